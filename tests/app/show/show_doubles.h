@@ -2,7 +2,11 @@
 // on: edit sessions over real tables and row stores on the show's data map
 // (the tables log the calls the show makes of them), a design window with its
 // timeline, and an application that makes them all and records, in one log,
-// every call the show makes of them.
+// every call the show makes of them. A fixture may give the show real edit
+// sessions instead; the recording ones stay for the tests that read the
+// calls the show makes of its tables (the log), feed them what a real table
+// cannot be made to answer, or rely on a change reaching the show the moment
+// a store changes.
 #pragma once
 
 #include <array>
@@ -20,6 +24,8 @@
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_platform_api.h"
 #include "k/table/k_row_store_api.h"
+
+class U_evaluator;
 
 // The calls made of the doubles, one line each ("invalidate layout 1").
 struct CallLog {
@@ -462,8 +468,12 @@ class RecordingApp : public Vey_appApi {
   std::map<std::string, K_windowApi*> joistWindows;
   K_windowApi* appWindow_ = nullptr;
 
-  // The session of a kind the last show made, and its design window.
+  // The session of a kind the last show made (null with realSessions), and
+  // its design window.
   RecordingSession* session(int kind) { return sessions_[kind]; }
+  // The shows made while set get real edit sessions in place of the
+  // recording ones.
+  bool realSessions = false;
   RecordingDesignWindow* designWindow() { return designWindow_; }
 
   CallLog log;
@@ -505,14 +515,21 @@ class RecordingApp : public Vey_appApi {
 
 // A show made by a recording application; the show is destroyed first.
 struct ShowFixture {
+  // The evaluator of real sessions (their column functions are its
+  // built-ins); none with recording ones.
+  std::unique_ptr<U_evaluator> evaluator;
   RecordingApp app;
   std::unique_ptr<Vey_show> show;
   explicit ShowFixture(U_map* translationTable = nullptr);
   // The show made with the real model import job.
   struct RealModelImport {};
   explicit ShowFixture(RealModelImport);
-  ~ShowFixture() { show.reset(); }
-  K_rowStoreApi* store(int kind) { return app.session(kind)->store(); }
+  // The show's nine tables are real edit sessions (Vey_editSession), on an
+  // evaluator with the platform's script functions.
+  struct RealSessions {};
+  explicit ShowFixture(RealSessions, U_map* translationTable = nullptr);
+  ~ShowFixture();
+  K_rowStoreApi* store(int kind);
   // Exactly the positions rows of these names are selected (no change
   // notifications).
   void selectPositions(std::initializer_list<const char16_t*> names);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/model/vey_model_loader.h"
+#include "app/session/vey_edit_session.h"
+#include "k/dom/k_platform_script_functions.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_names.h"
 #include "k/platform/k_null_platform.h"
@@ -10,6 +12,7 @@
 #include "render/models/mesh_list_writer.h"
 #include "show_doubles.h"
 #include "test_support.h"
+#include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
 #include "u/text/u_writer.h"
@@ -271,6 +274,7 @@ U_val RecordingApp::perUserSettingValue(U_symbol* name) {
 }
 
 Vey_editSessionApi* RecordingApp::newEditSession(const Vey_editSessionParams& params) {
+  if (realSessions) return new Vey_editSession(params);
   auto* s = new RecordingSession(params, &log);
   sessions_[params.kind] = s;
   return s;
@@ -361,6 +365,25 @@ ShowFixture::ShowFixture(RealModelImport) {
   app.activeShow_ = show.get();
 }
 
+ShowFixture::ShowFixture(RealSessions, U_map* translationTable) : evaluator(std::make_unique<U_evaluator>()) {
+  installPlatformScriptFunctions(evaluator.get(), app.platform());
+  app.evaluator_ = evaluator.get();
+  app.realSessions = true;
+  show = std::make_unique<Vey_show>(&app, 0, 1, translationTable);
+  app.activeShow_ = show.get();
+}
+
+ShowFixture::~ShowFixture() {
+  show.reset();
+  app.evaluator_ = nullptr;
+}
+
+K_rowStoreApi* ShowFixture::store(int kind) {
+  if (RecordingSession* recording = app.session(kind)) return recording->store();
+  Vey_editSessionApi* session = show ? show->session(kind) : nullptr;
+  return session && session->table() ? session->table()->rowStore() : nullptr;
+}
+
 void ShowFixture::selectPositions(std::initializer_list<const char16_t*> names) {
   K_rowStoreApi* positions = store(Vey_tables::KindPositions);
   U_array* rows = positions->rows();
@@ -372,6 +395,10 @@ void ShowFixture::selectPositions(std::initializer_list<const char16_t*> names) 
     selection.getMapZ()->setAtKey(row->valAtKey(S::sid.get()), U_val(on));
   }
   RecordingSession* session = app.session(Vey_tables::KindPositions);
+  if (!session) {
+    positions->applySelectionMap(selection.getMapZ());
+    return;
+  }
   bool wasSilent = session->silent;
   session->silent = true;
   positions->applySelectionMap(selection.getMapZ());

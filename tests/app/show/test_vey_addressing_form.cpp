@@ -102,9 +102,9 @@ void addModuleTypes(ShowFixture& f) {
 }  // namespace
 
 TEST_CASE("Form choice lists by number", "[show][addressing][forms]") {
-  ShowFixture f;
-  Vey_editSessionApi* script = f.app.session(KindScript);
-  Vey_editSessionApi* layout = f.app.session(KindLayout);
+  ShowFixture f{ShowFixture::RealSessions{}};
+  Vey_editSessionApi* script = f.show->session(KindScript);
+  Vey_editSessionApi* layout = f.show->session(KindLayout);
   struct Case {
     int number;
     size_t length;
@@ -141,7 +141,7 @@ TEST_CASE("Form choice lists by number", "[show][addressing][forms]") {
   Strings layoutSort = keysOf(Vey_form::formChoiceList(2, layout));
   CHECK(layoutSort.front() == "blank");
   CHECK(std::find(layoutSort.begin(), layoutSort.end(), "rackAngle") != layoutSort.end());
-  Strings parts = keysOf(Vey_form::formChoiceList(9, f.app.session(KindParts)));
+  Strings parts = keysOf(Vey_form::formChoiceList(9, f.show->session(KindParts)));
   CHECK(std::find(parts.begin(), parts.end(), "quota") == parts.end());
   CHECK(std::find(parts.begin(), parts.end(), "description") != parts.end());
   CHECK(Vey_form::formChoiceList(0, script).isUndefined());
@@ -149,8 +149,8 @@ TEST_CASE("Form choice lists by number", "[show][addressing][forms]") {
 }
 
 TEST_CASE("Sort keys and sort choices map both ways", "[show][addressing][forms]") {
-  ShowFixture f;
-  Vey_editSessionApi* script = f.app.session(KindScript);
+  ShowFixture f{ShowFixture::RealSessions{}};
+  Vey_editSessionApi* script = f.show->session(KindScript);
   struct Case {
     const char16_t* phrase;
     const char* choices;
@@ -194,7 +194,7 @@ TEST_CASE("Sort keys and sort choices map both ways", "[show][addressing][forms]
 }
 
 TEST_CASE("The whole-show addressing form of a new show", "[show][addressing][forms]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   addModuleTypes(f);
   newShow(f);
   REQUIRE(f.show->setPerShowSetting(S::defaultModuleType.get(), U_val(sym(u"m32"))) == Ok);
@@ -263,7 +263,7 @@ TEST_CASE("A phrase sets the form's constraints and e-matches", "[show][addressi
 }
 
 TEST_CASE("The addressing blueprint form's make-default box", "[show][addressing][forms]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   newShow(f);
   REQUIRE(f.addRows(KindBlueprints, u"[{[blueprint alpha] [type addressing]} {[blueprint beta] [type addressing]}]") ==
           Ok);
@@ -284,7 +284,7 @@ TEST_CASE("The addressing blueprint form's make-default box", "[show][addressing
 }
 
 TEST_CASE("Storing addressing answers", "[show][addressing]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   newShow(f);
   SECTION("unreadable or out-of-range e-match counts change nothing") {
     for (const char16_t* text : {u"0", u"10000", u"abc", u"", u"-3"}) {
@@ -324,7 +324,7 @@ TEST_CASE("Storing addressing answers", "[show][addressing]") {
 }
 
 TEST_CASE("Addressing phrases from answers and from the per-show defaults", "[show][addressing]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   newShow(f);
   auto phrase = [&](const char16_t* text) { return u8(f.show->addressingDefaults(answers(text).getArrayZ())); };
   CHECK(phrase(u"[[addressingDefaultSortBy1 reverseAngleComposite] [addressingDefaultSortBy2 pairsFirstComposite] "
@@ -357,13 +357,13 @@ TEST_CASE("Addressing phrases from answers and from the per-show defaults", "[sh
 }
 
 TEST_CASE("The first run of selected events", "[show][addressing]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   REQUIRE(f.addRows(KindScript, u"[{[eventTime 100]} {[eventTime 200]} {[eventTime 300]} {[eventTime 400]}]") == Ok);
-  f.app.session(KindScript)->unselectAll();
+  f.show->session(KindScript)->unselectAll();
   int firstSid = 0, firstIndex = 0, lastSid = 0, lastIndex = 0;
   f.show->firstSelectedEventRun(&firstSid, &firstIndex, &lastSid, &lastIndex);
   CHECK((firstSid == -1 && firstIndex == -1 && lastSid == -1 && lastIndex == -1));
-  U_array* rows = f.app.session(KindScript)->table()->assembledRows();
+  U_array* rows = f.show->session(KindScript)->table()->assembledRows();
   auto sidAt = [&](uint32_t i) {
     int32_t sid = 0;
     rows->mapAtIndexZ(i)->intAtKeyPermissive(S::sid.get(), &sid);
@@ -379,13 +379,13 @@ TEST_CASE("The first run of selected events", "[show][addressing]") {
 }
 
 TEST_CASE("The fill-down's suggested starting address", "[show][addressing]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   addModuleTypes(f);
   newShow(f);
   // Exactly the assembled script row at the index is selected.
   auto selectOnly = [&](uint32_t index) {
-    f.app.session(KindScript)->unselectAll();
-    U_map* row = f.app.session(KindScript)->table()->assembledRows()->mapAtIndexZ(index);
+    f.show->session(KindScript)->unselectAll();
+    U_map* row = f.show->session(KindScript)->table()->assembledRows()->mapAtIndexZ(index);
     row->setAtKey(S::k_localSelected.get(), U_val(true));
   };
   auto suggestion = [&] {
@@ -405,7 +405,7 @@ TEST_CASE("The fill-down's suggested starting address", "[show][addressing]") {
                       u" {[eventTime 200] [railAddress \"7\"] [pinAddress \"1\"] [moduleType m18]}"
                       u" {[eventTime 300] [railAddress \"5\"] [pinAddress \"4\"] [moduleType m18]}"
                       u" {[eventTime 400] [railAddress \" \"] [moduleType m18]}]") == Ok);
-    f.app.session(KindScript)->unselectAll();
+    f.show->session(KindScript)->unselectAll();
     CHECK(suggestion() == "08/01");
   }
   SECTION("a selected addressed event: its own rail and pin") {
@@ -427,7 +427,7 @@ TEST_CASE("The fill-down's suggested starting address", "[show][addressing]") {
 }
 
 TEST_CASE("Positions' addressing blueprints and rack clusters", "[show][addressing]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   newShow(f);
   CHECK(f.show->allPositionsHaveValidAddressingBlueprints());
   REQUIRE(f.addRows(KindBlueprints, u"[{[blueprint alpha] [type addressing]}]") == Ok);

@@ -255,7 +255,7 @@ TEST_CASE("Default blueprints applied to a new show's tables, quietly", "[show][
 }
 
 TEST_CASE("Blueprints are found by name ignoring letter case", "[show][blueprints]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   newShow(f);
   U_map* cueList = f.show->blueprintNamed(U::internSymbol(u"cue_list"));
   REQUIRE(cueList);
@@ -323,8 +323,8 @@ TEST_CASE("Label measurements: defaults, whole numbers, bounds and bad numbers",
 }
 
 TEST_CASE("Label design: names matched ignoring case, unknown ones blank", "[show][blueprints][labels]") {
-  ShowFixture f;
-  Vey_editSessionApi* script = f.app.session(KindScript);
+  ShowFixture f{ShowFixture::RealSessions{}};
+  Vey_editSessionApi* script = f.show->session(KindScript);
   Vey_labelDesign d = readLabelDesign(script, builtIn("avery_5260_25mm_x_67mm")->arrayAtKey(S::labelDesign.get()));
   std::vector<std::string> properties, styles;
   for (int i = 0; i < kNumLabelFields; ++i) {

@@ -29,7 +29,7 @@ struct Fixture : ShowFixture {
     REQUIRE(addRows(KindParts, kParts) == Ok);
     // B is used once.
     REQUIRE(addRows(KindScript, u"[{[eventTime 1000] [partNumber B]} {[eventTime 2000] [partNumber Z]}]") == Ok);
-    app.session(KindParts)->unselectAll();
+    show->session(KindParts)->unselectAll();
   }
   std::string parts() { return rowsText(KindParts); }
 };
@@ -87,7 +87,7 @@ TEST_CASE("clearQuotas: unused quota-only rows removed, the rest lose their quot
 
 TEST_CASE("deleteUnreferencedEffects removes only what no event uses", "[show][maintenance]") {
   SECTION("every effect used: nothing removed") {
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     REQUIRE(f.addRows(KindParts, u"[{[partNumber A]} {[partNumber B]}]") == Ok);
     REQUIRE(f.addRows(KindScript, u"[{[partNumber B]} {[partNumber A]} {[partNumber A]}]") == Ok);
     const int steps = f.store(KindParts)->numUndoSteps();
@@ -122,7 +122,7 @@ TEST_CASE("showMetrics counts events, effects and what the effects hold", "[show
     };
     const Case cases[] = {{u"2", 3}, {u"1", 3}, {u"0", 0}, {u"-1", 3}, {u"\"x\"", 3}, {u"undefined", 3}};
     for (const Case& c : cases) {
-      ShowFixture f;
+      ShowFixture f{ShowFixture::RealSessions{}};
       std::u16string parts = u"[{[partNumber A] [numDevices ";
       parts += c.devices;
       parts += u"]}]";
@@ -135,7 +135,7 @@ TEST_CASE("showMetrics counts events, effects and what the effects hold", "[show
     }
   }
   SECTION("blank and quota-only rows") {
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     REQUIRE(f.addRows(KindParts,
                       u"[{[partNumber A]} {[partNumber B] [quota 2]} {[partNumber C] [quota 1] [size 3]}]") == Ok);
     U_val m = f.show->showMetrics();
@@ -146,11 +146,11 @@ TEST_CASE("showMetrics counts events, effects and what the effects hold", "[show
 }
 
 TEST_CASE("lookupPartNumber: the show's own effects or the active collection", "[show][maintenance]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   REQUIRE(f.addRows(KindParts, u"[{[partNumber A] [description \"own\"]}]") == Ok);
-  ShowFixture collection;
+  ShowFixture collection{ShowFixture::RealSessions{}};
   REQUIRE(collection.addRows(KindParts, u"[{[partNumber A] [description \"collection\"]} {[partNumber B]}]") == Ok);
-  f.app.partsCollection = collection.app.session(KindParts)->table();
+  f.app.partsCollection = collection.show->session(KindParts)->table();
   U_map* row = nullptr;
   int source = 0;
   auto description = [&] { return u8(row->valAtKey(S::description.get()).getWcsPermissive()); };

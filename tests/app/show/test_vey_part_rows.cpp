@@ -38,7 +38,7 @@ std::string filled(ShowFixture& f, const char16_t* rowText, int* status) {
 }  // namespace
 
 TEST_CASE("suggested part fields", "[show][parts]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   int status = -1;
   const U_val cake = templateOf(f, u"5 shot peony");
   REQUIRE(cake.isMap());
@@ -107,7 +107,7 @@ TEST_CASE("suggested part fields", "[show][parts]") {
 }
 
 TEST_CASE("parts rows of script rows, missing parts and usage", "[show][parts]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   REQUIRE(f.addRows(KindParts, u"[{[partNumber CH5] [numDevices 5]} {[partNumber S1]}]") == Ok);
   std::u16string script = u"[";
   for (int i = 0; i < 10; ++i) script += u"{[partNumber CH5]} ";
@@ -149,7 +149,7 @@ TEST_CASE("adding parts rows", "[show][parts]") {
 }
 
 TEST_CASE("module choices follow the chosen controller", "[show][parts][dialog]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   RecordingAddresser& a = f.app.addresser_;
   a.moduleOrder = {"modA", "modB", "modC"};
   a.moduleControllers = {

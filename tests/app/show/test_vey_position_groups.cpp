@@ -140,7 +140,7 @@ TEST_CASE("creating a group from the selection", "[show][groups]") {
 }
 
 TEST_CASE("deleting, renaming and updating groups", "[show][groups]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   threePositions(f);
   int steps = f.store(KindPositions)->numUndoSteps();
 
@@ -175,7 +175,7 @@ TEST_CASE("deleting, renaming and updating groups", "[show][groups]") {
 }
 
 TEST_CASE("group names list and the group matching the selection", "[show][groups]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   REQUIRE(f.addRows(KindPositions,
                     u"[{[position A] [tags [#<\"@b\"> #<\"@a\">]]} {[position B] [tags [#<\"@b\">]]} {[position C] "
                     u"[tags [#<\"@c\">]]}]") == Ok);
@@ -193,7 +193,7 @@ TEST_CASE("group names list and the group matching the selection", "[show][group
 }
 
 TEST_CASE("automatic groups for effects added at several positions", "[show][groups]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   threePositions(f);
   U_array* all = f.store(KindPositions)->rows();
 
@@ -228,7 +228,7 @@ TEST_CASE("automatic groups for effects added at several positions", "[show][gro
 }
 
 TEST_CASE("group information is rebuilt when the positions change", "[show][groups]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   threePositions(f);
   REQUIRE(f.show->refreshPositionGroupInfoIfNeeded() == Ok);
   U_array* info = f.show->positionGroupInfo();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/model/vey_asset_cache.h"
+#include "app/session/vey_edit_session.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
@@ -40,7 +41,7 @@ void positions(ShowFixture& f) {
 
 void selectOnly(ShowFixture& f, const char16_t* name) {
   f.show->unselectAllScriptRows();
-  f.app.session(KindPositions)->table()->unselectAll();
+  f.show->session(KindPositions)->table()->unselectAll();
   U_array* rows = f.store(KindPositions)->rows();
   for (uint32_t i = 0; i < rows->length(); ++i)
     if (rows->mapAtIndexZ(i)->symbolAtKey(S::position.get()) == sym(name))
@@ -50,7 +51,7 @@ void selectOnly(ShowFixture& f, const char16_t* name) {
 }  // namespace
 
 TEST_CASE("selecting a position group", "[show][selection]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   positions(f);
   selectOnly(f, u"Front");
   U_val out;
@@ -67,7 +68,7 @@ TEST_CASE("selecting a position group", "[show][selection]") {
 }
 
 TEST_CASE("selecting positions by name", "[show][selection]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   positions(f);
   struct Case {
     std::u16string text;
@@ -101,8 +102,8 @@ TEST_CASE("selecting positions by name", "[show][selection]") {
 }
 
 TEST_CASE("sort by address, models locked and the dialog expression", "[show][selection]") {
-  ShowFixture f;
-  RecordingSession* script = f.app.session(Vey_tables::KindScript);
+  ShowFixture f{ShowFixture::RealSessions{}};
+  auto* script = static_cast<Vey_editSession*>(f.show->session(Vey_tables::KindScript));
   struct Case {
     const char16_t* phrase;
     bool expected;
@@ -116,7 +117,7 @@ TEST_CASE("sort by address, models locked and the dialog expression", "[show][se
       {u"sort( -pinAddress )", true},
   };
   for (const Case& c : cases) {
-    script->filterBarPhrase = c.phrase;
+    script->setTablePhrase(c.phrase);
     INFO(u8(c.phrase));
     CHECK(f.show->sortCriteriaIncludeAddress() == c.expected);
   }
@@ -138,7 +139,7 @@ TEST_CASE("sort by address, models locked and the dialog expression", "[show][se
 }
 
 TEST_CASE("borrowing a song another show has loaded", "[show][selection][borrow]") {
-  ShowFixture first;
+  ShowFixture first{ShowFixture::RealSessions{}};
   auto second = std::make_unique<Vey_show>(&first.app, 0, 1, nullptr);
   first.app.openShows_ = {first.show.get(), second.get()};
   std::vector<uint8_t> waveform = {1, 2, 3, 4};
@@ -167,7 +168,7 @@ TEST_CASE("borrowing a song another show has loaded", "[show][selection][borrow]
 }
 
 TEST_CASE("borrowing a model shares its mesh", "[show][selection][borrow]") {
-  ShowFixture first;
+  ShowFixture first{ShowFixture::RealSessions{}};
   auto second = std::make_unique<Vey_show>(&first.app, 0, 1, nullptr);
   first.app.openShows_ = {first.show.get(), second.get()};
   CHECK(second->borrowLoadedModel(sym(u"Stage")) == 1);

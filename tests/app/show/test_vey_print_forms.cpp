@@ -79,7 +79,7 @@ const std::u16string kSort = u"reportsAndLabelsDefaultSortBy";
 }  // namespace
 
 TEST_CASE("The report form of setup_by_module", "[show][forms]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   newShow(f);
   U_val form = f.show->reportFormFields(u"setup_by_module", S::script.get());
   CHECK(initial(form, u"name") == "setup_by_module");
@@ -192,7 +192,7 @@ TEST_CASE("Report forms without a blueprint, other tables, skipped fields", "[sh
 }
 
 TEST_CASE("The label form", "[show][forms][labels]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   newShow(f);
   SECTION("avery_5260_25mm_x_67mm") {
     U_val form = f.show->labelFormFields(u"avery_5260_25mm_x_67mm", nullptr);
@@ -249,7 +249,7 @@ TEST_CASE("The label form", "[show][forms][labels]") {
 }
 
 TEST_CASE("The diagram form", "[show][forms]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   newShow(f);
   U_val site = f.show->diagramFormFields(u"site_layout_diagram", S::layout.get());
   CHECK(initial(site, u"diagramType") == "siteLayout");
@@ -266,7 +266,7 @@ TEST_CASE("The diagram form", "[show][forms]") {
 }
 
 TEST_CASE("Sort phrase of report answers", "[show][forms]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   auto phrase = [&](const char16_t* text) {
     U_val a = U::read(text);
     return u8(f.show->reportsSortPhrase(a.getArrayZ()));
@@ -279,12 +279,12 @@ TEST_CASE("Sort phrase of report answers", "[show][forms]") {
 }
 
 TEST_CASE("Page-break headings and sort descriptions", "[show][forms]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   newShow(f);
   Vey_editSessionApi* script = f.show->editSessionOfTable(S::script.get());
-  REQUIRE(script == f.app.session(KindScript));
+  REQUIRE(script == f.show->session(KindScript));
   CHECK(f.show->editSessionOfTable(S::design.get()) == nullptr);
-  CHECK(f.show->editSessionOfTable(S::parts.get()) == f.app.session(Vey_tables::KindParts));
+  CHECK(f.show->editSessionOfTable(S::parts.get()) == f.show->session(Vey_tables::KindParts));
 
   U_map* module = f.show->blueprintNamed(sym(u"setup_by_module"));
   U_val row = U::read(u"{[universe U2] [railAddress \"\"]}");

@@ -35,7 +35,7 @@ Vey_representedEvent* eventAt(ShowFixture& f, int32_t actionTime) {
 }  // namespace
 
 TEST_CASE("represented events: fire times, delays and chains", "[represented]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   REQUIRE(f.addRows(Vey_tables::KindParts,
                     u"[{[partNumber P1] [internalDelay 1000] [duration 3000] [partType "
                     u"shell] [size 75000] "
@@ -106,7 +106,7 @@ TEST_CASE("represented events: fire times, delays and chains", "[represented]") 
 
 TEST_CASE("represented events: price per device follows the per-user setting", "[represented]") {
   for (bool perShell : {false, true}) {
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     f.app.perUserSettings["interpretChainPricesAsPerShell"] = U_val(perShell);
     f.addRows(Vey_tables::KindParts, u"[{[partNumber C4] [numDevices 4] [stdPrice 20] [partType cake]}]");
     f.addRows(Vey_tables::KindScript, u"[{[actionTime 100] [partNumber C4]}]");
@@ -115,7 +115,7 @@ TEST_CASE("represented events: price per device follows the per-user setting", "
 }
 
 TEST_CASE("represented events: hidden rows, positions and the sid order", "[represented]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   f.addRows(Vey_tables::KindPositions, u"[{[position A] [coordinates [10 0 20]] [size 2]}]");
   f.addRows(Vey_tables::KindScript,
             u"[{[actionTime 100] [position A]} {[actionTime 200] [position "
@@ -141,7 +141,7 @@ TEST_CASE("represented events: hidden rows, positions and the sid order", "[repr
   CHECK(U_math::quaternionsEquivalent(all[3]->worldRotation(), expected));
 
   SECTION("sids past a million still order after the time") {
-    ShowFixture g;
+    ShowFixture g{ShowFixture::RealSessions{}};
     g.show->dataMap()->setAtKey(S::nextSid.get(), U_val(1999999));
     g.addRows(Vey_tables::KindScript, u"[{[actionTime 1001]} {[actionTime 1000]}]");
     g.show->dataMap()->setAtKey(S::nextSid.get(), U_val(5));
@@ -155,7 +155,7 @@ TEST_CASE("represented events: hidden rows, positions and the sid order", "[repr
 }
 
 TEST_CASE("represented positions on models", "[represented]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   f.addRows(Vey_tables::KindModels,
             u"[{[modelRef 3] [modelName barge] [coordinates [100 0 0]] [angle "
             u"[90 0 0]]}]");
@@ -183,7 +183,7 @@ TEST_CASE("represented positions on models", "[represented]") {
 }
 
 TEST_CASE("represented rows: the cache rule", "[represented]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   f.addRows(Vey_tables::KindScript, u"[{[actionTime 100]} {[actionTime 200]}]");
   int g1 = 0, g2 = 0;
   events(f, &g1);

@@ -108,7 +108,7 @@ TEST_CASE("placed equipment: part, layout, square and colours", "[represented][p
 }
 
 TEST_CASE("the caliber classes of the rack functions", "[represented][placed]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   struct Case {
     double meters;
     int caliberClass;
@@ -129,7 +129,7 @@ TEST_CASE("the caliber classes of the rack functions", "[represented][placed]") 
 }
 
 TEST_CASE("scoped views hand out records and clear them at their end", "[represented][views]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   f.addRows(Vey_tables::KindModels, u"[{[modelRef 1] [modelName m]} {[modelRef 2] [modelName n]}]");
   f.addRows(Vey_tables::KindPositions, u"[{[position P] [coordinates [1 2 3]]}]");
   f.addRows(Vey_tables::KindScript, u"[{[actionTime 100] [position P]} {[actionTime 50]}]");

@@ -27,7 +27,7 @@ const std::vector<std::string> kKindOrder = {"script",     "layout",          "p
 }  // namespace
 
 TEST_CASE("new show: the data map's entries in order", "[show]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   std::vector<std::string> keys;
   for (U_mapIterator it = f.show->dataMap()->begin(); !it.atEnd(); it.next()) {
     U_val key = it.getKey();
@@ -125,8 +125,8 @@ TEST_CASE("new show: a model the job yields becomes the default model", "[show]"
 }
 
 TEST_CASE("new show: instance numbers count up, the script object, and the one interface", "[show]") {
-  ShowFixture a;
-  ShowFixture b;
+  ShowFixture a{ShowFixture::RealSessions{}};
+  ShowFixture b{ShowFixture::RealSessions{}};
   CHECK(b.show->instanceNumber() == a.show->instanceNumber() + 1);
   CHECK(a.show->instanceNumber() >= 1);
   void* pointer = nullptr;
@@ -337,7 +337,7 @@ TEST_CASE("marks: unsaved changes, the title's star and the backup mark", "[show
 }
 
 TEST_CASE("marks: clearing the change lists empties the one undo stack", "[show][marks]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   f.addRows(3, u"[{[position a]}]");
   f.addRows(9, u"[{[partNumber x]}]");
   U_array* undo = f.show->dataMap()->arrayAtKey(S::undoStack.get());
@@ -393,11 +393,11 @@ TEST_CASE("setFilePath: absolute, invalidating once per change", "[show]") {
 }
 
 TEST_CASE("scriptRowIndexOfSid: resumes, wraps, and restarts after a miss", "[show]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   // Script rows assemble in event time order; sids follow insertion.
   REQUIRE(f.addRows(
               1, u"[{[eventTime 500]} {[eventTime 100]} {[eventTime 300]} {[eventTime 200]} {[eventTime 400]}]") == Ok);
-  U_array* rows = f.app.session(1)->table()->assembledRows();
+  U_array* rows = f.show->session(1)->table()->assembledRows();
   REQUIRE(rows->length() == 5);
   std::vector<int> sidsInOrder;
   for (uint32_t i = 0; i < rows->length(); ++i) {

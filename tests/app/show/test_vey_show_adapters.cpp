@@ -46,7 +46,7 @@ std::vector<std::string> choiceKeys(const U_val& choices) {
 }  // namespace
 
 TEST_CASE("the catalogue reads a real show's blueprints", "[show][adapters][catalogue]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   newShow(f);
   Vey_showAddressingApi api(f.show.get());
   Vey_firingCatalogue catalogue;
@@ -71,7 +71,7 @@ TEST_CASE("the catalogue reads a real show's blueprints", "[show][adapters][cata
 TEST_CASE("the catalogue reads a real show's settings", "[show][adapters][catalogue]") {
   Vey_firingCatalogue catalogue;
   SECTION("a show without settings") {
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     Vey_showAddressingApi api(f.show.get());
     CHECK(api.customModuleRailAddressTemplate() == nullptr);
     CHECK(api.defaultModuleType() == nullptr);
@@ -89,7 +89,7 @@ TEST_CASE("the catalogue reads a real show's settings", "[show][adapters][catalo
     CHECK(text(catalogue.railAddressAfterModules(&api, u"3", 1, u"custom_module")) == "<undefined>");
   }
   SECTION("a new show's custom template is what custom_module answers") {
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     newShow(f);
     Vey_showAddressingApi api(f.show.get());
     CHECK(text(api.customModuleRailAddressTemplate()) == "Z-#50");
@@ -103,7 +103,7 @@ TEST_CASE("the catalogue reads a real show's settings", "[show][adapters][catalo
 }
 
 TEST_CASE("a show's file path is a copy of its own", "[show][adapters]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   CHECK(f.show->filePath().isUndefined());
   REQUIRE(f.show->setFilePath(u"/shows/one.vey") == Ok);
   U_val first = f.show->filePath();
@@ -117,7 +117,7 @@ TEST_CASE("a show's file path is a copy of its own", "[show][adapters]") {
 }
 
 TEST_CASE("the rack placer refuses what it cannot place", "[show][adapters][racks]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   REQUIRE(f.addRows(KindParts, u"[{[partNumber R3] [partType rack] [vdl rack] [numTubes 3] [size 75000]}]") == Ok);
   Vey_lineRackPlacer placer;
   double x = -1;
@@ -143,7 +143,7 @@ TEST_CASE("the rack placer refuses what it cannot place", "[show][adapters][rack
 }
 
 TEST_CASE("typed descriptions with a decimal comma", "[show][adapters][parts]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   Vey_rackFunctions& functions = f.app.rackFunctions_;
   U_val point = functions.newPartTemplateFromInputDescription(u"2.5\" red peony", false);
   U_val comma = functions.newPartTemplateFromInputDescription(u"2,5\" red peony", true);

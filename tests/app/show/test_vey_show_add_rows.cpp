@@ -73,7 +73,7 @@ std::string devicePart(ShowFixture& f, const char16_t* vdl, int i) {
 }  // namespace
 
 TEST_CASE("chain words are the parser's", "[show][add]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   Vey_descriptionParser& parser = f.app.descriptionParser_;
   CHECK(parser.descriptionImpliesChain(u"Kette rot"));
   CHECK(parser.descriptionImpliesChain(u"red peony + green peony chain"));
@@ -94,7 +94,7 @@ TEST_CASE("events of a chain part at two positions", "[show][add]") {
   const char16_t* vdl = u"red peony + blue peony + green peony chain";
   for (bool manual : {false, true}) {
     INFO("createPositionGroupsManually " << manual);
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     positions(f);
     U_val part = U::read(
         u"{[partNumber CH3] [description #<\"3 shot chain\">] [vdl #<\"red peony + blue peony + green peony "
@@ -130,7 +130,7 @@ TEST_CASE("events of a chain part at two positions", "[show][add]") {
 
 TEST_CASE("the devices of a two-part chain share one new chain number", "[show][add]") {
   const char16_t* vdl = u"red peony + green peony chain";
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   positions(f);
   f.selectPositions({u"C"});
   REQUIRE(f.addRows(KindScript, u"[{[actionTime 1] [chainRef 1] [partNumber X]}]") == Ok);
@@ -153,7 +153,7 @@ TEST_CASE("a chain part's unusable duration places every device at the event tim
   const double durations[] = {-1000, std::nan(""), 1e12};
   for (double duration : durations) {
     INFO("duration " << duration);
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     positions(f);
     f.selectPositions({u"A"});
     U_val part = U::read(
@@ -178,7 +178,7 @@ TEST_CASE("a chain part's unusable duration places every device at the event tim
 }
 
 TEST_CASE("placeholder events give their times", "[show][add]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   positions(f);
   f.selectPositions({u"A"});
   REQUIRE(f.addRows(KindScript, u"[{[actionTime 1000]} {[actionTime 2000]} {[actionTime 3000]}]") == Ok);
@@ -197,7 +197,7 @@ TEST_CASE("placeholder events give their times", "[show][add]") {
 }
 
 TEST_CASE("pans, positions by sid, and blank events", "[show][add]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   positions(f);
   struct Case {
     const char16_t* part;
@@ -229,7 +229,7 @@ TEST_CASE("pans, positions by sid, and blank events", "[show][add]") {
 }
 
 TEST_CASE("positions selection is kept to represented positions", "[show][add]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   CHECK(f.show->restrictPositionSelectionToRepresented() == 1);
   CHECK(f.show->selectFirstPositionByName() == 1);
   REQUIRE(f.addRows(KindPositions,
@@ -381,7 +381,7 @@ TEST_CASE("racks at a position, blueprints and rows for racks", "[show][add]") {
 }
 
 TEST_CASE("camera key frames and presets", "[show][add]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   CHECK(nameOf(f.show->newCameraPresetName()) == "Preset 01");
   f.app.designWindow()->timeline_.currentTimeMs_ = 4500;
   f.app.designWindow()->camera.setTarget({1.234, 2.345, 3.456});
@@ -407,7 +407,7 @@ TEST_CASE("camera key frames and presets", "[show][add]") {
 }
 
 TEST_CASE("the tables of a show share one undo history", "[show][add][undo]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   K_rowStoreApi* positions = f.store(KindPositions);
   K_rowStoreApi* script = f.store(KindScript);
   REQUIRE(f.addRows(KindPositions, u"[{[position U1]}]") == Ok);

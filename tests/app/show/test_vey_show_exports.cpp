@@ -51,7 +51,7 @@ size_t col(const Table& t, const std::string& header) {
 }  // namespace
 
 TEST_CASE("firing table: header, chains, partless rows and addresses", "[exports]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   f.addRows(Vey_tables::KindParts,
             u"[{[partNumber P2] [internalDelay 2000] [duration 1500] [partType "
             u"shell] [numDevices 3] [stdPrice 9]}]");
@@ -129,7 +129,7 @@ TEST_CASE(
     "firing table: a cake's or candle's animation description carries "
     "its duration",
     "[exports]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   // Which descriptions read as effect descriptions is the parser's call:
   // the real one reads the cake and the candle, not the gibberish.
   f.addRows(Vey_tables::KindParts,
@@ -167,7 +167,7 @@ TEST_CASE(
 }
 
 TEST_CASE("cue table: buckets, quantities and fields", "[exports]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   f.addRows(Vey_tables::KindParts,
             u"[{[partNumber C] [internalDelay 150000] [duration 2500] "
             u"[partType cake] [numDevices 4] [stdPrice 10]"
@@ -222,7 +222,7 @@ TEST_CASE("cue table: buckets, quantities and fields", "[exports]") {
     CHECK(t[3][col(t, "CUE")] == "2");
   }
   SECTION("two digits of lockout are written") {
-    ShowFixture g;
+    ShowFixture g{ShowFixture::RealSessions{}};
     g.addRows(Vey_tables::KindScript, u"[{[actionTime 5] [lockout \"12\"]}]");
     Table t = cues(g, true);
     CHECK(t[1][col(t, "CGHZ")] == "12");
@@ -236,7 +236,7 @@ TEST_CASE("cue table: the pyrodigital address", "[exports]") {
     std::string addr;
   };
   for (Case c : {Case{u"1", u"2f", "12F"}, Case{u"12", u"34", ""}, Case{u"1", u"zz", ""}}) {
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     f.app.addresser_.moduleControllers["pd"] = S::pyrodigital.get();
     std::u16string rows = u"[{[actionTime 5] [moduleType pd] [railAddress \"" + std::u16string(c.rail) +
                           u"\"] [pinAddress \"" + c.pin + u"\"]}]";
@@ -249,7 +249,7 @@ TEST_CASE("cue table: the pyrodigital address", "[exports]") {
 }
 
 TEST_CASE("exports written as UTF-8 CSV read back with the same cells", "[exports]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   f.addRows(Vey_tables::KindParts,
             u"[{[partNumber P] [internalDelay 100] "
             u"[description \"Gold, \\\"willow\\\"\"]}]");

@@ -31,7 +31,7 @@ std::string highlights(ShowFixture& f) { return stringified(U_val(f.show->highli
 }  // namespace
 
 TEST_CASE("tooltip text of a script row", "[show][hover]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   REQUIRE(f.addRows(KindParts,
                     u"[{[partNumber P1] [description #<\"Red Peony\">] [size 76200.1]} "
                     u"{[partNumber P2] [description #<\"Blue Mine\">]}]") == Ok);
@@ -60,7 +60,7 @@ TEST_CASE("tooltip text of a script row", "[show][hover]") {
 }
 
 TEST_CASE("tooltip texts are cut at a whole character", "[show][hover]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   std::u16string description = std::u16string(126, u'x') + u"\U0001F386";
   std::u16string parts = u"[{[partNumber P1] [description #<\"" + description + u"\">]}]";
   REQUIRE(f.addRows(KindParts, parts.c_str()) == Ok);
@@ -124,7 +124,7 @@ TEST_CASE("the hovered item: redraws only when it changes", "[show][hover]") {
 }
 
 TEST_CASE("position labels count distinct cue times", "[show][hover]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   REQUIRE(f.addRows(KindPositions, u"[{[position A] [coordinates [0 0 0]]} {[position B] [coordinates [5 0 0]]}]") ==
           Ok);
   REQUIRE(f.addRows(KindScript,
@@ -158,7 +158,7 @@ TEST_CASE("position labels count distinct cue times", "[show][hover]") {
 }
 
 TEST_CASE("highlighted rows", "[show][hover]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   RecordingDesignWindow* window = f.app.designWindow();
   RecordingTimeline& timeline = window->timeline_;
   timeline.triggered = {5, 6, 7};
@@ -279,7 +279,7 @@ TEST_CASE("view services", "[show][hover]") {
 }
 
 TEST_CASE("waveform peaks follow the bins per second", "[show][hover]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   std::vector<uint8_t> waveform(3000);
   for (size_t i = 0; i < waveform.size(); ++i) waveform[i] = uint8_t(i % 200);
   REQUIRE(f.show->addSongAsset(u"song-a.bin", 3000, waveform.data(), uint32_t(waveform.size())) == Ok);

@@ -197,7 +197,7 @@ std::string messageText(const U_val& message) {
 TEST_CASE("The show's quotas and assortments against a parts collection", "[show][quotas]") {
   ShowFixture f;
   ShowFixture collection;
-  f.app.partsCollection = collection.app.session(KindParts)->table();
+  f.app.partsCollection = collection.show->session(KindParts)->table();
   addParts(collection, {{u"ABC", -1, -1, -1},
                         {u"ABC-01", -1, -1, -1},
                         {u"ABC-02", -1, -1, -1},
@@ -258,9 +258,9 @@ TEST_CASE("The show's quotas and assortments against a parts collection", "[show
 }
 
 TEST_CASE("Subtracting the show's use from a collection's available quantities", "[show][quotas]") {
-  ShowFixture f;
-  ShowFixture collection;
-  f.app.partsCollection = collection.app.session(KindParts)->table();
+  ShowFixture f{ShowFixture::RealSessions{}};
+  ShowFixture collection{ShowFixture::RealSessions{}};
+  f.app.partsCollection = collection.show->session(KindParts)->table();
   addParts(collection, {{u"CH", -1, 2, 10}, {u"S", -1, -1, -1}});
   REQUIRE(f.addRows(KindScript,
                     u"[{[partNumber CH]} {[partNumber CH]} {[partNumber CH]} {[partNumber S]} "

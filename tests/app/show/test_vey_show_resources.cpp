@@ -99,7 +99,7 @@ TEST_CASE("asset cache: archival names are plain file names", "[resources]") {
 }
 
 TEST_CASE("models: loaded once, refused names, failed loads tried again", "[resources]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   RecordingMeshLoader& loader = f.app.meshLoader_;
   const size_t before = loader.pathnames.size();
   cacheFile(u"site.bin", squareBytes(3));
@@ -152,7 +152,7 @@ TEST_CASE("models: loaded once, refused names, failed loads tried again", "[reso
 }
 
 TEST_CASE("model assets list and render proxies", "[resources]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   cacheFile(u"stage.bin", squareBytes(1));
   REQUIRE(f.show->loadModel(U_val(u"stage.bin")) == Ok);
   f.show->setModelArchivalName(sym(u"stage"), sym(u"stage.bin"));
@@ -199,7 +199,7 @@ TEST_CASE("model assets list and render proxies", "[resources]") {
 
 TEST_CASE("the default model the job yields is loaded", "[resources]") {
   cacheFile(u"origin.bin", squareBytes(1.8f, 0.3f));
-  ShowFixture f0;  // a show whose job yields nothing
+  ShowFixture f0{ShowFixture::RealSessions{}};  // a show whose job yields nothing
   CHECK(f0.app.loadedModelResources == 0);
   RecordingApp app;
   app.modelJobResults = U_val::newArray({U_val::newMap(S::archivalModelFilename.get(), U_val(sym(u"origin.bin")))});
@@ -219,7 +219,7 @@ TEST_CASE("the default model the job yields is loaded", "[resources]") {
 }
 
 TEST_CASE("songs: the first registration holds, names are checked, handles closed", "[resources]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   RecordingSoundPlayer& player = f.app.soundPlayer_;
   const uint8_t first[] = {1, 2, 3}, second[] = {9};
   REQUIRE(f.show->addSongAsset(u"song.bin", 61000, first, 3) == Ok);
@@ -267,7 +267,7 @@ TEST_CASE("songs: the first registration holds, names are checked, handles close
 }
 
 TEST_CASE("song assets list", "[resources]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   const uint8_t wave[] = {'a', 'b', 'c'};
   REQUIRE(f.show->addSongAsset(u"intro.bin", 61000, wave, 3) == Ok);
   f.show->setSongArchivalName(sym(u"intro"), sym(u"intro.bin"));
@@ -288,7 +288,7 @@ TEST_CASE("song assets list", "[resources]") {
 }
 
 TEST_CASE("ground: terrain, model tops and the floor", "[resources][ground]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   cacheFile(u"roof.bin", squareBytes(7, 2));
   cacheFile(u"pit.bin", squareBytes(-3, 2));
   REQUIRE(f.show->loadModel(U_val(u"roof.bin")) == Ok);
@@ -389,7 +389,7 @@ TEST_CASE("ground: terrain, model tops and the floor", "[resources][ground]") {
 }
 
 TEST_CASE("a loaded model's render proxies are its mesh entries at each placement", "[resources]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   f.app.realRenderObjects = true;
   cacheFile(u"stage.bin", squareBytes(1));
   REQUIRE(f.show->loadModel(U_val(u"stage.bin")) == Ok);

@@ -31,7 +31,7 @@ void set(ShowFixture& f, const char16_t* name, const char16_t* valueText) {
 
 TEST_CASE("settings record: defaults, clamps and kinds of value", "[show][settings]") {
   {
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     const Vey_perShowSettingsRecord& r = record(f);
     CHECK(r.durationMs == 120000);
     CHECK(r.timelineSnapToFps == 1000);
@@ -87,7 +87,7 @@ TEST_CASE("settings record: defaults, clamps and kinds of value", "[show][settin
   };
   for (const Case& c : cases) {
     INFO(u8(c.name) << " " << u8(c.value));
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     set(f, c.name, c.value);
     const Vey_perShowSettingsRecord& r = record(f);
     std::string name = u8(c.name);
@@ -128,7 +128,7 @@ TEST_CASE("settings record: rebuilt when the table changes, later rows winning",
 }
 
 TEST_CASE("settings record: the rail address template is the record's own copy", "[show][settings]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   set(f, u"customModuleRailAddressTemplate", u"\"Q-#9\"");
   const Vey_perShowSettingsRecord* r = nullptr;
   f.show->perShowSettings(&r, nullptr);
@@ -145,7 +145,7 @@ TEST_CASE("settings record: the rail address template is the record's own copy",
 }
 
 TEST_CASE("settings: rows read directly", "[show][settings]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   struct Case {
     const char16_t* value;  // null: no row
     bool flag;
@@ -171,7 +171,7 @@ TEST_CASE("settings: rows read directly", "[show][settings]") {
 }
 
 TEST_CASE("settings: render settings from the brightness rows", "[show][settings]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   set(f, u"renderModelBrightness", u"1.5");
   set(f, u"sceneModelLightScale", u"0.7");
   set(f, u"renderSkydomeBrightness", u"2");
@@ -201,7 +201,7 @@ TEST_CASE("settings: render settings from the brightness rows", "[show][settings
 }
 
 TEST_CASE("settings: time texts in the show's format", "[show][settings]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   set(f, u"timeFormat", u"timeFormat25Fps");
   char16_t code[50] = {};
   // 1000 ms + 20 ms lies on frame 25 exactly at 25 fps; 1010 is 10 ms past it.
@@ -233,7 +233,7 @@ TEST_CASE("settings: time texts in the show's format", "[show][settings]") {
 }
 
 TEST_CASE("settings: resets from the controller, and the duration to the timeline", "[show][settings]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   f.app.addresser_.templates["cobra"] = u"#99-#18";
   f.app.addresser_.timeUnits["cobra"] = U_val(U::internSymbol(u"timeUnit10ths"));
   U_val out;
@@ -260,7 +260,7 @@ TEST_CASE("settings: resets from the controller, and the duration to the timelin
 }
 
 TEST_CASE("initial settings: the rows of a new show, and keep-existing mode", "[show][settings]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   f.app.perMachineSettings["downscaleRender"] = U_val(U::internSymbol(u"half"));
   f.app.perMachineSettings["drawSmoke"] = U_val(false);
   REQUIRE(f.show->writeInitialPerShowSettings(false, -1) == Ok);
@@ -299,7 +299,7 @@ TEST_CASE("initial settings: the rows of a new show, and keep-existing mode", "[
   CHECK(record(f).disableSpeedOfSoundDelay);
   // A show's array is its own: changing it leaves the next show's alone.
   value(u"sceneWindVelocity").getArrayZ()->setDoubleAtIndex(0, 9.0);
-  ShowFixture g;
+  ShowFixture g{ShowFixture::RealSessions{}};
   g.show->writeInitialPerShowSettings(false, 30000);
   U_val wind;
   g.show->settingValueOf(&wind, U::internSymbol(u"sceneWindVelocity"));
@@ -309,7 +309,7 @@ TEST_CASE("initial settings: the rows of a new show, and keep-existing mode", "[
   CHECK(duration.getIntZ() == 30000);
 
   // Keep-existing: only missing rows are written; the copies always.
-  ShowFixture h;
+  ShowFixture h{ShowFixture::RealSessions{}};
   h.addRows(7, u"[{[settingName durationMs] [settingValue 99000]} {[settingName drawFog] [settingValue false]}]");
   h.app.perMachineSettings["drawSmoke"] = U_val(true);
   int before = h.store(7)->dataChangeCount();
@@ -327,7 +327,7 @@ TEST_CASE("initial settings: the rows of a new show, and keep-existing mode", "[
 }
 
 TEST_CASE("settings: the renderer reads a show's own tunables through its settings face", "[show][settings]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   f.addRows(7, u"[{[settingName R_break_flash_world_brightness] [settingValue 0.5]}]");
   Vey_showSettingsApi* face = f.show.get();
   U_val v;
@@ -353,7 +353,7 @@ TEST_CASE("settings: angles in the show's angle format", "[show][settings]") {
       {u"someOtherSymbol", 30, -30},
   };
   for (const Case& c : cases) {
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     if (c.format) set(f, u"angleFormat", c.format);
     INFO((c.format ? u8(c.format) : std::string("no row")) << " " << c.angle);
     CHECK(f.show->angleInShowFormat(c.angle) == Approx(c.expected));
@@ -386,7 +386,7 @@ TEST_CASE("settings: a new setting row takes the first free name", "[show][setti
 }
 
 TEST_CASE("settings: a new setting row is named on the translated label", "[show][settings]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   f.app.translations[u"||Name"] = u"Nom";
   REQUIRE(f.show->addPerShowSetting() == Ok);
   REQUIRE(f.show->addPerShowSetting() == Ok);
@@ -410,7 +410,7 @@ TEST_CASE("settings record: a NaN setting", "[show][settings]") {
       {u"timelineSnapToFps", 1000},
   };
   for (const Case& c : cases) {
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     REQUIRE(f.show->setPerShowSetting(U::internSymbol(c.name), U_val(std::nan(""))) == Ok);
     const Vey_perShowSettingsRecord& r = record(f);
     std::string name = u8(c.name);

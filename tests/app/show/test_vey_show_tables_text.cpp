@@ -55,7 +55,7 @@ void fillAllTables(ShowFixture& f) {
 }  // namespace
 
 TEST_CASE("tables text: a new show's header rows", "[show][tablesText]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   U_val csv;
   int changed = -1;
   REQUIRE(f.show->showTablesCsv(&csv, true, true, &changed) == Ok);
@@ -200,7 +200,7 @@ TEST_CASE("splitShowTablesCsv: nine tables in text order, headers first", "[show
 }
 
 TEST_CASE("tables text: cells the format cannot hold are cleaned, counted and logged", "[show][tablesText]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   REQUIRE(f.addRows(3,
                     u"[{[position \"p1\"] [positionNotes \"line one\\nline two\"]} {[position \"p2\"] "
                     u"[positionNotes \"  padded\\t\"]} {[position \"p3\"] [positionNotes \"fine\"]} "
@@ -241,7 +241,7 @@ TEST_CASE("tables text: cleaning as the text format demands", "[show][tablesText
   // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.notes));
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     std::u16string rows = u"[{[position \"p1\"] [positionNotes \"" + std::u16string(c.notes) + u"\"]}]";
     REQUIRE(f.addRows(3, rows.c_str()) == Ok);
     U_val csv;
@@ -258,7 +258,7 @@ TEST_CASE("tables text: cleaning as the text format demands", "[show][tablesText
 TEST_CASE("backup: written beside the show with CR LF, only when tables changed", "[show][backup]") {
   std::string folder = newScratchFolder();
   REQUIRE_FALSE(folder.empty());
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   std::u16string path = U_string::fromUtf8String(folder + "/show1.vey");
   REQUIRE(f.show->setFilePath(path.c_str()) == Ok);
   std::string backup = folder + "/show1_bkp~.txt";
@@ -348,7 +348,7 @@ TEST_CASE("tables text: a load that drops rows says how many per table", "[show]
   for (const Case& c : cases) {
     INFO(c.what);
     U_array* rows = K_file::newCsvFromText(c.text, K_file::CsvTab, false);
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     LogCapture log;
     REQUIRE(f.show->loadShowTablesCsv(rows) == Ok);
     U_array::release(rows);
@@ -361,7 +361,7 @@ TEST_CASE("tables text: a load that drops rows says how many per table", "[show]
 }
 
 TEST_CASE("tables text: hostile texts load what they can and leave the show writable", "[show][tablesText]") {
-  ShowFixture source;
+  ShowFixture source{ShowFixture::RealSessions{}};
   fillAllTables(source);
   const std::string good = tablesBytes(source);
   std::string wideRow = "##positionsHeader\tposition\n##positionsRow\tp1";
@@ -406,7 +406,7 @@ TEST_CASE("tables text: hostile texts load what they can and leave the show writ
   };
   for (const Case& c : cases) {
     INFO(c.what);
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     REQUIRE(loadBytes(f, c.bytes) == Ok);
     CHECK(rowCount(f, c.kind) >= c.least);
     CHECK(rowCount(f, c.kind) <= c.most);
@@ -419,7 +419,7 @@ TEST_CASE("tables text: a million rows of one table load", "[show][tablesText]")
   std::string text = "##cameraHeader\tname\tkeyFrameTime\n";
   text.reserve(text.size() + 1000000 * 24);
   for (int i = 0; i < 1000000; ++i) text += "##cameraRow\tk\t" + std::to_string(i) + "\n";
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   REQUIRE(loadBytes(f, text) == Ok);
   CHECK(rowCount(f, 8) == 1000000);
   // Written again, every row is padded to the widest header (33 fields):

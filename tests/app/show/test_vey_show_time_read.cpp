@@ -47,7 +47,7 @@ TEST_CASE("time text in the show's format: the reader the format selects, and wh
       {u"someOtherFormat", "readMsHHpMMpSSpFFF", u"00.00.01.000", Ok, 1000},
   };
   for (const ReadCase& c : cases) {
-    ShowFixture f;
+    ShowFixture f{ShowFixture::RealSessions{}};
     setTimeFormat(f, c.timeFormat);
     INFO((c.timeFormat ? u8(c.timeFormat) : std::string("no row")) << " reading " << u8(c.text));
     U_val function = f.show->timeReadFunction();
@@ -61,7 +61,7 @@ TEST_CASE("time text in the show's format: the reader the format selects, and wh
 }
 
 TEST_CASE("time text in the show's format: the reader follows the setting", "[show][settings]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   int32_t ms = 0;
   REQUIRE(f.show->readTimeInShowFormat(u"00:00:00;15", &ms) == 1);
   setTimeFormat(f, u"timeFormat24Fps");

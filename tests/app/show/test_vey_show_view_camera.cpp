@@ -12,7 +12,7 @@ Vey_cameraController& camera(ShowFixture& f) { return f.app.designWindow()->came
 }  // namespace
 
 TEST_CASE("view camera: looking from an eye at a target", "[camera][viewCamera]") {
-  ShowFixture f;
+  ShowFixture f{ShowFixture::RealSessions{}};
   f.app.log.clear();
   REQUIRE(f.show->setViewCamera({30, 40, 0}, {0, 0, 0}) == Ok);
   Vey_cameraController& c = camera(f);
