@@ -101,6 +101,10 @@ TEST_CASE("The known show's position P1 with its rack drawn in a window", "[layo
   const uint32_t panel = 0xF4F6FA;
   CHECK(count(panel, 850, 16, 982, 32, 2) >= 1000);
   CHECK(count(panel, 0, 0, 150, 40, 2) == 0);
+  // The rack type's miniature in its box, in its caliber's colours.
+  uint32_t miniFill = 0, miniOutline = 0, miniLight = 0;
+  REQUIRE(Vey_functions::caliberClassColors(0.075, &miniFill, &miniOutline, &miniLight) == 0);
+  CHECK(count(miniFill & 0xFFFFFF, 850, 16, 982, 120, 6) + count(miniOutline & 0xFFFFFF, 850, 16, 982, 120, 6) >= 20);
   // Every effect fits its tube: no red mark on the rack.
   CHECK(count(0xFF0000, 500, 250, 600, 450, 30) == 0);
   // Its link, read back when an OCR program is at hand.
