@@ -17,9 +17,12 @@
 #include "app/popups/vey_transient_windows.h"
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
+#include "app/vey_particle_events.h"
 #include "app/vey_progressive_downloader.h"
 #include "k/platform/k_job_wrapping_task.h"
+#include "k/platform/k_platform_api.h"
 #include "k/text/k_time_text.h"
+#include "render/definitions/vey_parse_cache.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
 #include "u/script/u_task.h"
@@ -76,16 +79,23 @@ std::shared_ptr<K_job> Vey_app::createDownloadScriptJob(U_array* args) {
   return newProgressiveDownloader(platform_, port.getIntZ(), pathText);
 }
 
-// A PNG sequence of the active show. The MP4 writer and the soundtrack
-// recording are not in this program yet: no job for them.
+// A movie, PNG sequence or soundtrack of the active show. The job asks
+// whether its show is still open before it reads it, by the show's number,
+// which no later show reuses; it parses the events' descriptions through the
+// platform's parse cache for their sounds.
 std::shared_ptr<K_job> Vey_app::createRenderMovieJob(U_array* args, bool soundtrackOnly) {
-  if (!activeShow_ || soundtrackOnly) return nullptr;
-  U_val format;
-  activeShow_->perShowSettingValue(S::movieRenderOutputFormat.get(), &format);
-  if (format.isSymbol() && format.getSymbolZ() == S::mp4.get()) return nullptr;
+  if (!activeShow_) return nullptr;
   const int32_t number = activeShow_->instanceNumber();
   auto isOpen = [this, number](Vey_show* show) { return show && showById(number) == show; };
-  return std::make_shared<Vey_renderMovieJob>(platform_, activeShow_, showRenderer_.get(), isOpen, args);
+  K_platformApi* platform = platform_;
+  auto parseOf = [platform](const Vey_representedEvent& event) {
+    std::shared_ptr<Vey_parseCache> cache = platform ? platform->parseCache() : nullptr;
+    if (!cache) return U_val();
+    const Vey_particleEvent particle = particleEventOf(event);
+    return cache->parse(&particle);
+  };
+  return std::make_shared<Vey_renderMovieJob>(platform_, activeShow_, showRenderer_.get(), isOpen, args, soundtrackOnly,
+                                              parseOf);
 }
 
 // The still of the active show; the job asks whether its show is still open

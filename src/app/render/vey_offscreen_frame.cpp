@@ -14,6 +14,13 @@
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
+namespace {
+
+// The renderer's start-up on llvmpipe takes a few seconds at most.
+constexpr double kStartSeconds = 300.0;
+
+}  // namespace
+
 Vey_masterContextScope::Vey_masterContextScope(K_platformServices& services) : services_(services) {
   master_ = services_.masterGlContext ? services_.masterGlContext() : nullptr;
   if (master_ && services_.makeGlContextCurrent) services_.makeGlContextCurrent(master_);
@@ -26,6 +33,12 @@ Vey_masterContextScope::~Vey_masterContextScope() {
 std::vector<uint8_t> vey_renderOffscreenFrame(Renderer& renderer, const U_val& scene, int width, int height,
                                               double time, double exposureGain, bool alpha) {
   if (width <= 0 || height <= 0) return {};
+  // A program without a 3D canvas (the console program) has not started the
+  // renderer yet: its GL objects are made here, on the master context, once.
+  if (!renderer.resetTaskComplete() && !U::waitForTask(renderer.getResetTask(), kStartSeconds).isOk()) {
+    U_LOG(u"the renderer did not start");
+    return {};
+  }
   DrawParams params((uint64_t(uint32_t(height)) << 32) | uint32_t(width));
   params.render_scene = scene;
   params.time = time;

@@ -31,7 +31,8 @@ class Vey_masterContextScope {
 // The scene rendered at the time to completion, divided by the frames a
 // long exposure accumulated, with the stars' glow and the 3D interface
 // layer, times the exposure gain, tone mapped: 8-bit RGB (or RGBA with
-// alpha), bottom row first as the PNG writer takes it. Empty when the tone
-// map gave no target of the size. With a master context current.
+// alpha), bottom row first as the PNG writer takes it. The renderer is
+// started first when nothing has started it. Empty when it could not start
+// or the tone map gave no target of the size. With a master context current.
 std::vector<uint8_t> vey_renderOffscreenFrame(Renderer& renderer, const U_val& scene, int width, int height,
                                               double time, double exposureGain, bool alpha);

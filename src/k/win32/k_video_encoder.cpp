@@ -92,7 +92,7 @@ int K_videoEncoder::setUp(const U_val& outputPath, int fps, int videoBitRate, in
   path_ = utf8Path(outputPath);
   if (path_.empty()) return fail("the output path", 0);
   if (width <= 0 || height <= 0 || (width & 1) || (height & 1) || width > kMaxWidth || height > kMaxHeight) {
-    return fail("the frame size (even, at most 1920 x 1080)", 0);
+    return fail("the frame size (even, at most 3840 x 2160)", 0);
   }
   if (fps <= 0 || videoBitRate <= 0 || (hasSound_ && audioBitRate <= 0)) return fail("the rates", 0);
 

@@ -31,9 +31,9 @@ struct SwsContext;
 
 class K_videoEncoder {
  public:
-  // The largest frame the render job asks for.
-  static constexpr int kMaxWidth = 1920;
-  static constexpr int kMaxHeight = 1080;
+  // The largest frame the render job asks for (2160p).
+  static constexpr int kMaxWidth = 3840;
+  static constexpr int kMaxHeight = 2160;
 
   // Ok with *out set to an encoder whose file is open with its header
   // written; 1 with *out empty and no movie file left behind. The paths are

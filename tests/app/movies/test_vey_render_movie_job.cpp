@@ -1,12 +1,14 @@
 // The movie job's PNG sequences: frames and times of a stretch, the frame
 // file names, the refusals at creation, a show closed between two polls,
-// and a short sequence rendered for real on the master GL context (EGL
-// surfaceless without a display) into the build folder's test-output.
+// and a short sequence, an MP4 with a song and a cancelled MP4 rendered for
+// real on the master GL context (EGL surfaceless without a display) into
+// the build folder's test-output.
 #include <catch.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,6 +24,8 @@
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_services.h"
 #include "k/win32/k_win32_platform.h"
+#include "media_probe.h"
+#include "movie_show_support.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
@@ -82,6 +86,17 @@ uint32_t bigEndian(const std::string& bytes, size_t at) {
 
 }  // namespace
 
+TEST_CASE("Movie job: the video bit rate follows the picture size", "[app][movies]") {
+  struct Case {
+    int32_t height, rate;
+  };
+  const Case cases[] = {{480, 1000000}, {720, 1000000}, {1080, 1000000}, {2160, 4000000}};
+  for (const Case& c : cases) {
+    INFO(c.height);
+    CHECK(Vey_renderMovieJob::videoBitRate(1e6, Vey_renderMovieJob::widthOfHeight(c.height), c.height) == c.rate);
+  }
+}
+
 TEST_CASE("Movie job: frames of a stretch", "[app][movies]") {
   struct Case {
     double begin, end, fps, factor;
@@ -141,12 +156,6 @@ TEST_CASE("Movie job: settings it cannot render are refused at creation", "[app]
     const std::string state = pollOnce(*job);
     CHECK(state.rfind("error", 0) == 0);
     CHECK(state.find(c.message) != std::string::npos);
-  }
-  SECTION("MP4 movies and soundtracks make no job yet") {
-    MovieFixture f;
-    CHECK(f.job(true) == nullptr);
-    f.set("movieRenderOutputFormat", U_val(S::mp4.get()));
-    CHECK(f.job() == nullptr);
   }
 }
 
@@ -222,4 +231,127 @@ TEST_CASE("Movie job: a PNG sequence renders offscreen with opaque frames", "[ap
     CHECK(translucent == 0);
   }
   CHECK_FALSE(fs::exists(folder / "S.000003.png"));
+}
+
+namespace {
+
+// A show rendered on the master GL context of a render platform of its own:
+// the application with the show renderer, one new show, and the job run
+// poll by poll.
+struct GlMovie {
+  appWindowsTest::AppFixture base{true};
+  std::unique_ptr<InstalledRenderPlatform> render = std::make_unique<InstalledRenderPlatform>(base.ev);
+  Vey_appFactories saved = Vey_appFactories::installed();
+  std::unique_ptr<Vey_app> app;
+  Vey_show* show = nullptr;
+  bool ready() {
+    if (!render->hasGlContext()) return false;
+    REQUIRE(rendererStarted(render->platform(), 300.0));
+    installAppShowRenderer(Vey_appFactories::installed());
+    app = std::make_unique<Vey_app>(&base.ev, true);
+    U_val none = U_val::newArray();
+    app->newShow(none.getArrayZ());
+    show = app->activeShow();
+    return true;
+  }
+  ~GlMovie() {
+    app.reset();
+    Vey_appFactories::installed() = saved;
+    render.reset();
+  }
+  std::shared_ptr<K_job> job(const fs::path& path) {
+    U_val args = U_val::newArray({U_val(false, U_array::newStringFromWcs(U_string::fromUtf8String(path).c_str()))});
+    return app->createJob(S::kw_renderMovie.get(), args.getArrayZ());
+  }
+};
+
+}  // namespace
+
+TEST_CASE("Movie job: an MP4 with a song renders offscreen and plays", "[app][movies][gl]") {
+  GlMovie m;
+  if (!m.ready()) {
+    WARN("no GL context: the movie was NOT rendered");
+    return;
+  }
+  const fs::path folder = fs::absolute("test-output/movie_mp4");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  m.show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
+  m.show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
+  m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
+  m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(2.0));
+  m.show->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
+  movieShow::addToneSong(m.show, U_string::fromUtf8String((folder / "tone.wav").string()), 0, 3000);
+  movieShow::addEffect(m.show, u"red peony", 1000);
+  std::shared_ptr<K_job> job = m.job(folder / "S");
+  REQUIRE(job);
+  CHECK(job->start(U_val()) == 0);
+  std::string state;
+  for (int i = 0; i < 2000 && state.rfind("ok", 0) != 0 && state.rfind("error", 0) != 0; ++i) state = pollOnce(*job);
+  CHECK(m.render->services().currentGlContext() == nullptr);
+  REQUIRE(state == "ok");
+  const std::string movie = (folder / "S.mp4").string();
+  REQUIRE(fs::exists(movie));
+  std::map<std::string, std::string> video = mediaProbe::stream(movie, "v");
+  CHECK(video["codec_name"] == "h264");
+  CHECK(video["width"] == "640");
+  CHECK(video["height"] == "480");
+  CHECK(video["r_frame_rate"] == "30/1");
+  CHECK(video["nb_read_frames"] == "60");
+  std::map<std::string, std::string> audio = mediaProbe::stream(movie, "a");
+  CHECK(audio["codec_name"] == "aac");
+  CHECK(audio["sample_rate"] == "44100");
+  CHECK(audio["channels"] == "2");
+  CHECK(std::abs(std::atof(audio["duration"].c_str()) - 2.0) <= 0.05);
+  // The picture stands upright: the sky's rows on top, the dark ground
+  // below the horizon (the movie's rows run top first, the renderer's
+  // bottom first).
+  const std::string frame = mediaProbe::frameAt(movie, 1.0);
+  REQUIRE(frame.size() == size_t(640) * 480 * 3);
+  auto rowsBrightness = [&frame](int from, int to) {
+    double sum = 0;
+    for (size_t i = size_t(from) * 640 * 3; i < size_t(to) * 640 * 3; ++i) sum += uint8_t(frame[i]);
+    return sum / ((to - from) * 640 * 3);
+  };
+  const double sky = rowsBrightness(0, 40), ground = rowsBrightness(440, 480);
+  INFO("sky " << sky << ", ground " << ground);
+  CHECK(sky > ground + 20);
+}
+
+TEST_CASE("Movie job: a cancelled MP4 plays or is gone", "[app][movies][gl]") {
+  GlMovie m;
+  if (!m.ready()) {
+    WARN("no GL context: the movie was NOT rendered");
+    return;
+  }
+  const fs::path folder = fs::absolute("test-output/movie_cancel");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  m.show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
+  m.show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
+  m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
+  m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(1.0));
+  m.show->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
+  std::shared_ptr<K_job> made = m.job(folder / "C");
+  auto* job = dynamic_cast<Vey_renderMovieJob*>(made.get());
+  REQUIRE(job);
+  const std::u16string recording = job->recordingPathname();
+  for (int i = 0; i < 500 && job->framesDone() < 10 && !job->isFinished(); ++i) pollOnce(*made);
+  REQUIRE(job->framesDone() >= 10);
+  REQUIRE_FALSE(job->isFinished());
+  REQUIRE(made->cancel() == Ok);
+  CHECK(pollOnce(*made).find("Cancelled.") != std::string::npos);
+  CHECK_FALSE(fs::exists(U_string::toUtf8String(recording.c_str())));
+  const std::string movie = (folder / "C.mp4").string();
+  if (fs::exists(movie)) {
+    std::map<std::string, std::string> video = mediaProbe::stream(movie, "v");
+    CHECK(video["codec_name"] == "h264");
+    CHECK(std::atoi(video["nb_read_frames"].c_str()) >= 10);
+  }
+  // Nothing unfinished is left beside it.
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    INFO(name);
+    CHECK((name.rfind("C", 0) != 0 || name == "C.mp4"));
+  }
 }

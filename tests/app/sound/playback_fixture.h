@@ -64,6 +64,14 @@ class FilePlatform : public appWindowsTest::WindowsPlatform {
   std::set<uint32_t> armed;
   // The application folder, where the firework samples are.
   const char16_t* appDirectoryPath() override { return appFolder.c_str(); }
+  // The folders the desktop was asked to show, noted instead.
+  int openFolder(U_evaluator*, U_array* arguments) override {
+    const char16_t* folder =
+        arguments && arguments->length() ? arguments->elementAsValue(0).getWcsPermissive() : nullptr;
+    openedFolders.push_back(folder ? folder : u"");
+    return Ok;
+  }
+  std::vector<std::u16string> openedFolders;
   std::u16string appFolder = U_string::fromUtf8String(K_folders::applicationFolder());
 };
 

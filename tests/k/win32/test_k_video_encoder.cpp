@@ -252,7 +252,8 @@ TEST_CASE("Set-ups that cannot work answer a status and leave no movie file", "[
   const std::vector<Case> cases = {
       {"odd width", movie, 1921, 1080, textOf(stereo)},
       {"odd height", movie, 1920, 1081, textOf(stereo)},
-      {"too wide", movie, 1922, 1080, U_val()},
+      {"too wide", movie, 3842, 2160, U_val()},
+      {"too high", movie, 3840, 2162, U_val()},
       {"no pixels", movie, 0, 48, U_val()},
       {"mono sound", movie, 64, 48, textOf(m.folder + "/mono.wav")},
       {"two sound streams", movie, 64, 48, textOf(twoStreams)},

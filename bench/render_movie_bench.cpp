@@ -1,0 +1,156 @@
+// Times the render jobs on the master GL context (EGL surfaceless without a
+// display): a show of 20 events rendered as a 2 s MP4 at 480p and 30 frames
+// a second, with its sound recorded first, then one 720p still. Prints the
+// milliseconds a frame spends rendering and encoding (summed from the job's
+// "movie frame" log lines), the job's own share of a frame, and the totals.
+// Everything it writes goes to a temporary folder, removed at the end.
+//   corvel_render_movie_bench
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/core/vey_app_factories.h"
+#include "app/show/vey_show.h"
+#include "app/vey_app.h"
+#include "app/vey_show_scene_adapter.h"
+#include "icons/icon_render_support.h"
+#include "icons/render_platform.h"
+#include "k/platform/k_job.h"
+#include "os/os_ids.h"
+#include "u/array/u_array.h"
+#include "u/base/u_log.h"
+#include "u/script/u_evaluator.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/text/u_writer.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Polls to the end; true on success.
+bool runJob(K_job& job) {
+  job.start(U_val());
+  bool finished = false;
+  U_map *success = nullptr, *error = nullptr;
+  while (!finished) {
+    job.poll(&finished, &success, &error, nullptr);
+    if (finished && error) {
+      std::printf("the job failed: %s\n",
+                  U_string::toUtf8String(U_val(false, U::newStringifiedText(U_val(error))).stringOrArrayStringBuffer())
+                      .c_str());
+    }
+  }
+  const bool ok = !error;
+  if (success) U_map::release(success);
+  if (error) U_map::release(error);
+  return ok;
+}
+
+// The render and encode milliseconds of the job's frame lines, summed.
+int sumFrameLines(const std::string& log, double* renderMs, double* encodeMs) {
+  int frames = 0;
+  size_t at = 0;
+  while ((at = log.find("movie frame ", at)) != std::string::npos) {
+    const size_t render = log.find(" render ", at);
+    const size_t encode = log.find(" encode ", at);
+    if (render == std::string::npos || encode == std::string::npos) break;
+    *renderMs += std::atof(log.c_str() + render + 8);
+    *encodeMs += std::atof(log.c_str() + encode + 8);
+    ++frames;
+    at = encode;
+  }
+  return frames;
+}
+
+std::shared_ptr<K_job> newJob(Vey_app& app, U_symbol* kind, const fs::path& path) {
+  U_val args = U_val::newArray({U_val(false, U_array::newStringFromWcs(U_string::fromUtf8String(path).c_str()))});
+  return app.createJob(kind, args.getArrayZ());
+}
+
+}  // namespace
+
+int main() {
+  const fs::path folder = fs::temp_directory_path() / ("corvel_render_movie_bench_" + std::to_string(Os::processId()));
+  fs::create_directories(folder);
+  setenv("CORVEL3D_USER_DIR", folder.c_str(), 1);
+  int status = 0;
+  {
+    U_evaluator ev;
+    auto* platform = new RenderPlatform();
+    ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(static_cast<K_platformApi*>(platform))), false);
+    ev.setVariable(S::commandQueue_.get(), U_val(false, new U_array()), false);
+    ev.setVariable(S::appWindows_.get(), U_val(false, new U_array()), false);
+    const auto startUp = Clock::now();
+    if (!platform->services().masterGlContext() || !rendererStarted(platform, 300.0)) {
+      std::printf("no GL context: nothing was rendered\n");
+      status = 1;
+    } else {
+      std::printf("renderer start-up %.0f ms\n", msSince(startUp));
+      Vey_appFactories saved = Vey_appFactories::installed();
+      installAppShowRenderer(Vey_appFactories::installed());
+      {
+        Vey_app app(&ev, true);
+        U_val none = U_val::newArray();
+        app.newShow(none.getArrayZ());
+        Vey_show* show = app.activeShow();
+        const char16_t* effects[] = {u"red peony", u"green peony", u"blue peony", u"gold willow"};
+        for (int i = 0; i < 20; ++i) {
+          U_val part = U::read(
+              U_val::newFormatted(u"{[partNumber \"P~p\"] [description \"~p\"]}", U_val(i % 4), U_val(effects[i % 4]))
+                  .getWcsPermissive());
+          show->addEvents(1, part.getMapZ(), 100 * i, true, true, -1);
+        }
+        show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
+        show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
+        show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
+        show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(2.0));
+        show->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
+
+        std::string log;
+        U::setLogSink([&log](const char* bytes, int count) { log.append(bytes, size_t(count)); });
+        const auto movieStart = Clock::now();
+        std::shared_ptr<K_job> movie = newJob(app, S::kw_renderMovie.get(), folder / "bench");
+        const bool movieOk = movie && runJob(*movie);
+        const double movieMs = msSince(movieStart);
+        movie.reset();
+        double renderMs = 0, encodeMs = 0;
+        const int frames = sumFrameLines(log, &renderMs, &encodeMs);
+
+        show->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+        const auto stillStart = Clock::now();
+        std::shared_ptr<K_job> still = newJob(app, S::kw_renderStillImage.get(), folder / "still");
+        const bool stillOk = still && runJob(*still);
+        const double stillMs = msSince(stillStart);
+        still.reset();
+        U::setLogSink(U_logSink());
+
+        if (!movieOk || !stillOk || frames == 0) status = 1;
+        std::printf("2 s 480p MP4: %d frames, %.0f ms in all\n", frames, movieMs);
+        if (frames > 0)
+          std::printf("per frame: render (with read-back) %.1f ms, flip and encode %.1f ms\n", renderMs / frames,
+                      encodeMs / frames);
+        std::printf("720p still: %.0f ms\n", stillMs);
+      }
+      Vey_appFactories::installed() = saved;
+    }
+    ev.setVariable(S::platform_.get(), U_val(), false);
+    ev.setVariable(S::commandQueue_.get(), U_val(), false);
+    ev.setVariable(S::appWindows_.get(), U_val(), false);
+    K_platformApi* p = platform;
+    K_platformApi::releasePlatform(&p);
+  }
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  return status;
+}
