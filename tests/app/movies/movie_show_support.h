@@ -41,11 +41,10 @@ inline void addToneSong(Vey_show* show, const std::u16string& tonePath, int32_t 
 }
 
 // One event of an effect of the description at the time, at a new
-// position 400 m in front of the scene's default camera, its part in the
-// show's parts.
+// position at the site's origin, its part in the show's parts.
 inline void addEffect(Vey_show* show, const char16_t* description, int32_t timeMs) {
-  const U_dvec3 ahead(0, 0, -400);
-  REQUIRE(show->addPositions(1, &ahead) == Ok);
+  const U_dvec3 origin = U_dvec3::zero();
+  REQUIRE(show->addPositions(1, &origin) == Ok);
   U_val parts =
       U::read(U_val::newFormatted(u"[{[partNumber P1] [description \"~p\"]}]", U_val(description)).getWcsPermissive());
   // The effect the part fires is its vdl.
