@@ -20,6 +20,7 @@
 #include "app_windows_fixture.h"
 #include "icons/icon_render_support.h"
 #include "icons/render_platform.h"
+#include "k/k_test_support.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_services.h"
@@ -354,4 +355,35 @@ TEST_CASE("Movie job: a cancelled MP4 plays or is gone", "[app][movies][gl]") {
     INFO(name);
     CHECK((name.rfind("C", 0) != 0 || name == "C.mp4"));
   }
+}
+
+TEST_CASE("Movie job: a 720p MP4 gets the base video bit rate", "[app][movies][gl]") {
+  GlMovie m;
+  if (!m.ready()) {
+    WARN("no GL context: the movie was NOT rendered");
+    return;
+  }
+  const fs::path folder = fs::absolute("test-output/movie_720p");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  m.show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
+  m.show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
+  m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
+  m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(0.05));
+  m.show->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+  m.show->setPerShowSetting(S::movieRenderVideoBitrateBase.get(), U_val(3000000.0));
+  std::string state;
+  {
+    LogCapture log;
+    std::shared_ptr<K_job> job = m.job(folder / "H");
+    REQUIRE(job);
+    for (int i = 0; i < 500 && state.rfind("ok", 0) != 0 && state.rfind("error", 0) != 0; ++i) state = pollOnce(*job);
+    INFO(log.text());
+    CHECK(log.contains("create video encoder width 1280 height 720 fps 30 video_bitrate 3000000 audio_bitrate"));
+  }
+  REQUIRE(state == "ok");
+  std::map<std::string, std::string> video = mediaProbe::stream((folder / "H.mp4").string(), "v");
+  CHECK(video["width"] == "1280");
+  CHECK(video["height"] == "720");
+  CHECK(video["nb_read_frames"] == "2");
 }

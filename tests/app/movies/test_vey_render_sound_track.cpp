@@ -140,7 +140,8 @@ TEST_CASE("Soundtrack: names, progress and the recording of the job's own", "[ap
     CHECK_FALSE(fs::exists(utf8(second)));
   }
   SECTION("while recording the fraction climbs from 0 toward 1") {
-    t.set(S::soundTrackEndTime.get(), U_val(30.0));
+    // Long enough for several steps of about 50 ms each.
+    t.set(S::soundTrackEndTime.get(), U_val(120.0));
     auto made = t.job(t.f.scratch.file("long"));
     REQUIRE(made);
     REQUIRE(made->start(U_val()) == Ok);
@@ -154,6 +155,7 @@ TEST_CASE("Soundtrack: names, progress and the recording of the job's own", "[ap
     // The success is the symbol ok, which poll does not hand out as a map.
     CHECK(end.finished);
     CHECK(end.error.isUndefined());
+    CHECK(fractions.size() >= 2);
     for (size_t i = 0; i < fractions.size(); ++i) {
       CHECK(fractions[i] > 0);
       CHECK(fractions[i] < 1);
