@@ -13,12 +13,15 @@
 #include <string>
 
 #include "app/core/vey_app_factories.h"
+#include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
 #include "app/vey_show_scene_adapter.h"
 #include "icons/icon_render_support.h"
 #include "icons/render_platform.h"
 #include "k/platform/k_job.h"
+#include "k/table/k_row_store_api.h"
 #include "os/os_ids.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
@@ -26,6 +29,7 @@
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -104,13 +108,19 @@ int main() {
         U_val none = U_val::newArray();
         app.newShow(none.getArrayZ());
         Vey_show* show = app.activeShow();
+        // Four effects of the show's parts fired from one position in
+        // front of the camera, one event every 100 ms.
         const char16_t* effects[] = {u"red peony", u"green peony", u"blue peony", u"gold willow"};
-        for (int i = 0; i < 20; ++i) {
-          U_val part = U::read(
-              U_val::newFormatted(u"{[partNumber \"P~p\"] [description \"~p\"]}", U_val(i % 4), U_val(effects[i % 4]))
-                  .getWcsPermissive());
-          show->addEvents(1, part.getMapZ(), 100 * i, true, true, -1);
+        const U_dvec3 ahead(0, 0, -250);
+        show->addPositions(1, &ahead);
+        U_val parts = U_val::newArray();
+        for (int i = 0; i < 4; ++i) {
+          U_val part = U::read(U_val::newFormatted(u"{[partNumber P~p]}", U_val(i)).getWcsPermissive());
+          part.setAtKey(S::vdl.get(), U_val(U::internSymbol(effects[i])));
+          parts.push(part);
         }
+        show->session(Vey_tables::KindParts)->rowStore()->addRows(nullptr, parts.getArrayZ());
+        for (int i = 0; i < 20; ++i) show->addEvents(1, parts[i % 4].getMapZ(), 100 * i, false, true, -1);
         show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
         show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
         show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));

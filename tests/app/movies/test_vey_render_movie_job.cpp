@@ -279,11 +279,13 @@ TEST_CASE("Movie job: an MP4 with a song renders offscreen and plays", "[app][mo
   fs::create_directories(folder);
   m.show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
   m.show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
-  m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
-  m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(2.0));
+  // The peony fired at 0 bursts a little after 3 s of show time: about
+  // 0.8 s into the movie.
+  m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(2.5));
+  m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(4.5));
   m.show->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
-  movieShow::addToneSong(m.show, U_string::fromUtf8String((folder / "tone.wav").string()), 0, 3000);
-  movieShow::addEffect(m.show, u"red peony", 1000);
+  movieShow::addToneSong(m.show, U_string::fromUtf8String((folder / "tone.wav").string()), 2000, 3000);
+  movieShow::addEffect(m.show, u"red peony", 0);
   std::shared_ptr<K_job> job = m.job(folder / "S");
   REQUIRE(job);
   CHECK(job->start(U_val()) == 0);
@@ -307,16 +309,30 @@ TEST_CASE("Movie job: an MP4 with a song renders offscreen and plays", "[app][mo
   // The picture stands upright: the sky's rows on top, the dark ground
   // below the horizon (the movie's rows run top first, the renderer's
   // bottom first).
-  const std::string frame = mediaProbe::frameAt(movie, 1.0);
-  REQUIRE(frame.size() == size_t(640) * 480 * 3);
-  auto rowsBrightness = [&frame](int from, int to) {
+  const std::string before = mediaProbe::frameAt(movie, 0.2), burst = mediaProbe::frameAt(movie, 1.8);
+  const size_t pixels = size_t(640) * 480;
+  REQUIRE(before.size() == pixels * 3);
+  REQUIRE(burst.size() == pixels * 3);
+  auto rowsBrightness = [&before](int from, int to) {
     double sum = 0;
-    for (size_t i = size_t(from) * 640 * 3; i < size_t(to) * 640 * 3; ++i) sum += uint8_t(frame[i]);
+    for (size_t i = size_t(from) * 640 * 3; i < size_t(to) * 640 * 3; ++i) sum += uint8_t(before[i]);
     return sum / ((to - from) * 640 * 3);
   };
   const double sky = rowsBrightness(0, 40), ground = rowsBrightness(440, 480);
   INFO("sky " << sky << ", ground " << ground);
   CHECK(sky > ground + 20);
+  // The burst is on the picture. Against the evening sky its star trails
+  // are thin lines: they change about 0.9 % of the pixels; half a per cent
+  // is asked.
+  size_t changed = 0;
+  for (size_t i = 0; i < pixels; ++i) {
+    int difference = 0;
+    for (size_t c = 0; c < 3; ++c)
+      difference += std::abs(int(uint8_t(burst[i * 3 + c])) - int(uint8_t(before[i * 3 + c])));
+    if (difference > 24) ++changed;
+  }
+  INFO("pixels changed by the burst " << changed);
+  CHECK(changed * 200 > pixels);
 }
 
 TEST_CASE("Movie job: a cancelled MP4 plays or is gone", "[app][movies][gl]") {
