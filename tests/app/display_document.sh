@@ -20,13 +20,13 @@ echo console >&3
 echo '[display '\''[kml [body [buttonDown [cd "buttonDown-reached"]] [style {[backgroundColor "ffffff"] [marginSize 8] [height 600]}] [table [style {[width 300] [borderSize 3] [borderColor "0000ff"] [borderCollapse false] [borderSpacing 4]}] [tr [td [style {[widthFraction 0.5] [borderSize 1] [borderColor "0000ff"]}] "one"] [td [style {[widthFraction 0.5] [borderSize 1] [borderColor "0000ff"]}] "two"]] [tr [td [style {[widthFraction 0.5] [borderSize 1] [borderColor "0000ff"]}] "three"] [td [style {[widthFraction 0.5] [borderSize 1] [borderColor "0000ff"]}] "four"]]] [div [style {[width 200] [height 30] [backgroundColor "ffff00"] [backgroundGradientColor "00ff00"] [backgroundGradientType leftToRight]}]] [div [style {[width 120] [height 40] [backgroundColor "ff00ff"] [borderRadius 10]}]] [div [style {[fontColor "ff0000"] [fontSize 50]}] "Red text"] [div [style {[width 64] [height 64] [backgroundImageData {[kvg [[fillColor "00ffff"] [circle 36 36 30]]] [backgroundColor "000080"] [identifier dot]}]}]]]] :reset]' >&3
 
 # The window: the program's windows are of the class k_window_class.
-waitFor 'xdotool search --classname corvel3d' || fail "no window appeared"
-window=$(xdotool search --classname corvel3d | head -n 1)
-geometry=$(xwininfo -id "$window")
-x=$(echo "$geometry" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')
-y=$(echo "$geometry" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')
-w=$(echo "$geometry" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')
-h=$(echo "$geometry" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')
+# (Looked up once and measured from that id: an id read twice could come
+# back empty, and xwininfo without an id waits for a click.)
+waitFor '[ -n "$(shown)" ]' || fail "no window appeared"
+window=$(shown)
+geometry=$(geometryOf "$window") || fail "window '$window' has no geometry"
+set -- $geometry
+x=$1 y=$2 w=$3 h=$4
 [ -n "$x" ] && [ -n "$w" ] || fail "no geometry of window $window"
 crop="${w}x${h}+${x}+${y}"
 

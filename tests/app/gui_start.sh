@@ -70,6 +70,8 @@ appWindow() {
 }
 waitFor 100 appWindow || fail "no mapped window titled Corvel within 10 s"
 window=$(appWindow)
+# Without an id xwininfo would wait for a click on some window.
+[ -n "$window" ] || fail "the window titled Corvel went away"
 xprop -id "$window" WM_CLASS | grep -q '"corvel3d"' || fail "window $window is not of the class corvel3d"
 geometry=$(xwininfo -id "$window")
 x=$(echo "$geometry" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')
