@@ -13,6 +13,7 @@
 #include "app/vey.h"
 #include "app/vey_app.h"
 #include "app/vey_app_model_loader.h"
+#include "app/vey_app_parts_importer.h"
 #include "app/vey_app_session_menus.h"
 #include "app/vey_background_task_timer.h"
 #include "app/vey_graphics_checks.h"
@@ -114,6 +115,7 @@ void createEvaluator(AppState* app, bool guiMode) {
   Vey_app::installCorvelAppOperation();
   installAppModelLoader(Vey_appFactories::installed());
   installAppAudioImporter(Vey_appFactories::installed());
+  installAppPartsImporter(Vey_appFactories::installed());
   installAppPlayback(Vey_appFactories::installed());
   installBackgroundTaskTimers(Vey_appFactories::installed());
   installSessionMenus(Vey_appFactories::installed());

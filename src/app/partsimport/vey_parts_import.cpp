@@ -8,6 +8,15 @@
 
 namespace Vey_partsImport {
 
+void applyImportOptions(U_array* rows, const ImportCsvInfo& info, const PartsImportOptions& options) {
+  if (options.partTypePolicy == PartTypeGuess) clearColumn(rows, info.partTypeColumn);
+  int32_t durationUnits = options.durationUnits;
+  guessDurationUnits(&durationUnits, rows, info.durationColumn, options.durationUnits);
+  convertPrefireColumn(rows, info.pftColumn, info.internalDelayColumn, options.prefireUnits);
+  zeroPrefireColumn(rows, info.internalDelayColumn, options.prefireUnits);
+  convertDurationColumn(rows, info.durationColumn, durationUnits, options.durationUnits);
+}
+
 int prepareImportedPartsTable(Vey_importAnalysisHost* host, Vdl_builder& builder, const PartsImportOptions& options,
                               U_val* table, ImportAnalysis* out) {
   ImportAnalysisArgs args;
@@ -16,13 +25,7 @@ int prepareImportedPartsTable(Vey_importAnalysisHost* host, Vdl_builder& builder
   args.targetCollectionId = options.targetCollectionId;
   if (analyzeCsvForImport(host, args, table, out) != Ok) return 1;
   U_array* rows = table->getArrayZ();
-  const ImportCsvInfo& info = out->info;
-  if (options.partTypePolicy == PartTypeGuess) clearColumn(rows, info.partTypeColumn);
-  int32_t durationUnits = options.durationUnits;
-  guessDurationUnits(&durationUnits, rows, info.durationColumn, options.durationUnits);
-  convertPrefireColumn(rows, info.pftColumn, info.internalDelayColumn, options.prefireUnits);
-  zeroPrefireColumn(rows, info.internalDelayColumn, options.prefireUnits);
-  convertDurationColumn(rows, info.durationColumn, durationUnits, options.durationUnits);
+  applyImportOptions(rows, out->info, options);
   ImportCompletionArgs completion;
   completion.keyColumns = out->keyColumns;
   completion.info = &out->info;

@@ -22,15 +22,14 @@ struct PartsImportOptions {
   bool completeSkipped = false;
 };
 
+// The options on an analysed table, in place: part types emptied under the
+// guess policy, duration units guessed when not given, then the prefire and
+// duration columns converted to seconds texts.
+void applyImportOptions(U_array* rows, const ImportCsvInfo& info, const PartsImportOptions& options);
+
 // Ok with the table prepared in place and *out filled; 1 when the table has
 // no header row (nothing changed). host may be null.
 int prepareImportedPartsTable(Vey_importAnalysisHost* host, Vdl_builder& builder, const PartsImportOptions& options,
                               U_val* table, ImportAnalysis* out);
-
-// The importer's built-in self-tests.
-class Vey_partsImporter {
- public:
-  static int testBasics();
-};
 
 }  // namespace Vey_partsImport

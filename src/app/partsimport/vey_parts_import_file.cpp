@@ -1,12 +1,16 @@
 // Parts files imported without a job.
 #include "app/partsimport/vey_parts_import_file.h"
 
+#include <string>
 #include <string_view>
 
 #include "app/addressing/vey_import_readers.h"
+#include "app/partsimport/vey_import_table.h"
 #include "k/platform/k_platform_api.h"
+#include "os/os_files.h"
 #include "u/array/u_array.h"
 #include "u/base/u_base.h"
+#include "u/text/u_string.h"
 
 namespace Vey_partsImport {
 
@@ -24,6 +28,21 @@ bool extensionIs(std::u16string_view extension, std::u16string_view name) {
 U_val failed(std::u16string* error, const char16_t* message) {
   if (error) *error = message;
   return U_val();
+}
+
+// No cell of a parts table comes near this; parsing one that long as an
+// effect description would hold the program for hours.
+constexpr size_t kImportCellLimit = 64 * 1024;
+
+bool hasOverlongCell(U_array* rows) {
+  for (uint32_t r = 0; r < rows->length(); ++r) {
+    U_array* row = importRow(rows, r);
+    for (uint32_t c = 0; row && c < row->length(); ++c) {
+      const char16_t* text = importCellOfRow(row, int32_t(c));
+      if (text && std::char_traits<char16_t>::length(text) > kImportCellLimit) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -46,27 +65,40 @@ int32_t importFileKind(const char16_t* pathname) {
   return 0;
 }
 
-U_val importPartsFileNow(Vey_importAnalysisHost* host, Vdl_builder& builder, K_platformApi* platform,
-                         const char16_t* pathname, int32_t encoding, const PartsImportOptions& options,
-                         std::u16string* error) {
-  if (!platform || !pathname || !platform->fileExists(pathname)) return failed(error, u"||File not found.");
+const char16_t* readPartsImportFile(K_platformApi* platform, const char16_t* pathname, int32_t encoding, U_val* rows) {
+  *rows = U_val();
+  if (!platform || !pathname || !platform->fileExists(pathname)) return u"||File not found.";
   int32_t size = 0;
-  if (platform->fileSize(&size, pathname) != Ok || size < 0)
-    return failed(error, u"||Unable to read file.  Is it open in another application?");
-  if (int64_t(size) > kImportFileSizeLimit) return failed(error, u"||File is too large to import.");
+  if (platform->fileSize(&size, pathname) != Ok || size < 0) {
+    // The platform's size is 32-bit: a larger file is measured here.
+    Os::FileInfo info;
+    if (Os::stat(U_string::toUtf8String(pathname), &info) == 0 && info.isRegular && info.size > kImportFileSizeLimit)
+      return u"||File is too large to import.";
+    return u"||Unable to read file.  Is it open in another application?";
+  }
+  if (int64_t(size) > kImportFileSizeLimit) return u"||File is too large to import.";
   Vey_functions::Vey_importSources sources;
   Vey_functions::ImportResult read;
   if (Vey_functions::readImportFile(platform, sources, pathname, encoding, Vey_functions::ImportParts, nullptr, false,
                                     &read) != Ok ||
       !read.rows.isArray())
-    return failed(error, u"||Unable to read file.  Is it open in another application?");
-  if (read.rows.getArrayZ()->length() == 0) return failed(error, u"||File does not have any data rows!");
+    return u"||Unable to read file.  Is it open in another application?";
+  if (hasOverlongCell(read.rows.getArrayZ())) return u"||File has a value that is too long to import.";
+  *rows = read.rows;
+  return nullptr;
+}
+
+U_val importPartsFileNow(Vey_importAnalysisHost* host, Vdl_builder& builder, K_platformApi* platform,
+                         const char16_t* pathname, int32_t encoding, const PartsImportOptions& options,
+                         std::u16string* error) {
+  U_val rows;
+  if (const char16_t* message = readPartsImportFile(platform, pathname, encoding, &rows)) return failed(error, message);
+  if (rows.getArrayZ()->length() == 0) return failed(error, u"||File does not have any data rows!");
   PartsImportOptions all = options;
   all.completeSkipped = true;
   ImportAnalysis analysis;
-  if (prepareImportedPartsTable(host, builder, all, &read.rows, &analysis) != Ok)
-    return failed(error, u"||Corrupted file.");
-  return read.rows;
+  if (prepareImportedPartsTable(host, builder, all, &rows, &analysis) != Ok) return failed(error, u"||Corrupted file.");
+  return rows;
 }
 
 }  // namespace Vey_partsImport

@@ -20,6 +20,12 @@ constexpr int64_t kImportFileSizeLimit = int64_t(512) * 1024 * 1024;
 // efx 5, mdb 6, scx 7, fir 8, sem 9, anything else 0.
 int32_t importFileKind(const char16_t* pathname);
 
+// The rows of a table file as read (encoding as below), in *rows; null, or
+// the message key of why not: a file that is missing, larger than the limit
+// (told from its size, before anything is read), unreadable, or holding a
+// cell of more than 64 Ki characters.
+const char16_t* readPartsImportFile(K_platformApi* platform, const char16_t* pathname, int32_t encoding, U_val* rows);
+
 // The prepared table of a parts file read as a table (encoding: 0 detects,
 // 1 UTF-8, 2 UTF-16, 3 ASCII, 4 code page 1252), every data row completed
 // (repeated part numbers included); undefined, with *error a message key

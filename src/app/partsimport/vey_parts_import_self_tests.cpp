@@ -2,6 +2,7 @@
 // headers through analysis, units and completion, checked cell by cell.
 #include <string>
 
+#include "app/partsimport/vey_import_parts_job.h"
 #include "app/partsimport/vey_import_table.h"
 #include "app/partsimport/vey_parts_import.h"
 #include "k/platform/k_platform_api.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/partsimport/vey_import_parts_job.h"
 #include "app/partsimport/vey_parts_import.h"
 #include "import_table_support.h"
 #include "k/win32/k_win32_platform.h"

@@ -1,0 +1,65 @@
+// The application's parts importer (see vey_app_parts_importer.h).
+#include "app/vey_app_parts_importer.h"
+
+#include <memory>
+
+#include "app/core/vey_app_factories.h"
+#include "app/partsimport/vey_import_parts_job.h"
+#include "app/show/vey_aux_parts.h"
+#include "app/vey_app.h"
+#include "k/platform/k_platform_api.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+
+namespace {
+
+class AppImportHost final : public Vey_partsImport::Vey_importJobHost {
+ public:
+  // The application is borrowed and outlives its importer's jobs.
+  explicit AppImportHost(Vey_app* app) : app_(app) {}
+
+  std::u16string translatedColumnName(const char16_t* name) override {
+    const char16_t* text = app_->localize(name);
+    return text ? text : name;
+  }
+
+  int32_t countRowsWithPartNumbers(int32_t collectionId, const std::vector<U_symbol*>& partNumbers) override {
+    Vey_auxParts* collection = app_->partsCollectionById(collectionId);
+    if (!collection) return -1;
+    U_map* rows = collection->partNumberMap();
+    int32_t count = 0;
+    for (U_symbol* number : partNumbers)
+      if (rows && rows->valAtKey(number).isDefined()) ++count;
+    return count;
+  }
+
+  K_platformApi* platform() override { return app_->platform(); }
+  Vdl_builder* builder() override { return app_->vdlBuilder(); }
+  U_val perUserSetting(U_symbol* key) override { return app_->perUserSettingValue(key); }
+  void setPerUserSetting(U_symbol* key, const U_val& value) override { app_->setPerUserSetting(key, value); }
+  bool rendererReadyForIcons() override { return app_->rendererReady(); }
+
+  void requestIcon(const char16_t* effect, double sizeMeters, double prefireSeconds, double durationSeconds,
+                   double height, int32_t numDevices) override {
+    U_symbol* description = U::internSymbol(effect);
+    U_symbol* filename =
+        app_->iconFilename(description, sizeMeters, durationSeconds, height, prefireSeconds, numDevices);
+    U_val pathname = Vey_iconCache::iconPathname(filename);
+    const char16_t* path = pathname.getWcsPermissive();
+    if (!path || app_->platform()->fileExists(path)) return;
+    if (!app_->iconCache().iconCacheFolderReady(filename)) return;
+    app_->copyIconFileChecked(path, filename, description, sizeMeters, durationSeconds, height, prefireSeconds,
+                              numDevices);
+  }
+
+ private:
+  Vey_app* app_;
+};
+
+}  // namespace
+
+void installAppPartsImporter(Vey_appFactories& factories) {
+  factories.partsImporter = [](Vey_app* app) -> std::unique_ptr<K_jobServiceApi> {
+    return std::make_unique<Vey_partsImport::Vey_partsImporter>(std::make_shared<AppImportHost>(app));
+  };
+}
