@@ -387,7 +387,10 @@ int analyzeCsvForImport(Vey_importAnalysisHost* host, const ImportAnalysisArgs& 
   const auto chain = found.find(u"chainRef");
   if (kind == ImportKindShow && chain != found.end()) info.chainCounterStart = largestChain(table, chain->second);
 
-  // Rebuilding: one column per key, then the added keys.
+  // Rebuilding: one column per key, then the added keys. Cells are replaced,
+  // never changed in place, so every empty cell shares one text: a table of
+  // a million rows would otherwise hold millions of them.
+  const U_val emptyCell = U_val::newText(u"");
   U_val keyColumns = U_val::newMap();
   for (uint32_t r = 0; r < table->length(); ++r) {
     if (r > 0 && r % 1000 == 0) U_LOG(u"prepareCsvStructureForImport(): row ~p", U_val(int(r)));
@@ -401,7 +404,7 @@ int analyzeCsvForImport(Vey_importAnalysisHost* host, const ImportAnalysisArgs& 
           keyColumns.setAtKey(U_val(U::internSymbol(key.c_str())), U_val(int(at)));
         } else {
           U_val cell = source && uint32_t(entry.column) < source->length() ? source->valAtIndex(uint32_t(entry.column))
-                                                                           : U_val::newText(u"");
+                                                                           : emptyCell;
           row.push(cell);
         }
         ++at;
@@ -409,7 +412,7 @@ int analyzeCsvForImport(Vey_importAnalysisHost* host, const ImportAnalysisArgs& 
     }
     for (const std::u16string& key : added) {
       if (r == 0) keyColumns.setAtKey(U_val(U::internSymbol(key.c_str())), U_val(int(at)));
-      row.push(r == 0 ? textOf(key) : U_val::newText(u""));
+      row.push(r == 0 ? textOf(key) : emptyCell);
       ++at;
     }
     table->setAtIndex(r, row);

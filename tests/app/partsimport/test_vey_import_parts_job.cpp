@@ -426,3 +426,19 @@ TEST_CASE("Hostile files end in a clear error and nothing imported", "[import_jo
     CHECK(columnCells(rows, importColumnOfKey(rows.getArrayZ(), u"partNumber")) == cellsOf({c.partNumber}));
   }
 }
+
+TEST_CASE("A file of a million short rows is imported whole", "[import_job]") {
+  Fixture f;
+  std::string text = "Part Number,QTY\n";
+  text.reserve(12 * 1000000);
+  for (int i = 0; i < 1000000; ++i) text += "P" + std::to_string(i) + ",1\n";
+  std::shared_ptr<K_job> job = f.parts(f.file("million.csv", text));
+  text.clear();
+  text.shrink_to_fit();
+  REQUIRE(errorText(*job) == "<none>");
+  REQUIRE(job->start(U_val()) == 0);
+  runToEnd(*job);
+  U_val rows = preparedOf(*job);
+  REQUIRE(rows.getArrayZ()->length() == 1000001);
+  CHECK(u8(importCell(rows.getArrayZ(), 1000000, importColumnOfKey(rows.getArrayZ(), u"partNumber"))) == "P999999");
+}
