@@ -425,6 +425,8 @@ TEST_CASE("Hostile files end in a clear error and nothing imported", "[import_jo
     U_val rows = preparedOf(*job);
     CHECK(columnCells(rows, importColumnOfKey(rows.getArrayZ(), u"partNumber")) == cellsOf({c.partNumber}));
   }
+  // The shared disk keeps none of the big files.
+  for (const Case& c : cases) std::filesystem::remove(c.path);
 }
 
 TEST_CASE("A file of a million short rows is imported whole", "[import_job]") {
@@ -432,7 +434,9 @@ TEST_CASE("A file of a million short rows is imported whole", "[import_job]") {
   std::string text = "Part Number,QTY\n";
   text.reserve(12 * 1000000);
   for (int i = 0; i < 1000000; ++i) text += "P" + std::to_string(i) + ",1\n";
-  std::shared_ptr<K_job> job = f.parts(f.file("million.csv", text));
+  const std::string path = f.file("million.csv", text);
+  std::shared_ptr<K_job> job = f.parts(path);
+  std::filesystem::remove(path);
   text.clear();
   text.shrink_to_fit();
   REQUIRE(errorText(*job) == "<none>");
