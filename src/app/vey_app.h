@@ -330,7 +330,7 @@ class Vey_app : public K_eventHandlerApi,
   bool designViewMouseHeld();
   // A drag in a view holds the other windows (their events reach no
   // document; a press comes as type 16), and releases them when it ends.
-  void setViewDragActive(bool active);
+  void setViewDragActive(bool active) override;
   bool viewDragActive() const { return viewDragActive_; }
 
   // ---- Keyboard (vey_app_keyboard.cpp) ------------------------------------------------

@@ -29,6 +29,10 @@ void Vey_designTimelineHost::addEventApi(const U_val& arguments) {
   api->addEventForScript(rest.getArrayZ());
 }
 
+void Vey_designTimelineHost::holdTableRedraws(bool hold) {
+  if (app_) app_->setViewDragActive(hold);
+}
+
 void Vey_designTimelineHost::armTickTimer() {
   if (app_) app_->setTickTimerActive(true);
 }

@@ -3,8 +3,9 @@
 // view's special interaction mode; the insert button reaches the
 // application's addEvent capability; pointer moves keep the application's
 // tick timer running; drags make the 3D view drop its time overlays and
-// redraw. The application keeps no held-back table redraws, so a drag's
-// hold is left to the default (nothing). UI thread only.
+// redraw; an edit drag holds the table windows' redraws through the
+// application's view drag, released (with one redraw of what was held) when
+// the drag ends. UI thread only.
 #pragma once
 
 #include "app/timeline/vey_timeline_host.h"
@@ -24,6 +25,7 @@ class Vey_designTimelineHost final : public Vey_timelineHost {
   // Calls the application's addEventApi with the arguments (an array);
   // skipped when the application does not answer it.
   void addEventApi(const U_val& arguments) override;
+  void holdTableRedraws(bool hold) override;
   void armTickTimer() override;
   void invalidateTimeOverlays() override;
 

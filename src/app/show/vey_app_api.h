@@ -103,6 +103,9 @@ class Vey_appApi : public Vey_tableCellHost {
   // otherwise).
   virtual void pausePlayback() {}
   virtual void setTickTimerActive(bool) {}
+  // A drag in a view holds the table windows' redraws while active; let go,
+  // they redraw what they held back (nothing held without an application).
+  virtual void setViewDragActive(bool) {}
   // The depth of the table text-index updates under way, raised (1) or
   // lowered (-1) as a table brackets one.
   virtual void changeTextIndexUpdateDepth(int) {}

@@ -2,7 +2,7 @@
 // pauses the application and ends the 3D view's special mode; the insert
 // button's request reaches the application's addEvent capability; pointer
 // moves keep the tick timer running; drags drop the 3D view's time
-// overlays.
+// overlays and hold the table windows' redraws.
 #include <catch.hpp>
 
 #include <memory>
@@ -131,6 +131,11 @@ TEST_CASE("The design window's timeline host", "[design][timeline]") {
     f.window->onTimelineChanged();
     CHECK(view->requestRedrawCount() == before + 2);
   }
+  SECTION("a drag's hold on the table windows' redraws goes to the application's view drag") {
+    host.holdTableRedraws(true);
+    host.holdTableRedraws(false);
+    CHECK((f.show.app.viewDragHolds == std::vector<bool>{true, false}));
+  }
   SECTION("the special mode ends and the camera follows the show again") {
     view->setSpecialInteractionMode(2);
     view->setUserCameraOverride(true);
@@ -147,7 +152,9 @@ TEST_CASE("The design window's timeline host", "[design][timeline]") {
     bare.addEventApi(U_val::newArray({U_val(1)}));
     bare.armTickTimer();
     bare.invalidateTimeOverlays();
+    bare.holdTableRedraws(true);
     CHECK(f.show.app.pauses == 0);
     CHECK(f.recorder.calls.empty());
+    CHECK(f.show.app.viewDragHolds.empty());
   }
 }

@@ -431,6 +431,9 @@ class RecordingApp : public Vey_appApi {
   // What the design window asks on keys and presses, counted.
   void pausePlayback() override { ++pauses; }
   void setTickTimerActive(bool active) override { tickTimerArms += active ? 1 : 0; }
+  // Each change of a view drag's hold on the table windows, in order.
+  void setViewDragActive(bool active) override { viewDragHolds.push_back(active); }
+  std::vector<bool> viewDragHolds;
   void changeTextIndexUpdateDepth(int delta) override { textIndexUpdateDepth += delta; }
   int textIndexUpdateDepth = 0;
   void resetShortcutChord() override { ++chordResets; }
