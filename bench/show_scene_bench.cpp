@@ -42,7 +42,7 @@ class BenchShow : public Vey_showSceneSource, public Vey_showSettingsApi {
   U_val originManEntries(bool, const U_val&) override { return U_val(); }
   bool drawsOriginMan() override { return true; }
   double currentTimeSeconds() override { return 0; }
-  Vey_sceneOverlay* overlay() override { return nullptr; }
+  Vey_sceneOverlayApi* overlay() override { return nullptr; }
 
  private:
   std::vector<Vey_particleEvent> events_;

@@ -74,3 +74,13 @@ void installAppShowRenderer(Vey_appFactories& factories) {
     return std::make_shared<AppShowRenderer>(platform);
   };
 }
+
+Vey_sceneOverlayApi* Vey_showSceneAdapter::overlay() {
+  if (!show_ || !show_->sceneOverlay()) return nullptr;
+  overlayFace_.show = show_;
+  return &overlayFace_;
+}
+
+int Vey_showSceneAdapter::OverlayFace::addToRenderScene(const U_val& ui3d, int* outChangeCount) {
+  return show->sceneOverlay()->addToRenderScene(ui3d, outChangeCount);
+}

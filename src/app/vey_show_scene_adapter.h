@@ -1,7 +1,7 @@
 // A show as the show renderer reads it (Vey_showSceneSource): its settings,
 // its represented events as particle records, its terrain, models and
-// origin man, and its design window's time. The show has no design view
-// overlay yet, so none is handed over.
+// origin man, its design window's time and its scene overlay (the rulers
+// and the rotation widget of its design view).
 #pragma once
 
 #include "app/render/vey_show_scene_source.h"
@@ -19,10 +19,16 @@ class Vey_showSceneAdapter : public Vey_showSceneSource {
   U_val originManEntries(bool hovered, const U_val& intensity) override;
   bool drawsOriginMan() override;
   double currentTimeSeconds() override;
-  Vey_sceneOverlay* overlay() override { return nullptr; }
+  Vey_sceneOverlayApi* overlay() override;
 
  private:
+  // The show's overlay as the renderer sees it.
+  struct OverlayFace : Vey_sceneOverlayApi {
+    Vey_show* show = nullptr;
+    int addToRenderScene(const U_val& ui3d, int* outChangeCount) override;
+  };
   Vey_show* show_;
+  OverlayFace overlayFace_;
 };
 
 struct Vey_appFactories;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/design/vey_overlay_button.h"
+#include "app/show/overlay/vey_scene_overlay.h"
 #include "app/show/vey_camera_controller.h"
 #include "app/views/vey_shape_painter.h"
 #include "k/pixmap/k_pixmap.h"
@@ -436,6 +437,8 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   void setWidestStatisticsWidth(int32_t width) { widestStatisticsWidth_ = width; }
   // The label lists and button bars, in the order the frame draws them.
   LabelList& overlayLabels() { return overlayLabels_; }
+  // The texts and styles of the overlay labels, in the same order.
+  const std::vector<Vey_overlayLabel>& overlayLabelRecords() const { return overlayLabelRecords_; }
   LabelList& positionLabels() { return positionLabels_; }
   LabelList& hoverLabels() { return hoverLabels_; }
   LabelList& flashLabels() { return flashLabels_; }
@@ -560,6 +563,7 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   double autoFrameNextTime_ = 0;
   uint32_t autoFrameLimit_ = 0;
   U_val autoFramePending_;
+  std::vector<Vey_overlayLabel> overlayLabelRecords_;
   // The inputs of the last overlay-geometry build.
   std::vector<double> overlayGeometryKey_;
   K_platformApi* texturePlatform_ = nullptr;

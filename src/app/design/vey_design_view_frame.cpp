@@ -174,7 +174,11 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   const bool locked = show_ && show_->positionsLockedInPlace();
   // Mode 8 turns positions with the pointer.
   const bool rotateMode = specialInteractionMode_ == 8;
-  const bool hideRulers = show_ && !rotateMode && show_->perShowSettingFlag(S::hideAllPositionRulers.get());
+  // A show that never chose hides its rulers.
+  U_val hideSetting;
+  const bool hideRulers = show_ && !rotateMode &&
+                          (show_->perShowSettingValue(S::hideAllPositionRulers.get(), &hideSetting) != Ok ||
+                           hideSetting.isUndefined() || hideSetting.isTruthy());
   U_val reference;
   if (show_) show_->settingValueOf(&reference, S::referencePosition.get());
   const double referenceKey = reference.isSymbol() ? double(reinterpret_cast<uintptr_t>(reference.getSymbolZ())) : 0;
@@ -201,6 +205,12 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
                              widthPoints,
                              heightPoints};
   for (float c : frameOrientation_) key.push_back(c);
+  key.push_back(rotationWidgetSid_);
+  // A new selection keeps the positions' generation: the rulers follow the
+  // selected sids themselves.
+  if (positions)
+    for (const Vey_representedPosition* p : *positions)
+      if (p->selected) key.push_back(p->sid);
   // 2. Nothing changed: nothing to build.
   if (key == overlayGeometryKey_) return -1;
   overlayGeometryKey_ = std::move(key);
@@ -219,9 +229,46 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
       default: break;
     }
   }
-  // 4. and 5. The geometry itself and its labels come from the show's
-  // overlay builder, which starts from an empty overlay label list.
+  // 4. The widget's target must still be selected.
+  if ((build & 2) && rotationWidgetSid_ >= 0) {
+    bool selected = false;
+    if (positions)
+      for (const Vey_representedPosition* p : *positions)
+        if (p->sid == rotationWidgetSid_ && p->selected) selected = true;
+    if (!selected) rotationWidgetSid_ = -1;
+  }
+  // 5. The show's overlay builds the geometry and its labels, from an empty
+  // overlay label list.
   overlayLabels_.clear();
+  overlayLabelRecords_.clear();
+  Vey_sceneOverlay* overlay = show_ ? show_->sceneOverlay() : nullptr;
+  if (!overlay) return build;
+  Vey_overlayRequest request;
+  request.positions = positions;
+  request.models = models;
+  request.eye = {frameEye_[0], frameEye_[1], frameEye_[2]};
+  request.orientation = frameOri;
+  request.fieldOfView = camera_->fieldOfView();
+  request.canvasPoints[0] = widthPoints, request.canvasPoints[1] = heightPoints;
+  request.rotateMode = rotateMode;
+  request.draggedSid = dragState_ == 2 ? dragPositionSid_ : -1;
+  request.widgetTargetSid = rotationWidgetSid_;
+  request.referenceName = reference.isSymbol() ? reference.getSymbolZ() : nullptr;
+  request.hide = hideRulers;
+  request.what = build;
+  request.imperial = app_ && app_->perUserSettingValue(S::useImperialDistancesByDefault.get()).isTruthy();
+  overlay->build(request, &overlayLabelRecords_);
+  for (const Vey_overlayLabel& record : overlayLabelRecords_) {
+    auto label = std::make_unique<ToolTip>();
+    label->kind = 1;
+    label->anchor = record.anchor;
+    label->world[0] = record.world.x, label->world[1] = record.world.y, label->world[2] = record.world.z;
+    label->scale = record.scale;
+    label->scaleRelative = record.scaleRelative;
+    label->offsetX = record.offsetX;
+    label->offsetY = record.offsetY;
+    overlayLabels_.push_back(std::move(label));
+  }
   return build;
 }
 

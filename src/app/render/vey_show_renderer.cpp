@@ -291,7 +291,7 @@ U_val Vey_showRenderer::pentagonNode() {
 
 U_val Vey_showRenderer::overlayNodes(Vey_showSceneSource& show) {
   U_val ui3d = U_val::newMap();
-  if (Vey_sceneOverlay* overlay = show.overlay()) overlay->addOverlayNodes(ui3d, nullptr);
+  if (Vey_sceneOverlayApi* overlay = show.overlay()) overlay->addToRenderScene(ui3d, nullptr);
   const double t = show.currentTimeSeconds();
   if (show.settingValueOf(S::quorv_test_1.get()).isTruthy()) {
     U_val node = dodecahedronNode();

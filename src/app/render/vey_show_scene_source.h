@@ -15,12 +15,12 @@ class U_symbol;
 class Vey_showSettingsApi;
 
 // The design view's overlay of a show: the scene's ruler geometry.
-class Vey_sceneOverlay {
+class Vey_sceneOverlayApi {
  public:
-  virtual ~Vey_sceneOverlay() = default;
+  virtual ~Vey_sceneOverlayApi() = default;
   // Stores the current sceneRulerLines and sceneRulerTriangles values in
   // the ui3d map under those keys; writes the change count when asked. Ok.
-  virtual int addOverlayNodes(const U_val& ui3d, int* outChangeCount) = 0;
+  virtual int addToRenderScene(const U_val& ui3d, int* outChangeCount) = 0;
 };
 
 class Vey_showSceneSource {
@@ -43,5 +43,5 @@ class Vey_showSceneSource {
   virtual bool drawsOriginMan() = 0;
   virtual double currentTimeSeconds() = 0;
   // Null while the show has no design view overlay.
-  virtual Vey_sceneOverlay* overlay() = 0;
+  virtual Vey_sceneOverlayApi* overlay() = 0;
 };

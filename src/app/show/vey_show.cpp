@@ -22,6 +22,7 @@ Vey_show::Vey_show(Vey_appApi* app, uint8_t byteArgument, int partsSource, U_map
     : app_(app), platform_(app->platform()), instanceNumber_(++instanceCounter_) {
   try {
     terrain_ = app_->newTerrainMesh(20);
+    sceneOverlay_ = std::make_unique<Vey_sceneOverlay>(this);
 
     dataMap_ = new U_map;
     dataMap_->setAtKey(S::undoStack.get(), U_val(false, new U_array));

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/show/overlay/vey_scene_overlay.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_camera_interpolator.h"
 #include "app/show/vey_parts_facet_filter.h"
@@ -281,6 +282,9 @@ class Vey_show : public K_callbackHandlerApi,
   // The show's terrain (borrowed; the design view edits it, the renderer
   // draws it).
   TerrainMesh* terrain() const { return terrain_; }
+  // The geometry drawn over the 3D site view (rulers, rotation widget);
+  // made with the show, never null.
+  Vey_sceneOverlay* sceneOverlay() const { return sceneOverlay_.get(); }
   // The height of the terrain under (x, z), raised to the top of a model
   // there unless terrainOnly; with floor, never below -0.5 (then the normal
   // is up). The models are represented models (null: none). 1 when the
@@ -636,6 +640,7 @@ class Vey_show : public K_callbackHandlerApi,
   Vey_editSessionApi* sessions_[Vey_tables::kNumKinds + 1] = {};
   Vey_designWindow* designWindow_ = nullptr;
   TerrainMesh* terrain_ = nullptr;
+  std::unique_ptr<Vey_sceneOverlay> sceneOverlay_;
   U_map* scriptContext_ = nullptr;
   U_map* scriptObjectMap_ = nullptr;
   U_symbol* defaultModelFilename_ = nullptr;

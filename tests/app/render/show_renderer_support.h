@@ -74,9 +74,9 @@ class ShowRendererPlatform : public K_platformApi {
   std::u16string folder_;
 };
 
-struct SceneOverlayDouble : Vey_sceneOverlay {
+struct SceneOverlayDouble : Vey_sceneOverlayApi {
   int calls = 0;
-  int addOverlayNodes(const U_val& ui3d, int* outChangeCount) override {
+  int addToRenderScene(const U_val& ui3d, int* outChangeCount) override {
     ++calls;
     ui3d.setAtKey(U::internSymbol(u"sceneRulerLines"), U_val(1));
     ui3d.setAtKey(U::internSymbol(u"sceneRulerTriangles"), U_val(2));
@@ -119,7 +119,7 @@ class SceneShowDouble : public Vey_showSceneSource, public Vey_showSettingsApi {
   }
   bool drawsOriginMan() override { return !hideOriginMan; }
   double currentTimeSeconds() override { return time; }
-  Vey_sceneOverlay* overlay() override { return overlayObject; }
+  Vey_sceneOverlayApi* overlay() override { return overlayObject; }
 
   void set(const char16_t* name, const U_val& value) { settings[U::internSymbol(name)] = value; }
 
@@ -130,7 +130,7 @@ class SceneShowDouble : public Vey_showSceneSource, public Vey_showSettingsApi {
   U_val originMan;
   bool hideOriginMan = false;
   double time = 0;
-  Vey_sceneOverlay* overlayObject = nullptr;
+  Vey_sceneOverlayApi* overlayObject = nullptr;
   int lastHoverSid = -2;
   bool lastHighlightSelected = false;
   bool lastOriginHovered = false;

@@ -1,0 +1,112 @@
+// Times the 3D view's frame assembly on a large show: EVENTS events
+// (default 10,000) at 200 positions, every position selected so that the
+// rulers have work, on a canvas of 1920 x 900 pixels that keeps the draw
+// parameters and draws nothing (no GL). Prints the median of 50 frames with
+// nothing changed, and of 50 frames each after the current time moved.
+//   corvel_design_view_bench [EVENTS]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/design/vey_design_view.h"
+#include "bench_timing.h"
+#include "k/platform/k_render_context_3d_api.h"
+#include "k/platform/k_renderer_api.h"
+#include "show_doubles.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+constexpr int kPositions = 200, kParts = 50, kFrames = 50;
+
+struct KeepingCanvas : K_renderContext3dApi {
+  DrawParams params;
+  int pixelSize(int32_t* w, int32_t* h) override {
+    *w = 1920;
+    *h = 900;
+    return Ok;
+  }
+  double pixelsPerInch() override { return 96; }
+  int setDrawParams(const DrawParams& p) override {
+    params = p;
+    return Ok;
+  }
+  int paint(uint64_t) override { return Ok; }
+};
+
+U_symbol* numbered(const char16_t* prefix, int n) {
+  std::u16string name(prefix);
+  for (char c : std::to_string(n)) name += char16_t(c);
+  return U::internSymbol(name.c_str());
+}
+
+U_val point(double x, double y, double z) { return U_val::newArray({U_val(x), U_val(y), U_val(z)}); }
+
+U_val rowMap(std::initializer_list<std::pair<U_symbol*, U_val>> cells) {
+  U_val row = U_val::newMap();
+  for (const auto& [key, value] : cells) row.getMapZ()->setAtKey(key, value);
+  return row;
+}
+
+void addRows(ShowFixture& f, int kind, const U_val& rows) {
+  if (f.store(kind)->addRows(nullptr, rows.getArrayZ()) != Ok) {
+    std::fprintf(stderr, "could not add the rows of table %d\n", kind);
+    std::exit(1);
+  }
+}
+
+void fill(ShowFixture& f, int events) {
+  U_val positions = U_val::newArray(), parts = U_val::newArray(), script = U_val::newArray();
+  for (int i = 0; i < kPositions; ++i)
+    positions.getArrayZ()->push(rowMap({{S::position.get(), U_val(numbered(u"Pos", i))},
+                                        {S::coordinates.get(), point((i % 20) * 10.0, 0.0, (i / 20) * 10.0)},
+                                        {S::size.get(), U_val(3)}}));
+  for (int i = 0; i < kParts; ++i)
+    parts.getArrayZ()->push(rowMap({{S::partNumber.get(), U_val(numbered(u"PN-", i))},
+                                    {S::partType.get(), U_val(S::shell.get())},
+                                    {S::size.get(), U_val(75000)},
+                                    {S::duration.get(), U_val(3000)}}));
+  for (int i = 0; i < events; ++i)
+    script.getArrayZ()->push(rowMap({{S::actionTime.get(), U_val(1000 + i * 20)},
+                                     {S::partNumber.get(), U_val(numbered(u"PN-", i % kParts))},
+                                     {S::position.get(), U_val(numbered(u"Pos", i % kPositions))}}));
+  addRows(f, Vey_tables::KindScript, script);
+  addRows(f, Vey_tables::KindPositions, positions);
+  addRows(f, Vey_tables::KindParts, parts);
+  f.addRows(Vey_tables::KindPerShowSettings,
+            u"[{[settingName hideAllPositionRulers] [settingValue false]}"
+            u" {[settingName positionsLockedInPlace] [settingValue false]}]");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int events = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+  ShowFixture f;
+  fill(f, events);
+  f.store(Vey_tables::KindPositions)->selectAllRows();
+  RecordingTimeline timeline(&f.app.log);
+  Vey_designView view(&f.app, f.show.get(), nullptr);
+  view.setTimeline(&timeline);
+  U_val data =
+      U_val::newMap({S::rect.get(), U_val::newArray({U_val(1920), U_val(900)}), S::pixelsPerInch.get(), U_val(96.0)});
+  view.onCanvasChanged(U_val::newMap(S::eventData.get(), data));
+  view.cameraCommand(U::internSymbol(u":top"), nullptr);
+  KeepingCanvas canvas;
+  // The first frames build what later frames keep.
+  view.renderFrame(&canvas);
+  view.renderFrame(&canvas);
+  const double unchanged = benchTiming::medianMs(kFrames, [&](int) { view.renderFrame(&canvas); });
+  const double moved = benchTiming::medianMs(kFrames, [&](int i) {
+    timeline.currentTimeMs_ = 1000 + (events * 20) / 2 + i * 40;
+    view.renderFrame(&canvas);
+  });
+  std::printf("design view frames, %d events at %d positions, 1920 x 900\n", events, kPositions);
+  std::printf("  nothing changed:   %.3f ms (median of %d)\n", unchanged, kFrames);
+  std::printf("  after time moved:  %.3f ms (median of %d)\n", moved, kFrames);
+  return 0;
+}
