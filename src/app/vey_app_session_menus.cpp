@@ -8,6 +8,7 @@
 #include "app/core/vey_app_factories.h"
 #include "app/menus/vey_menu_host_api.h"
 #include "app/menus/vey_session_menus.h"
+#include "app/popups/vey_transient_windows.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
@@ -193,6 +194,8 @@ class AppMenuHost : public Vey_menuHostApi {
     U_symbol* windowType = context ? context->symbolAtKey(S::windowType.get()) : nullptr;
     Vey_editSessionApi* session = app_->editSessionOfKind(windowType);
     K_table* table = session ? session->table() : nullptr;
+    // The chooser's menus list the values of the table it shows.
+    if (!table && windowType == S::chooser.get() && app_->transients()) table = app_->transients()->chooserTable();
     uint32_t column = 0;
     if (!table || !key || !out || table->columnIndexOfKey(key, &column) != Ok) return false;
     U_array* rows = table->rowStore() ? table->rowStore()->rows() : nullptr;

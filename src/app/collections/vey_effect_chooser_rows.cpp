@@ -16,6 +16,7 @@
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -187,6 +188,11 @@ void Vey_effectChooserRows::update(U_map* data, int32_t generation, int32_t scro
     appendRows(collection->editSession(), rows.getArrayZ(), ids.getArrayZ(), scrollPos, rowCount, seen.getMapZ(),
                &counter, 1, filter);
   data->setAtKey(S::formattedRows.get(), rows);
+  // The header cells carry their keys, so that a press on one opens its
+  // column's menu.
+  U_val keys = U_val::newArray();
+  for (int i = 0; i < kNumColumns; ++i) keys.push(U_val(columnKey(i)));
+  data->setAtKey(U::internSymbol(u"formattedColumnKeys"), keys);
   data->setAtKey(S::assembledRowIds.get(), ids);
   data->setAtKey(S::generation.get(), U_val(now));
   data->setAtKey(S::numAssembledRows.get(), U_val(counter));

@@ -90,7 +90,7 @@ U_val Vey_transientWindows::newChooserOptions(U_symbol* context, const U_val& in
   add(POP_KEYWORD(emToPoints), U_val(12));
   add(POP_KEYWORD(remAdjustment), U_val(order ? 1.0 : 0.8));
   if (!order) {
-    add(POP_KEYWORD(customSelectorCollectionId), U_val(2000004));
+    add(POP_KEYWORD(customSelectorCollectionId), U_val(kCustomSelectorsId));
     add(POP_KEYWORD(customSelectorDomEventHandlerNonReferencingObject), U_val(true, rowSource));
     add(POP_KEYWORD(collectionSelectorId), U_val(2000005));
     add(POP_KEYWORD(hoverColumnIndex), U_val(0));

@@ -16,6 +16,7 @@
 #include "app/show/vey_show.h"
 #include "k/dialog/k_chooser.h"
 #include "k/dialog/k_context_menu.h"
+#include "k/dialog/k_custom_selector_bar.h"
 #include "k/dialog/k_dialog_options.h"
 #include "k/dom/k_input_event.h"
 #include "k/script/k_operation_slots.h"
@@ -197,14 +198,20 @@ U_array* Vey_transientWindows::newMenuItems(U_map* context, double* width) {
       return menus->newCollectionSelectorMenu(context, POP_SYM(effectChooserSelectParts),
                                               validatedChooserCollection(chooserCollectionId_));
     }
-    // The chooser shows the last table of its collection.
-    K_table* tables[8] = {};
-    int count = 0;
-    if (host_->tablesOfCollection(tables, 8, &count, validatedChooserCollection(chooserCollectionId_)) == Ok &&
-        count > 0)
-      source = tables[count - 1];
+    source = chooserTable();
   }
   return source ? newColumnMenuItems(context, source, type, width) : nullptr;
+}
+
+K_table* Vey_transientWindows::chooserTable() {
+  // The chooser shows the last table of its collection.
+  K_table* tables[8] = {};
+  int count = 0;
+  if (!chooserOpen() ||
+      host_->tablesOfCollection(tables, 8, &count, validatedChooserCollection(chooserCollectionId_)) != Ok ||
+      count == 0)
+    return nullptr;
+  return tables[count - 1];
 }
 
 U_array* Vey_transientWindows::newColumnMenuItems(U_map* context, K_table* table, U_symbol* type, double* width) {
@@ -471,6 +478,20 @@ bool Vey_transientWindows::handleDomEvent(U_map* event) {
         const double perPoint = window->pixelsPerInch() / 72;
         at = window->clientToScreen(
             {(at.x + size.x - kCollectionSelectorWidth) * perPoint, (at.y + size.y) * perPoint + 1});
+      }
+      openContextMenu(context.getMapZ(), window, at, false);
+      return true;
+    }
+    if (U_symbol* key = chooser && node ? K_dialog::chooserHeaderColumnKey(node) : nullptr) {
+      // The column's menu below its header cell, left edges together.
+      U_val context = U_val::newMap();
+      context.getMapZ()->setAtKey(S::contextType.get(), U_val(customSelectorContextMenuType(key, kCustomSelectorsId)));
+      context.getMapZ()->setAtKey(S::windowType.get(), U_val(S::chooser.get()));
+      glm::dvec2 at{0, 0}, size{0, 0};
+      K_windowApi* window = windowOfValue(chooser_);
+      if (nodeVisibleBorderBoxRect(node, &at, &size, 0) == Ok && window) {
+        const double perPoint = window->pixelsPerInch() / 72;
+        at = window->clientToScreen({at.x * perPoint, (at.y + size.y) * perPoint + 1});
       }
       openContextMenu(context.getMapZ(), window, at, false);
       return true;

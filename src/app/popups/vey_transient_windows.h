@@ -37,6 +37,9 @@ class Vey_transientWindows {
   static constexpr size_t kColumnKeyLimit = 100;
   static constexpr int32_t kOrderRowSourceId = 1;
   static constexpr int32_t kEffectRowSourceId = 0;
+  // The collection id of the effect chooser's custom selectors, which its
+  // column menus' context types carry.
+  static constexpr int32_t kCustomSelectorsId = 2000004;
 
   explicit Vey_transientWindows(Vey_transientHostApi* host);
   ~Vey_transientWindows();
@@ -78,6 +81,9 @@ class Vey_transientWindows {
   void dropClosedPopups();
   bool isPopupOpenFor(U_symbol* owner);
   bool isContextMenuOpenFor(U_symbol* kind);
+  // The table whose columns the open chooser shows (the last of its
+  // collection's tables), which its column menus list; null without one.
+  K_table* chooserTable();
 
   // ---- Callbacks and events ------------------------------------------------------------
   // Ok with the answer when the kind is one of the table's; 1 otherwise.

@@ -19,6 +19,7 @@
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_intern_shortcuts.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -35,6 +36,16 @@ constexpr double kFallbackDpi = 96;
 constexpr double kScrollButtonPoints = 14;
 
 int32_t gLiveChoosers = 0;
+
+// Names outside the shared vocabulary, interned once.
+U_symbol* columnKeyAttribute() {
+  static U_symbol* const name = U::internSymbol(u"data-columnKey");
+  return name;
+}
+U_symbol* formattedColumnKeysName() {
+  static U_symbol* const name = U::internSymbol(u"formattedColumnKeys");
+  return name;
+}
 
 int32_t intOption(const U_array* options, U_symbol* option, int32_t fallback) {
   double v = 0;
@@ -108,6 +119,13 @@ bool K_dialog::isPointOnMonitor(K_platformApi* platform, U_evaluator* ev, double
     if (left <= x && x < left + m->doubleAtIndex(2) && top <= y && y < top + m->doubleAtIndex(3)) return true;
   }
   return false;
+}
+
+U_symbol* K_dialog::chooserHeaderColumnKey(U_map* node) {
+  if (!node || nodeTag(node) != S::th.get()) return nullptr;
+  U_val key;
+  if (nodeAttribute(node, columnKeyAttribute(), &key) != Ok || !key.isSymbol()) return nullptr;
+  return key.getSymbolZ();
 }
 
 K_chooserObject* K_dialog::chooserObjectOfDocument(K_domApi* dom) {
@@ -298,6 +316,8 @@ int K_chooserObject::sendTestAndUpdateFormattedRows() {
   if (v.isArray()) formattedRows_ = v;
   v = m->valAtKey(S::assembledRowIds.get());
   if (v.isArray()) assembledRowIds_ = v;
+  v = m->valAtKey(formattedColumnKeysName());
+  if (v.isArray()) columnKeys_ = v;
   return Ok;
 }
 
@@ -426,6 +446,14 @@ U_map* K_chooserObject::newRow(uint32_t i, const U_array* cells, double widthSum
       if (U_map* text = dom_->newTextNode(textValueOf(cell))) {
         dom_->appendChild(node, text);
         K_domApi::releaseNode(&text);
+      }
+      const U_array* keys = columnKeys_.isArray() ? columnKeys_.getArrayZ() : nullptr;
+      if (U_symbol* key = keys && c < keys->length() ? keys->symbolAtIndexZ(c) : nullptr) {
+        dom_->setAttribute(node, columnKeyAttribute(), U_val(key));
+        if (customSelectorHandler_.isMap())
+          dom_->setAttribute(
+              node, S::buttonDown.get(),
+              U_val::newArray({U_val(S::handleDomEvent.get()), customSelectorHandler_, U_val(S::event_.get())}));
       }
       double w = header && header->length() ? widthSum / double(header->length()) : 1;
       if (widths && c < widths->length()) widths->valAtIndex(c).doublePermissive(&w);

@@ -58,6 +58,13 @@ K_chooserObject* chooserObjectOfDocument(K_domApi* dom);
 // The rows of the table that fit a client height (points), the header row
 // and a partly visible row included.
 int32_t chooserRowsThatFit(double dpi, double em, double heightPoints);
+// The header cells name their columns when the owner answers
+// formattedColumnKeys (one symbol per header cell) beside its rows: each
+// such cell carries its key under the attribute data-columnKey and sends
+// its button presses to the custom selector handler, where the owner opens
+// the column's menu. The key of a header cell node (the deepest handler
+// node of such a press), null for any other node.
+U_symbol* chooserHeaderColumnKey(U_map* node);
 // Whether a layout monitor holds the screen point (left <= x < left + width,
 // top <= y < top + height).
 bool isPointOnMonitor(K_platformApi* platform, U_evaluator* ev, double x, double y);
@@ -182,6 +189,9 @@ class K_chooserObject : public K_callbackHandlerApi,
   int32_t callbackId_ = -1;
   int32_t cursorRow_ = 0;
   U_val columnWidths_;
+  // The owner's key of each column (an array of symbols), undefined until
+  // the owner names them.
+  U_val columnKeys_;
   // The selectors (collection and custom) and the hover state.
   int32_t customSelectorCollectionId_ = -1;
   int32_t collectionSelectorId_ = -1;

@@ -10,6 +10,8 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dialog/k_chooser.h"
+#include "k/dom/k_dom_api.h"
+#include "k/dom/k_null_window.h"
 #include "k/script/k_operation_slots.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
@@ -410,6 +412,44 @@ TEST_CASE("A real chooser: the geometry saved with every choice, the hover previ
   CHECK(f.transients()->handleDomEvent(press.getMapZ()));
   CHECK_FALSE(t->popupOpen());
   CHECK(f.sounds.played.back() == "contextMenuClose");
+
+  // The header cells carry their columns' keys and send their presses here:
+  // a press on one opens that column's menu.
+  auto* shown = dynamic_cast<K_nullWindow*>(K_dialogOptions::windowOfValue(t->chooser()));
+  REQUIRE(shown);
+  REQUIRE(K_nullWindow::testAndUpdateContent(shown) == Ok);
+  U_map* header = nodeChildAt(chooser->tbody(), 0);
+  REQUIRE(header);
+  const struct {
+    uint32_t cell;
+    const char16_t* key;
+  } cells[] = {{1, u"partNumber"}, {6, u"description"}, {8, u"color"}};
+  for (const auto& c : cells) {
+    INFO(U_val(c.key).toStdString());
+    U_map* th = nodeChildAt(header, c.cell);
+    REQUIRE(th);
+    CHECK(K_dialog::chooserHeaderColumnKey(th) == sym(c.key));
+    U_val action;
+    REQUIRE(nodeAttribute(th, S::buttonDown.get(), &action) == Ok);
+    REQUIRE(action.isArray());
+    CHECK(action.getArrayZ()->valAtIndex(0) == U_val(S::handleDomEvent.get()));
+    press.getMapZ()->setAtKey(S::deepestHandlerNode.get(), U_val(true, th));
+    CHECK(f.transients()->handleDomEvent(press.getMapZ()));
+    const std::u16string type = std::u16string(c.key) + u"##2000004";
+    CHECK(t->isContextMenuOpenFor(sym(type.c_str())));
+    CHECK(f.opened.back().kind == "menu");
+    // The next press closes it.
+    CHECK(f.transients()->handleDomEvent(press.getMapZ()));
+    CHECK_FALSE(t->popupOpen());
+  }
+  // Another node names no column: a press there opens nothing.
+  REQUIRE(chooser->filterInput());
+  CHECK_FALSE(K_dialog::chooserHeaderColumnKey(chooser->filterInput()));
+  press.getMapZ()->setAtKey(S::deepestHandlerNode.get(), U_val(true, chooser->filterInput()));
+  const size_t opened = f.opened.size();
+  CHECK(f.transients()->handleDomEvent(press.getMapZ()));
+  CHECK_FALSE(t->popupOpen());
+  CHECK(f.opened.size() == opened);
 }
 
 TEST_CASE("The open popup's type among a list: the context menu's or the chooser's") {

@@ -39,6 +39,8 @@ class ChooserOwnerDouble : public U_objectApi, public K_callbackHandlerApi {
   // The colour cells as KML elements, and answers that are no arrays.
   bool colourAsKml = false;
   bool answerNoArrays = false;
+  // The columns' keys answered beside the rows (none while undefined).
+  U_val columnKeys;
   // The map the chooser's :rowSource holds.
   U_val map = U_val::newObjectMap(U::internSymbol(u"chooserOwnerDouble"), this, this);
 
@@ -128,6 +130,7 @@ class ChooserOwnerDouble : public U_objectApi, public K_callbackHandlerApi {
   std::u16string lastFilter_;
 
   void formatRows(U_map* m) {
+    if (columnKeys.isDefined()) m->setAtKey(U::internSymbol(u"formattedColumnKeys"), columnKeys);
     const char16_t* filter = m->wcsAtKey(S::customFilterString.get());
     std::u16string phrase = filter ? filter : u"";
     if (phrase != lastFilter_) {

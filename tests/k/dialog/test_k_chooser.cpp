@@ -262,6 +262,50 @@ TEST_CASE("Header widths are fractions of the columns' widths", "[dialog][choose
   }
 }
 
+TEST_CASE("Header cells carry the columns' keys the owner names", "[dialog][chooser]") {
+  const U_val handler = U::read(u"{[selectorHandler true]}");
+  const struct {
+    const char* name;
+    const char16_t* keys;  // null: the owner names no columns
+    bool withHandler;
+    const char* expected[3];  // each cell's key, "" for none
+  } cases[] = {
+      {"two of three named, with a handler", u"[name colour]", true, {"name", "colour", ""}},
+      {"named, without a handler", u"[name colour size]", false, {"name", "colour", "size"}},
+      {"an entry that is no symbol names nothing", u"[3 colour \"size\"]", true, {"", "colour", ""}},
+      {"none named", nullptr, true, {"", "", ""}},
+  };
+  for (const auto& k : cases) {
+    INFO(k.name);
+    Choosers c(3);
+    if (k.keys) c.owner.columnKeys = U::read(k.keys);
+    const U_val options =
+        k.withHandler ? U_val::newArray({U_val(S::kw_customSelectorDomEventHandlerNonReferencingObject.get()), handler})
+                      : U_val();
+    c.open(u"[]", options);
+    c.render();
+    U_map* header = c.row(0);
+    REQUIRE(nodeNumChildren(header) == 3);
+    for (uint32_t i = 0; i < 3; ++i) {
+      INFO("cell " << i);
+      U_map* th = nodeChildAt(header, i);
+      U_symbol* key = K_dialog::chooserHeaderColumnKey(th);
+      CHECK((key ? U_val(key).toStdString() : std::string()) == k.expected[i]);
+      // A named cell sends its presses to the handler, where the owner opens
+      // the column's menu.
+      U_val action;
+      const bool handled = nodeAttribute(th, S::buttonDown.get(), &action) == Ok && action.isDefined();
+      CHECK(handled == (key && k.withHandler));
+      if (handled) {
+        CHECK(stringified(action).rfind("[handleDomEvent {", 0) == 0);
+        CHECK(action.getArrayZ()->valAtIndex(1).getMapZ() == handler.getMapZ());
+      }
+    }
+    // Data cells name no column.
+    CHECK_FALSE(K_dialog::chooserHeaderColumnKey(nodeChildAt(c.row(1), 0)));
+  }
+}
+
 TEST_CASE("The keys move the cursor row", "[dialog][chooser][keys]") {
   Choosers c(10);
   c.open();
