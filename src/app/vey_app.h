@@ -528,6 +528,9 @@ class Vey_app : public K_eventHandlerApi,
   bool drawTrajectoriesInsteadOfEffects() const { return drawTrajectoriesInsteadOfEffects_; }
   bool trajectoriesReplaceEffects() override { return drawTrajectoriesInsteadOfEffects_; }
   Vey_showRendererApi* showRenderer() override { return showRenderer_.get(); }
+  std::shared_ptr<Vey_showRenderer> sharedShowRenderer() override {
+    return showRenderer_ ? showRenderer_->sharedRenderer() : nullptr;
+  }
   bool loopWhenPlayReachesEnd() const { return loopWhenPlayReachesEnd_; }
   bool disablePriceIndicatorInDesignView() const override { return disablePriceIndicatorInDesignView_; }
   bool distanceUnitsMetric() override;

@@ -62,6 +62,7 @@ class AppShowRenderer : public Vey_showRendererApi {
     renderer_->buildRenderSceneForShow(renderScene, renderSettings, source);
     return Ok;
   }
+  std::shared_ptr<Vey_showRenderer> sharedRenderer() override { return renderer_; }
 
  private:
   std::shared_ptr<Vey_showRenderer> renderer_;

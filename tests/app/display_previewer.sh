@@ -2,10 +2,10 @@
 # The console program opens the effect previewer on the (virtual) display
 # with a red peony: its client is 512 x 512 and titled "vdlPreviewer"; the
 # screenshot, kept as previewer.png in the output folder, is neither the
-# grey failure fill nor one colour, and its bottom-right corner holds pixels
-# of the time text (near (240, 208, 96)); a click in the top-left corner
-# makes the client 1536 x 1536 and a second one 512 again; a right click
-# closes the window.
+# grey failure fill nor one colour, its bottom-right corner holds pixels of
+# the time text (near (240, 208, 96)) and the sky above them the burst; a
+# click in the top-left corner makes the client 1536 x 1536 and a second one
+# 512 again; a right click closes the window.
 #   display_previewer.sh CONSOLE_PROGRAM WORK_FOLDER OUTPUT_FOLDER
 # Runs under run_on_display.sh. It waits on state, never on time alone.
 set -u
@@ -55,26 +55,29 @@ lit() {
       if (c[1] + c[2] + c[3] > 30) n++ } END { print n + 0 }'
 }
 # The frame comes once the renderer has started (its shaders compile on the
-# software rasteriser, which takes long on a busy machine): retake the shot
-# until its corner shows the time text, for up to five minutes. Whether the
-# shot catches the burst depends on when it is taken, so the lit pixels
-# above the text are only reported.
+# software rasteriser, which takes long on a busy machine), and the burst
+# with every turn of the loop: retake the shot until its corner shows the
+# time text and the sky above it the burst, for up to five minutes.
 take() { xwd -root -silent | convert xwd:- "$shot"; }
-framed() { take && set -- $(counts "$shot" "120x40+$((wx + 392))+$((wy + 472))") && [ "$4" -gt 20 ]; }
-waited=0
-until framed; do
-  waited=$((waited + 1))
-  [ $waited -gt 150 ] && break
-  sleep 1
+corner="120x40+$((wx + 392))+$((wy + 472))"
+sky="512x440+$wx+$wy"
+framed() { set -- $(counts "$shot" "$corner") && [ "$4" -gt 20 ]; }
+# Between bursts the sky holds no lit pixel; the peony lights some 60 to
+# 100 of them.
+burst() { [ "$(lit "$shot" "$sky")" -gt 20 ]; }
+started=$(date +%s)
+until take && framed && burst; do
+  [ $(($(date +%s) - started)) -gt 300 ] && break
+  sleep 0.3
 done
-framed ||
-  fail "the bottom-right corner shows no time text: $(counts "$shot" "120x40+$((wx + 392))+$((wy + 472))")"
+framed || fail "the bottom-right corner shows no time text: $(counts "$shot" "$corner")"
+burst || fail "no shot caught the burst: $(lit "$shot" "$sky") lit pixels above the time text"
 set -- $(counts "$shot" "512x512+$wx+$wy")
 echo "the client: $1 pixels, $2 grey, $3 of its most common colour"
 [ "$2" -lt $(($1 / 2)) ] || fail "the client shows the grey failure fill"
 [ "$3" -lt "$1" ] || fail "the client is one colour"
-set -- $(counts "$shot" "120x40+$((wx + 392))+$((wy + 472))")
-echo "the bottom-right corner: $4 of $1 pixels near (240, 208, 96); $(lit "$shot" "512x440+$wx+$wy") lit pixels above"
+set -- $(counts "$shot" "$corner")
+echo "the bottom-right corner: $4 of $1 pixels near (240, 208, 96); the burst: $(lit "$shot" "$sky") lit pixels above"
 echo "screenshot kept in $shot"
 
 # The top-left corner toggles three times the size, and back.

@@ -20,6 +20,7 @@ class U_task;
 class TerrainMesh;
 class Vey_designWindow;
 class Vey_appApi;
+class Vey_showRenderer;
 class Vey_layoutGui;
 class Vey_layoutViewState;
 struct Vey_designWindowParams;
@@ -140,6 +141,9 @@ class Vey_showRendererApi {
     (void)renderScene, (void)renderSettings, (void)show;
     return 1;
   }
+  // The renderer behind the interface, which the effect previewers share
+  // with the 3D views; null when there is none.
+  virtual std::shared_ptr<Vey_showRenderer> sharedRenderer() { return nullptr; }
 };
 class Vey_syncManagerApi {
  public:

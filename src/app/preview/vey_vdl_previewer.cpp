@@ -95,6 +95,8 @@ Vey_vdlPreviewer::Vey_vdlPreviewer(const Setup& setup)
   objectMap_ = U_map::newObjectMap(S::vdlPreviewer.get(), this, this);
   if (appWindows_) appWindows_->push(U_val(true, objectMap_));
   // 3. The effect's scene.
+  // With an application, its one renderer; alone, one of the previewer's own.
+  if (!showRenderer_ && app_) showRenderer_ = app_->sharedShowRenderer();
   if (!showRenderer_ && platform_) showRenderer_ = newShowRenderer(platform_);
   const U_val options = U_val::newMap({S::includeOrigin.get(), U_val(true), S::zoomForFullEffect.get(), U_val(true)});
   renderScene_ =

@@ -75,8 +75,8 @@ class Vey_vdlPreviewer : public U_objectApi,
     K_windowApi* window = nullptr;
     U_val description;
     U_val params;
-    // Used instead of a renderer of the previewer's own (tests, the
-    // application's shared one).
+    // Used instead of the application's shared renderer (or, without an
+    // application, a renderer of the previewer's own).
     std::shared_ptr<Vey_showRenderer> showRenderer;
   };
 
@@ -122,6 +122,7 @@ class Vey_vdlPreviewer : public U_objectApi,
   double baseSize() const { return baseSize_; }
   int32_t refCount() const { return refCount_; }
   const U_val& renderScene() const { return renderScene_; }
+  const std::shared_ptr<Vey_showRenderer>& showRenderer() const { return showRenderer_; }
   const U_val& pixelStore() const { return pixelStore_; }
   const U_val& description() const { return description_; }
   bool imageValid() const { return imageValid_ != 0; }

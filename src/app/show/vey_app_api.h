@@ -25,6 +25,7 @@ class K_windowApi;
 class U_evaluator;
 class Vey_renderObject;
 class Vey_show;
+class Vey_showRenderer;
 class Vey_showRendererApi;
 
 class Vey_appApi : public Vey_tableCellHost {
@@ -115,6 +116,9 @@ class Vey_appApi : public Vey_tableCellHost {
   // scenes with (null when there is none), and whether the views draw the
   // effects' trajectories in place of the effects.
   virtual Vey_showRendererApi* showRenderer() { return nullptr; }
+  // The same renderer as a shared object, which an effect previewer keeps
+  // while it lives (null when there is none).
+  virtual std::shared_ptr<Vey_showRenderer> sharedShowRenderer() { return nullptr; }
   virtual bool trajectoriesReplaceEffects() { return false; }
   // The application's switches the 3D view's labels follow: no price line
   // in the statistics box, and a label over every position.

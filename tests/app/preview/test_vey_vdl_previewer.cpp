@@ -10,6 +10,7 @@
 #include <glm/vec2.hpp>
 
 #include "app/preview/vey_vdl_previewer.h"
+#include "app/render/vey_show_renderer.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_null_window.h"
 #include "k/files/k_posix_files.h"
@@ -19,6 +20,7 @@
 #include "k/script/k_operation_slots.h"
 #include "k/window/k_window_api.h"
 #include "render/definitions/vey_particle_services.h"
+#include "show/show_doubles.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
@@ -353,4 +355,59 @@ TEST_CASE("A previewer of a parent window is a popup at the given place", "[vdl_
   result = U_val();
   parentMap = U_val();
   parent->release();
+}
+
+namespace {
+
+// An application that hands out one show renderer.
+class RendererApp : public RecordingApp {
+ public:
+  std::shared_ptr<Vey_showRenderer> renderer;
+  std::shared_ptr<Vey_showRenderer> sharedShowRenderer() override { return renderer; }
+};
+
+}  // namespace
+
+TEST_CASE("Previewers of the application share its show renderer; alone each has its own", "[vdl_previewer]") {
+  Previewers f;
+  auto open = [&f](Vey_appApi* app, U_val* keep) {
+    U_val args = U::read(u"[\"red peony\" {} :doNotSetVisible]");
+    if (app) {
+      args.push(U_val(S::kw_appPointer.get()));
+      args.push(U_val(static_cast<void*>(app)));
+    }
+    *keep = Vey_vdlPreviewers::newVdlPreviewerWindow(f.platform, f.ev, args.getArrayZ());
+    Vey_vdlPreviewer* p = Vey_vdlPreviewers::ofMap(*keep);
+    REQUIRE(p);
+    return p;
+  };
+  U_val first, second;
+  SECTION("with the application") {
+    RendererApp app;
+    app.renderer = newShowRenderer(f.platform);
+    REQUIRE(app.renderer);
+    Vey_vdlPreviewer* a = open(&app, &first);
+    Vey_vdlPreviewer* b = open(&app, &second);
+    CHECK(a->showRenderer() == app.renderer);
+    CHECK(b->showRenderer() == app.renderer);
+    // The shared renderer builds the effect's scene all the same.
+    CHECK(seconds(a->renderScene(), u"breakTime") > 0.1);
+    CHECK(a->closeForScript() == U_val(S::ok.get()));
+    CHECK(b->closeForScript() == U_val(S::ok.get()));
+    first = second = U_val();
+    // Closed previewers let it go; the application keeps it.
+    CHECK(app.renderer.use_count() == 1);
+  }
+  SECTION("without one, or with an application that has none") {
+    RendererApp none;
+    Vey_vdlPreviewer* a = open(nullptr, &first);
+    Vey_vdlPreviewer* b = open(&none, &second);
+    REQUIRE(a->showRenderer());
+    REQUIRE(b->showRenderer());
+    CHECK(a->showRenderer() != b->showRenderer());
+    CHECK(seconds(b->renderScene(), u"breakTime") > 0.1);
+    CHECK(a->closeForScript() == U_val(S::ok.get()));
+    CHECK(b->closeForScript() == U_val(S::ok.get()));
+    first = second = U_val();
+  }
 }
