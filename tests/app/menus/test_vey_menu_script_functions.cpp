@@ -8,6 +8,7 @@
 #include <catch.hpp>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -147,7 +148,9 @@ struct ScriptedApp {
   }
   // Three positions and twelve events, four at each position, a second
   // apart; nothing selected.
-  void addShow() {
+  // The first events may be given other times (the later ones then follow
+  // from 6000 on).
+  void addShow(const std::vector<int>& firstTimes = {}) {
     REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
     addRows(f.app, KindPositions,
             u"[{[coordinates [0.0 0.0 0.0]]} {[coordinates [10.0 0.0 0.0]]} {[coordinates [20.0 0.0 0.0]]}]",
@@ -156,7 +159,9 @@ struct ScriptedApp {
     std::vector<const char16_t*> positions;
     const char16_t* names[] = {u"P-1", u"P-2", u"P-3"};
     for (int i = 0; i < 12; ++i) {
-      events += u"{[actionTime " + wide(std::to_string(1000 * (i + 1))) + u"]} ";
+      const size_t n = firstTimes.size();
+      const int time = size_t(i) < n ? firstTimes[i] : n ? 1000 * (i + 3) : 1000 * (i + 1);
+      events += u"{[actionTime " + wide(std::to_string(time)) + u"]} ";
       positions.push_back(names[i % 3]);
     }
     events += u"]";
@@ -577,19 +582,136 @@ TEST_CASE("Every editing command runs to an answer, whatever its dialogs answer"
 
 TEST_CASE("The property panel's answers are written to the selection as one undo step",
           "[app][menus][scriptFunctions]") {
-  // The panel's form as a double that records its kind and sid; the write
-  // back is the application's own.
+  // The application's own panel and write back.
   ScriptedApp s;
   s.addShow();
-  s.run(
-      u"[setq objectFormFields [lambda [app kind sid] [setq panelOf_ [array kind sid]] "
-      u"[array [array [quote pan] \"||Pan\" \"0\"]]]]");
   s.selectFirst(KindScript, 3);
   const int before = s.undoSteps(KindScript);
   s.answers->queueAnswer(U::read(u"[[pan \"45\"]]"));
   CHECK(s.run(u"[safeEditProperties corvel_ :event -1 'script]") == "ok");
-  CHECK(s.run(u"panelOf_") == "[:event -1]");
   for (uint32_t i = 0; i < 3; ++i) CHECK(s.cell(KindScript, i, S::pan) == "45.0");
   CHECK(s.cell(KindScript, 3, S::pan) == "undefined");
   CHECK(s.undoSteps(KindScript) == before + 1);
+  // The one dialog shows the panel's form.
+  REQUIRE(s.answers->requests().size() == 1);
+  CHECK(s.answers->anyRequestHas(S::kw_formFields.get()));
+}
+
+TEST_CASE("Menu commands run the application's own operations from their forms' answers",
+          "[app][menus][scriptFunctions]") {
+  SECTION("a fan of three groups tilts them apart and pans them") {
+    ScriptedApp s;
+    s.addShow();
+    s.selectFirst(KindScript, 3);
+    const int before = s.undoSteps(KindScript);
+    s.answers->queueAnswer(U::read(u"[[angleInterval \"10\"] [anglePattern leftToRight]]"));
+    CHECK(s.run(u"[safeMakeIntoFan corvel_]") == "ok");
+    CHECK(s.cell(KindScript, 0, S::tilt) == "-10.0");
+    CHECK(s.cell(KindScript, 1, S::tilt) == "undefined");
+    CHECK(s.cell(KindScript, 2, S::tilt) == "10.0");
+    for (uint32_t i = 0; i < 3; ++i) CHECK(s.cell(KindScript, i, S::pan) == "90.0");
+    CHECK(s.cell(KindScript, 3, S::pan) == "undefined");
+    CHECK(s.undoSteps(KindScript) == before + 1);
+  }
+  SECTION("spreading out evenly over two seconds") {
+    ScriptedApp s;
+    s.addShow({1000, 1300, 5000});
+    s.selectFirst(KindScript, 3);
+    const int before = s.undoSteps(KindScript);
+    s.answers->queueAnswer(U::read(u"[[duration \"2\"]]"));
+    CHECK(s.run(u"[safeSpreadOutEvenly corvel_]") == "ok");
+    CHECK(s.cell(KindScript, 0, S::actionTime) == "1000");
+    CHECK(s.cell(KindScript, 1, S::actionTime) == "2000");
+    CHECK(s.cell(KindScript, 2, S::actionTime) == "3000");
+    CHECK(s.cell(KindScript, 3, S::actionTime) == "6000");
+    CHECK(s.undoSteps(KindScript) == before + 1);
+  }
+  SECTION("letters of two characters on three events leave two and remove the third") {
+    ScriptedApp s;
+    s.addShow();
+    s.selectFirst(KindScript, 3);
+    const int before = s.undoSteps(KindScript);
+    s.answers->queueAnswer(U::read(u"[[letters \"AB\"]]"));
+    CHECK(s.run(u"[safeMakeIntoLetters corvel_]") == "ok");
+    // The letters are drawn by events at the first two positions; the third
+    // position's selected event is gone, its others stay.
+    std::map<std::string, int> atPosition;
+    bool thirdKept = false;
+    for (uint32_t i = 0; i < s.rows(KindScript)->length(); ++i) {
+      ++atPosition[s.cell(KindScript, i, S::position)];
+      thirdKept = thirdKept || s.cell(KindScript, i, S::actionTime) == "3000";
+    }
+    CHECK(atPosition["P-1"] > 4);
+    CHECK(atPosition["P-2"] > 4);
+    CHECK(atPosition["P-3"] == 3);
+    CHECK_FALSE(thirdKept);
+    CHECK(s.undoSteps(KindScript) == before + 1);
+    CHECK(s.messages().size() == 1);  // the form only
+  }
+  SECTION("duplicating into flights of four adds three copies of each selected event") {
+    ScriptedApp s;
+    s.addShow();
+    s.selectFirst(KindScript, 3);
+    const int before = s.undoSteps(KindScript);
+    s.answers->queueAnswer(U::read(u"[[devicesPerFlightOrChain \"4\"] [angleInterval \"5\"]]"));
+    CHECK(s.run(u"[safeDuplicateIntoFlights corvel_]") == "ok");
+    REQUIRE(s.rows(KindScript)->length() == 21);
+    for (const char* time : {"1000", "2000", "3000"}) {
+      int copies = 0;
+      for (uint32_t i = 0; i < 21; ++i) copies += s.cell(KindScript, i, S::actionTime) == time;
+      INFO(time);
+      CHECK(copies == 4);
+    }
+    CHECK(s.undoSteps(KindScript) == before + 1);
+  }
+}
+
+TEST_CASE("The position commands run through the application's commands", "[app][menus][scriptFunctions]") {
+  // Whether the position of the row is in the group @front.
+  auto inFront = [](ScriptedApp& s, uint32_t row) {
+    const U_array* tags = s.rows(KindPositions)->mapAtIndexZ(row)->arrayAtKey(S::tags.get());
+    return tags && tags->indexOf(U_val(U::internSymbol(u"@front"))) >= 0;
+  };
+  SECTION("selecting positions by name") {
+    ScriptedApp s;
+    s.addShow();
+    s.answers->queueAnswer(U_val::newText(u"p-2"));
+    CHECK(s.run(u"[safeSelectPositionsByName corvel_]") == "ok");
+    CHECK(storeOf(s.f.app, KindPositions)->numSelectedRows() == 1);
+    CHECK(s.rows(KindPositions)->mapAtIndexZ(1)->boolAtKey(S::k_localSelected.get()));
+  }
+  SECTION("a position group is created, updated and deleted, each saying what it did") {
+    ScriptedApp s;
+    s.addShow();
+    s.selectFirst(KindPositions, 2);
+    s.answers->queueAnswer(U_val::newText(u" Front "));
+    CHECK(s.run(u"[safeCreatePositionGroup corvel_]") != "error");
+    CHECK(inFront(s, 0));
+    CHECK(inFront(s, 1));
+    CHECK_FALSE(inFront(s, 2));
+    REQUIRE(s.messages().size() == 2);
+    CHECK(s.messages()[1].find("@front") != std::string::npos);
+    CHECK(s.messages()[1].find("created") != std::string::npos);
+
+    s.selectFirst(KindPositions, 3);
+    s.answers->queueAnswer(U_val::newText(u"@front"));
+    CHECK(s.run(u"[safeUpdatePositionGroup corvel_]") != "error");
+    CHECK(inFront(s, 2));
+
+    s.answers->queueAnswer(U_val::newText(u"@front"));
+    CHECK(s.run(u"[safeDeletePositionGroup corvel_]") != "error");
+    for (uint32_t i = 0; i < 3; ++i) CHECK_FALSE(inFront(s, i));
+    CHECK(s.messages().back().find("deleted") != std::string::npos);
+  }
+  SECTION("a group of no selected positions is refused with a message") {
+    ScriptedApp s;
+    s.addShow();
+    s.answers->queueAnswer(U_val::newText(u"Front"));
+    CHECK(s.run(u"[safeCreatePositionGroup corvel_]") == "error");
+    const std::vector<std::string> said = {"||Name of the new position group of the selected positions:",
+                                           "||The position group could not be changed."};
+    CHECK(s.messages() == said);
+    CHECK(s.answers->anyRequestHas(S::kw_error.get()));
+    CHECK_FALSE(inFront(s, 0));
+  }
 }
