@@ -10,6 +10,7 @@
 #include "u/array/u_array.h"
 #include "u/script/u_task.h"
 #include "u/text/u_char.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -287,8 +288,18 @@ U_val Vey_appCommands::appCommand(U_array* args) {
     case 30:    // :selectPositionGroup
     case 31:    // :deletePositionGroup
     case 32: {  // :updatePositionGroup
+      // A group's symbol, or a name as a person types it (written as the
+      // created groups are).
       U_symbol* group = form.isSymbol() ? form.getSymbolZ() : nullptr;
+      if (const char16_t* name = group ? nullptr : textOf(form)) {
+        char16_t normalised[Vey_show::kGroupNameCapacity];
+        if (Vey_show::positionGroupNameText(normalised, Vey_show::kGroupNameCapacity, name) == 0)
+          group = U::internSymbol(normalised);
+      }
       if (!show || !group) return error();
+      // Deleting a group no position is in would report a success that
+      // did nothing.
+      if (index == 31 && !show->positionGroupsMap().getMapZ()->containsKey(U_val(group))) return error();
       if (index == 31) return show->deletePositionGroup(group);
       if (index == 32) return show->updatePositionGroup(group);
       U_val message;

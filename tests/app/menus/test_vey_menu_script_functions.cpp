@@ -693,15 +693,29 @@ TEST_CASE("The position commands run through the application's commands", "[app]
     CHECK(s.messages()[1].find("@front") != std::string::npos);
     CHECK(s.messages()[1].find("created") != std::string::npos);
 
+    // Typed as it was named, and as the sub-menu items name it.
     s.selectFirst(KindPositions, 3);
-    s.answers->queueAnswer(U_val::newText(u"@front"));
+    s.answers->queueAnswer(U_val::newText(u"Front"));
     CHECK(s.run(u"[safeUpdatePositionGroup corvel_]") != "error");
     CHECK(inFront(s, 2));
-
-    s.answers->queueAnswer(U_val::newText(u"@front"));
-    CHECK(s.run(u"[safeDeletePositionGroup corvel_]") != "error");
+    s.selectFirst(KindPositions, 1);
+    CHECK(s.run(u"[safeUpdatePositionGroup corvel_ [quote #<\"@front\">]]") != "error");
+    CHECK(inFront(s, 0));
+    CHECK_FALSE(inFront(s, 1));
+    CHECK(s.messages().back().find("updated") != std::string::npos);
+    const size_t asked = s.messages().size();
+    CHECK(s.run(u"[safeDeletePositionGroup corvel_ [quote #<\"@front\">]]") != "error");
+    CHECK(s.messages().size() == asked + 1);  // no question, the show's message
     for (uint32_t i = 0; i < 3; ++i) CHECK_FALSE(inFront(s, i));
     CHECK(s.messages().back().find("deleted") != std::string::npos);
+  }
+  SECTION("deleting a group no position is in is refused, not reported as done") {
+    ScriptedApp s;
+    s.addShow();
+    s.answers->queueAnswer(U_val::newText(u"Front"));
+    CHECK(s.run(u"[safeDeletePositionGroup corvel_]") == "error");
+    const std::vector<std::string> said = {"||Position group to delete:", "||The position group could not be changed."};
+    CHECK(s.messages() == said);
   }
   SECTION("a group of no selected positions is refused with a message") {
     ScriptedApp s;
