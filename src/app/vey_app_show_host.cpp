@@ -177,9 +177,15 @@ int Vey_app::lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) {
   return partsRegistry_ ? partsRegistry_->lookupPart(partNumber, outRow, outSource) : 1;
 }
 
-// The collections keep no extended rows of their own yet: nothing to
-// recompute.
-void Vey_app::invalidateAuxPartsExtendedRows(int) {}
+// The collections' tables show the active show's use of each part (their
+// bindings read the show's script rows), so a change of the show's script or
+// parts rebuilds their rows; level 1 also rebuilds their filter texts.
+void Vey_app::invalidateAuxPartsExtendedRows(int level) {
+  if (!partsRegistry_) return;
+  for (Vey_auxParts* collection : partsRegistry_->allCollections())
+    if (Vey_editSessionApi* session = collection->editSession())
+      if (K_table* table = session->table()) table->invalidate(2, level == 1, true);
+}
 
 // The count of the active show's own parts that differ from the
 // collections, compared without changing them.
