@@ -13,6 +13,7 @@
 #include "app/core/vey_app_factories.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
+#include "app/show/vey_show_adapters.h"
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
 #include "k/platform/k_folders.h"
@@ -91,9 +92,14 @@ int main(int argc, char** argv) {
   // The first update reads every source row's description; the later ones
   // find them read while the collections stay unchanged.
   int32_t differing = 0;
+  // Each distinct description is read once; its template is kept for the
+  // next rows (and runs) that carry it.
+  auto* functions = dynamic_cast<Vey_showRackFunctions*>(app->rackFunctions());
+  const int readsBefore = functions ? functions->templateReads() : 0;
   auto coldStart = std::chrono::steady_clock::now();
   app->partsRegistry()->updatePerShowEffects(last, &differing, true);
   const double coldMs = msSince(coldStart);
+  const int coldReads = functions ? functions->templateReads() - readsBefore : -1;
   double dryMs = 0;
   for (int r = 0; r < runs; ++r) {
     auto start = std::chrono::steady_clock::now();
@@ -104,8 +110,8 @@ int main(int argc, char** argv) {
               runs);
   std::printf(
       "dry-run update of %d own parts: %.2f ms (%d differ; target 50 ms; the first, reading the "
-      "descriptions: %.2f ms)\n",
-      kShowParts, dryMs / runs, differing, coldMs);
+      "descriptions: %.2f ms, %d distinct descriptions read)\n",
+      kShowParts, dryMs / runs, differing, coldMs, coldReads);
   ev.setVariable(S::corvel_.get(), U_val(), false);
   object = U_val();
   ev.setVariable(S::commandQueue_.get(), U_val(), false);

@@ -84,12 +84,27 @@ bool isBlank(const char16_t* text) {
 
 U_val Vey_showRackFunctions::newPartTemplateFromInputDescription(const char16_t* text, bool) {
   if (!text || !parser_) return U_val();
-  U_val made = Vey_functions::newPartTemplateFromInputDescription(parser_->builder(), text);
-  // A text without a word the parser knows gets an empty effect text.
-  U_val vdl = made.isMap() ? made.getMapZ()->valAtKey(S::vdl.get()) : U_val();
-  const char16_t* effect = vdl.isSymbol() ? vdl.getSymbolZ()->name_ : vdl.stringOrArrayStringBuffer();
-  if (!effect || isBlank(effect)) return U_val();
-  return made;
+  // The builder first loads a vocabulary saved since; templates read with
+  // the one before no longer hold.
+  Vdl_builder& builder = parser_->builder();
+  if (parser_->loadCount() != templatesLoad_) {
+    templates_.clear();
+    templatesLoad_ = parser_->loadCount();
+  }
+  auto found = templates_.find(text);
+  if (found == templates_.end()) {
+    if (templates_.size() >= kMaxKeptTemplates) templates_.clear();
+    ++templateReads_;
+    U_val made = Vey_functions::newPartTemplateFromInputDescription(builder, text);
+    // A text without a word the parser knows gets an empty effect text.
+    U_val vdl = made.isMap() ? made.getMapZ()->valAtKey(S::vdl.get()) : U_val();
+    const char16_t* effect = vdl.isSymbol() ? vdl.getSymbolZ()->name_ : vdl.stringOrArrayStringBuffer();
+    if (!effect || isBlank(effect)) made = U_val();
+    found = templates_.emplace(text, made).first;
+  }
+  // Callers complete and keep the part they get: each gets its own.
+  const U_val& kept = found->second;
+  return kept.isMap() ? U_val(false, kept.getMapZ()->newCloneDeep()) : U_val();
 }
 
 // ---- Rack placer ----------------------------------------------------------------------------------

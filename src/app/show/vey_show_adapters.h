@@ -8,7 +8,10 @@
 // (app/addressing/). UI thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "app/addressing/racks/vey_rack_layout.h"
 #include "app/addressing/vey_firing_catalogue.h"
@@ -65,11 +68,24 @@ class Vey_showRackFunctions : public Vey_rackFunctions {
   // The parser reads a comma between digits as a decimal mark whatever the
   // preference ("2,5 in" is 2.5 inches either way), so the flag changes
   // nothing here. A template without an effect text (the text names no
-  // effect) is undefined.
+  // effect) is undefined. Each text is read once per vocabulary: every
+  // answer is a copy of its own.
   U_val newPartTemplateFromInputDescription(const char16_t* text, bool decimalComma) override;
+  // How many texts were read since the functions were made; for tests.
+  int templateReads() const { return templateReads_; }
+
+  // Reading a description is the costly part of filling many parts rows,
+  // and collections repeat descriptions; past this many texts the kept
+  // templates are dropped and read again as needed.
+  static constexpr size_t kMaxKeptTemplates = 20000;
 
  private:
   Vey_vdlDescriptionParser* parser_;
+  // The templates read, by text (undefined for a text that names no
+  // effect), for the vocabulary load they were read with.
+  std::unordered_map<std::u16string, U_val> templates_;
+  int templatesLoad_ = -1;
+  int templateReads_ = 0;
 };
 
 // Places new racks in the free gaps of one position's rack line: the racks

@@ -160,6 +160,30 @@ TEST_CASE("typed descriptions with a decimal comma", "[show][adapters][parts]") 
   CHECK(functions.newPartTemplateFromInputDescription(nullptr, false).isUndefined());
 }
 
+TEST_CASE("a typed description is read once and each answer is its own", "[show][adapters][parts]") {
+  ShowFixture f;
+  Vey_showRackFunctions& functions = f.app.rackFunctions_;
+  const int before = functions.templateReads();
+  U_val first = functions.newPartTemplateFromInputDescription(u"3\" red peony", false);
+  U_val second = functions.newPartTemplateFromInputDescription(u"3\" red peony", false);
+  REQUIRE((first.isMap() && second.isMap()));
+  CHECK(functions.templateReads() == before + 1);
+  CHECK(stringified(first) == stringified(second));
+  // A caller completing its part changes no later answer.
+  CHECK(first.getMapZ() != second.getMapZ());
+  const std::string kept = stringified(second);
+  first.getMapZ()->setAtKey(S::partNumber.get(), U_val(sym(u"A1")));
+  first.getMapZ()->setAtKey(S::vdl.get(), U_val(sym(u"changed")));
+  CHECK(stringified(functions.newPartTemplateFromInputDescription(u"3\" red peony", false)) == kept);
+  // A text that names no effect is remembered as such.
+  CHECK(functions.newPartTemplateFromInputDescription(u"mystery", false).isUndefined());
+  CHECK(functions.newPartTemplateFromInputDescription(u"mystery", false).isUndefined());
+  CHECK(functions.templateReads() == before + 2);
+  // A fresh set of functions reads the same template.
+  Vey_showRackFunctions fresh(&f.app.descriptionParser_);
+  CHECK(stringified(fresh.newPartTemplateFromInputDescription(u"3\" red peony", false)) == kept);
+}
+
 namespace {
 
 // A platform whose application folder is a scratch folder of the test.
@@ -200,6 +224,10 @@ TEST_CASE("the description parser loads the vocabulary again when its file chang
     Vey_vdlDescriptionParser parser(&platform);
     CHECK(parser.builder().chainDurationOfShots(2) == Approx(1.0));
     CHECK(parser.loadCount() == 1);
+    Vey_showRackFunctions functions(&parser);
+    U_val before = functions.newPartTemplateFromInputDescription(u"red peony", false);
+    REQUIRE(before.isMap());
+    CHECK(functions.templateReads() == 1);
     // Unchanged, the vocabulary is not loaded again.
     CHECK(parser.descriptionImpliesChain(u"red peony chain"));
     CHECK(parser.builder().chainDurationOfShots(2) == Approx(1.0));
@@ -211,6 +239,9 @@ TEST_CASE("the description parser loads the vocabulary again when its file chang
     platform.postFileChange(absolute);
     CHECK(parser.builder().chainDurationOfShots(2) == Approx(0.5));
     CHECK(parser.loadCount() == 2);
+    // Templates read with the old vocabulary are read again.
+    CHECK(functions.newPartTemplateFromInputDescription(u"red peony", false).isMap());
+    CHECK(functions.templateReads() == 2);
 
     // A broken save keeps the vocabulary that passed, and the answers go on.
     writeAll(file, "{[broken");
