@@ -176,6 +176,8 @@ U_val Vey_importSources::newShowRowsFromScriptCsv(const U_val&) { return U_val()
 
 namespace {
 
+constexpr uint32_t kMaxHbsFileSize = 64u << 20;
+
 int readImportFileInBudget(K_platformApi* platform, Vey_importSources& sources, const char16_t* path, int encoding,
                            int kind, U_map* parts, bool galaxisPositions, ImportResult* out) {
   auto fail = [out](const char16_t* error) {
@@ -192,12 +194,15 @@ int readImportFileInBudget(K_platformApi* platform, Vey_importSources& sources, 
     if (!result.rows.isArray()) return 1;
   } else if (type == S::hbs.get()) {
     Bytes bytes;
-    if (K_gzip::readFileGunzipping(*platform, &bytes.data, &bytes.length, path) != Ok) return 1;
+    // A show of the other program is far smaller than this; past it the
+    // file is taken for damaged rather than inflated on to the general cap.
+    if (K_gzip::readFileGunzipping(*platform, &bytes.data, &bytes.length, path, kMaxHbsFileSize) != Ok)
+      return fail(u"||Corrupted file.");
     U_val text = adoptedText(U_string::newInternalWcsFromEncodedText(bytes.data, bytes.length, U_string::EncodingUtf8,
                                                                      nullptr, nullptr, nullptr));
     U_val bracketed(false, U_string::newSexprStringFromPowderString(text.stringOrArrayStringBuffer()));
     U_val script = U::read(bracketed);
-    if (!script.isArray()) return 1;
+    if (!script.isArray()) return fail(u"||Corrupted file.");
     result.rows = sources.newShowRowsFromScriptCsv(script);
     if (!result.rows.isArray()) return 1;
   } else {

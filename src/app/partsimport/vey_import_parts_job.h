@@ -88,6 +88,9 @@ class Vey_partsImporter : public K_jobServiceApi {
 
   // The importer's built-in self-tests.
   static int testBasics();
+  // The hbs show conversion (vey_hbs_conversion_self_tests.cpp).
+  static int testNewDoItYourselfCsvFromCorvelBusinessSexpr();
+  static int testRemoveCakeAndCandlePrefireFromDescription();
 
  private:
   std::shared_ptr<Vey_importJobHost> host_;

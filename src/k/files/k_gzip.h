@@ -19,11 +19,14 @@ bool looksGzipped(const uint8_t* bytes, uint64_t length);
 // bytes end, in a new block (delete[]) of exactly the output's size, grown as
 // the output arrives rather than allocated up front. 1 (the outputs untouched)
 // for corrupt data, a member whose trailer size does not match, output beyond
-// kMaxInflatedSize, trailing bytes that are not a member, or a failed
-// allocation.
-int newGunzipped(const uint8_t* bytes, uint64_t length, uint8_t** outBytes, uint32_t* outLength);
+// the cap (at most kMaxInflatedSize), trailing bytes that are not a member,
+// or a failed allocation.
+int newGunzipped(const uint8_t* bytes, uint64_t length, uint8_t** outBytes, uint32_t* outLength,
+                 uint32_t cap = kMaxInflatedSize);
 
-// As the platform's newReadBinaryFile, but a gzip file is answered inflated.
-int readFileGunzipping(K_platformApi& platform, uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname);
+// As the platform's newReadBinaryFile, but a gzip file is answered inflated;
+// 1 when the file, plain or inflated, would hold more than cap bytes.
+int readFileGunzipping(K_platformApi& platform, uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname,
+                       uint32_t cap = kMaxInflatedSize);
 
 }  // namespace K_gzip

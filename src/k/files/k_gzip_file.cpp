@@ -109,15 +109,16 @@ bool looksGzipped(const uint8_t* bytes, uint64_t length) {
   return bytes && length > 6 && bytes[0] == 0x1F && bytes[1] == 0x8B && bytes[2] == 0x08;
 }
 
-int newGunzipped(const uint8_t* bytes, uint64_t length, uint8_t** outBytes, uint32_t* outLength) {
+int newGunzipped(const uint8_t* bytes, uint64_t length, uint8_t** outBytes, uint32_t* outLength, uint32_t cap) {
   if (!outBytes || !outLength || !looksGzipped(bytes, length)) return 1;
+  cap = std::min(cap, kMaxInflatedSize);
   // The last member's trailer states at least what that member holds.
-  if (trailerSize(bytes, length) > kMaxInflatedSize) return 1;
+  if (trailerSize(bytes, length) > cap) return 1;
   z_stream z{};
   if (inflateInit2(&z, kGzipWindowBits) != Z_OK) return 1;
-  OutputBlock out(kMaxInflatedSize);
+  OutputBlock out(cap);
   uint32_t size = 0;
-  bool inflated = inflateMembers(&z, bytes, length, &out, kMaxInflatedSize, &size);
+  bool inflated = inflateMembers(&z, bytes, length, &out, cap, &size);
   bool ended = inflateEnd(&z) == Z_OK;
   if (!inflated || !ended) return 1;
   // The block grew by doubling: hand over one of exactly the output's size.
@@ -137,19 +138,23 @@ int newGunzipped(const uint8_t* bytes, uint64_t length, uint8_t** outBytes, uint
 }  // namespace K_gzip
 
 int K_gzip::readFileGunzipping(K_platformApi& platform, uint8_t** outBytes, uint32_t* outLength,
-                               const char16_t* pathname) {
+                               const char16_t* pathname, uint32_t cap) {
   uint8_t* raw = nullptr;
   uint32_t rawLength = 0;
   int status = platform.newReadBinaryFile(&raw, &rawLength, pathname);
   if (status != Ok) return status;
   if (!K_gzip::looksGzipped(raw, rawLength)) {
+    if (rawLength > cap) {
+      delete[] raw;
+      return 1;
+    }
     *outBytes = raw;
     *outLength = rawLength;
     return Ok;
   }
   uint8_t* inflated = nullptr;
   uint32_t inflatedLength = 0;
-  status = K_gzip::newGunzipped(raw, rawLength, &inflated, &inflatedLength);
+  status = K_gzip::newGunzipped(raw, rawLength, &inflated, &inflatedLength, cap);
   delete[] raw;
   if (status != Ok) return 1;
   *outBytes = inflated;
