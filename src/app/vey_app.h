@@ -489,6 +489,7 @@ class Vey_app : public K_eventHandlerApi,
   // The network synchronisation's summary of pending changes, and whether
   // My effects holds unsaved edits: error without a synchronisation manager.
   U_val getNetworkSyncChangeSummaryForScript(U_array* rest);
+  U_val loadCachedNetworkPartsForScript(U_array* rest);
   U_val syncManagerHasUnsavedChangesForScript(U_array* rest);
   // The login dialog's fields, the e-mail from the per-machine default.
   U_val loginFormFields();
@@ -611,6 +612,33 @@ class Vey_app : public K_eventHandlerApi,
   // the collection or its rows), and whether my effects have unsaved changes.
   U_map* genericPartNumbers() { return genericEffects_ ? genericEffects_->partNumberMap() : nullptr; }
   bool myEffectsHasUnsavedChanges() { return myEffects_ && myEffects_->hasUnsavedChanges(); }
+  // ---- Network inventories (vey_app_network_inventories.cpp)
+  // The service's inventory structures applied by name: a checking pass
+  // (1, nothing changed, for an element that is no map with a name symbol
+  // and a blobData text), then inventories refreshed or created and those
+  // no longer named removed; 0. An inventory with unsaved edits is kept as
+  // it is and its name appended to *outKeptUnsaved (an array made when
+  // needed; null: not told).
+  int networkInventoryStructure(U_array* structures, U_val* outKeptUnsaved);
+  // My effects take the rows of the cached inventory text as saved rows; 1,
+  // nothing changed, without rows or with unsaved edits (then "My Effects"
+  // is appended to *outKeptUnsaved).
+  int loadMyEffectsFromText(const U_val& text, U_val* outKeptUnsaved);
+  // The parts window shows the collection unless an inventory was chosen
+  // by itself before: my effects only when nothing was, a network inventory
+  // only when it is its own company's master inventory; none without rows.
+  void autoSelectCollection(int32_t id);
+  int32_t autoSelectedCollectionId() const { return autoSelectedCollectionId_; }
+  // The property of the inventory of the preferred id (a network
+  // inventory's, else the first master inventory): 0 and *out, or 1 when
+  // none is found or the property is not
+  // breakApartAndRecombineAssortmentQuantities.
+  int preferredNetworkInventory(U_symbol* property, U_val* out, int32_t preferredId);
+  // The preferred inventory's assortment rule for an order's quotas
+  // (assortments broken apart when unset).
+  bool breakApartAndRecombineAssortmentQuantities();
+  // Every collection takes the active show's script rows and quotas again.
+  void refreshCollectionScriptBases();
   // The filter bar and layout operations (app/tableops/vey_table_operations.h).
   Vey_tableOperations* tableOperations() { return &tableOperations_; }
   Vey_auxParts* partsCollectionById(int32_t id) {
@@ -1104,6 +1132,8 @@ class Vey_app : public K_eventHandlerApi,
   Vey_show* activeShow_ = nullptr;
   Vey_auxParts* activePartsCollection_ = nullptr;
   int32_t activePartsCollectionId_ = 1;
+  // The collection last selected by the application itself (0: none yet).
+  int32_t autoSelectedCollectionId_ = 0;
   U_val perUserSettings_;
   sqlite3* settingsDb_ = nullptr;
   bool settingsInMemory_ = false;

@@ -161,6 +161,12 @@ class AppSyncHost final : public Vey_syncHostApi {
   int writeUserBlob(const U_val& key, const U_val& value) override { return app_->writeUserBlob(key, value); }
   U_val currentUsername() override { return app_->currentUsername(); }
   U_val currentAuthToken() override { return app_->currentAuthToken(); }
+  int loadMyEffects(const U_val& text, U_val* keptUnsaved) override {
+    return app_->loadMyEffectsFromText(text, keptUnsaved);
+  }
+  int applyInventoryStructures(U_array* structures, U_val* keptUnsaved) override {
+    return app_->networkInventoryStructure(structures, keptUnsaved);
+  }
 
  private:
   Vey_app* app_;

@@ -6,6 +6,7 @@
 #include "app/core/vey_gui_services.h"
 #include "app/design/vey_design_window.h"
 #include "app/layout/vey_layout_install.h"
+#include "app/network/vey_satellite_ground.h"
 #include "app/network/vey_sync_manager.h"
 #include "app/preview/vey_vdl_previewer.h"
 #include "app/sound/vey_playback_songs.h"
@@ -124,6 +125,7 @@ void createEvaluator(AppState* app, bool guiMode) {
   Vey_layoutViews::install(Vey_appFactories::installed());
   Vey_effectCollections::install(Vey_appFactories::installed());
   installAppSyncManager(Vey_appFactories::installed());
+  Vey_sceneFunctions::install();
   K_dialog::installOperations();
   K_tableEdit::installOperations();
   Vey_vdlPreviewers::install();

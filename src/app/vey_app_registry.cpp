@@ -42,9 +42,7 @@ U_val pending() { return U_val(S::error.get()); }
 // The commands whose operations are not built yet, each with the form of
 // its arguments: one list, expanded once into adapter classes and once into
 // the members that hold them.
-#define VEY_PENDING_ADAPTERS \
-  VEY_PENDING_REST(loadCachedNetworkParts) \
-  VEY_PENDING_REST(importExportOperation)
+#define VEY_PENDING_ADAPTERS VEY_PENDING_REST(importExportOperation)
 
 // The commands built on the application object's own operations, each
 // with the arguments after the object (a rest array, an integer or none).
@@ -100,6 +98,7 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_APP_REST(gotoTime) \
   VEY_APP_REST(unselectAll) \
   VEY_APP_REST(getNetworkSyncChangeSummary) \
+  VEY_APP_REST(loadCachedNetworkParts) \
   VEY_APP_REST(syncManagerHasUnsavedChanges) \
   VEY_APP_INT(activateShow) \
   VEY_APP_INT(activateShowAtIndex) \

@@ -245,6 +245,18 @@ int Vey_effectCollection::markSaved() {
   return Ok;
 }
 
+int Vey_effectCollection::replaceRowsAsSaved(U_array* rows) {
+  if (!rows || rows->length() == 0) return 1;
+  int status = 1;
+  {
+    ChangeBatch batch(this);
+    status = session_->addRows(rows, true);
+  }
+  session_->table()->rowStore()->clearUndoStack();
+  markSaved();
+  return status;
+}
+
 int Vey_effectCollection::markModified() {
   if (session_->hasUnsavedChanges()) return Ok;
   session_->setModified(true);

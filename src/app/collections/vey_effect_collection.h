@@ -86,6 +86,16 @@ class Vey_effectCollection : public Vey_auxParts {
   // ---- Saved state
   int markSaved();
   int markModified();
+  // Every row replaced by the rows of a table text (header first), loaded
+  // as what was last saved: not reported as an edit, no undo history, no
+  // unsaved changes. 1, nothing changed, for no rows.
+  int replaceRowsAsSaved(U_array* rows);
+
+  // ---- Flags a network inventory takes from the service
+  bool countChainsAs1() const { return countChainsAs1_; }
+  void setCountChainsAs1(bool on) { countChainsAs1_ = on; }
+  bool breakApartAssortments() const { return breakApartAssortments_; }
+  void setBreakApartAssortments(bool on) { breakApartAssortments_ = on; }
 
   // ---- Bindings and rows
   // The map the table assembles its rows with: eleven keys in a fixed order

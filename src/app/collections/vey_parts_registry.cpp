@@ -155,6 +155,19 @@ int Vey_partsRegistry::closeActiveEffectsFile() {
   return Ok;
 }
 
+int Vey_partsRegistry::removeNetworkInventory(Vey_auxParts* inventory) {
+  auto it = networkInventories_.begin();
+  while (it != networkInventories_.end() && it->get() != inventory) ++it;
+  if (!inventory || it == networkInventories_.end()) return 1;
+  if (host_->activeCollection() == inventory) selectParts(Vey_auxParts::kGenericEffectsId);
+  if (host_->activeCollection() == inventory) host_->setActiveCollection(nullptr, Vey_auxParts::kGenericEffectsId);
+  if (effectChooserPartsId_ == inventory->collectionId()) effectChooserSelectParts(Vey_auxParts::kGenericEffectsId);
+  filledRows_.erase(inventory);
+  networkInventories_.erase(it);
+  app_->invalidateMenus();
+  return Ok;
+}
+
 int Vey_partsRegistry::clearSelections() {
   if (Vey_show* show = app_->activeShow()) show->refreshAllTables();
   if (Vey_auxParts* active = host_->activeCollection()) active->clearSelection();

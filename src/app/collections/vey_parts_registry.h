@@ -104,6 +104,10 @@ class Vey_partsRegistry {
   // effects, become active); 1 when the active collection is no effects
   // file of the list.
   int closeActiveEffectsFile();
+  // The network inventory leaves the list and is destroyed (its id is not
+  // given again); the parts window shows the generic effects first when it
+  // showed it. 1 when it is no inventory of the list.
+  int removeNetworkInventory(Vey_auxParts* inventory);
   // The active show's tables and the active collection lose their
   // selection.
   int clearSelections();

@@ -158,6 +158,10 @@ class Vey_syncManagerApi {
   // none can be told), and whether My effects holds unsaved edits.
   virtual U_val changeSummary() { return U_val(); }
   virtual bool hasUnsavedChanges() { return false; }
+  // The cached My effects and network inventories applied to the
+  // collections: ok, or a map {successResult ok keptUnsaved [names]} when
+  // collections with unsaved edits were kept; undefined when it cannot.
+  virtual U_val broadcastBlobs() { return U_val(); }
 };
 
 struct Vey_appFactories {

@@ -1,9 +1,11 @@
 // The comparison of two inventory texts: the rows of the current text laid
 // onto the cached header, keyed by part number, sorted into added, changed
 // and deleted rows, and cut into chunks under the header.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "app/collections/vey_parts_files.h"
 #include "app/network/vey_sync_manager.h"
@@ -169,4 +171,51 @@ U_val Vey_syncManager::collectionInventoryText(K_platformApi* platform, Vey_auxP
   if (!collection || !collection->editSession()) return U_val();
   U_val rows = Vey_partsFiles::partsFileTable(collection->editSession(), platform);
   return rows.isArray() ? inventoryText(rows) : U_val();
+}
+
+U_val Vey_syncManager::applyChangesToText(const U_val& oldText, const U_val& changes) {
+  U_val oldRows = readRows(oldText);
+  if (!oldRows.isArray() || oldRows.length() == 0) return U_val();
+  // The data rows in order, a removed one left as undefined.
+  std::vector<U_val> rows;
+  std::unordered_map<std::u16string, size_t> index;
+  for (uint32_t r = 1; r < oldRows.length(); ++r) {
+    U_val row = oldRows.at(U_val(int(r)));
+    index[std::u16string(rowKey(row))] = rows.size();
+    rows.push_back(row);
+  }
+  auto eachChunk = [&](U_symbol* kind, const std::function<void(const U_val&)>& take) {
+    U_val chunks = U_val::access(U_val(), changes, U_val(kind));
+    if (chunks.isUndefined()) return true;
+    // One text (a text is an array of its own kind too) or an array of them.
+    const bool oneText = !chunks.isArray() || chunks.getArrayZ()->kind() == U_array::KindText;
+    U_val list = oneText ? U_val::newArray({chunks}) : chunks;
+    for (uint32_t i = 0; i < list.length(); ++i) {
+      U_val chunkRows = readRows(list.at(U_val(int(i))));
+      if (!chunkRows.isArray()) return false;
+      U_val aligned = alignRowsToHeader(oldRows, chunkRows);
+      for (uint32_t r = 1; r < aligned.length(); ++r) take(aligned.at(U_val(int(r))));
+    }
+    return true;
+  };
+  auto put = [&](const U_val& row) {
+    std::u16string key(rowKey(row));
+    auto found = index.find(key);
+    if (found != index.end() && rows[found->second].isDefined()) {
+      rows[found->second] = row;
+    } else {
+      index[key] = rows.size();
+      rows.push_back(row);
+    }
+  };
+  auto remove = [&](const U_val& row) {
+    auto found = index.find(std::u16string(rowKey(row)));
+    if (found != index.end()) rows[found->second] = U_val();
+  };
+  if (!eachChunk(S::adds.get(), put) || !eachChunk(S::mods.get(), put) || !eachChunk(S::dels.get(), remove))
+    return U_val();
+  U_val out = U_val::newArray({oldRows.at(U_val(0))});
+  for (const U_val& row : rows)
+    if (row.isDefined()) out.push(row);
+  return inventoryText(out);
 }

@@ -4,6 +4,7 @@
 
 #include "app/show/vey_aux_parts.h"
 #include "u/array/u_array.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -106,24 +107,50 @@ U_val Vey_syncManager::changeCall(U_symbol* key, const U_val& blob, const U_val&
       {S::email.get(), host_->currentUsername(), S::auth_token.get(), host_->currentAuthToken(), key, copy});
 }
 
-U_val Vey_syncManager::changeCalls(bool downloadOnly) {
-  U_val calls = U_val::newArray();
-  if (!downloadOnly) {
-    Vey_auxParts* myEffects = host_->myEffects();
-    U_val myBlob;
-    U_val changes;
-    if (myEffects && host_->readUserBlob(U_val(S::myParts.get()), &myBlob) == Ok && myBlob.isMap() &&
-        compareWithBlob(myEffects, myBlob, 1000, &changes) && changes.isMap())
-      calls.push(changeCall(S::user_blob_change.get(), myBlob, changes));
-    for (const auto& [inventory, blob] : editableInventories()) {
-      if (!compareWithBlob(inventory, blob, 100, &changes) || !changes.isMap()) continue;
-      for (U_symbol* kind : {S::adds.get(), S::mods.get(), S::dels.get()}) {
-        U_val chunks = entry(changes, kind);
-        for (uint32_t i = 0; chunks.isArray() && i < chunks.length(); ++i)
-          calls.push(changeCall(S::corvel_inventory_change.get(), blob, U_val::newMap(kind, chunks.at(U_val(int(i))))));
+std::vector<Vey_syncManager::PlannedCall> Vey_syncManager::plannedCalls(bool downloadOnly) {
+  std::vector<PlannedCall> calls;
+  if (downloadOnly) return calls;
+  Vey_auxParts* myEffects = host_->myEffects();
+  U_val myBlob;
+  U_val changes;
+  if (myEffects && host_->readUserBlob(U_val(S::myParts.get()), &myBlob) == Ok && myBlob.isMap() &&
+      compareWithBlob(myEffects, myBlob, 1000, &changes) && changes.isMap())
+    calls.push_back({changeCall(S::user_blob_change.get(), myBlob, changes), true, U_val(), changes});
+  for (const auto& [inventory, blob] : editableInventories()) {
+    if (!compareWithBlob(inventory, blob, 100, &changes) || !changes.isMap()) continue;
+    for (U_symbol* kind : {S::adds.get(), S::mods.get(), S::dels.get()}) {
+      U_val chunks = entry(changes, kind);
+      for (uint32_t i = 0; chunks.isArray() && i < chunks.length(); ++i) {
+        U_val chunk = U_val::newMap(kind, chunks.at(U_val(int(i))));
+        calls.push_back(
+            {changeCall(S::corvel_inventory_change.get(), blob, chunk), false, entry(blob, S::name.get()), chunk});
       }
     }
   }
+  return calls;
+}
+
+U_val Vey_syncManager::changeCalls(bool downloadOnly) {
+  U_val calls = U_val::newArray();
+  for (const PlannedCall& call : plannedCalls(downloadOnly)) calls.push(call.body);
   U_LOG(u"changeblob_calls: ~p", U_val(int(calls.length())));
   return calls;
+}
+
+U_val Vey_syncManager::broadcastBlobs() {
+  U_LOG(u"broadcastBlobs()");
+  U_val kept;
+  U_val myBlob;
+  if (host_->readUserBlob(U_val(S::myParts.get()), &myBlob) == Ok && myBlob.isDefined()) {
+    if (myBlob.isMap()) host_->loadMyEffects(entry(myBlob, S::blobData.get()), &kept);
+    else U_LOG(u"cached myParts is not a map; treated as absent");
+  }
+  U_val cached;
+  if (host_->readUserBlob(U_val(S::networkPartsCollections.get()), &cached) == Ok && cached.isDefined()) {
+    if (!cached.isArray()) U_LOG(u"cached networkPartsCollections is not an array; treated as absent");
+    else if (host_->applyInventoryStructures(cached.getArrayZ(), &kept) != Ok)
+      U_LOG(u"cached networkPartsCollections refused: the inventories stay as they were");
+  }
+  if (!kept.isArray()) return U_val(S::ok.get());
+  return U_val::newMap({S::successResult.get(), U_val(S::ok.get()), U::internSymbol(u"keptUnsaved"), kept});
 }

@@ -35,9 +35,21 @@ class Vey_syncHostApi {
   // The signed-in account's name and token (undefined without a sign-in).
   virtual U_val currentUsername() = 0;
   virtual U_val currentAuthToken() = 0;
+  // My effects loaded from an inventory text, and the inventory structures
+  // applied (Vey_app::loadMyEffectsFromText, networkInventoryStructure):
+  // Ok, or 1; the names of collections kept for their unsaved edits are
+  // appended to *keptUnsaved.
+  virtual int loadMyEffects(const U_val& text, U_val* keptUnsaved) {
+    (void)text, (void)keptUnsaved;
+    return 1;
+  }
+  virtual int applyInventoryStructures(U_array* structures, U_val* keptUnsaved) {
+    (void)structures, (void)keptUnsaved;
+    return 1;
+  }
 };
 
-class Vey_syncManager : public Vey_syncManagerApi {
+class Vey_syncManager : public Vey_syncManagerApi, public std::enable_shared_from_this<Vey_syncManager> {
  public:
   explicit Vey_syncManager(std::shared_ptr<Vey_syncHostApi> host) : host_(std::move(host)) {}
 
@@ -63,6 +75,10 @@ class Vey_syncManager : public Vey_syncManagerApi {
   // every row ended by a line feed; undefined when its table cannot be
   // copied.
   static U_val collectionInventoryText(K_platformApi* platform, Vey_auxParts* collection);
+  // The old text with a change description's chunks applied (adds and mods
+  // put by part number, dels removed), on the old header; undefined when a
+  // text does not read.
+  static U_val applyChangesToText(const U_val& oldText, const U_val& changes);
 
   // ---- Summary and state (vey_sync_manager.cpp) ----------------------------------
   // {change_summaries [myParts none] text needs_confirm}: what a
@@ -77,8 +93,31 @@ class Vey_syncManager : public Vey_syncManagerApi {
   // {email auth_token user_blob_change|corvel_inventory_change}, the last a
   // copy of the cached blob with its changes and without its texts.
   U_val changeCalls(bool downloadOnly);
+  // The cached "myParts" and "networkPartsCollections" applied to My
+  // effects and the network inventories: ok, or {successResult ok
+  // keptUnsaved [names]} when collections with unsaved edits were kept. A
+  // cached list that is not an array is treated as absent (logged).
+  U_val broadcastBlobs() override;
+  // The synchronisation (vey_sync_task.cpp): the change calls (none when
+  // download only) sent one at a time to "/v1/changeBlob", then
+  // "/v1/fetchUserBlobs"; a good reply is cached and broadcast, and the task
+  // completes with {successResult ok}, with keptUnsaved [names] when
+  // collections with unsaved edits were kept. The second flag is not used.
+  std::shared_ptr<U_task> createSyncWithNetworkTask(bool downloadOnly, bool second) override;
 
  private:
+  // One change call and what it changes of the cache once accepted.
+  struct PlannedCall {
+    U_val body;
+    bool myEffects = false;
+    U_val name;     // the inventory's name
+    U_val changes;  // {adds|mods|dels ...}
+  };
+  struct TaskState;
+  std::vector<PlannedCall> plannedCalls(bool downloadOnly);
+  bool stepSync(const std::shared_ptr<U_task>& task, TaskState* state);
+  // The cached text of the call's collection brought forward by its chunk.
+  void advanceCache(const PlannedCall& call);
   // The change description of the collection against the cached blob's
   // text (chunk size 0); false, logged, when the cached text is unusable.
   bool compareWithBlob(Vey_auxParts* collection, const U_val& blob, int chunkSize, U_val* outChanges);

@@ -111,7 +111,9 @@ K_httpRequest::Verdict K_httpRequest::judge(const K_httpRequestState& state, con
 }
 
 size_t K_httpRequest::appendHttpResponse(char* bytes, size_t size, size_t count, void* state) {
-  static_cast<K_httpRequestState*>(state)->response.append(bytes, size * count);
+  auto* request = static_cast<K_httpRequestState*>(state);
+  if (request->response.size() + size * count > request->maxResponseBytes) return 0;
+  request->response.append(bytes, size * count);
   return size * count;
 }
 

@@ -24,6 +24,9 @@ struct K_httpRequestState {
   CURL* curl = nullptr;
   curl_slist* headers = nullptr;
   std::string response;
+  // An answer longer than this ends the transfer as failed: no service
+  // reply is that large, and it would all be held and read as a value.
+  size_t maxResponseBytes = size_t(64) << 20;
 
   K_httpRequestState() = default;
   K_httpRequestState(const K_httpRequestState&) = delete;
