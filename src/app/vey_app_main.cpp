@@ -125,7 +125,7 @@ void createEvaluator(AppState* app, bool guiMode) {
   Vey_layoutViews::install(Vey_appFactories::installed());
   Vey_effectCollections::install(Vey_appFactories::installed());
   installAppSyncManager(Vey_appFactories::installed());
-  Vey_sceneFunctions::install();
+  Vey_sceneFunctions::install([](void* object) -> Vey_appApi* { return static_cast<Vey_app*>(object); });
   K_dialog::installOperations();
   K_tableEdit::installOperations();
   Vey_vdlPreviewers::install();

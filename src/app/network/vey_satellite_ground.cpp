@@ -9,8 +9,8 @@
 #include "app/design/vey_design_window.h"
 #include "app/model/vey_asset_cache.h"
 #include "app/network/vey_download_url.h"
+#include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
 #include "k/files/k_safe_save.h"
 #include "k/platform/k_folders.h"
 #include "k/script/k_operation_slots.h"
@@ -28,11 +28,13 @@
 namespace {
 
 constexpr uint32_t kLayerBytes = uint32_t(Vey_sceneFunctions::kSide) * Vey_sceneFunctions::kSide * 4;
+Vey_sceneFunctions::AppOfObject appOfObject = nullptr;
+
 constexpr int kLevels = Vey_sceneFunctions::kNearestZoom - Vey_sceneFunctions::kFarthestZoom + 1;
 
 std::u16string fileName(int zoom) { return u"staticmap" + U_string::fromUtf8String(std::to_string(zoom)) + u".png"; }
 
-std::u16string settingText(Vey_app* app, const char16_t* name) {
+std::u16string settingText(Vey_appApi* app, const char16_t* name) {
   U_val value = app->perMachineSettingValue(U::internSymbol(name));
   const char16_t* text = value.getWcsPermissive();
   return text ? text : u"";
@@ -52,7 +54,7 @@ std::u16string Vey_sceneFunctions::mapImageAddress(const std::u16string& base, c
   return address;
 }
 
-int Vey_sceneFunctions::groundToLatLong(K_platformApi* platform, Vey_app* app, const std::u16string& place) {
+int Vey_sceneFunctions::groundToLatLong(K_platformApi* platform, Vey_appApi* app, const std::u16string& place) {
   Vey_show* show = app ? app->activeShow() : nullptr;
   Vey_designWindow* window = show ? show->designWindow() : nullptr;
   auto* designWindow = dynamic_cast<Vey_appDesignWindow*>(window);
@@ -128,10 +130,16 @@ void Vey_sceneFunctions::setGroundToLatLong(K_platformApi* platform, U_evaluator
     ev->setValue(U_val(S::error.get()));
     return;
   }
-  int status = groundToLatLong(platform, static_cast<Vey_app*>(object), place);
+  Vey_appApi* app = appOfObject ? appOfObject(object) : nullptr;
+  if (!app) {
+    ev->setValue(U_val(S::error.get()));
+    return;
+  }
+  int status = groundToLatLong(platform, app, place);
   ev->setValue(U_val(status == Ok ? S::ok.get() : S::error.get()));
 }
 
-void Vey_sceneFunctions::install() {
+void Vey_sceneFunctions::install(AppOfObject appOf) {
+  appOfObject = appOf;
   K_operationSlots::fill(K_operationSlots::Slot::setGroundToLatLong, &Vey_sceneFunctions::setGroundToLatLong);
 }

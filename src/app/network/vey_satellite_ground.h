@@ -18,7 +18,7 @@ class K_platformApi;
 class U_array;
 class U_evaluator;
 class U_val;
-class Vey_app;
+class Vey_appApi;
 
 namespace Vey_sceneFunctions {
 
@@ -30,7 +30,7 @@ constexpr int kSide = 512;
 // becomes ok, or error.
 void setGroundToLatLong(K_platformApi* platform, U_evaluator* ev, U_array* args);
 // Ok once the design view of the active show holds the place's ground.
-int groundToLatLong(K_platformApi* platform, Vey_app* app, const std::u16string& place);
+int groundToLatLong(K_platformApi* platform, Vey_appApi* app, const std::u16string& place);
 // The nine levels of the place from the service at base (with its key)
 // downloaded, checked and kept in the asset cache, and Ok with *out the
 // design view's satellite data {t satdata texture_array}; 1 with the files
@@ -40,7 +40,9 @@ int fetchSatelliteData(K_platformApi* platform, const std::u16string& base, cons
 // The address of one level's image.
 std::u16string mapImageAddress(const std::u16string& base, const std::u16string& place, int zoom,
                                const std::u16string& key);
-// Puts setGroundToLatLong into its operation slot.
-void install();
+// Puts setGroundToLatLong into its operation slot; appOf gives the
+// application of a live corvelApp object.
+using AppOfObject = Vey_appApi* (*)(void* object);
+void install(AppOfObject appOf);
 
 }  // namespace Vey_sceneFunctions
