@@ -13,18 +13,24 @@
 
 namespace {
 
+// The application as the import jobs see it. A job a script keeps may
+// outlive the application: the importer detaches the host when the
+// application lets it go, and from then on the host answers as an absent
+// application would and the jobs end in an error.
 class AppImportHost final : public Vey_partsImport::Vey_importJobHost {
  public:
-  // The application is borrowed and outlives its importer's jobs.
   explicit AppImportHost(Vey_app* app) : app_(app) {}
+  void detach() { app_ = nullptr; }
+
+  bool applicationPresent() override { return app_ != nullptr; }
 
   std::u16string translatedColumnName(const char16_t* name) override {
-    const char16_t* text = app_->localize(name);
+    const char16_t* text = app_ ? app_->localize(name) : nullptr;
     return text ? text : name;
   }
 
   int32_t countRowsWithPartNumbers(int32_t collectionId, const std::vector<U_symbol*>& partNumbers) override {
-    Vey_auxParts* collection = app_->partsCollectionById(collectionId);
+    Vey_auxParts* collection = app_ ? app_->partsCollectionById(collectionId) : nullptr;
     if (!collection) return -1;
     U_map* rows = collection->partNumberMap();
     int32_t count = 0;
@@ -33,14 +39,17 @@ class AppImportHost final : public Vey_partsImport::Vey_importJobHost {
     return count;
   }
 
-  K_platformApi* platform() override { return app_->platform(); }
-  Vdl_builder* builder() override { return app_->vdlBuilder(); }
-  U_val perUserSetting(U_symbol* key) override { return app_->perUserSettingValue(key); }
-  void setPerUserSetting(U_symbol* key, const U_val& value) override { app_->setPerUserSetting(key, value); }
-  bool rendererReadyForIcons() override { return app_->rendererReady(); }
+  K_platformApi* platform() override { return app_ ? app_->platform() : nullptr; }
+  Vdl_builder* builder() override { return app_ ? app_->vdlBuilder() : nullptr; }
+  U_val perUserSetting(U_symbol* key) override { return app_ ? app_->perUserSettingValue(key) : U_val(); }
+  void setPerUserSetting(U_symbol* key, const U_val& value) override {
+    if (app_) app_->setPerUserSetting(key, value);
+  }
+  bool rendererReadyForIcons() override { return app_ && app_->rendererReady(); }
 
   void requestIcon(const char16_t* effect, double sizeMeters, double prefireSeconds, double durationSeconds,
                    double height, int32_t numDevices) override {
+    if (!app_ || !app_->platform()) return;
     U_symbol* description = U::internSymbol(effect);
     U_symbol* filename =
         app_->iconFilename(description, sizeMeters, durationSeconds, height, prefireSeconds, numDevices);
@@ -56,10 +65,27 @@ class AppImportHost final : public Vey_partsImport::Vey_importJobHost {
   Vey_app* app_;
 };
 
+// The importer the application owns; its end is the application's.
+class AppPartsImporter final : public K_jobServiceApi {
+ public:
+  explicit AppPartsImporter(Vey_app* app) : host_(std::make_shared<AppImportHost>(app)), importer_(host_) {}
+  ~AppPartsImporter() override { host_->detach(); }
+  AppPartsImporter(const AppPartsImporter&) = delete;
+  AppPartsImporter& operator=(const AppPartsImporter&) = delete;
+
+  std::shared_ptr<K_job> createJob(U_symbol* kind, U_array* arguments) override {
+    return importer_.createJob(kind, arguments);
+  }
+
+ private:
+  std::shared_ptr<AppImportHost> host_;
+  Vey_partsImport::Vey_partsImporter importer_;
+};
+
 }  // namespace
 
 void installAppPartsImporter(Vey_appFactories& factories) {
   factories.partsImporter = [](Vey_app* app) -> std::unique_ptr<K_jobServiceApi> {
-    return std::make_unique<Vey_partsImport::Vey_partsImporter>(std::make_shared<AppImportHost>(app));
+    return std::make_unique<AppPartsImporter>(app);
   };
 }

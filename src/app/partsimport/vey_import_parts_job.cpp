@@ -38,6 +38,9 @@ constexpr size_t kCountTextLimit = 30;
 
 U_val textArray(const char16_t* text) { return U_val::newText(text); }
 
+// What a job kept past its application answers.
+constexpr char16_t kApplicationGone[] = u"||The application has closed.";
+
 U_val errorMap(const char16_t* message) {
   U_map* map = new U_map();
   map->setAtKey(S::errorMessageBig.get(), textArray(message));
@@ -171,8 +174,14 @@ void ImportPartsJob::applyStartOptions(const U_val& properties, int32_t* prefire
   }
 }
 
+bool ImportPartsJob::hostGone() const { return !host_ || !host_->applicationPresent(); }
+
 int ImportPartsJob::start(const U_val& properties) {
   if (started_ || isFinished() || !analysed_) return 1;
+  if (hostGone()) {
+    setError(errorMap(kApplicationGone));
+    return 1;
+  }
   U_LOG(u"importParts props = ~p", properties);
   PartsImportOptions options;
   applyStartOptions(properties, &options.prefireUnits, &options.durationUnits, &options.partTypePolicy);
@@ -184,6 +193,10 @@ int ImportPartsJob::start(const U_val& properties) {
 
 int ImportPartsJob::step() {
   if (!started_ || isFinished()) return 1;
+  if (hostGone()) {
+    setError(errorMap(kApplicationGone));
+    return Ok;
+  }
   if (K_platformApi* platform = host_->platform()) platform->sleep(pauseMs());
   U_array* rows = table_.getArrayZ();
   const ImportCsvInfo& info = analysis_.info;
@@ -275,6 +288,10 @@ int ImportPartsJob::preflight(U_map** out) {
   if (!analysed_) return 1;
   if (!out) return Ok;
   U_VERIFY(*out == nullptr);
+  if (hostGone()) {
+    *out = preflightError(kApplicationGone);
+    return Ok;
+  }
   const ImportCsvInfo& info = analysis_.info;
   if (info.partNumberColumn < 0) {
     *out = preflightError(u"||File does not have a 'Part Number' column.");

@@ -25,6 +25,9 @@ namespace Vey_partsImport {
 // What the job needs of the application beyond the analysis.
 class Vey_importJobHost : public Vey_importAnalysisHost {
  public:
+  // False once the application the host answers for is gone (a script may
+  // keep a job longer): the job then ends in an error and asks nothing more.
+  virtual bool applicationPresent() { return true; }
   virtual K_platformApi* platform() = 0;
   // The effect parser the rows are completed with; null: rows stay as read.
   virtual Vdl_builder* builder() = 0;
@@ -63,6 +66,7 @@ class ImportPartsJob : public K_jobBase {
   U_val summaryMessage() const;
   std::u16string preflightText() const;
   void requestRowIcon(U_array* row);
+  bool hostGone() const;
 
   std::shared_ptr<Vey_importJobHost> host_;
   int32_t kind_;
