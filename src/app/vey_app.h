@@ -574,9 +574,16 @@ class Vey_app : public K_eventHandlerApi,
   // come up in the effects window when anything was added or updated.
   // Always 0.
   int updateMyEffects(U_map* parts);
-  // Every open show's own parts that the map holds take its rows, the
-  // show's quotas kept; one undo step per show.
+  // Every open show's own parts that the map holds take its rows' part
+  // columns (filled in from their descriptions), the show's quota and stock
+  // columns kept; one undo step per show that changed.
   void updatePerShowEffectsOfAllShows(U_map* parts);
+  // The value toggled in the column's term of the show's parts filter (see
+  // Vey_partsFacetFilter::toggleColumnValue), one more filter change
+  // counted, its phrase text recomputed and the handler's document (may be
+  // null) invalidated. 0, or 1 without a show.
+  int togglePartsColumnFilter(K_domApi* handlerDocument, Vey_show* show, U_symbol* columnKey, const U_val& value,
+                              bool addValue, bool keepOthers);
   // The active show as addressing runs see it, with the catalogue.
   Vey_addressing::JobHost* addressingHost() { return addressingHost_.get(); }
   // The fill-down addressing of the selected events with the form values

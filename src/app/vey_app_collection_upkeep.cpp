@@ -1,19 +1,19 @@
 // How the application looks after its effect collections: which ids name
 // one, the part numbers they hold, changed parts carried into my effects
-// and the shows, the show's use taken from a collection's stock, and the
-// show's usage table.
+// and the shows, the show's use taken from a collection's stock, the
+// show's usage table, and the values of the show's parts filter.
 #include <optional>
 
 #include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_registry.h"
 #include "app/props/vey_usage_csv.h"
+#include "app/session/vey_edit_session.h"
 #include "app/show/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
-#include "k/table/k_row_store_api.h"
-#include "k/table/k_table.h"
+#include "k/dom/k_dom_api.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
 #include "u/value/u_map.h"
@@ -93,19 +93,23 @@ int Vey_app::updateMyEffects(U_map* parts) {
 void Vey_app::updatePerShowEffectsOfAllShows(U_map* parts) {
   if (!parts) return;
   for (Vey_show* show : shows_) {
-    Vey_editSessionApi* session = show ? show->session(Vey_tables::KindParts) : nullptr;
-    K_rowStoreApi* store = session ? session->rowStore() : nullptr;
-    if (!store) continue;
-    const int before = store->numUndoSteps();
-    for (U_mapIterator it = parts->begin(); !it.atEnd(); it.next()) {
-      U_map* row = nullptr;
-      bool held = false;
-      // Only the parts the show already has: a show takes no effect it
-      // does not use.
-      if (it.getMapValue(&row) != Ok || !row || store->hasRowWithKey(it.getKey(), &held) != Ok || !held) continue;
-      session->addPart(row, false, true);
-    }
-    const int made = store->numUndoSteps() - before;
-    if (made > 1) store->combineUndoSteps(uint32_t(made));
+    auto* session = dynamic_cast<Vey_editSession*>(show ? show->session(Vey_tables::KindParts) : nullptr);
+    if (!session) continue;
+    // The rows the show holds take the parts' columns, their descriptions'
+    // fields filled in as the collections' updates fill them; the quota and
+    // stock columns stay the show's, and a show takes no part it does not
+    // hold.
+    int32_t count = 0;
+    session->updatePartRowsFromMap(parts, &count, nullptr, nullptr, nullptr, true, false);
   }
+}
+
+int Vey_app::togglePartsColumnFilter(K_domApi* handlerDocument, Vey_show* show, U_symbol* columnKey, const U_val& value,
+                                     bool addValue, bool keepOthers) {
+  if (!show) return 1;
+  Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);
+  show->partsFacetFilter().toggleColumnValue(parts ? parts->table() : nullptr, columnKey, value, addValue, keepOthers);
+  show->partsFilterPhrase();
+  if (handlerDocument) handlerDocument->invalidate();
+  return Ok;
 }

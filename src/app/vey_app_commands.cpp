@@ -7,6 +7,10 @@
 
 #include "app/appcommand/vey_effect_editor_commands.h"
 #include "app/popups/vey_transient_windows.h"
+#include "app/session/vey_edit_session.h"
+#include "app/show/vey_aux_parts.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
@@ -223,6 +227,23 @@ class AppCommandsHost final : public Vey_appCommandsHost {
     int32_t count = 0;
     if (app_->partsRegistry() && show) app_->partsRegistry()->updatePerShowEffects(show, &count, true);
     return count;
+  }
+  int32_t quotaUpdateCount(Vey_show* show) override {
+    // The show's own parts against the active collection, compared only:
+    // the question changes no row. The show's own parts as the active
+    // collection are no other collection.
+    auto* parts = dynamic_cast<Vey_editSession*>(show ? show->session(Vey_tables::KindParts) : nullptr);
+    Vey_auxParts* active =
+        app_->activePartsCollectionId() == Vey_auxParts::kPerShowEffectsId ? nullptr : app_->activePartsCollection();
+    U_map* rows = active ? active->partNumberMap() : nullptr;
+    int32_t count = 0;
+    if (parts && rows) parts->updatePartRowsFromMap(rows, &count, nullptr, nullptr, nullptr, true, true);
+    return count;
+  }
+  int updateMyEffects(U_map* changes) override { return app_->updateMyEffects(changes); }
+  int updatePerShowEffectsOfAllShows(U_map* changes) override {
+    app_->updatePerShowEffectsOfAllShows(changes);
+    return Ok;
   }
   U_val downloadScriptToFiringSystem(U_symbol* kind, int32_t port) override {
     return app_->fileOutputs() ? app_->fileOutputs()->downloadScriptToFiringSystem(kind, port) : U_val(S::error.get());

@@ -59,7 +59,8 @@ class Vey_appCommandsHost {
   // collections (nothing changed); 0 without the collections.
   virtual int32_t perShowEffectsUpdateCount(Vey_show* show) = 0;
   // The number the quota update of the per-show effects against the active
-  // parts collection reports; 0 when there is none.
+  // parts collection reports, compared only (no row changes); 0 when there
+  // is none.
   virtual int32_t quotaUpdateCount(Vey_show* show) {
     (void)show;
     return 0;

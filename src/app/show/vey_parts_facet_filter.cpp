@@ -1,8 +1,15 @@
-// Building the parts facet filter from the parts table.
+// Building the parts facet filter from the parts table, and its column
+// values toggled by the application.
 #include "app/show/vey_parts_facet_filter.h"
 
-#include "app/show/vey_edit_session_api.h"
+#include <cstdint>
 
+#include "app/show/vey_edit_session_api.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
+#include "k/table/k_filter.h"
+#include "k/table/k_table.h"
+#include "u/array/u_array.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_map.h"
 
@@ -45,6 +52,31 @@ void Vey_partsFacetFilter::build(Vey_editSessionApi* partsSession) {
     }
     lists->push(choices);
   }
+}
+
+int Vey_partsFacetFilter::toggleColumnValue(K_table* partsTable, U_symbol* columnKey, const U_val& value, bool addValue,
+                                            bool keepOthers) {
+  generation = generation < 0 || generation == INT32_MAX ? 1 : generation + 1;
+  if (!partsTable || !phrase.isArray()) return 1;
+  // The phrase is the first and only clause of a row filter; its terms
+  // change in place.
+  U_val filter = U_val::newArray({phrase});
+  return K_filter::toggleColumnValueFilter(filter.getArrayZ(), partsTable, columnKey, value, addValue, keepOthers);
+}
+
+U_val Vey_partsFacetFilter::recomputePhraseText(K_table* partsTable) {
+  U_array* text = nullptr;
+  if (partsTable && phrase.isArray() && phrase.getArrayZ()->length() > 0) {
+    U_val filter = U_val::newArray({phrase});
+    if (partsTable->reconstructedFilterPhrase(&text, filter.getArrayZ(), false) != Ok) text = nullptr;
+  }
+  phraseText = text ? U_val(false, text) : U_val::newText(u"");
+  return phraseText;
+}
+
+U_val Vey_show::partsFilterPhrase() {
+  Vey_editSessionApi* parts = session(Vey_tables::KindParts);
+  return partsFacetFilter_.recomputePhraseText(parts ? parts->table() : nullptr);
 }
 
 void Vey_partsFacetFilter::notePartInserted(U_symbol* partNumber) {

@@ -9,13 +9,15 @@
 
 #include "u/value/u_val.h"
 
+class K_table;
 class Vey_editSessionApi;
 
 struct Vey_partsFacetFilter {
   int mode = 0;
   // The filter phrase: an array of terms.
   U_val phrase;
-  // -1 until the application first changes a facet.
+  // -1 until the application first changes a facet, then the number of
+  // changes (back to 1 after the largest int).
   int generation = -1;
   // A copy of the parts table's column keys taken when built.
   U_val columnKeys;
@@ -29,6 +31,20 @@ struct Vey_partsFacetFilter {
   // insertion.
   U_val insertedParts;
   int32_t insertionCounter = 0;
+
+  // The phrase as filter text against the parts table, as last recomputed
+  // (undefined before).
+  U_val phraseText;
+
+  // The value toggled in the phrase's term of the column (added, or with
+  // keepOthers added beside the others; without addValue taken out), the
+  // parts table reading the values; then one more change counted. 1 when
+  // the phrase has no term of the column or the value is no text: nothing
+  // changes, but the change is counted all the same.
+  int toggleColumnValue(K_table* partsTable, U_symbol* columnKey, const U_val& value, bool addValue, bool keepOthers);
+  // The phrase written as filter text by the parts table, kept as
+  // phraseText; an empty text without a table or terms.
+  U_val recomputePhraseText(K_table* partsTable);
 
   // Records an insertion of the part into the script.
   void notePartInserted(U_symbol* partNumber);

@@ -96,6 +96,9 @@ class Vey_show : public K_callbackHandlerApi,
   U_symbol* defaultModelFilename() const { return defaultModelFilename_; }
   // The parts chooser reads and updates it.
   Vey_partsFacetFilter& partsFacetFilter() { return partsFacetFilter_; }
+  // The parts filter's phrase as filter text of the show's parts table,
+  // recomputed now (vey_parts_facet_filter.cpp).
+  U_val partsFilterPhrase();
 
   // ---- Change marks
   // ------------------------------------------------------------------

@@ -1,12 +1,15 @@
 // The application's upkeep of its effect collections: the ids that name
-// one, the part numbers they hold, the show's use taken from a stock, and
-// the show's usage table with assortments broken apart.
+// one, the part numbers they hold, the show's use taken from a stock, the
+// show's usage table with assortments broken apart, the show's own parts
+// counted and updated against the collections, and the show's parts filter.
 #include <catch.hpp>
 
 #include <string>
 
 #include "app/props/vey_usage_csv.h"
 #include "collections/collections_fixture.h"
+#include "k/dom/k_dom_api.h"
+#include "k/table/k_filter.h"
 
 using namespace collectionsTest;
 
@@ -208,4 +211,117 @@ TEST_CASE("Collection upkeep: changed parts reach my effects and the shows", "[a
   REQUIRE(isOk(f.selectParts(1)));
   CHECK(f.app->updateMyEffects(U_val::newMap().getMapZ()) == 0);
   CHECK(f.app->activePartsCollectionId() == 1);
+}
+
+TEST_CASE("Collection upkeep: the show's own parts counted and updated against the collections",
+          "[app][props][collections]") {
+  CollectionsFixture f;
+  // My effects hold P100 of another description than the show's row, P300
+  // as the show has it, and P400 the show does not hold.
+  f.put(f.mine(), u"P100", u"blue peony");
+  f.put(f.mine(), u"P300", u"green comet");
+  f.put(f.mine(), u"P400", u"gold willow");
+  Vey_show* show = f.newShow();
+  Vey_editSessionApi* own = show->session(Vey_tables::KindParts);
+  U_val ownRows = U::read(
+      u"[{[partNumber P100] [description \"red peony\"] [partType shell] [quota 12.0]}"
+      u" {[partNumber P300] [description \"green comet\"] [partType shell] [quota 5.0]}]");
+  REQUIRE(sessionOf(own)->addRows(ownRows.getArrayZ(), false) == Ok);
+  // The show's P300 is filled in as the collection's rows are when they
+  // are compared, so that only the description of P100 differs.
+  U_val mineP300 = U_val(false, f.mine()->partNumberMap()->mapAtKey(sym(u"P300"))->newClone());
+  show->fillSuggestedPartFields(mineP300.getMapZ());
+  mineP300.getMapZ()->setAtKey(S::quota.get(), U_val(5.0));
+  REQUIRE(sessionOf(own)->updatePartRow(mineP300.getMapZ(), false) == Ok);
+  auto counts = [&] {
+    U_val rest = U::read(u"[:matchingEffectCounts]");
+    return stringified(f.app->appCommand(rest.getArrayZ()));
+  };
+
+  SECTION("the counts compare and change nothing") {
+    struct Case {
+      int32_t activeId;
+      const char* expected;
+    };
+    // Rows, the quota update against the active collection, the per-show
+    // effects update against every collection (my effects among them).
+    for (const Case& c : {Case{3, "[2 1 1]"}, Case{1, "[2 0 1]"}, Case{2, "[2 0 1]"}}) {
+      INFO(c.activeId);
+      REQUIRE(isOk(f.selectParts(c.activeId)));
+      CHECK(counts() == c.expected);
+    }
+    CHECK(descriptionIn(own, u"P100") == "red peony");
+  }
+
+  SECTION("every open show's own parts take the changed rows, quotas kept") {
+    Vey_show* other = f.newShow();
+    f.putOwn(other, u"P100", u"red peony");
+    const int steps = own->rowStore()->numUndoSteps();
+    U_val changed = U_val::newMap();
+    changed.getMapZ()->setAtKey(sym(u"P100"), part(u"P100", u"violet peony"));
+    changed.getMapZ()->setAtKey(sym(u"P500"), part(u"P500", u"silver crossette"));
+    U_val command = U_val::newArray({U_val(S::kw_updatePerShowEffects.get()), changed, U_val(3)});
+    CHECK(isOk(f.app->appCommand(command.getArrayZ())));
+    for (Vey_show* s : {show, other}) {
+      Vey_editSessionApi* parts = s->session(Vey_tables::KindParts);
+      CHECK(descriptionIn(parts, u"P100") == "violet peony");
+      CHECK(descriptionIn(parts, u"P500").empty());
+    }
+    double quota = 0;
+    CHECK(quotaIn(own, u"P100").doublePermissive(&quota) == Ok);
+    CHECK(quota == 12.0);
+    CHECK(quotaIn(own, u"P300").doublePermissive(&quota) == Ok);
+    CHECK(quota == 5.0);
+    CHECK(descriptionIn(own, u"P300") == "green comet");
+    // One step for the show, and my effects left as they were.
+    CHECK(own->rowStore()->numUndoSteps() == steps + 1);
+    CHECK(descriptionIn(f.mine()->editSession(), u"P100") == "blue peony");
+    // The same rows again change nothing.
+    CHECK(isOk(f.app->appCommand(command.getArrayZ())));
+    CHECK(own->rowStore()->numUndoSteps() == steps + 1);
+  }
+}
+
+TEST_CASE("Collection upkeep: the show's parts filter takes and gives up column values", "[app][props][collections]") {
+  CollectionsFixture f;
+  CHECK(f.app->togglePartsColumnFilter(nullptr, nullptr, S::color.get(), U_val::newText(u"red"), true, false) == 1);
+  Vey_show* show = f.newShow();
+  K_table* table = show->session(Vey_tables::KindParts)->table();
+  uint32_t colorIndex = 0;
+  REQUIRE(table->columnIndexOfKey(S::color.get(), &colorIndex) == Ok);
+  // The colour facet choosing all colours, as the chooser starts it.
+  U_val term = U::read(u"[0 (]");
+  term.getArrayZ()->setAtIndex(0, U_val(int32_t(colorIndex)));
+  term.push(K_filter::newAllValue(nullptr));
+  Vey_partsFacetFilter& facets = show->partsFacetFilter();
+  facets.phrase = U_val::newArray({term});
+  K_domApi document(f.base.platform);
+  struct Case {
+    U_symbol* column;
+    const char16_t* value;
+    bool add, keepOthers;
+    const char* phrase;
+  };
+  const Case cases[] = {
+      {S::color.get(), u"red", true, false, "color( red )"},
+      {S::color.get(), u"blue", true, true, "color( red blue )"},
+      {S::color.get(), u"green", true, false, "color( green )"},
+      {S::color.get(), u"green", false, false, "color( all )"},
+      // No term of the size column: the phrase stays.
+      {S::size.get(), u"3in", true, false, "color( all )"},
+  };
+  int changes = 0;
+  for (const Case& c : cases) {
+    INFO(u8(c.value) << " " << c.add << " " << c.keepOthers);
+    document.requestContentUpdate();
+    CHECK(f.app->togglePartsColumnFilter(&document, show, c.column, U_val::newText(c.value), c.add, c.keepOthers) == 0);
+    // Every toggle counts, and the handler's document is drawn again.
+    CHECK(facets.generation == ++changes);
+    CHECK_FALSE(document.isContentUpdateRequested());
+    CHECK(u8(facets.phraseText.getWcsPermissive()) == c.phrase);
+    CHECK(u8(show->partsFilterPhrase().getWcsPermissive()) == c.phrase);
+  }
+  // A phrase without terms is an empty text.
+  facets.phrase = U_val::newArray();
+  CHECK(u8(show->partsFilterPhrase().getWcsPermissive()).empty());
 }
