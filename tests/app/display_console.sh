@@ -46,6 +46,13 @@ geometryOf() {
     "$(echo "$info" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')" \
     "$(echo "$info" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')"
 }
+# The place on the screen and the size (x y w h) of the GL window inside
+# the window $win.
+glArea() {
+  xwininfo -tree -id "$win" |
+    sed -n 's/.*"K_win32GlRenderer".*  \([0-9]*\)x\([0-9]*\)+[0-9-]*+[0-9-]*  +\([0-9-]*\)+\([0-9-]*\).*/\3 \4 \1 \2/p' |
+    head -n 1
+}
 quitAndPass() {
   send q
   send quit

@@ -27,12 +27,6 @@ out=$(cd "$out" && pwd)
 rm -f "$out"/overlay_buttons*.png
 cd "$out" || exit 1
 . "$here/display_console.sh"
-# The GL window's place on the screen and its size: x y w h.
-glArea() {
-  xwininfo -tree -id "$win" |
-    sed -n 's/.*"K_win32GlRenderer".*  \([0-9]*\)x\([0-9]*\)+[0-9-]*+[0-9-]*  +\([0-9-]*\)+\([0-9-]*\).*/\3 \4 \1 \2/p' |
-    head -n 1
-}
 # Checks of the GL area of a screenshot (python3 on its PPM crop); prints
 # what it measured and answers by its status.
 #   measure SHOT CHECK   with CHECK buttons (the lock unlocked), locked
