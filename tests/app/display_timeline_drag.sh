@@ -5,9 +5,10 @@
 # window 1200 pixels wide, so that the strip's 30 seconds take 40 pixels a
 # second. xdotool drags the mark of sid 2 (2 s) right by 20 pixels, 500 ms:
 # the script row's actionTime, read back from the show's tables exported as
-# CSV, becomes 2.5 s (the screenshot after the drag is kept as
-# timeline_drag.png in SHOT_FOLDER). The application's undo
-# brings 2 s back. A Shift-drag over the background from 0.5 s to 2.5 s
+# CSV, becomes 2.5 s, and the strip is painted again with the moment line at
+# 2.5 s and none at 2 s (the screenshot after the drag is kept as
+# timeline_drag.png in SHOT_FOLDER). The application's undo brings 2 s back,
+# on the strip too (timeline_undo.png). A Shift-drag over the background from 0.5 s to 2.5 s
 # selects the rows of sids 1 and 2 in the script table (two selected rows,
 # and offsetting the selection moves exactly those two).
 #   display_timeline_drag.sh CONSOLE_PROGRAM OUTPUT_FOLDER SHOT_FOLDER KNOWN_SHOW_TABLES
@@ -23,7 +24,7 @@ shots=$(cd "$shots" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -f "$out/timeline_drag.png"
+rm -f "$out/timeline_drag.png" "$out/timeline_undo.png"
 cd "$out" || exit 1
 . "$here/display_console.sh"
 # The colour of a screen pixel as "r g b".
@@ -84,9 +85,16 @@ bottom=$((y + h))
 stripTop=$((bottom - 13 - 173))
 at() { echo $((x + (w * $1 + 15000) / 30000)); }
 lineRow=$((stripTop + 80))
+# Whether SHOT shows a moment line at the time MS: its pixel on the line row
+# differs from the strip's background there, taken at 1.5 s where no event
+# ever stands.
+lineAt() { [ "$(pixel "$1" $(at $2) $lineRow)" != "$(pixel "$1" $(at 1500) $lineRow)" ]; }
+# Takes a screenshot into SHOT.
+screenshot() { xwd -root -silent | convert xwd:- "$1"; }
 shot="$out/timeline_before.png"
 waitFor 'xwd -root -silent | convert xwd:- "$shot" && [ "$(pixel "$shot" $(at 2000) $lineRow)" = "81 87 66" ]' ||
   fail "no moment line at 2 s (column $(at 2000)) before the drag"
+! lineAt "$shot" 2500 || fail "a moment line at 2.5 s (column $(at 2500)) before the drag"
 [ "$(actionTimes)" = "$t1 $t2 $t3 $t3 $t4" ] || fail "the show starts with the action times '$(actionTimes)'"
 
 # The mark of sid 2, the only event at 2 s, pressed and dragged right by
@@ -96,13 +104,19 @@ mark=$(markRow "$shot" $(at 2000) $((stripTop + 10)) 120)
 from=$(at 2000)
 pointerDrag "$from" "$mark" 1
 waitFor '[ "$(actionTimes)" = "$t1 00:02.500 $t3 $t3 $t4" ]' || fail "after the drag the action times are '$(actionTimes)'"
-# The screenshot after the drag.
+# The strip shows the moved mark without any other event on the display.
 shot="$out/timeline_drag.png"
-xwd -root -silent | convert xwd:- "$shot" && cp "$shot" "$shots/timeline_drag.png" || fail "no screenshot after the drag"
+waitFor 'screenshot "$shot" && lineAt "$shot" 2500 && ! lineAt "$shot" 2000'
+dragged=$?
+cp "$shot" "$shots/timeline_drag.png" || fail "no screenshot after the drag"
+[ $dragged = 0 ] || fail "after the drag the strip has no moment line at 2.5 s (column $(at 2500)) or still one at 2 s"
 
-# One undo step for the whole drag.
+# One undo step for the whole drag, on the strip too.
 send "[undo corvel_ 0]"
 waitFor '[ "$(actionTimes)" = "$t1 $t2 $t3 $t3 $t4" ]' || fail "after the undo the action times are '$(actionTimes)'"
+shot="$out/timeline_undo.png"
+waitFor 'screenshot "$shot" && lineAt "$shot" 2000 && ! lineAt "$shot" 2500' ||
+  fail "after the undo the strip has no moment line at 2 s (column $(at 2000)) or still one at 2.5 s"
 
 # A Shift-drag over the background (below the marks, above the ruler) from
 # 0.5 s to 2.5 s: the rows of sids 1 and 2 become the script selection.

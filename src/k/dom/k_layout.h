@@ -132,9 +132,9 @@ void dropFlow(K_nob* nob);
 // out relative to it.
 void shiftSubtree(K_nob* nob, glm::dvec2 offset);
 
-// Children first; a dirty child makes its parent dirty; text nodes and
-// inline boxes are cleared again (their block paints them). Answers whether
-// the node ended up dirty.
+// Children first; a dirty child makes its parent dirty, and the anonymous
+// block around its run too; text nodes and inline boxes are cleared again
+// (their block paints them). Answers whether the node ended up dirty.
 bool gatherDirtiness(K_nob* nob);
 
 // Stores the new geometry (boxes as K_nob keeps them); a changed box makes

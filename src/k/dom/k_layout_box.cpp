@@ -371,7 +371,28 @@ void shiftSubtree(K_nob* nob, glm::dvec2 offset) {
 
 bool gatherDirtiness(K_nob* nob) {
   bool dirty = nob->paintDirty_ != 0;
-  for (K_nob* child : nob->children_) dirty = gatherDirtiness(child) || dirty;
+  // An anonymous block is painted (or copied) on its own, between the run's
+  // owner and the run: it must be dirty when a box of its run is, or the
+  // paint copies the run's old pixels. Its children are children_[i, end).
+  K_nob* block = nullptr;
+  size_t blockEnd = 0;
+  bool blockDirty = false;
+  for (size_t i = 0; i < nob->children_.size(); ++i) {
+    if (i < nob->anonymousBlocks_.size() && nob->anonymousBlocks_[i]) {
+      block = nob->anonymousBlocks_[i];
+      blockEnd = i + block->children_.size();
+      blockDirty = block->paintDirty_ != 0;
+    }
+    const bool childDirty = gatherDirtiness(nob->children_[i]);
+    dirty = childDirty || dirty;
+    if (!block) continue;
+    blockDirty = blockDirty || childDirty;
+    if (i + 1 >= blockEnd) {
+      block->paintDirty_ = blockDirty ? 1 : 0;
+      dirty = blockDirty || dirty;
+      block = nullptr;
+    }
+  }
   nob->paintDirty_ = dirty ? 1 : 0;
   if (nob->tag_ == S::tx_hash_hash_text.get() || nob->style_.display == K_style::DisplayInline) nob->paintDirty_ = 0;
   return dirty;

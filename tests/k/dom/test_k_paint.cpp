@@ -164,6 +164,36 @@ TEST_CASE("Back buffering copies unchanged boxes", "[paint][backBuffer]") {
     CHECK(w.borders() == (Strings{"[0 0 900 200 0 0]", "[700 0 200 200 0 0]"}));
     CHECK(w.records(u"copyFromBackingBuffer") == (Strings{"[700 0 20 20 700 0 700 0]"}));
   }
+  SECTION("an invalidated canvas in an inline run beside a block is drawn again, not copied with its run") {
+    // The canvas's run gets an anonymous block; no layout runs between the
+    // paints, so that block stays and must take the canvas's dirtiness.
+    w.load(
+        u"[body [style {[backgroundColor \"00f\"]}] [div [style {[height 20] [backgroundColor \"f00\"]}]] [canvas "
+        u"[style {[display inlineBlock] [width 100] [height 50]}]]]",
+        1000, 1000);
+    CountingHandler handler;
+    U_map* canvas = win.findNodeWithTag(nullptr, S::canvas);
+    REQUIRE(canvas);
+    REQUIRE(win.setNodeCallbackHandler(canvas, 7, &handler) == Ok);
+    win.renderMode_ = 3;
+    update();
+    REQUIRE(handler.calls == 1);
+    update();
+    REQUIRE(w.borders().empty());
+    const int layouts = win.layoutChangeCount();
+    REQUIRE(win.invalidateNode(canvas) == Ok);
+    CHECK(win.layoutChangeCount() == layouts);
+    update();
+    CHECK(handler.calls == 2);
+    // The body around it, then the canvas; only the block beside the run is
+    // copied.
+    CHECK(w.borders() == (Strings{"[0 0 1000 70 0 0]", "[canvas 0 20 100 50]"}));
+    CHECK(w.records(u"copyFromBackingBuffer") == (Strings{"[0 0 1000 20 0 0 0 0]"}));
+    // Drawn once, the canvas is clean again: the next paint redraws nothing.
+    update();
+    CHECK(handler.calls == 2);
+    CHECK(w.borders().empty());
+  }
   SECTION("a change of resolution repaints everything without copying") {
     w.load(
         u"[body [style {[backgroundColor \"00f\"]}] [div [style {[display inlineBlock] [width 200] [height 200] "
