@@ -11,6 +11,7 @@
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
+#include "bench_app_support.h"
 #include "bench_timing.h"
 #include "k/api/k_capability_apis.h"
 #include "k/platform/k_null_platform.h"
@@ -41,17 +42,8 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     U_evaluator ev;
-    ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(platform)), false);
-    ev.setVariable(S::commandQueue_.get(), U_val(false, new U_array()), false);
-    ev.setVariable(S::appWindows_.get(), U_val(false, new U_array()), false);
-    U_val args = U_val::newArray({U_val(S::noWindow.get())});
-    U_val map = Vey_app::createAndRegister(platform, &ev, args.getArrayZ());
-    void* object = nullptr;
-    if (!map.isMap() || U_map::getObjectPointerOfType(map.getMapZ(), S::corvelApp.get(), &object) != Ok) {
-      std::fprintf(stderr, "no application\n");
-      return 1;
-    }
-    Vey_app* app = static_cast<Vey_app*>(object);
+    Vey_app* app = newWindowlessBenchApp(platform, ev);
+    if (!app) return 1;
     U_val none = U_val::newArray();
     app->newShow(none.getArrayZ());
     Vey_show* show = app->activeShow();

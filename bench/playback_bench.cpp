@@ -22,6 +22,7 @@
 #include "app/show/vey_table_templates.h"
 #include "app/sound/vey_playback_songs.h"
 #include "app/vey_app.h"
+#include "bench_app_support.h"
 #include "bench_descriptions.h"
 #include "bench_timing.h"
 #include "k/sound/k_audiere_sound_player.h"
@@ -86,22 +87,13 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     U_evaluator ev;
-    ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(platform)), false);
-    ev.setVariable(S::commandQueue_.get(), U_val(false, new U_array()), false);
-    ev.setVariable(S::appWindows_.get(), U_val(false, new U_array()), false);
     ev.setVariable(
         S::soundPlayer_.get(),
         U_val(false, U_map::newObjectMap(S::soundPlayerApi.get(), static_cast<K_soundPlayerApi*>(player), nullptr)),
         false);
     installAppPlayback(Vey_appFactories::installed());
-    U_val args = U_val::newArray({U_val(S::noWindow.get())});
-    U_val map = Vey_app::createAndRegister(platform, &ev, args.getArrayZ());
-    void* object = nullptr;
-    if (!map.isMap() || U_map::getObjectPointerOfType(map.getMapZ(), S::corvelApp.get(), &object) != Ok) {
-      std::fprintf(stderr, "no application\n");
-      return 1;
-    }
-    Vey_app* app = static_cast<Vey_app*>(object);
+    Vey_app* app = newWindowlessBenchApp(platform, ev);
+    if (!app) return 1;
     app->setClock(&clock);
     U_val none = U_val::newArray();
     app->newShow(none.getArrayZ());
