@@ -17,6 +17,7 @@
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
 #include "bench_app_support.h"
+#include "bench_rows.h"
 #include "k/platform/k_null_platform.h"
 #include "k/table/k_row_store_api.h"
 #include "u/script/u_evaluator.h"
@@ -27,12 +28,6 @@
 namespace {
 
 constexpr int kPositions = 50, kParts = 200;
-
-U_symbol* numbered(const char16_t* prefix, int n) {
-  std::u16string name(prefix);
-  for (char c : std::to_string(n)) name += char16_t(c);
-  return U::internSymbol(name.c_str());
-}
 
 double msSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

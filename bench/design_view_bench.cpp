@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/design/vey_design_view.h"
+#include "bench_rows.h"
 #include "bench_timing.h"
 #include "k/platform/k_render_context_3d_api.h"
 #include "k/platform/k_renderer_api.h"
@@ -37,20 +38,6 @@ struct KeepingCanvas : K_renderContext3dApi {
   }
   int paint(uint64_t) override { return Ok; }
 };
-
-U_symbol* numbered(const char16_t* prefix, int n) {
-  std::u16string name(prefix);
-  for (char c : std::to_string(n)) name += char16_t(c);
-  return U::internSymbol(name.c_str());
-}
-
-U_val point(double x, double y, double z) { return U_val::newArray({U_val(x), U_val(y), U_val(z)}); }
-
-U_val rowMap(std::initializer_list<std::pair<U_symbol*, U_val>> cells) {
-  U_val row = U_val::newMap();
-  for (const auto& [key, value] : cells) row.getMapZ()->setAtKey(key, value);
-  return row;
-}
 
 void addRows(ShowFixture& f, int kind, const U_val& rows) {
   if (f.store(kind)->addRows(nullptr, rows.getArrayZ()) != Ok) {

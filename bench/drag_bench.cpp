@@ -14,6 +14,7 @@
 
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
+#include "bench_rows.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "render/terrain/terrain_mesh.h"
@@ -60,14 +61,6 @@ double meanStepMs(Vey_editSession* session, int steps, Step step) {
   }
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / steps;
 }
-
-U_symbol* numbered(const char16_t* prefix, int n) {
-  std::u16string name(prefix);
-  for (char c : std::to_string(n)) name += char16_t(c);
-  return U::internSymbol(name.c_str());
-}
-
-U_val point(double x, double y, double z) { return U_val::newArray({U_val(x), U_val(y), U_val(z)}); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
 #include "bench_app_support.h"
+#include "bench_rows.h"
 #include "bench_timing.h"
 #include "k/api/k_capability_apis.h"
 #include "k/platform/k_null_platform.h"
@@ -22,12 +23,6 @@
 #include "u/value/u_symbols.h"
 
 namespace {
-
-U_symbol* numbered(const char16_t* prefix, int n) {
-  std::u16string name(prefix);
-  for (char c : std::to_string(n)) name += char16_t(c);
-  return U::internSymbol(name.c_str());
-}
 
 template <class Api>
 Api* api(Vey_app* app, const char16_t* name) {

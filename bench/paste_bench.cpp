@@ -13,6 +13,7 @@
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
+#include "bench_rows.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "show_doubles.h"
@@ -30,12 +31,6 @@ struct RealSessionsApp : RecordingApp {
     return new Vey_editSession(params);
   }
 };
-
-U_symbol* numbered(const char16_t* prefix, int n) {
-  std::u16string name(prefix);
-  for (char c : std::to_string(n)) name += char16_t(c);
-  return U::internSymbol(name.c_str());
-}
 
 Vey_editSession* sessionOf(Vey_show& show, int kind) { return static_cast<Vey_editSession*>(show.session(kind)); }
 

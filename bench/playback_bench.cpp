@@ -24,6 +24,7 @@
 #include "app/vey_app.h"
 #include "bench_app_support.h"
 #include "bench_descriptions.h"
+#include "bench_rows.h"
 #include "bench_timing.h"
 #include "k/sound/k_audiere_sound_player.h"
 #include "k/sound/k_sound_self_test_support.h"
@@ -40,18 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-U_symbol* numbered(const char16_t* prefix, int n) {
-  std::u16string name(prefix);
-  for (char c : std::to_string(n)) name += char16_t(c);
-  return U::internSymbol(name.c_str());
-}
-
-U_val rowMap(std::initializer_list<std::pair<U_symbol*, U_val>> cells) {
-  U_val row = U_val::newMap();
-  for (const auto& [key, value] : cells) row.getMapZ()->setAtKey(key, value);
-  return row;
-}
 
 void addRows(Vey_show* show, U_symbol* table, const U_val& rows) {
   Vey_editSessionApi* session = show->editSessionOfTable(table);

@@ -13,6 +13,7 @@
 
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
+#include "bench_rows.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "show_doubles.h"
@@ -38,12 +39,6 @@ void add(Vey_editSession* session, const U_val& rows) {
     std::fprintf(stderr, "could not add the rows\n");
     std::exit(1);
   }
-}
-
-U_symbol* numbered(const char16_t* prefix, int n) {
-  std::u16string name(prefix);
-  for (char c : std::to_string(n)) name += char16_t(c);
-  return U::internSymbol(name.c_str());
 }
 
 U_val text(const char16_t* t) { return U_val::newText(t); }

@@ -14,6 +14,7 @@
 
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
+#include "bench_rows.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "show_doubles.h"
@@ -31,12 +32,6 @@ struct RealSessionsApp : RecordingApp {
   }
   std::vector<Vey_editSession*> made;  // owned by the show
 };
-
-U_symbol* numbered(const char16_t* prefix, int n) {
-  std::u16string name(prefix);
-  for (char c : std::to_string(n)) name += char16_t(c);
-  return U::internSymbol(name.c_str());
-}
 
 Vey_editSession* sessionOf(Vey_show& show, U_symbol* table) {
   return static_cast<Vey_editSession*>(show.editSessionOfTable(table));

@@ -11,6 +11,7 @@
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
+#include "bench_rows.h"
 #include "k/dom/k_null_window.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
@@ -34,12 +35,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-U_symbol* numbered(const char16_t* prefix, int n) {
-  std::u16string name(prefix);
-  for (char c : std::to_string(n)) name += char16_t(c);
-  return U::internSymbol(name.c_str());
 }
 
 void check(bool ok, const char* what) {

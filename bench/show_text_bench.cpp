@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_rows.h"
 #include "k/files/k_file.h"
 #include "show_doubles.h"
 #include "u/text/u_string.h"
@@ -21,20 +22,6 @@
 namespace {
 
 constexpr int kEvents = 10000, kPositions = 200, kParts = 500, kRacks = 400;
-
-U_symbol* numbered(const char16_t* prefix, int n) {
-  std::u16string name(prefix);
-  for (char c : std::to_string(n)) name += char16_t(c);
-  return U::internSymbol(name.c_str());
-}
-
-U_val point(double x, double y, double z) { return U_val::newArray({U_val(x), U_val(y), U_val(z)}); }
-
-U_val rowMap(std::initializer_list<std::pair<U_symbol*, U_val>> cells) {
-  U_val row = U_val::newMap();
-  for (const auto& [key, value] : cells) row.getMapZ()->setAtKey(key, value);
-  return row;
-}
 
 void addRows(ShowFixture& f, int kind, const U_val& rows) {
   if (f.store(kind)->addRows(nullptr, rows.getArrayZ()) != Ok) {

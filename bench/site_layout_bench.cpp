@@ -19,6 +19,7 @@
 #include "app/layout/vey_layout_view_state.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
+#include "bench_rows.h"
 #include "bench_timing.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/table/k_row_store_api.h"
@@ -50,8 +51,6 @@ U_val text(const std::string& s) {
   std::u16string t(s.begin(), s.end());
   return U_val::newText(t.c_str());
 }
-
-U_val point(double x, double y, double z) { return U_val::newArray({U_val(x), U_val(y), U_val(z)}); }
 
 }  // namespace
 

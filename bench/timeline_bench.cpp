@@ -17,6 +17,7 @@
 #include "app/timeline/vey_timeline.h"
 #include "app/views/vey_view_images.h"
 #include "bench_descriptions.h"
+#include "bench_rows.h"
 #include "bench_timing.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_canvas_api.h"
@@ -31,18 +32,6 @@
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 173, kRuns = 50;
-
-U_symbol* numbered(const char16_t* prefix, int n) {
-  std::u16string name(prefix);
-  for (char c : std::to_string(n)) name += char16_t(c);
-  return U::internSymbol(name.c_str());
-}
-
-U_val rowMap(std::initializer_list<std::pair<U_symbol*, U_val>> cells) {
-  U_val row = U_val::newMap();
-  for (const auto& [key, value] : cells) row.getMapZ()->setAtKey(key, value);
-  return row;
-}
 
 void addRows(ShowFixture& f, int kind, const U_val& rows) {
   if (f.store(kind)->addRows(nullptr, rows.getArrayZ()) != Ok) {

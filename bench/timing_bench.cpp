@@ -13,6 +13,7 @@
 
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
+#include "bench_rows.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "show_doubles.h"
@@ -29,12 +30,6 @@ struct RealSessionsApp : RecordingApp {
     return new Vey_editSession(params);
   }
 };
-
-U_symbol* numbered(const char16_t* prefix, int n) {
-  std::u16string name(prefix);
-  for (char c : std::to_string(n)) name += char16_t(c);
-  return U::internSymbol(name.c_str());
-}
 
 // The mean milliseconds of a run: undo the last run, then run again.
 template <class Run>
