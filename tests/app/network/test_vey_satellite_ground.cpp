@@ -17,6 +17,7 @@
 #include "app/network/vey_satellite_ground.h"
 #include "collections/collections_fixture.h"
 #include "k/http_test_server.h"
+#include "k/k_test_support.h"
 #include "k/session/k_http_transfer.h"
 #include "k/util/k_fireworks_util.h"
 #include "render/proxy/k_render_proxy.h"
@@ -30,16 +31,14 @@
 
 namespace {
 
-// A per-user folder of the test's own in the working folder.
+// A per-user folder of the test's own, a scratch folder removed when the
+// test program ends.
 struct UserFolder {
   std::string path;
   std::unique_ptr<ScopedEnv> env;
   UserFolder() {
-    char name[] = "satellite_user_XXXXXX";
-    REQUIRE(mkdtemp(name));
-    char* full = realpath(name, nullptr);
-    path = full;
-    free(full);
+    path = newScratchFolder();
+    REQUIRE(!path.empty());
     env = std::make_unique<ScopedEnv>("CORVEL3D_USER_DIR", path);
   }
   std::string partialFile(int zoom) const {
