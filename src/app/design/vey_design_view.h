@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/design/vey_overlay_button.h"
+#include "app/design/vey_trajectory_pick_record.h"
 #include "app/show/overlay/vey_scene_overlay.h"
 #include "app/show/vey_camera_controller.h"
 #include "app/views/vey_shape_painter.h"
@@ -463,6 +464,11 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   uint32_t autoFrameLimit() const { return autoFrameLimit_; }
   // The show time (ms) of the last trajectory build.
   int32_t trajectoriesTimeMs() const { return trajectoriesTimeMs_; }
+  // One record per trajectory of the last build whose launch point lay on
+  // the screen, in the order of the represented events; emptied at each
+  // build, its storage kept.
+  const std::vector<Vey_trajectoryPickRecord>& trajectoryPicks() const { return trajectoryPicks_; }
+  std::vector<Vey_trajectoryPickRecord>& trajectoryPicks() { return trajectoryPicks_; }
   U_map* scriptObjectMap() const { return objectMap_; }
   // Another source of the loaded textures: the platform that reads them
   // (the application's when null) and their folder (the application's
@@ -490,6 +496,7 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
 
   MarkBufferGroup markBufferGroup_;
   int32_t trajectoriesTimeMs_ = -1;
+  std::vector<Vey_trajectoryPickRecord> trajectoryPicks_;
   std::unique_ptr<Vey_textHudOwner> hudOwner_;
   std::shared_ptr<Vey_textHud> textHud_;
   U_val renderScene_;
