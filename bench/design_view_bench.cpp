@@ -2,7 +2,9 @@
 // (default 10,000) at 200 positions, every position selected so that the
 // rulers have work, on a canvas of 1920 x 900 pixels that keeps the draw
 // parameters and draws nothing (no GL). Prints the median of 50 frames with
-// nothing changed, and of 50 frames each after the current time moved.
+// nothing changed, and of 50 frames each after the current time moved: the
+// events fire 6 ms apart and fly 3 s, so 500 are in flight and their
+// paths are built again every such frame.
 //   corvel_design_view_bench [EVENTS]
 #include <algorithm>
 #include <cstdio>
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr int kPositions = 200, kParts = 50, kFrames = 50;
+constexpr int kPositions = 200, kParts = 50, kFrames = 50, kSpacingMs = 6;
 
 struct KeepingCanvas : K_renderContext3dApi {
   DrawParams params;
@@ -58,7 +60,7 @@ void fill(ShowFixture& f, int events) {
                                     {S::size.get(), U_val(75000)},
                                     {S::duration.get(), U_val(3000)}}));
   for (int i = 0; i < events; ++i)
-    script.getArrayZ()->push(rowMap({{S::actionTime.get(), U_val(1000 + i * 20)},
+    script.getArrayZ()->push(rowMap({{S::actionTime.get(), U_val(1000 + i * kSpacingMs)},
                                      {S::partNumber.get(), U_val(numbered(u"PN-", i % kParts))},
                                      {S::position.get(), U_val(numbered(u"Pos", i % kPositions))}}));
   addRows(f, Vey_tables::KindScript, script);
@@ -88,12 +90,15 @@ int main(int argc, char** argv) {
   view.renderFrame(&canvas);
   view.renderFrame(&canvas);
   const double unchanged = benchTiming::medianMs(kFrames, [&](int) { view.renderFrame(&canvas); });
+  size_t dots = 0;
   const double moved = benchTiming::medianMs(kFrames, [&](int i) {
-    timeline.currentTimeMs_ = 1000 + (events * 20) / 2 + i * 40;
+    timeline.currentTimeMs_ = 1000 + (events * kSpacingMs) / 2 + i * 40;
     view.renderFrame(&canvas);
+    dots += view.trajectories().vertices.size() / (3 * Vey_designView::kTrajectoryFloatsPerVertex);
   });
   std::printf("design view frames, %d events at %d positions, 1920 x 900\n", events, kPositions);
   std::printf("  nothing changed:   %.3f ms (median of %d)\n", unchanged, kFrames);
-  std::printf("  after time moved:  %.3f ms (median of %d)\n", moved, kFrames);
+  std::printf("  after time moved:  %.3f ms (median of %d), %.0f trajectory dots a frame\n", moved, kFrames,
+              double(dots) / kFrames);
   return 0;
 }

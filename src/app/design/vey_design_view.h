@@ -11,10 +11,10 @@
 // commands and automatic framing in vey_design_view_camera.cpp; the
 // button bars in vey_design_view_buttons.cpp and _button_input.cpp, the
 // presets and groups behind the columns in _presets.cpp and _groups.cpp,
-// and the labels in _labels.cpp and _label_hits.cpp. The view's input,
-// picking, drags, rulers and trajectories are not part of it yet: every
-// DOM event is left to others, and the overlay label list stays as it is
-// filled. The view lives exactly as long as its design window and
+// and the labels in _labels.cpp and _label_hits.cpp; the effects' flight
+// paths and their pick records in _trajectories.cpp. The view's input,
+// picking and drags are not part of it yet: every DOM event is left to
+// others. The view lives exactly as long as its design window and
 // tolerates a missing document. UI thread only.
 #pragma once
 
@@ -47,6 +47,7 @@ class Vey_textHud;
 class Vey_textHudOwner;
 class Vey_timelineApi;
 struct RenderBufferProxy;
+struct Vey_representedEvent;
 struct RenderTexture2dProxy;
 
 // The position marker's mesh: a closed disc of 36 segments, radius 0.5 and
@@ -187,6 +188,50 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // The overlay's pass for the frame: 0 with hideClock, else by playback
   // and the timeline's drag mode.
   int32_t clockPass(bool playing, bool hideClock);
+
+  // ---- Trajectories (vey_design_view_trajectories.cpp) ----------------------
+  // The effects' flight paths as dots: one vertex buffer of camera-facing
+  // triangles (kTrajectoryFloatsPerVertex floats a vertex: x y z, three
+  // zeros, the dot parameters, r g b a in 0..1), and the inputs of the
+  // build that made it.
+  struct Trajectories {
+    std::shared_ptr<RenderBufferProxy> renderTexture_;
+    std::vector<float> vertices;
+    std::vector<double> key;
+  };
+  static constexpr int kTrajectoryFloatsPerVertex = 12;
+  // Samples along a path from the launch point (0) to the burst point.
+  static constexpr int kTrajectorySamples = 29;
+  // Dot kinds: the burst point, and the points along the way.
+  static constexpr int kBurstDot = 2;
+  static constexpr int kPathDot = 3;
+  // The frame's camera as the dots face it.
+  struct TrajectoryCamera {
+    U_dvec3 eye, right, up;
+    U_fori orientation;
+    double fieldOfView = 60;
+    double viewportHeight = 0;  // pixels
+    double pixelsPerInch = 96;
+  };
+  // Called once a frame after the camera is published: builds the dots and
+  // the pick records afresh when anything they are made from changed (true
+  // then).
+  bool refreshTrajectories(double widthPoints, double heightPoints);
+  // The dots and pick records of the events; playing and the pointer over
+  // the statistics box as the frame found them.
+  void buildTrajectories(const std::vector<Vey_representedEvent*>* events, double widthPoints, double heightPoints,
+                         bool playing, bool pointerInBox);
+  // One triangle facing the camera around the point, 3 to 12 points across
+  // for size 1 (the burst dot larger, unselected path dots smaller, hot dots
+  // larger still).
+  static void addTrajectoryDot(std::vector<float>& vertices, const TrajectoryCamera& camera, const U_dvec3& point,
+                               const float colour[4], double size, int kind, bool hot, bool selected);
+  // How high the event's effect bursts above its launch point, in metres:
+  // 0 for effects that do not fly, else the piece's height (100 when its
+  // parse gives none), at least 3.
+  double burstHeight(const Vey_representedEvent& event);
+  const Trajectories& trajectories() const { return trajectories_; }
+  int32_t trajectoryBuildCount() const { return trajectoryBuilds_; }
 
   // ---- The view's drawing (vey_design_view_overlays.cpp) ---------------------
   // Camera planes, fog, markers, selection rectangle, labels, buttons, the
@@ -459,6 +504,9 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   void setDebugSlidersShown(bool on) { debugSlidersShown_ = on ? 1 : 0; }
   // The automatic framing's state.
   bool autoFramePending() const { return autoFramePending_.isMap(); }
+  // The sids still to be framed (true) or seen in full (false); undefined
+  // when no framing is pending.
+  const U_val& autoFramePendingSids() const { return autoFramePending_; }
   uint32_t autoFrameCount() const { return autoFrameCount_; }
   double autoFrameStepSize() const { return autoFrameStepSize_; }
   uint32_t autoFrameLimit() const { return autoFrameLimit_; }
@@ -497,6 +545,16 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   MarkBufferGroup markBufferGroup_;
   int32_t trajectoriesTimeMs_ = -1;
   std::vector<Vey_trajectoryPickRecord> trajectoryPicks_;
+  Trajectories trajectories_;
+  int32_t trajectoryBuilds_ = 0;
+  // The show's hovered event and time as the last trajectory build read
+  // them.
+  int32_t showHoveredSid_ = -1;
+  int32_t showHoveredTimeMs_ = -1;
+  // Burst heights by event index, for the events generation they were read
+  // at (NaN: not read yet).
+  std::vector<double> burstHeights_;
+  int burstHeightsGeneration_ = -1;
   std::unique_ptr<Vey_textHudOwner> hudOwner_;
   std::shared_ptr<Vey_textHud> textHud_;
   U_val renderScene_;

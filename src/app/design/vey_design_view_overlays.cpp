@@ -64,9 +64,19 @@ void Vey_designView::addOverlaysToScene(K_canvasApi* canvas, const U_val& render
   // 4. The developer's probe positions.
   renderScene_.setAtKey(S::debug_mouse.get(),
                         numbers({debugMouse_[0], debugMouse_[1], debugMouseClick_[0], debugMouseClick_[1]}));
-  // 5. The trajectory dots come with their buffers (the trajectories' own
-  // build); the list is new every frame.
-  triangles.setAtKey(S::trajectory.get(), U_val::newArray());
+  // 5. The trajectory dots of the last build, facing the camera already:
+  // placed at the origin, unturned; the list is new every frame.
+  U_val paths = U_val::newArray();
+  triangles.setAtKey(S::trajectory.get(), paths);
+  if (trajectories_.renderTexture_) {
+    U_val transform = U_val::newMap(
+        {S::pos.get(), numbers({0, 0, 0}), S::ori.get(), numbers({1, 0, 0, 0}), S::scale.get(), U_val(1.0)});
+    U_val entry = U_val::newMap({S::modelTransform.get(), transform, S::color.get(), numbers({1, 1, 1, 1}),
+                                 S::vertexBuffer.get(), U_val(trajectories_.renderTexture_)});
+    if (!shapeTextureProxies_.empty()) entry.setAtKey(S::textureDiffuse.get(), U_val(shapeTextureProxies_[0]));
+    entry.setAtKey(S::drawFlags.get(), U_val(kTrajectoryDrawFlags));
+    paths.push(entry);
+  }
   // 6. and 7. The markers and the interface, only while the show stands.
   renderScene_.setAtKey(S::representedPositions.get(), U_val::newArray());
   if (!playing) {
