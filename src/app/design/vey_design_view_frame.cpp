@@ -239,6 +239,9 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   }
   // 5. The show's overlay builds the geometry and its labels, from an empty
   // overlay label list.
+  // The texts that stay keep their textures: an orbiting camera rebuilds
+  // the rulers every frame, mostly with the same distances.
+  LabelList previous = std::move(overlayLabels_);
   overlayLabels_.clear();
   overlayLabelRecords_.clear();
   Vey_sceneOverlay* overlay = show_ ? show_->sceneOverlay() : nullptr;
@@ -267,6 +270,16 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
     label->scaleRelative = record.scaleRelative;
     label->offsetX = record.offsetX;
     label->offsetY = record.offsetY;
+    label->style = record.style;
+    label->setText(record.text.c_str());
+    for (std::unique_ptr<ToolTip>& old : previous)
+      if (old && old->renderTexture_ && old->style == label->style && old->text == label->text) {
+        label->renderTexture_ = std::move(old->renderTexture_);
+        label->textureWidth = old->textureWidth;
+        label->textureHeight = old->textureHeight;
+        old.reset();
+        break;
+      }
     overlayLabels_.push_back(std::move(label));
   }
   return build;

@@ -14,12 +14,15 @@
 #include "app/show/vey_represented_rows.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_canvas_api.h"
+#include "k/platform/k_render_context_3d_api.h"
+#include "k/platform/k_renderer_api.h"
 #include "k/table/k_row_store_api.h"
 #include "k/window/k_window_api.h"
 #include "render/proxy/k_render_proxy.h"
 #include "u/array/u_array.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
+#include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -500,4 +503,70 @@ TEST_CASE("The hover label is made again only when what it shows changed", "[des
   f.view->setDrag(4, 0, 0, 0, 0, -1);
   f.view->refreshHoverLabel();
   CHECK(made == 2);
+}
+
+TEST_CASE("The rulers' texts become label textures", "[design][labels][rulers]") {
+  LabelFixture f;
+  f.show.removePerShowSetting(S::hideAllPositionRulers.get());
+  f.show.addRows(Vey_tables::KindPerShowSettings, u"[{[settingName hideAllPositionRulers] [settingValue false]}]");
+  f.show.store(Vey_tables::KindPositions)->selectAllRows();
+  f.view->cameraCommand(U::internSymbol(u":top"), nullptr);
+  // The overlay sees the camera of the frame before.
+  struct Canvas : K_renderContext3dApi {
+    int pixelSize(int32_t* w, int32_t* h) override {
+      *w = 1280;
+      *h = 800;
+      return Ok;
+    }
+    double pixelsPerInch() override { return 72; }
+    int setDrawParams(const DrawParams&) override { return Ok; }
+    int paint(uint64_t) override { return Ok; }
+  } canvas;
+  f.view->renderFrame(&canvas);
+  f.view->renderFrame(&canvas);
+  // The row of three: two distances along its green ruler, style 3.
+  const Vey_designView::LabelList& labels = f.view->overlayLabels();
+  REQUIRE(labels.size() == 2);
+  for (const auto& l : labels) {
+    CHECK(U_string::toUtf8String(l->text.c_str()) == "20 m");
+    CHECK(l->style == 3);
+    CHECK(l->kind == 1);
+    REQUIRE(l->renderTexture_);
+    // "20 m" is 4 units: 40 pixels of text and 8 of margin.
+    CHECK(l->textureWidth == 48);
+    const Texel text = texel(*l->renderTexture_, 10, 8);
+    CHECK((text.r == 96 && text.g == 240 && text.b == 144 && text.a == 255));
+  }
+  // Both are drawn over the picture.
+  U_val rects = U_val::access(U_val(), f.view->renderScene(), U_val(S::rect2ds.get()), U_val(S::toolTip.get()));
+  int drawn = 0;
+  for (uint32_t i = 0; i < rects.length(); ++i)
+    for (const auto& l : labels)
+      if (U_val::access(U_val(), rects[int(i)], U_val(S::texture.get())).getSharedPtrZ<RenderTexture2dProxy>() ==
+          l->renderTexture_)
+        ++drawn;
+  CHECK(drawn == 2);
+
+  SECTION("a rebuild with the same texts keeps their textures") {
+    const RenderTexture2dProxy* first = labels[0].get()->renderTexture_.get();
+    const int made = f.window->made;
+    f.view->cameraCommand(U::internSymbol(u":zoomOut"), nullptr);
+    f.view->renderFrame(&canvas);
+    f.view->renderFrame(&canvas);
+    REQUIRE(f.view->overlayLabels().size() == 2);
+    CHECK((f.view->overlayLabels()[0]->renderTexture_.get() == first ||
+           f.view->overlayLabels()[1]->renderTexture_.get() == first));
+    CHECK(f.window->made == made);
+  }
+  SECTION("a new distance gets a texture of its own text") {
+    f.show.selectPositions({u"P1", u"P2"});
+    f.view->renderFrame(&canvas);
+    // P1 and P2 alone: one ruler between them with its one distance.
+    bool twenty = false;
+    for (const auto& l : f.view->overlayLabels()) {
+      CHECK(l->renderTexture_);
+      twenty = twenty || U_string::toUtf8String(l->text.c_str()) == "20 m";
+    }
+    CHECK(twenty);
+  }
 }
