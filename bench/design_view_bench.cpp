@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
   ShowFixture f;
   fill(f, events);
   f.store(Vey_tables::KindPositions)->selectAllRows();
+  // Added rows come selected: only the flying effects get their paths.
+  f.store(Vey_tables::KindScript)->unselectAllRows();
   RecordingTimeline timeline(&f.app.log);
   Vey_designView view(&f.app, f.show.get(), nullptr);
   view.setTimeline(&timeline);
