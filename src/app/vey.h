@@ -5,6 +5,8 @@
 
 #include "u/value/u_val.h"
 
+struct Vey_appFactories;
+
 namespace Vey {
 
 // One command line of the menu: at most 998 characters and the terminator.
@@ -30,6 +32,9 @@ MenuCommand menuCommand(const char16_t* text);
 // The arguments after the program's name joined with single blanks. 1,
 // writing nothing, when the text would reach capacity - 1 characters.
 int joinArguments(int argc, const char16_t* const* argv, char16_t* buffer, int capacity);
+// Fills every entry of the factory table with the neighbour the program
+// makes for real (start-up does this once, on the installed table).
+void installAppNeighbours(Vey_appFactories& factories);
 // en_US.UTF-8 when installed, else C.UTF-8; logs the one in force.
 void selectLocale();
 

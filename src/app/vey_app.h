@@ -98,6 +98,10 @@ class Vey_app : public K_eventHandlerApi,
   // Puts createAndRegister into the operation slot of the built-in
   // corvelApp (start-up does this once).
   static void installCorvelAppOperation();
+  // Fills the factory entries of what the application makes of its own
+  // classes: its two row stores and the edit sessions of the shows' and the
+  // collections' tables.
+  static void installStoresAndSessions(Vey_appFactories& factories);
 
   Vey_app(U_evaluator* evaluator, bool noWindow);
   ~Vey_app() override;

@@ -114,17 +114,7 @@ bool startPlatform(AppState* app) {
 // starts the application waits on the queue.
 void createEvaluator(AppState* app, bool guiMode) {
   Vey_app::installCorvelAppOperation();
-  installAppModelLoader(Vey_appFactories::installed());
-  installAppAudioImporter(Vey_appFactories::installed());
-  installAppPartsImporter(Vey_appFactories::installed());
-  installAppPlayback(Vey_appFactories::installed());
-  installBackgroundTaskTimers(Vey_appFactories::installed());
-  installSessionMenus(Vey_appFactories::installed());
-  Vey_appDesignWindow::install(Vey_appFactories::installed());
-  installAppShowRenderer(Vey_appFactories::installed());
-  Vey_layoutViews::install(Vey_appFactories::installed());
-  Vey_effectCollections::install(Vey_appFactories::installed());
-  installAppSyncManager(Vey_appFactories::installed());
+  Vey::installAppNeighbours(Vey_appFactories::installed());
   Vey_sceneFunctions::install([](void* object) -> Vey_appApi* { return static_cast<Vey_app*>(object); });
   K_dialog::installOperations();
   K_tableEdit::installOperations();
@@ -168,6 +158,21 @@ void shutDown(AppState* app) {
 }
 
 }  // namespace
+
+void Vey::installAppNeighbours(Vey_appFactories& factories) {
+  Vey_app::installStoresAndSessions(factories);
+  installAppModelLoader(factories);
+  installAppAudioImporter(factories);
+  installAppPartsImporter(factories);
+  installAppPlayback(factories);
+  installBackgroundTaskTimers(factories);
+  installSessionMenus(factories);
+  Vey_appDesignWindow::install(factories);
+  installAppShowRenderer(factories);
+  Vey_layoutViews::install(factories);
+  Vey_effectCollections::install(factories);
+  installAppSyncManager(factories);
+}
 
 void Vey::selectLocale() {
   const char* chosen = std::setlocale(LC_ALL, "en_US.UTF-8");

@@ -50,6 +50,13 @@ Vey_appShowServices& services(std::unique_ptr<Vey_appShowServices>& held) {
 
 // ---- Factories ----------------------------------------------------------------------
 
+void Vey_app::installStoresAndSessions(Vey_appFactories& factories) {
+  factories.rowStore = [] { return std::make_unique<K_rowStoreApi>(); };
+  factories.editSession = [](const Vey_editSessionParams& params) -> Vey_editSessionApi* {
+    return new Vey_editSession(params);
+  };
+}
+
 Vey_editSessionApi* Vey_app::newEditSession(const Vey_editSessionParams& params) {
   const Vey_appFactories& factories = Vey_appFactories::installed();
   return factories.editSession ? factories.editSession(params) : new Vey_editSession(params);

@@ -7,6 +7,7 @@
 #include "app/show/vey_represented_views.h"
 #include "app/show/vey_show.h"
 #include "app/vey_particle_events.h"
+#include "render/terrain/terrain_mesh.h"
 #include "u/base/u_base.h"
 
 Vey_showSettingsApi* Vey_showSceneAdapter::settingsFace() { return show_; }
@@ -74,6 +75,9 @@ void installAppShowRenderer(Vey_appFactories& factories) {
   factories.showRenderer = [](K_platformApi* platform) -> std::shared_ptr<Vey_showRendererApi> {
     return std::make_shared<AppShowRenderer>(platform);
   };
+  // The ground every new show stands on, flat at height 0 until edited; the
+  // show holds its one reference.
+  factories.terrainMesh = [](int size) -> TerrainMesh* { return new TerrainMesh(float(size)); };
 }
 
 Vey_sceneOverlayApi* Vey_showSceneAdapter::overlay() {

@@ -33,6 +33,7 @@ class Vey_showSceneAdapter : public Vey_showSceneSource {
 
 struct Vey_appFactories;
 
-// Fills the application's show-renderer entry: the one show renderer on
-// the platform, reading each show through this adapter.
+// Fills the application's show-renderer entry (the one show renderer on
+// the platform, reading each show through this adapter) and the terrain
+// entry: each new show's own terrain mesh, the ground its positions stand on.
 void installAppShowRenderer(Vey_appFactories& factories);

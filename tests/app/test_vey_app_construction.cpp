@@ -1,19 +1,25 @@
 // The application object's construction and teardown with every factory
 // filled by a double that logs what is made and let go: the neighbours
 // arrive and leave in their order; with the factories empty every one of
-// them is absent and the object still comes and goes.
+// them is absent and the object still comes and goes; the program's own
+// start-up leaves no entry empty.
 #include <catch.hpp>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/export/vey_exporter.h"
 #include "app/show/vey_show_neighbours.h"
+#include "app/vey.h"
 #include "app_windows_fixture.h"
+#include "k/table/k_row_store_api.h"
+#include "render/terrain/terrain_mesh.h"
 #include "show/show_doubles.h"
 #include "test_support.h"
 #include "u/base/u_log.h"
@@ -318,4 +324,51 @@ TEST_CASE("Vey_app construction: with empty factories every neighbour is absent"
   U_val hidden = f.app->perUserSettingValue(S::defaultAuxPartsHiddenColumns.get());
   CHECK(text(U_val(U::newPrintifiedText(hidden))) ==
         "[5 12 16 17 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36]");
+}
+
+TEST_CASE("Vey_app construction: the program's start-up fills every entry of the factory table") {
+  Vey_appFactories factories;
+  Vey::installAppNeighbours(factories);
+  // Every entry of the table, each named: a new entry belongs here too.
+  const std::pair<const char*, bool> entries[] = {
+      {"menuSet", bool(factories.menuSet)},
+      {"backgroundTaskTimer", bool(factories.backgroundTaskTimer)},
+      {"rowStore", bool(factories.rowStore)},
+      {"playback", bool(factories.playback)},
+      {"effectCollection", bool(factories.effectCollection)},
+      {"showRenderer", bool(factories.showRenderer)},
+      {"audioImporter", bool(factories.audioImporter)},
+      {"partsImporter", bool(factories.partsImporter)},
+      {"modelLoader", bool(factories.modelLoader)},
+      {"syncManager", bool(factories.syncManager)},
+      {"designWindow", bool(factories.designWindow)},
+      {"terrainMesh", bool(factories.terrainMesh)},
+      {"layoutGui", bool(factories.layoutGui)},
+      {"layoutViewState", bool(factories.layoutViewState)},
+      {"editSession", bool(factories.editSession)},
+  };
+  std::vector<std::string> absent;
+  for (const auto& entry : entries)
+    if (!entry.second) absent.push_back(entry.first);
+  CHECK(absent == std::vector<std::string>{});
+
+  SECTION("a show's terrain is the flat ground at height 0, its one reference the caller's") {
+    TerrainMesh* terrain = factories.terrainMesh(20);
+    REQUIRE(terrain);
+    CHECK(terrain->refCount() == 1);
+    double height = -1;
+    REQUIRE(terrain->heightAt(&height, nullptr, 12.5, -40.0) == Ok);
+    CHECK(height == Approx(0.0));
+    terrain->release();
+  }
+  SECTION("the row stores are real and empty, and take rows with their undo record") {
+    std::unique_ptr<K_rowStoreApi> store = factories.rowStore();
+    REQUIRE(store);
+    REQUIRE(store->initState() == Ok);
+    CHECK(store->rows()->length() == 0);
+    U_val rows = U::read(u"[{[name a]} {[name b]}]");
+    REQUIRE(store->addRows(nullptr, rows.getArrayZ()) == Ok);
+    CHECK(store->rows()->length() == 2);
+    CHECK(store->numUndoSteps() == 1);
+  }
 }
