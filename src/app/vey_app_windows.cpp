@@ -113,6 +113,9 @@ int Vey_app::addAppWindow() {
   appWindow_ = platform_->createWindow(false, 0, nullptr);
   if (!appWindow_) return 1;
   appWindow_->setDebugName(u"appWindow");
+  // Its close box asks about unsaved changes first (safeQuit): the window
+  // stays until the answer lets the program end.
+  appWindow_->setProperty(K_windowApi::closeAsksProperty(), U_val(true));
   appWindow_->addEventHandlerObject(this);
   appWindow_->setCallbackHandler(this);
   // The app window's own page filters its input as the table windows do: a

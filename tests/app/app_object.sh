@@ -5,7 +5,8 @@
 # and a file that cannot serve: the session goes on in memory), the render
 # settings chosen for the GPU (kept once chosen; with GL disabled the
 # low-performance ones and the warning), quit without a window, a map a
-# script kept after the object went, and the per-machine settings commands.
+# script kept after the object went, the per-machine settings commands, and
+# the start-up function corvel without a window.
 # Every command of the list of those not built yet answers error.
 #   app_object.sh CONSOLE_PROGRAM WORK_FOLDER PENDING_LIST
 set -u
@@ -154,6 +155,11 @@ session shows "[corvelApp 'noWindow]" "[activeShowId corvel_]" "[newShow corvel_
   "[perShowSetting corvel_ 'durationMs]" "[numShows corvel_]" "[showTitle corvel_ 0]" "[closeShow corvel_]" \
   "[numShows corvel_]" "[closeShow corvel_]"
 expectAnswers shows '#{corvelApp 0x*}|0|*|30000|1|error|ok|0|error|'
+
+# The start-up function: without an app window it opens no show; it
+# answers what corvelApp answered, and a second call makes nothing.
+session corvel "[corvel 'noWindow]" "[numShows corvel_]" "[corvel 'noWindow]" "[numShows corvel_]"
+expectAnswers corvel '#{corvelApp 0x*}|0|error|0|'
 
 # The window commands without an app window: nothing to arrange, an
 # unlisted language accepted and ignored, a bad type refused.

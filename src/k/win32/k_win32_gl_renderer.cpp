@@ -512,6 +512,13 @@ void K_win32GlRenderer::presentBody() {
                                     S::progressiveRenderUnfinishedFrameDisplayMode.get());
   bool draw = frame && (!renderTask_ || !(displayMode == U_val(S::do_not_draw.get())));
   if (draw) draw = drawFrame(*renderer, state, frame, taskResult);
+  // Once per program: how long a person waits for the first whole frame
+  // (bench/gui_first_frame.sh reads this line).
+  static bool firstFinishedFrameLogged = false;
+  if (draw && finishedRender && !firstFinishedFrameLogged) {
+    firstFinishedFrameLogged = true;
+    U_LOG(u"K_win32GlRenderer::present() first finished frame");
+  }
 
   if (draw && renderSetting(S::log_frame_time.get(), U_val(false)).isTruthy()) {
     double now = U::nowSeconds();
