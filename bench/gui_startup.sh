@@ -1,6 +1,7 @@
 #!/bin/sh
 # Start-to-window time of the interactive program: from its start to the
-# moment its app window titled "Corvel" is mapped, best of a few runs, each
+# moment its app window is mapped (titled "Corvel", or already after the
+# new show it opens on), best of a few runs, each
 # with a fresh per-user folder. The target on the reference machine is under
 # 1.5 s. Runs on a virtual display of its own when none is given:
 #   bench/gui_startup.sh [BUILD_FOLDER] [RUNS]
@@ -15,7 +16,7 @@ program=$build/corvel3d-gui
 [ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
 mapped() {
   for w in $(xdotool search --classname corvel3d 2>/dev/null); do
-    xprop -id "$w" _NET_WM_NAME 2>/dev/null | grep -q '= "Corvel"$' || continue
+    xprop -id "$w" _NET_WM_NAME 2>/dev/null | grep -Eq '= "(Corvel|Unnamed show \(Design\))"$' || continue
     xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
   done
   return 1

@@ -1,16 +1,21 @@
 #!/bin/sh
 # The interactive program on a (virtual) display, as a person starts it:
-# with a fresh per-user folder it maps, within 10 s, a window of the class
-# corvel3d titled "Corvel" (its _NET_WM_NAME). The window's screenshot below
-# the menu bar, kept as SCREENSHOT for a person to look at, is white but for light-grey
-# text (each channel 0xC0 to 0xF0, at least 500 pixels) centred across the
-# window and below its top 150 rows; tesseract, when installed, reads "one
-# minute" in it. A WM_DELETE_WINDOW client message, sent by a small X
-# client, then ends the program with exit code 0 within 5 s; the session
-# log holds the application object's teardown and the clean-shutdown event,
-# and the quality agent saw a clean end. The web service of the session
-# events is a local port that takes the connection and never answers: the
-# quit does not wait for it beyond its bound.
+# with a fresh per-user folder it maps, within 20 s, one window of the class
+# corvel3d at (0, 0), 1280 x 1024, titled "Unnamed show (Design)" (its
+# _NET_WM_NAME): the new show it opens on, in its design window. The
+# screenshot of the window, kept as SCREENSHOT for a person to look at,
+# shows the menu bar's text along the top (tesseract, when installed,
+# reads "File" and "Edit"), the 3D view with sky above the ground (at
+# least 30 % of its pixels neither white nor the "cannot render" grey, and
+# its top rows lighter than its bottom rows), and the timeline's ruler
+# below it (its ticks, lighter than the ruler's dark ground). A
+# WM_DELETE_WINDOW client message, sent by a small X client, then ends the
+# program with exit code 0 within 5 s: the show has no unsaved changes, so
+# nothing is asked; the session log holds the application object's
+# teardown and the clean-shutdown event, and the quality agent saw a clean
+# end. The web service of the session events is a local port that takes
+# the connection and never answers: the quit does not wait for it beyond
+# its bound.
 #   gui_start.sh GUI_PROGRAM CLOSE_CLIENT USER_FOLDER SCREENSHOT
 # Runs under run_on_display.sh. Waits on state, never on time alone.
 set -u
@@ -58,20 +63,21 @@ waitFor() {
   return 0
 }
 
-# The app window: of the class corvel3d, titled Corvel, mapped.
+title="Unnamed show (Design)"
+# The app window: of the class corvel3d, titled for the new show, mapped.
 appWindow() {
   for w in $(xdotool search --classname corvel3d 2>/dev/null); do
-    xprop -id "$w" _NET_WM_NAME 2>/dev/null | grep -q '= "Corvel"$' || continue
+    xprop -id "$w" _NET_WM_NAME 2>/dev/null | grep -qF "= \"$title\"" || continue
     xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
     echo "$w"
     return 0
   done
   return 1
 }
-waitFor 100 appWindow || fail "no mapped window titled Corvel within 10 s"
+waitFor 200 appWindow || fail "no mapped window titled '$title' within 20 s"
 window=$(appWindow)
 # Without an id xwininfo would wait for a click on some window.
-[ -n "$window" ] || fail "the window titled Corvel went away"
+[ -n "$window" ] || fail "the window titled '$title' went away"
 xprop -id "$window" WM_CLASS | grep -q '"corvel3d"' || fail "window $window is not of the class corvel3d"
 geometry=$(xwininfo -id "$window")
 x=$(echo "$geometry" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')
@@ -79,36 +85,73 @@ y=$(echo "$geometry" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')
 w=$(echo "$geometry" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')
 h=$(echo "$geometry" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')
 [ -n "$x" ] && [ -n "$w" ] || fail "no geometry of window $window"
+[ "$x $y $w $h" = "0 0 1280 1024" ] || fail "the window is ${w}x${h}+${x}+${y}, not 1280x1024+0+0"
+# One top-level window of the program is mapped: the app window.
+shownTop=$(xwininfo -root -children | grep -c '"corvel3d"' )
+mappedTop=0
+for top in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*("corvel3d" .*/\1/p'); do
+  xwininfo -id "$top" | grep -q 'Map State: IsViewable' && mappedTop=$((mappedTop + 1))
+done
+[ "$mappedTop" -eq 1 ] || fail "$mappedTop mapped top-level windows of the program ($shownTop in all), not one"
 
-# The page below the menu bar (its top 20 rows): every pixel white or light
-# grey; enough grey ones, centred, none in the top 150 rows.
-bar=20
+# The 3D view: the GL child window's place in the app window.
+glView() {
+  xwininfo -tree -id "$window" |
+    sed -n 's/.*"K_win32GlRenderer".*  \([0-9]*\)x\([0-9]*\)+[0-9-]*+[0-9-]*  +\([0-9-]*\)+\([0-9-]*\).*/\3 \4 \1 \2/p' |
+    head -n 1 | grep .
+}
+waitFor 200 glView || fail "no 3D view in the app window"
+view=$(glView)
+set -- $view
+vx=$1 vy=$2 vw=$3 vh=$4
+[ "$vw" -gt 200 ] && [ "$vh" -gt 200 ] || fail "the 3D view is only ${vw}x${vh}"
+
+# The menu bar's text: dark pixels in the top rows above the view. The 3D
+# view: drawn pixels, sky above the ground. The ruler: dark ticks in the
+# rows of the timeline above its scroll bar.
 check() {
-  xwd -root -silent | convert xwd:- -crop "${w}x$((h - bar))+${x}+$((y + bar))" +repage "$shot" || return 1
-  convert "$shot" -depth 8 txt:- | awk -v width="$w" '
+  xwd -root -silent | convert xwd:- -crop "${w}x${h}+${x}+${y}" +repage "$shot" || return 1
+  convert "$shot" -depth 8 txt:- | awk -v vx="$vx" -v vy="$vy" -v vw="$vw" -v vh="$vh" -v h="$h" '
     NR == 1 { next }
     {
       split($1, at, "[,:]"); px = at[1]; py = at[2]
       gsub(/[()]/, "", $2); split($2, c, ",")
       r = c[1]; g = c[2]; b = c[3]
-      if (r < 192 || g < 192 || b < 192) { dark++; next }
-      if (r <= 240 && g <= 240 && b <= 240) {
-        grey++; sum += px
-        if (py < 150) top++
+      dark = r < 100 && g < 100 && b < 100
+      if (py < vy && py < 24 && dark) bar++
+      if (px >= vx && px < vx + vw && py >= vy && py < vy + vh) {
+        all++
+        white = r == 255 && g == 255 && b == 255
+        grey = r == 128 && g == 128 && b == 128
+        if (!white && !grey) drawn++
+        if (py < vy + vh / 10) { topN++; topSum += r + g + b }
+        if (py >= vy + vh - vh / 10) { bottomN++; bottomSum += r + g + b }
+      }
+      # The ruler rows, above the scroll bar of the timeline: each tick a pixel
+      # lighter than the ground of its row (the colour of its second pixel).
+      if (py >= h - 32 && py < h - 16) {
+        if (px == 1) ground[py] = r + g + b
+        else if (px > 1 && (py in ground) && r + g + b >= ground[py] + 40) tick[py]++
       }
     }
     END {
-      centre = grey ? sum / grey : -1
-      printf "grey %d, centre x %.1f of %d, in the top rows %d, darker %d\n", grey, centre, width, top, dark
-      ok = grey >= 500 && top == 0 && dark == 0 && centre >= width * 0.45 && centre <= width * 0.55
+      ticks = 0
+      for (row in tick) if (tick[row] > ticks) ticks = tick[row]
+      share = all ? drawn / all : 0
+      top = topN ? topSum / topN / 3 : 0
+      bottom = bottomN ? bottomSum / bottomN / 3 : 0
+      printf "menu bar text %d, view drawn %.1f %%, sky %.1f over ground %.1f, ruler ticks %d\n", bar, share * 100, top, bottom, ticks
+      ok = bar >= 50 && share >= 0.30 && top - bottom > 10 && ticks >= 60
       exit ok ? 0 : 1
     }' >"$user/pixels.txt"
 }
-waitFor 100 check || fail "the page in $shot: $(cat "$user/pixels.txt")"
-echo "window $window ${w}x${h}+${x}+${y}: $(cat "$user/pixels.txt"); screenshot kept in $shot"
+waitFor 200 check || fail "the design window in $shot: $(cat "$user/pixels.txt")"
+echo "window $window ${w}x${h}+${x}+${y}, 3D view ${vw}x${vh}+${vx}+${vy}: $(cat "$user/pixels.txt"); screenshot kept in $shot"
 if command -v tesseract >/dev/null 2>&1; then
-  tesseract "$shot" - 2>/dev/null | grep -qi "one minute" || fail "tesseract does not read 'one minute' in $shot"
-  echo "tesseract reads 'one minute'"
+  read=$(convert "$shot" -crop "${w}x24+0+0" +repage png:- | tesseract - - 2>/dev/null)
+  echo "$read" | grep -q "File" || fail "tesseract does not read 'File' in the menu bar of $shot"
+  echo "$read" | grep -q "Edit" || fail "tesseract does not read 'Edit' in the menu bar of $shot"
+  echo "tesseract reads 'File' and 'Edit'"
 fi
 
 "$close" "$window" || fail "the close request could not be sent"
