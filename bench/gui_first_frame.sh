@@ -35,7 +35,8 @@ while [ $i -lt "$runs" ]; do
   end=$(date +%s.%N)
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  rm -rf "$user"
+  # The quality agent beside it may still be writing its report of the kill.
+  rm -rf "$user" 2>/dev/null
   seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
   echo "run $((i + 1)): $seconds s to the first finished frame"
   if [ -z "$best" ] || awk -v s="$seconds" -v b="$best" 'BEGIN { exit !(s < b) }'; then best=$seconds; fi
