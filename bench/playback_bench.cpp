@@ -4,7 +4,9 @@
 // own, on a recording sound player that is never advanced. Prints the median
 // of 500 ticks 10 ms apart with nothing due (the target is under 1 ms), and
 // the median of 50 ticks with 100 effects due at once, each cued with its
-// parse from the warm parse cache (the target is under 10 ms).
+// parse from the warm parse cache (the target is under 10 ms); and the
+// median of 500 whole ticks of the (windowless) application while it plays
+// (under 2 ms).
 //   corvel_playback_bench [EVENTS]
 #include <algorithm>
 #include <chrono>
@@ -137,6 +139,13 @@ int main(int argc, char** argv) {
       clock.ms = uint32_t(20 + 10 * i);
       playback->step();
     });
+    // The whole application tick while the show plays with nothing due: the
+    // show's own tick, playback, the sound listener and the refreshes (of a
+    // windowless application: no design window is drawn).
+    const double appTick = benchTiming::medianMs(500, [&](int i) {
+      clock.ms = uint32_t(6000 + 10 * i);
+      app->tick();
+    });
     // 100 effects launched at 30 s: each run starts just before and ticks
     // over them; the parse cache is warm after the first.
     const double due = benchTiming::medianMs(50, [&](int) {
@@ -147,7 +156,8 @@ int main(int argc, char** argv) {
     std::printf("events %d, songs 20\n", events);
     std::printf("tick, nothing due: %.3f ms (target < 1 ms)\n", idle);
     std::printf("tick, 100 effects due: %.3f ms (target < 10 ms)\n", due);
-    status = idle < 1 && due < 10 ? 0 : 2;
+    std::printf("application tick, playing: %.3f ms (target < 2 ms)\n", appTick);
+    status = idle < 1 && due < 10 && appTick < 2 ? 0 : 2;
     playback->stop();
     ev.setVariable(S::corvel_.get(), U_val(), false);
     ev.setVariable(S::soundPlayer_.get(), U_val(), false);
