@@ -1,7 +1,7 @@
-// An application on a headless platform with the tree's script functions
-// evaluated as at start-up, whose waiting dialogs and message boxes are
-// answered from a scripted list: the fixture of the tests that run the
-// menus' script functions.
+// The application the menus' script-function tests run their commands in:
+// a headless platform whose waiting dialogs, message boxes and file dialogs
+// are answered from lists, with the tree's script functions evaluated as at
+// start-up, and a small show to work on.
 #pragma once
 
 #include <catch.hpp>
@@ -15,6 +15,7 @@
 #include "app_windows_fixture.h"
 #include "edit/edit_test_support.h"
 #include "k/dialog/k_dialog_operations.h"
+#include "k/files/k_file_dialogs.h"
 #include "k/k_test_support.h"
 #include "k/platform/k_platform_services.h"
 #include "k/platform/k_user_input_provider.h"
@@ -31,6 +32,7 @@ using Vey_tables::KindScript;
 struct ScriptedApp {
   appWindowsTest::AppFixture f{true};
   std::shared_ptr<K_scriptedUserInputs> answers = std::make_shared<K_scriptedUserInputs>();
+  std::shared_ptr<K_scriptedFileDialogs> files = std::make_shared<K_scriptedFileDialogs>();
 
   Vey_guiServices* services = nullptr;
 
@@ -44,6 +46,7 @@ struct ScriptedApp {
     f.platform->realFiles = true;
     K_dialog::installOperations();
     f.platform->services().userInputs = answers;
+    f.platform->services().fileDialogs = files;
     LogCapture log;
     Vey::init_script_globals(&f.ev, f.platform, false, &services);
     REQUIRE_FALSE(log.contains("not evaluated"));

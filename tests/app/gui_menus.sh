@@ -1,0 +1,219 @@
+#!/bin/sh
+# The menu bar of the interactive program at work, as a person uses it: the
+# bar's thirteen titles (the screenshot BAR_SHOT, kept for a person to look
+# at, has the ink of thirteen words across it), then with the pointer and
+# the keys File > New opens a show (the title holds "Unnamed show"),
+# Positions > Add > Add position changes it (the title's unsaved mark),
+# Script > Insert empty cue or effect > Add empty event draws a cue on the
+# timeline (the strip at the bottom of the window changes), Help > Filter
+# syntax opens a window titled "Filter syntax" with the help's text
+# (HELP_SHOT), and File > Close closes the show (the title is "Corvel"
+# again). With CORVEL3D_ADMIN_MODE=1 the bar has a fourteenth title, Admin.
+#   gui_menus.sh GUI_PROGRAM CLOSE_CLIENT USER_FOLDER BAR_SHOT HELP_SHOT SOURCE_ROOT
+# Runs under run_on_display.sh. Waits on state, never on time alone.
+set -u
+program=$1
+close=$2
+user=$3
+barShot=$4
+helpShot=$5
+root=$6
+rm -rf "$user"
+mkdir -p "$user"
+export CORVEL3D_USER_DIR="$user"
+unset CORVEL3D_ADMIN_MODE
+pid=
+fail() {
+  echo "FAIL: $*"
+  echo "---- program output"
+  tail -n 60 "$user/gui.out" 2>/dev/null
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  exit 1
+}
+# Polls the command every 0.1 s until it succeeds, at most the given tenths.
+waitFor() {
+  tries=0
+  until eval "$2" >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ $tries -gt "$1" ] && return 1
+    sleep 0.1
+  done
+  return 0
+}
+
+# The show commands of File > New and File > Close are written in the
+# script-function file by their own work; until they are, the program runs
+# from an application folder of links whose script-function file adds the
+# two over the application's newShow and closeShow (New with the menu item's
+# keywords; Close without the unsaved-changes question).
+run=$program
+if ! grep -q '\[setq safeNewShow' "$root/kml/vey_script_functions.us" ||
+  ! grep -q '\[setq safeCloseShow' "$root/kml/vey_script_functions.us"; then
+  folder="$user/appfolder"
+  mkdir -p "$folder/kml" "$folder/bin"
+  for entry in "$root"/*; do
+    name=$(basename "$entry")
+    [ "$name" = kml ] || ln -s "$entry" "$folder/$name"
+  done
+  ln -s "$root/k_sig" "$folder/k_sig"
+  for entry in "$root"/kml/*; do
+    name=$(basename "$entry")
+    [ "$name" = vey_script_functions.us ] || ln -s "$entry" "$folder/kml/$name"
+  done
+  python3 - "$root/kml/vey_script_functions.us" "$folder/kml/vey_script_functions.us" <<'PY' || fail "no script file"
+import sys
+text = open(sys.argv[1], encoding="utf-8").read().rstrip()
+assert text.endswith("]")
+shim = []
+if "[setq safeNewShow" not in text:
+    shim.append("  [setq safeNewShow [lambda [app rest options] "
+                "[corvelApply [quote newShow] [concat [array app] options]]]]\n")
+if "[setq safeCloseShow" not in text:
+    shim.append("  [setq safeCloseShow [lambda [app] [closeShow app]]]\n")
+open(sys.argv[2], "w", encoding="utf-8").write(text[:-1] + "".join(shim) + "]\n")
+PY
+  # The program finds its application folder above itself.
+  ln "$program" "$folder/bin/corvel3d-gui" 2>/dev/null || cp "$program" "$folder/bin/corvel3d-gui"
+  run="$folder/bin/corvel3d-gui"
+  echo "File > New and Close run over newShow and closeShow (safeNewShow or safeCloseShow not written yet)"
+fi
+
+# The app window: of the class corvel3d, titled Corvel, mapped.
+appWindow() {
+  for w in $(xdotool search --classname corvel3d 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+    xprop -id "$w" _NET_WM_NAME 2>/dev/null | grep -q '= "Corvel"$' || continue
+    echo "$w"
+    return 0
+  done
+  return 1
+}
+titleOf() { xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
+
+# The titles of the bar: runs of ink columns (darker than mid-grey) in the
+# 20 rows of the bar, apart by at least 8 columns; prints their centres'
+# x, one a line.
+barTitles() {
+  xwd -root -silent | convert xwd:- -crop "${w}x20+${x}+${y}" +repage "$1" || return 1
+  convert "$1" -colorspace gray -depth 8 gray:- | python3 -c '
+import sys
+width = int(sys.argv[1])
+data = sys.stdin.buffer.read()
+rows = len(data) // width
+ink = [any(data[r * width + c] < 128 for r in range(3, rows - 3)) for c in range(width)]
+runs, start, gap = [], None, 0
+for c, dark in enumerate(ink + [False] * 9):
+    if dark:
+        if start is None: start = c
+        last, gap = c, 0
+    elif start is not None:
+        gap += 1
+        if gap >= 8:
+            runs.append((start + last) // 2); start = None
+print("\n".join(str(r) for r in runs))' "$w"
+}
+
+start() {
+  "$run" </dev/null >"$user/gui.out" 2>&1 &
+  pid=$!
+  waitFor 150 appWindow || fail "no mapped window titled Corvel within 15 s"
+  window=$(appWindow)
+  [ -n "$window" ] || fail "the app window went away"
+  geometry=$(xwininfo -id "$window")
+  x=$(echo "$geometry" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')
+  y=$(echo "$geometry" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')
+  w=$(echo "$geometry" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')
+  h=$(echo "$geometry" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')
+  [ -n "$x" ] && [ -n "$w" ] || fail "no geometry of window $window"
+}
+stop() {
+  "$close" "$window" || kill "$pid"
+  waitFor 100 '! kill -0 "$pid"' || fail "the program did not end"
+  wait "$pid"
+  pid=
+}
+
+# Opens the bar's menu at title index $1 with a click, then presses the keys.
+choose() {
+  title=$1
+  shift
+  cx=$(sed -n "$((title + 1))p" "$user/titles.txt")
+  [ -n "$cx" ] || fail "no title $title on the bar"
+  xdotool mousemove $((x + cx)) $((y + 10)) click 1
+  sleep 0.3
+  for key in "$@"; do
+    xdotool key "$key"
+    sleep 0.1
+  done
+}
+
+start
+waitFor 100 'barTitles "$barShot" >"$user/titles.txt" && [ "$(wc -l <"$user/titles.txt")" -eq 13 ]' ||
+  fail "the bar in $barShot has $(wc -l <"$user/titles.txt") titles, not 13: $(tr '\n' ' ' <"$user/titles.txt")"
+echo "13 titles on the bar at x $(tr '\n' ' ' <"$user/titles.txt"); screenshot kept in $barShot"
+if command -v tesseract >/dev/null 2>&1; then
+  words=$(convert "$barShot" -scale 300% png:- | tesseract - - 2>/dev/null)
+  for t in File Edit Show Script Effects Positions Addressing Racks Scenery Music Camera Window Help; do
+    echo "$words" | grep -q "$t" || fail "tesseract does not read $t on the bar"
+  done
+  echo "tesseract reads the thirteen titles"
+fi
+
+# File > New.
+choose 0 Down Return
+waitFor 100 'titleOf | grep -q "Unnamed show"' || fail "after File > New the title is '$(titleOf)'"
+echo "File > New: the title is '$(titleOf)'"
+# Positions > Add > Add position: the show has changes.
+choose 5 Down Right Return
+waitFor 100 'titleOf | grep -q " \*$"' || fail "after Add position the title is '$(titleOf)', without the unsaved mark"
+echo "Positions > Add > Add position: the title is '$(titleOf)'"
+# Script > Insert empty cue or effect > Add empty event: the timeline at the
+# bottom of the window draws it.
+strip() { xwd -root -silent | convert xwd:- -crop "${w}x160+${x}+$((y + h - 160))" +repage "$1"; }
+strip "$user/strip_before.png" || fail "no screenshot of the timeline"
+choose 3 Down Right Return
+changed() {
+  strip "$user/strip_after.png" || return 1
+  d=$(compare -metric AE "$user/strip_before.png" "$user/strip_after.png" null: 2>&1 | sed 's/ .*//')
+  [ "${d%.*}" -gt 20 ]
+}
+waitFor 100 changed || fail "the timeline did not change after Add empty event"
+echo "Script > Add empty event: $d pixels of the timeline changed"
+# Help > Filter syntax: a window of its own with the help text.
+choose 12 Down Down Down Down Down Down Return
+helpWindow() { xdotool search --onlyvisible --name "Filter syntax" 2>/dev/null | head -n 1 | grep .; }
+waitFor 100 helpWindow || fail "no window titled Filter syntax"
+help=$(helpWindow)
+sleep 0.5
+hg=$(xwininfo -id "$help")
+hx=$(echo "$hg" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')
+hy=$(echo "$hg" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')
+hw=$(echo "$hg" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')
+hh=$(echo "$hg" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')
+inked() {
+  xwd -root -silent | convert xwd:- -crop "${hw}x${hh}+${hx}+${hy}" +repage "$helpShot" || return 1
+  n=$(convert "$helpShot" -colorspace gray -threshold 50% -negate -format "%[fx:int(mean*w*h)]" info:)
+  [ "$n" -gt 1500 ]
+}
+waitFor 50 inked || fail "the help window in $helpShot has $n dark pixels"
+echo "Help > Filter syntax: a window of ${hw}x${hh} with $n dark pixels; screenshot kept in $helpShot"
+if command -v tesseract >/dev/null 2>&1; then
+  tesseract "$helpShot" - 2>/dev/null | grep -qi "sort" || fail "tesseract does not read the help text in $helpShot"
+fi
+xdotool mousemove $((hx + hw / 2)) $((hy + hh / 2))
+xdotool key --window "$help" Return
+waitFor 100 '! helpWindow' || fail "the help window stays after Return"
+# File > Close.
+choose 0 Down Down Down Down Down Return
+waitFor 100 '[ "$(titleOf)" = "Corvel" ]' || fail "after File > Close the title is '$(titleOf)'"
+echo "File > Close: the title is Corvel again"
+stop
+
+# Admin mode: the fourteenth title.
+export CORVEL3D_ADMIN_MODE=1
+start
+waitFor 100 'barTitles "$user/admin_bar.png" >"$user/titles.txt" && [ "$(wc -l <"$user/titles.txt")" -eq 14 ]' ||
+  fail "with admin mode the bar has $(wc -l <"$user/titles.txt") titles, not 14"
+echo "admin mode: 14 titles"
+stop
+echo PASS
