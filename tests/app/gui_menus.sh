@@ -4,11 +4,14 @@
 # at, has the ink of thirteen words across it), then with the pointer and
 # the keys File > New opens a show (the title holds "Unnamed show"),
 # Positions > Add > Add position changes it (the title's unsaved mark),
-# Script > Insert empty cue or effect > Add empty event draws a cue on the
-# timeline (the strip at the bottom of the window changes), Help > Filter
+# Script > Insert empty cue or effect > Add empty event adds a cue (the
+# strip at the bottom of the window, the timeline and its event count,
+# changes), Help > Filter
 # syntax opens a window titled "Filter syntax" with the help's text
 # (HELP_SHOT), and File > Close closes the show (the title is "Corvel"
-# again). With CORVEL3D_ADMIN_MODE=1 the bar has a fourteenth title, Admin.
+# again). File > Admin has five items, no "Crash Corvel3D...". With
+# CORVEL3D_ADMIN_MODE=1 the bar has a fourteenth title, Admin, and File >
+# Admin has the crash item too.
 #   gui_menus.sh GUI_PROGRAM CLOSE_CLIENT USER_FOLDER BAR_SHOT HELP_SHOT SOURCE_ROOT
 # Runs under run_on_display.sh. Waits on state, never on time alone.
 set -u
@@ -25,6 +28,8 @@ unset CORVEL3D_ADMIN_MODE
 pid=
 fail() {
   echo "FAIL: $*"
+  xwd -root -silent 2>/dev/null | convert xwd:- "$user/failed.png" 2>/dev/null && echo "the screen: $user/failed.png"
+  dropDowns 2>/dev/null | sed 's/^/drop-down at /'
   echo "---- program output"
   tail -n 60 "$user/gui.out" 2>/dev/null
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
@@ -55,7 +60,6 @@ if ! grep -q '\[setq safeNewShow' "$root/kml/vey_script_functions.us" ||
     name=$(basename "$entry")
     [ "$name" = kml ] || ln -s "$entry" "$folder/$name"
   done
-  ln -s "$root/k_sig" "$folder/k_sig"
   for entry in "$root"/kml/*; do
     name=$(basename "$entry")
     [ "$name" = vey_script_functions.us ] || ln -s "$entry" "$folder/kml/$name"
@@ -119,6 +123,9 @@ start() {
   waitFor 150 appWindow || fail "no mapped window titled Corvel within 15 s"
   window=$(appWindow)
   [ -n "$window" ] || fail "the app window went away"
+  # Room for the whole bar (no window manager places or sizes it).
+  xdotool windowsize "$window" 1200 900
+  waitFor 50 'xwininfo -id "$window" | grep -q "Width: 1200"' || fail "the window keeps its size"
   geometry=$(xwininfo -id "$window")
   x=$(echo "$geometry" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')
   y=$(echo "$geometry" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')
@@ -133,18 +140,56 @@ stop() {
   pid=
 }
 
-# Opens the bar's menu at title index $1 with a click, then presses the keys.
+# The open drop-downs, "x y height" of each: mapped override-redirect
+# windows.
+dropDowns() {
+  for d in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+    info=$(xwininfo -id "$d" 2>/dev/null) || continue
+    echo "$info" | grep -q 'Override Redirect State: yes' || continue
+    echo "$info" | grep -q 'Map State: IsViewable' || continue
+    printf '%s %s %s\n' "$(echo "$info" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')" \
+      "$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')" \
+      "$(echo "$info" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')"
+  done
+}
+# Opens the bar's menu at title index $1 with a click, then goes down the
+# rows given, one a drop-down: a row's top in its drop-down (1, then 22
+# for each item above it and 8 for each separator). The last row is
+# clicked; the ones before it open their sub-menus under the pointer.
 choose() {
   title=$1
   shift
   cx=$(sed -n "$((title + 1))p" "$user/titles.txt")
   [ -n "$cx" ] || fail "no title $title on the bar"
   xdotool mousemove $((x + cx)) $((y + 10)) click 1
-  sleep 0.3
-  for key in "$@"; do
-    xdotool key "$key"
-    sleep 0.1
+  level=0
+  : >"$user/seen.txt"
+  for top in "$@"; do
+    level=$((level + 1))
+    waitFor 50 '[ "$(dropDowns | wc -l)" -ge $level ]' || fail "no drop-down $level of title $title"
+    # The drop-down that opened last: the one not seen before.
+    at=$(dropDowns | grep -vxF -f "$user/seen.txt" | head -n 1)
+    [ -n "$at" ] || fail "no new drop-down $level of title $title"
+    echo "$at" >>"$user/seen.txt"
+    dx=$(echo "$at" | cut -d' ' -f1)
+    dy=$(echo "$at" | cut -d' ' -f2)
+    xdotool mousemove $((dx + 30)) $((dy + top + 11))
+    sleep 0.2
   done
+  if [ "${keepOpen:-}" ]; then
+    # The last drop-down's height; a click on the title closes the menus.
+    opened=$(echo "$at" | cut -d' ' -f3)
+    xdotool mousemove $((x + cx)) $((y + 10)) click 1
+  else
+    xdotool click 1
+  fi
+  waitFor 50 '[ "$(dropDowns | wc -l)" -eq 0 ]' || fail "the menus of title $title stay open"
+}
+# The height of File > Admin's drop-down: 22 a row, and 2 for its frame.
+# The rows above Admin in File: thirteen items and three separators.
+adminRows() {
+  keepOpen=1 choose 0 $((1 + 13 * 22 + 3 * 8)) 1
+  echo $(((opened - 2) / 22))
 }
 
 start
@@ -160,18 +205,23 @@ if command -v tesseract >/dev/null 2>&1; then
 fi
 
 # File > New.
-choose 0 Down Return
+choose 0 1
 waitFor 100 'titleOf | grep -q "Unnamed show"' || fail "after File > New the title is '$(titleOf)'"
 echo "File > New: the title is '$(titleOf)'"
 # Positions > Add > Add position: the show has changes.
-choose 5 Down Right Return
+choose 5 1 1
 waitFor 100 'titleOf | grep -q " \*$"' || fail "after Add position the title is '$(titleOf)', without the unsaved mark"
 echo "Positions > Add > Add position: the title is '$(titleOf)'"
-# Script > Insert empty cue or effect > Add empty event: the timeline at the
-# bottom of the window draws it.
-strip() { xwd -root -silent | convert xwd:- -crop "${w}x160+${x}+$((y + h - 160))" +repage "$1"; }
-strip "$user/strip_before.png" || fail "no screenshot of the timeline"
-choose 3 Down Right Return
+# Script > Insert empty cue or effect > Add empty event: the strip at the
+# bottom of the window (the timeline and the event count above it) changes.
+strip() { xwd -root -silent | convert xwd:- -crop "${w}x260+${x}+$((y + h - 260))" +repage "$1"; }
+# The strip is still before the cue comes (no animation counts as the change).
+steady() {
+  strip "$user/strip_before.png" && sleep 0.5 && strip "$user/strip_again.png" &&
+    [ "$(compare -metric AE "$user/strip_before.png" "$user/strip_again.png" null: 2>&1 | sed 's/ .*//')" = 0 ]
+}
+waitFor 100 steady || fail "the strip at the bottom of the window does not keep still"
+choose 3 1 1
 changed() {
   strip "$user/strip_after.png" || return 1
   d=$(compare -metric AE "$user/strip_before.png" "$user/strip_after.png" null: 2>&1 | sed 's/ .*//')
@@ -180,7 +230,8 @@ changed() {
 waitFor 100 changed || fail "the timeline did not change after Add empty event"
 echo "Script > Add empty event: $d pixels of the timeline changed"
 # Help > Filter syntax: a window of its own with the help text.
-choose 12 Down Down Down Down Down Down Return
+# About, a separator, five help items: Filter syntax is the sixth item.
+choose 12 $((1 + 5 * 22 + 8))
 helpWindow() { xdotool search --onlyvisible --name "Filter syntax" 2>/dev/null | head -n 1 | grep .; }
 waitFor 100 helpWindow || fail "no window titled Filter syntax"
 help=$(helpWindow)
@@ -203,8 +254,12 @@ fi
 xdotool mousemove $((hx + hw / 2)) $((hy + hh / 2))
 xdotool key --window "$help" Return
 waitFor 100 '! helpWindow' || fail "the help window stays after Return"
+# File > Admin: without admin mode no crash item.
+rows=$(adminRows)
+[ "$rows" -eq 5 ] || fail "File > Admin has $rows items, not 5"
+echo "File > Admin: $rows items (no Crash Corvel3D...)"
 # File > Close.
-choose 0 Down Down Down Down Down Return
+choose 0 $((1 + 4 * 22))
 waitFor 100 '[ "$(titleOf)" = "Corvel" ]' || fail "after File > Close the title is '$(titleOf)'"
 echo "File > Close: the title is Corvel again"
 stop
@@ -215,5 +270,8 @@ start
 waitFor 100 'barTitles "$user/admin_bar.png" >"$user/titles.txt" && [ "$(wc -l <"$user/titles.txt")" -eq 14 ]' ||
   fail "with admin mode the bar has $(wc -l <"$user/titles.txt") titles, not 14"
 echo "admin mode: 14 titles"
+rows=$(adminRows)
+[ "$rows" -eq 6 ] || fail "in admin mode File > Admin has $rows items, not 6"
+echo "admin mode: File > Admin has $rows items (with Crash Corvel3D...)"
 stop
 echo PASS

@@ -7,8 +7,6 @@
 #include <catch.hpp>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,18 +21,6 @@ using Vey_tables::KindPerShowSettings;
 using Vey_tables::KindScript;
 
 namespace {
-
-std::string fileText(const std::string& pathname) {
-  std::ifstream in(pathname, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const std::string& pathname, const std::string& text) {
-  std::ofstream out(pathname, std::ios::binary);
-  out << text;
-}
 
 // The web service the inventory commands reach: a port on this machine
 // that takes no connection.
@@ -313,7 +299,7 @@ TEST_CASE("Help shows each topic's text from the help file", "[app][menus][scrip
 TEST_CASE("Help without the topic says so instead of failing", "[app][menus][scriptFunctions]") {
   const std::string folder = newScratchFolder();
   const std::string lacking = folder + "/help_lacking.txt";
-  writeFile(lacking, "{[:table [\"||Table\" \"||Tables.\"]]}");
+  writeText(lacking, "{[:table [\"||Table\" \"||Tables.\"]]}");
   struct Case {
     std::string file;
     const char* why;
@@ -321,7 +307,7 @@ TEST_CASE("Help without the topic says so instead of failing", "[app][menus][scr
   const Case cases[] = {{lacking, "the file lacks the topic"},
                         {folder + "/no_such_file.txt", "there is no file"},
                         {folder + "/help_cut.txt", "the file is cut short"}};
-  writeFile(folder + "/help_cut.txt", "{[:filterSyntax [\"||Filter\" \"||Fil");
+  writeText(folder + "/help_cut.txt", "{[:filterSyntax [\"||Filter\" \"||Fil");
   for (const Case& c : cases) {
     INFO(c.why);
     ScriptedApp s;
@@ -354,7 +340,7 @@ TEST_CASE("A file that is no translation file is refused, and the languages stay
   for (const Case& c : cases) {
     INFO(c.name);
     const std::string pathname = folder + "/" + c.name;
-    writeFile(pathname, c.text);
+    writeText(pathname, c.text);
     ScriptedApp s;
     // What the reader says of the file, as the command must show it.
     U_val direct = s.f.app->installLanguageTranslationFile(wide(pathname).c_str());
