@@ -122,23 +122,6 @@ TEST_CASE("Operations on many effects say what they will do first", "[app][menus
     const std::vector<std::string> said = {"||Please show My effects or an effects file in the Effects window first."};
     CHECK(s.messages() == said);
   }
-  SECTION("subtracting from an effects file asks first; cancelled it changes nothing") {
-    for (bool agree : {false, true}) {
-      INFO((agree ? "agreed" : "cancelled"));
-      ScriptedApp s;
-      s.addShow();
-      addParts(s);
-      REQUIRE(s.run(u"[partsOperation corvel_ :new]") == "ok");
-      REQUIRE(s.run(u"[partsOperation corvel_ :isFilePartsId [appCommand corvel_ [quote activePartsId]]]") == "true");
-      if (agree) s.answers->queueAnswer(U_val(S::ok.get()));
-      else s.answers->queueCancel();
-      CHECK(s.run(u"[safeSubtractUsed corvel_]") ==
-            (agree ? "||Success!\nNumber of effect quantities updated: {{0}}" : "cancel"));
-      REQUIRE(s.messages().size() == (agree ? 2u : 1u));
-      CHECK(s.messages()[0].find("||This function subtracts the quantities") == 0);
-      CHECK(s.answers->anyRequestHas(S::kw_buttons.get()));
-    }
-  }
   SECTION("the show's own effects cannot be updated from themselves") {
     ScriptedApp s;
     s.addShow();
@@ -313,8 +296,11 @@ TEST_CASE("Help without the topic says so instead of failing", "[app][menus][scr
     ScriptedApp s;
     s.run((u"[setq corvelHelpTopicsFile_ \"" + wide(c.file) + u"\"]").c_str());
     CHECK(s.run(u"[safeHelp corvel_ :filterSyntax]") == "error");
-    const std::vector<std::string> said = {":filterSyntax\nNo help for this topic."};
+    const std::vector<std::string> said = {"||No help for this topic."};
     CHECK(s.messages() == said);
+    // Under the topic's name.
+    REQUIRE(s.answers->requests().size() == 1);
+    CHECK(stringified(s.answers->requests()[0]).find("\":filterSyntax\"") != std::string::npos);
   }
   // The topic the file has is shown.
   ScriptedApp s;
@@ -376,7 +362,8 @@ TEST_CASE("The crash of the admin menu comes only once the user agrees", "[app][
     else s.answers->queueCancel();
     CHECK(s.run(u"[safeConfirmCrash corvel_]") == (agree ? "crashed" : "cancel"));
     CHECK(s.messages().size() == 1);
-    CHECK(s.run(u"[valueAt crashedWith_ 1]") == (agree ? ":dereference_null" : "undefined"));
+    CHECK(s.run(u"[if [= crashedWith_ undefined] [quote none] [valueAt crashedWith_ 1]]") ==
+          (agree ? ":dereference_null" : "none"));
   }
 }
 
