@@ -177,9 +177,10 @@ choose() {
     sleep 0.2
   done
   if [ "${keepOpen:-}" ]; then
-    # The last drop-down's height; a click on the title closes the menus.
+    # The last drop-down's height; a click away from the menus (on the 3D
+    # view, which the open menus keep it from) closes them.
     opened=$(echo "$at" | cut -d' ' -f3)
-    xdotool mousemove $((x + cx)) $((y + 10)) click 1
+    xdotool mousemove $((x + w - 40)) $((y + h / 3)) click 1
   else
     xdotool click 1
   fi
@@ -255,7 +256,7 @@ xdotool mousemove $((hx + hw / 2)) $((hy + hh / 2))
 xdotool key --window "$help" Return
 waitFor 100 '! helpWindow' || fail "the help window stays after Return"
 # File > Admin: without admin mode no crash item.
-rows=$(adminRows)
+rows=$(adminRows) || { echo "$rows"; exit 1; }
 [ "$rows" -eq 5 ] || fail "File > Admin has $rows items, not 5"
 echo "File > Admin: $rows items (no Crash Corvel3D...)"
 # File > Close.
@@ -270,7 +271,7 @@ start
 waitFor 100 'barTitles "$user/admin_bar.png" >"$user/titles.txt" && [ "$(wc -l <"$user/titles.txt")" -eq 14 ]' ||
   fail "with admin mode the bar has $(wc -l <"$user/titles.txt") titles, not 14"
 echo "admin mode: 14 titles"
-rows=$(adminRows)
+rows=$(adminRows) || { echo "$rows"; exit 1; }
 [ "$rows" -eq 6 ] || fail "in admin mode File > Admin has $rows items, not 6"
 echo "admin mode: File > Admin has $rows items (with Crash Corvel3D...)"
 stop
