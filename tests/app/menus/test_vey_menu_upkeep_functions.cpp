@@ -113,6 +113,37 @@ TEST_CASE("Operations on many effects say what they will do first", "[app][menus
     CHECK(s.messages()[0].find("||No effect of the show is an assortment") == 0);
     CHECK(s.undoSteps(KindParts) == before);
   }
+  SECTION("an assortment's quota goes to its constituents once the user agrees") {
+    for (bool agree : {false, true}) {
+      INFO((agree ? "agreed" : "cancelled"));
+      ScriptedApp s;
+      s.addShow();
+      // The assortments are looked for in the effects the window shows.
+      REQUIRE(s.run(u"[selectParts corvel_ 2]") != "error");
+      addRows(s.f.app, KindParts,
+              u"[{[partNumber XYZ] [quota 4]} {[partNumber #<\"XYZ-01\">]} {[partNumber #<\"XYZ-02\">]}]", {});
+      const int before = s.undoSteps(KindParts);
+      if (agree) s.answers->queueAnswer(U_val(S::ok.get()));
+      else s.answers->queueCancel();
+      const std::string answer = s.run(u"[safeBreakApartAssortmentQuotas corvel_]");
+      REQUIRE(s.messages().size() == (agree ? 2u : 1u));
+      CHECK(s.messages()[0].find("||This function looks for effects representing assortments") == 0);
+      CHECK(s.messages()[0].find("XYZ") != std::string::npos);
+      if (agree) {
+        CHECK(answer.find("||Summary") != std::string::npos);
+        CHECK(s.messages()[1].find("||Summary") == 0);
+        CHECK(partCell(s, u"XYZ-01", S::quota) == "2.0");
+        CHECK(partCell(s, u"XYZ-02", S::quota) == "2.0");
+        CHECK(partCell(s, u"XYZ", S::quota) == "0.0");
+        CHECK(s.undoSteps(KindParts) == before + 1);
+      } else {
+        CHECK(answer == "cancel");
+        CHECK(partCell(s, u"XYZ", S::quota) == "4");
+        CHECK(partCell(s, u"XYZ-01", S::quota) == "undefined");
+        CHECK(s.undoSteps(KindParts) == before);
+      }
+    }
+  }
   SECTION("the generic effects keep no stock to subtract from") {
     ScriptedApp s;
     s.addShow();
