@@ -7,6 +7,7 @@
 #include <catch.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,21 @@ TEST_CASE("The crash of the admin menu comes only once the user agrees", "[app][
     CHECK(s.run(u"[if [= crashedWith_ undefined] [quote none] [valueAt crashedWith_ 1]]") ==
           (agree ? ":dereference_null" : "none"));
   }
+}
+
+TEST_CASE("Effect icons that cannot be regenerated are said so, and the cache stays", "[app][menus][scriptFunctions]") {
+  // The headless platform moves no file: the old cache cannot be moved
+  // aside, as on a folder the user may not change.
+  const char* base = getenv("CORVEL3D_USER_DIR");
+  REQUIRE(base);
+  const std::filesystem::path cache = std::filesystem::path(base) / "temp/icon_cache";
+  std::filesystem::create_directories(cache);
+  writeText((cache / "old.png").string(), "icon");
+  ScriptedApp s;
+  CHECK(s.run(u"[safeRegeneratePartsIcons corvel_]") == "error");
+  const std::vector<std::string> said = {"||The icon cache could not be moved aside; the icons stay as they are."};
+  CHECK(s.messages() == said);
+  CHECK(fileText((cache / "old.png").string()) == "icon");
 }
 
 TEST_CASE("The upkeep and help commands run to an answer, whatever their dialogs answer",
