@@ -46,47 +46,14 @@ waitFor() {
   return 0
 }
 
-# The show commands of File > New and File > Close are written in the
-# script-function file by their own work; until they are, the program runs
-# from an application folder of links whose script-function file adds the
-# two over the application's newShow and closeShow (New with the menu item's
-# keywords; Close without the unsaved-changes question).
 run=$program
-if ! grep -q '\[setq safeNewShow' "$root/kml/vey_script_functions.us" ||
-  ! grep -q '\[setq safeCloseShow' "$root/kml/vey_script_functions.us"; then
-  folder="$user/appfolder"
-  mkdir -p "$folder/kml" "$folder/bin"
-  for entry in "$root"/*; do
-    name=$(basename "$entry")
-    [ "$name" = kml ] || ln -s "$entry" "$folder/$name"
-  done
-  for entry in "$root"/kml/*; do
-    name=$(basename "$entry")
-    [ "$name" = vey_script_functions.us ] || ln -s "$entry" "$folder/kml/$name"
-  done
-  python3 - "$root/kml/vey_script_functions.us" "$folder/kml/vey_script_functions.us" <<'PY' || fail "no script file"
-import sys
-text = open(sys.argv[1], encoding="utf-8").read().rstrip()
-assert text.endswith("]")
-shim = []
-if "[setq safeNewShow" not in text:
-    shim.append("  [setq safeNewShow [lambda [app rest options] "
-                "[corvelApply [quote newShow] [concat [array app] options]]]]\n")
-if "[setq safeCloseShow" not in text:
-    shim.append("  [setq safeCloseShow [lambda [app] [closeShow app]]]\n")
-open(sys.argv[2], "w", encoding="utf-8").write(text[:-1] + "".join(shim) + "]\n")
-PY
-  # The program finds its application folder above itself.
-  ln "$program" "$folder/bin/corvel3d-gui" 2>/dev/null || cp "$program" "$folder/bin/corvel3d-gui"
-  run="$folder/bin/corvel3d-gui"
-  echo "File > New and Close run over newShow and closeShow (safeNewShow or safeCloseShow not written yet)"
-fi
 
-# The app window: of the class corvel3d, titled Corvel, mapped.
+# The app window: of the class corvel3d, mapped, showing the new show the
+# program opens at start in its design window.
 appWindow() {
   for w in $(xdotool search --classname corvel3d 2>/dev/null); do
     xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
-    xprop -id "$w" _NET_WM_NAME 2>/dev/null | grep -q '= "Corvel"$' || continue
+    xprop -id "$w" _NET_WM_NAME 2>/dev/null | grep -q '= "Unnamed show (Design)"$' || continue
     echo "$w"
     return 0
   done
@@ -120,12 +87,12 @@ print("\n".join(str(r) for r in runs))' "$w"
 start() {
   "$run" </dev/null >"$user/gui.out" 2>&1 &
   pid=$!
-  waitFor 150 appWindow || fail "no mapped window titled Corvel within 15 s"
+  waitFor 200 appWindow || fail "no mapped window titled Unnamed show (Design) within 20 s"
   window=$(appWindow)
   [ -n "$window" ] || fail "the app window went away"
-  # Room for the whole bar (no window manager places or sizes it).
-  xdotool windowsize "$window" 1200 900
-  waitFor 50 'xwininfo -id "$window" | grep -q "Width: 1200"' || fail "the window keeps its size"
+  # The design arrangement gives the window the screen, room for the whole
+  # bar (no window manager places or sizes it).
+  waitFor 50 'xwininfo -id "$window" | grep -q "Width: 1280"' || fail "the window is not 1280 wide"
   geometry=$(xwininfo -id "$window")
   x=$(echo "$geometry" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')
   y=$(echo "$geometry" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')
@@ -259,10 +226,25 @@ waitFor 100 '! helpWindow' || fail "the help window stays after Return"
 rows=$(adminRows) || { echo "$rows"; exit 1; }
 [ "$rows" -eq 5 ] || fail "File > Admin has $rows items, not 5"
 echo "File > Admin: $rows items (no Crash Corvel3D...)"
-# File > Close.
+# File > Close: the show has changes, so the program's own message box asks
+# first; "Don't save" (Tab, Return) closes the show.
+question() {
+  for q in $(xdotool search --onlyvisible --classname corvel3d 2>/dev/null); do
+    [ "$q" = "$window" ] && continue
+    xwininfo -id "$q" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+    xwininfo -id "$q" | grep -q 'Width: *[1-9][0-9][0-9]' || continue
+    echo "$q"
+    return 0
+  done
+  return 1
+}
 choose 0 $((1 + 4 * 22))
-waitFor 100 '[ "$(titleOf)" = "Corvel" ]' || fail "after File > Close the title is '$(titleOf)'"
-echo "File > Close: the title is Corvel again"
+waitFor 100 question || fail "File > Close of a changed show asked nothing"
+box=$(question)
+xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+xdotool key --delay 80 Tab Return
+waitFor 100 '[ "$(titleOf)" = "Corvel" ]' || fail "after File > Close and Don't save the title is '$(titleOf)'"
+echo "File > Close: asked about the changes; after Don't save the title is Corvel again"
 stop
 
 # Admin mode: the fourteenth title.
