@@ -108,7 +108,49 @@ class FileOutputsHost final : public Vey_fileOutputsHost {
   Vey_app* app_;
 };
 
+// What the import and export operation and the show import ask of the
+// application.
+class ImportExportHost final : public Vey_showImport::Vey_importExportHost, public Vey_showImport::Vey_showImportHost {
+ public:
+  explicit ImportExportHost(Vey_app* app) : app_(app) {}
+  K_platformApi* platform() override { return app_->platform(); }
+  U_evaluator* evaluator() override { return app_->evaluator(); }
+  K_windowApi* dialogOwner() override { return app_->appWindow(); }
+  U_map* translationTable() override { return app_->translationTable(); }
+  std::u16string localized(const char16_t* text) override {
+    const char16_t* shown = app_->localize(text);
+    return shown ? shown : text;
+  }
+  Vdl_builder* builder() override { return app_->vdlBuilder(); }
+  Vey_showImport::Vey_showImportHost* showImportHost() override { return this; }
+  U_map* builtInParts() override { return app_->genericPartNumbers(); }
+  int loadShowFile(const char16_t* pathname, U_array* rows, bool fromShowText, bool merge) override {
+    return app_->loadShowFile(pathname, rows, nullptr, fromShowText, 0, merge);
+  }
+  void setPerUserSetting(U_symbol* key, const U_val& value) override { app_->setPerUserSetting(key, value); }
+  void rememberImportFormat(U_symbol* format, U_symbol* encoding, U_symbol* lineEnding) override {
+    Vey_textExportSettings& settings = app_->textExportSettings();
+    settings.format = format;
+    settings.encoding = encoding;
+    settings.lineEnding = lineEnding;
+  }
+  void playUiSound(U_symbol* sound) override { app_->playUiSound(sound); }
+  // ---- Vey_showImportHost
+  std::u16string defaultPositionName() override { return localized(u"||Default"); }
+  bool isModuleTypeName(const char16_t* text) override {
+    U_symbol* type = nullptr;
+    return app_->addresser() && app_->addresser()->moduleTypeFromName(&type, text) == Ok && type;
+  }
+
+ private:
+  Vey_app* app_;
+};
+
 }  // namespace
+
+U_val Vey_app::importExportOperationForScript(U_array* rest) {
+  return Vey_showImport::importExportOperation(importExportHost_.get(), rest);
+}
 
 // ---- Creation and registration ------------------------------------------------------
 
@@ -220,6 +262,7 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
   exporter_ = std::make_unique<Vey_exporter>(platform_, std::make_unique<Vey_catalogueExportSource>());
   fileOutputsHost_ = std::make_unique<FileOutputsHost>(this);
   fileOutputs_ = std::make_unique<Vey_fileOutputs>(fileOutputsHost_.get());
+  importExportHost_ = std::make_unique<ImportExportHost>(this);
   if (!noWindow_) {
     addAppWindow();
     if (windowList_)
@@ -290,6 +333,7 @@ Vey_app::~Vey_app() {
   addresser_.reset();
   fileOutputs_.reset();
   fileOutputsHost_.reset();
+  importExportHost_.reset();
   exporter_.reset();
   vdlBuilder_.reset();
   perUserSettings_ = U_val();

@@ -34,6 +34,7 @@
 #include "app/output/vey_file_outputs.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_aux_parts.h"
+#include "app/showimport/vey_import_export_operation.h"
 #include "app/tableops/vey_table_operations.h"
 #include "app/vey_window_joist.h"
 #include "app/viewmodes/vey_view_modes.h"
@@ -951,6 +952,9 @@ class Vey_app : public K_eventHandlerApi,
   // answers :lastMessage with the text of its last refusal or warning.
   U_val saveShowForScript(U_array* rest);
   U_val openShowForScript(U_array* rest);
+  // The import and export operation (foreign shows and tables, the ASCII
+  // fix), on the application through its host (vey_app.cpp).
+  U_val importExportOperationForScript(U_array* rest);
 
   // ---- Vey_appApi: what the shows and their sessions ask (vey_app_show_host.cpp) ----
   void invalidateAuxPartsExtendedRows(int collection) override;
@@ -1126,6 +1130,7 @@ class Vey_app : public K_eventHandlerApi,
   Vey_textExportSettings textExport_;
   std::unique_ptr<Vey_fileOutputsHost> fileOutputsHost_;
   std::unique_ptr<Vey_fileOutputs> fileOutputs_;
+  std::unique_ptr<Vey_showImport::Vey_importExportHost> importExportHost_;
   U_symbol* rendererOutputPass_ = nullptr;
   // Consecutive idle checks that found changes, and the cursor position at
   // the last check (the platform's input values).

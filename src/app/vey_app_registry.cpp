@@ -41,8 +41,9 @@ U_val pending() { return U_val(S::error.get()); }
 
 // The commands whose operations are not built yet, each with the form of
 // its arguments: one list, expanded once into adapter classes and once into
-// the members that hold them.
-#define VEY_PENDING_ADAPTERS VEY_PENDING_REST(importExportOperation)
+// the members that hold them. Every one is built now; the forms stay for
+// the next command that comes before its operation.
+#define VEY_PENDING_ADAPTERS
 
 // The commands built on the application object's own operations, each
 // with the arguments after the object (a rest array, an integer or none).
@@ -63,6 +64,7 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_APP_REST(closeShow) \
   VEY_APP_REST(saveShow) \
   VEY_APP_REST(openShow) \
+  VEY_APP_REST(importExportOperation) \
   VEY_APP_REST(tableOperation) \
   VEY_APP_REST(addPerShowSetting) \
   VEY_APP_REST(setModernRendererOutputPass) \

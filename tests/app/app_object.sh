@@ -170,7 +170,7 @@ expectAnswers windows '#{corvelApp 0x*}|error|ok|error|ok|error|'
 
 # The commands not built yet, each with the object: error, every one.
 count=$(grep -c '^\[' "$pendingList")
-[ "$count" -eq 1 ] || fail "pending: $count commands listed, expected 1"
+[ "$count" -eq 0 ] || fail "pending: $count commands listed, expected 0"
 mkdir -p "$work/pending"
 { echo "[corvelApp 'noWindow]"; grep '^\[' "$pendingList"; } >"$work/pending/commands.txt"
 sessionFile pending "$work/pending/commands.txt"

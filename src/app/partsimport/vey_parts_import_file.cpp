@@ -34,7 +34,9 @@ U_val failed(std::u16string* error, const char16_t* message) {
 // effect description would hold the program for hours.
 constexpr size_t kImportCellLimit = 64 * 1024;
 
-bool hasOverlongCell(U_array* rows) {
+}  // namespace
+
+bool hasOverlongImportCell(U_array* rows) {
   for (uint32_t r = 0; r < rows->length(); ++r) {
     U_array* row = importRow(rows, r);
     for (uint32_t c = 0; row && c < row->length(); ++c) {
@@ -44,8 +46,6 @@ bool hasOverlongCell(U_array* rows) {
   }
   return false;
 }
-
-}  // namespace
 
 int32_t importFileKind(const char16_t* pathname) {
   if (!pathname) return 0;
@@ -83,7 +83,7 @@ const char16_t* readPartsImportFile(K_platformApi* platform, const char16_t* pat
                                     &read) != Ok ||
       !read.rows.isArray())
     return u"||Unable to read file.  Is it open in another application?";
-  if (hasOverlongCell(read.rows.getArrayZ())) return u"||File has a value that is too long to import.";
+  if (hasOverlongImportCell(read.rows.getArrayZ())) return u"||File has a value that is too long to import.";
   *rows = read.rows;
   return nullptr;
 }

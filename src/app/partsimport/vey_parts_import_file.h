@@ -20,6 +20,10 @@ constexpr int64_t kImportFileSizeLimit = int64_t(512) * 1024 * 1024;
 // efx 5, mdb 6, scx 7, fir 8, sem 9, anything else 0.
 int32_t importFileKind(const char16_t* pathname);
 
+// A cell of the rows holds more than 64 Ki characters: no effect text comes
+// near that, and parsing one that long would hold the program for hours.
+bool hasOverlongImportCell(U_array* rows);
+
 // The rows of a table file as read (encoding as below), in *rows; null, or
 // the message key of why not: a file that is missing, larger than the limit
 // (told from its size, before anything is read), unreadable, or holding a
