@@ -1,9 +1,10 @@
 #!/bin/sh
-# Foreign shows imported from the console program: a ShowDirector scx cue
-# list becomes a new active show whose script rows carry the addresses of
-# the file; imported again with :merge its cues join that show without a
-# second copy of its parts or positions; a damaged file answers error and
-# leaves the open show as it was.
+# Foreign shows imported from the console program: a cue list of another
+# program (hexadecimal addresses) becomes a new active show whose script
+# rows carry the addresses of the file, and the import settings given are
+# kept for the next form; imported again with :merge its cues join that
+# show without a second copy of its parts or positions; a damaged file
+# answers error and leaves the open show as it was.
 #   console_show_import.sh CONSOLE_PROGRAM WORK_FOLDER
 set -u
 program=$1
@@ -16,8 +17,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-printf 'Event Time,Effect Name,Position,ADDR,Prefire\r\n1.5,Red Peony,P1,33,0\r\n2.5,Green Peony,P2,34,0\r\n' \
-  >"$work/show.scx"
+printf 'Event Time,Effect Name,Position,ADDR,Prefire\r\n1.5,Red Peony,P1,21,0\r\n2.5,Green Peony,P2,22,0\r\n' \
+  >"$work/show.csv"
 # A gzip stream cut short, named as an hbs show.
 printf '(script (launches (0 (sobInstance (variation (:name "Peony"))))))' | gzip -c | head -c 20 >"$work/cut.hbs"
 
@@ -25,14 +26,15 @@ out="$work/out.txt"
 {
   echo c
   echo "[corvelApp 'noWindow]"
-  echo "[importExportOperation corvel_ :importShow [\"$work/show.scx\" 0] :importSettings [[angleConvention guess]]]"
+  echo "[importExportOperation corvel_ :importShow [quote [\"$work/show.csv\" 0]] :importSettings [quote [[angleConvention guess] [prefireUnits seconds]]]]"
   echo "[numShows corvel_]"
+  echo "[getPerUserSetting corvel_ 'prefireUnits]"
   echo "[exportShow corvel_ \"$work/out/first\" 'csv 'utf8NoBom 'lf]"
-  echo "[importExportOperation corvel_ :importShow [\"$work/show.scx\" 0] :merge]"
+  echo "[importExportOperation corvel_ :importShow [quote [\"$work/show.csv\" 0]] :merge]"
   echo "[numShows corvel_]"
   echo "[exportShow corvel_ \"$work/out/merged\" 'csv 'utf8NoBom 'lf]"
-  echo "[importExportOperation corvel_ :importShow [\"$work/cut.hbs\" 0] :merge]"
-  echo "[importExportOperation corvel_ :importShow [\"$work/cut.hbs\" 0]]"
+  echo "[importExportOperation corvel_ :importShow [quote [\"$work/cut.hbs\" 0]] :merge]"
+  echo "[importExportOperation corvel_ :importShow [quote [\"$work/cut.hbs\" 0]]]"
   echo "[numShows corvel_]"
   echo "[exportShow corvel_ \"$work/out/after\" 'csv 'utf8NoBom 'lf]"
   echo q
@@ -40,9 +42,9 @@ out="$work/out.txt"
 } | (cd "$work" && env -u DISPLAY CORVEL3D_USER_DIR="$work" timeout 120 "$program") >"$out" 2>"$work/err.txt"
 [ $? -eq 0 ] || fail "the console program did not end cleanly"
 
-answers=$(grep -A1 '^> $' "$out" | grep -v '^> $' | grep -v '^--$' | tr '\n' '|')
+answers=$(grep -A1 '^> $' "$out" | grep -v '^> $' | grep -v '^--$' | tail -n +2 | tr '\n' '|')
 case "$answers" in
-  'ok|1|ok|ok|1|ok|error|error|1|ok|'*) ;;
+  'ok|1|seconds|ok|ok|1|ok|error|error|1|ok|'*) ;;
   *) fail "answers: $answers" ;;
 esac
 

@@ -147,6 +147,9 @@ struct Preparation {
   const ShowImportOptions& options;
   int32_t durationUnits;  // as given, else guessed from the column
   int32_t chainCounter;
+  // Chain spans already found, by effect text, devices and whether the
+  // file gave them: copies of one row, and rows of one product, parse once.
+  std::map<std::u16string, int64_t> spans;
 };
 
 // The devices of a chain from the part template of its effect text; 1 when
@@ -200,12 +203,23 @@ void expandByChainQuantity(Preparation& prep, U_array* rows, const Columns& colu
 // the row's duration, else the duration its effect states, else the
 // effect's nominal duration; -1 when none of them is known, and the copies
 // then follow the default delay between shots.
+int64_t parsedChainSpanMs(Preparation& prep, const std::u16string& effect, int32_t n, bool fileGaveDevices);
+
 int64_t chainSpanMs(Preparation& prep, const Cells& row, int32_t n, bool fileGaveDevices) {
   int32_t durationMs = 0;
   if (!row.blank(u"duration") &&
       Vey_partsImport::readTimeInUnits(&durationMs, row.get(u"duration"), prep.durationUnits) == Ok)
     return durationMs;
   const std::u16string effect = effectTextOf(row);
+  const std::u16string key = effect + u"#" + printed(U_val(n)) + (fileGaveDevices ? u"#file" : u"#");
+  auto found = prep.spans.find(key);
+  if (found != prep.spans.end()) return found->second;
+  const int64_t span = parsedChainSpanMs(prep, effect, n, fileGaveDevices);
+  prep.spans.emplace(key, span);
+  return span;
+}
+
+int64_t parsedChainSpanMs(Preparation& prep, const std::u16string& effect, int32_t n, bool fileGaveDevices) {
   U_val explicitDuration;
   U_val partTemplate =
       Vey_functions::newPartTemplateFromInputDescription(prep.builder, effect.c_str(), &explicitDuration);
@@ -235,16 +249,18 @@ bool impliesChain(const std::u16string& description, int32_t devices) {
          (devices >= 2 && description.find(u'+') != std::u16string::npos);
 }
 
-// The text of the first count angles of a fan (dashes between them made
-// blanks first, as the angle reader does).
+// The text of the first count angles of a fan. The cut is found on the
+// text as it stands (a dash then starts the next number) and the dashes are
+// made blanks only in what is kept: a fan of 100,000 angles is never
+// rewritten whole.
 std::u16string firstAngles(const char16_t* text, int32_t count) {
-  std::u16string copy(text);
-  Vey_functions::convertAnglesSeparatedByDashesToAnglesSeparatedBySpacesZ(copy.data());
-  const char16_t* p = copy.c_str();
+  const char16_t* p = text;
   double value = 0;
   const char16_t* end = nullptr;
   for (int32_t i = 0; i < count && K_string::readFirstNumber(&value, &end, p) == Ok; ++i) p = end;
-  return copy.substr(0, size_t(p - copy.c_str()));
+  std::u16string kept(text, size_t(p - text));
+  Vey_functions::convertAnglesSeparatedByDashesToAnglesSeparatedBySpacesZ(kept.data());
+  return kept;
 }
 
 // Each row becomes one row per device: fan angles spread over the copies,
@@ -616,6 +632,40 @@ U_val taggedRow(const char16_t* tag, const std::vector<std::u16string>& cells, u
   return out;
 }
 
+// Completion parses the row's effect text; rows of one product outside a
+// chain complete alike, so the cells completion reads and writes are kept
+// by their values before it and copied to the next such row.
+class CompletionCache {
+ public:
+  explicit CompletionCache(const Columns& columns) {
+    for (const char16_t* key : {u"vdl", u"description", u"size", u"color", u"subtype", u"partType", u"numDevices",
+                                u"duration", u"height", u"internalDelay", u"chainDeviceVdl"})
+      if (columns.has(key)) keys_.push_back(key);
+  }
+  // Completes the row, from the cache when a row of the same cells came before.
+  void complete(const Cells& row, Vdl_builder& builder, const Vey_partsImport::ImportCompletionArgs& args) {
+    if (!row.blank(u"chainRef")) {
+      Vey_partsImport::completeRowFromDescription(row.row(), builder, args);
+      return;
+    }
+    std::u16string key;
+    for (const std::u16string& k : keys_) key += row.str(k) + u'\x1f';
+    auto found = done_.find(key);
+    if (found == done_.end()) {
+      Vey_partsImport::completeRowFromDescription(row.row(), builder, args);
+      std::vector<std::u16string> cells;
+      for (const std::u16string& k : keys_) cells.push_back(row.str(k));
+      done_.emplace(std::move(key), std::move(cells));
+      return;
+    }
+    for (size_t i = 0; i < keys_.size(); ++i) row.set(keys_[i], found->second[i]);
+  }
+
+ private:
+  std::vector<std::u16string> keys_;
+  std::unordered_map<std::u16string, std::vector<std::u16string>> done_;
+};
+
 }  // namespace
 
 U_val newShowTablesFromImportCsv(Vey_showImportHost* host, Vdl_builder& builder, const U_val& table,
@@ -640,7 +690,7 @@ U_val newShowTablesFromImportCsv(Vey_showImportHost* host, Vdl_builder& builder,
   removeDescriptionCounts(rows, columns);
   int32_t durationUnits = options.durationUnits;
   Vey_partsImport::guessDurationUnits(&durationUnits, rows, analysis.info.durationColumn, options.durationUnits);
-  Preparation prep{builder, options, durationUnits, analysis.info.chainCounterStart};
+  Preparation prep{builder, options, durationUnits, analysis.info.chainCounterStart, {}};
   if (options.chainQuantityMeaning == 1) expandByChainQuantity(prep, rows, columns);
   expandIntoDevices(prep, rows, columns);
   Vey_partsImport::PartsImportOptions units;
@@ -682,6 +732,7 @@ U_val newShowTablesFromImportCsv(Vey_showImportHost* host, Vdl_builder& builder,
   completion.fromHbs = options.fromHbs;
   const RowContext ctx{host, builder, options, columns, !analysis.info.noPanColumn};
   const std::u16string defaultPosition = host ? host->defaultPositionName() : u"||Default";
+  CompletionCache completions(columns);
   Vey_importPartNumbers partNumbers;
   std::unordered_map<U_symbol*, PositionRecord> positionsSeen;
   std::vector<U_symbol*> positionOrder;
@@ -690,7 +741,7 @@ U_val newShowTablesFromImportCsv(Vey_showImportHost* host, Vdl_builder& builder,
     U_array* rowArray = importRow(rows, r);
     if (!rowArray) continue;
     const Cells row(rowArray, columns);
-    Vey_partsImport::completeRowFromDescription(rowArray, builder, completion);
+    completions.complete(row, builder, completion);
     convertTimes(ctx, row);
     convertAngles(ctx, row);
     convertModuleType(ctx, row);

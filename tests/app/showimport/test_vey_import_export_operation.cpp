@@ -235,16 +235,24 @@ TEST_CASE("import and ASCII fix arguments", "[importExport]") {
   CHECK(importExportOperation(nullptr, nullptr).getSymbolZ() == U::internSymbol(u"error"));
 
   SECTION("the fixed file takes the format's extension and the encoding asked for") {
-    writeFile(folder + "/broken.txt", "caf\xe9\nline\0two\n");
+    // Bytes ASCII cannot hold and control characters are dropped.
+    writeFile(folder + "/broken.txt", "caf\xe9\nline\x01two\n");
     const std::u16string target = wide(folder) + u"/t.csv";
     CHECK(answer(host, u"[:fixCorruptedAsciiFile [\"" + wide(folder) + u"/broken.txt\"] [\"" + target +
                            u"\" 2 ascii txt]]") == "ok");
-    CHECK(readFile(folder + "/t.txt") == "caf?\r\nlinetwo\r\n");
+    CHECK(readFile(folder + "/t.txt") == "caf\r\nlinetwo\r\n");
     CHECK(readFile(folder + "/t.csv") == "a,b\r\n1,2\r\n");
-    CHECK((host.sounds == std::vector<std::string>{"fileOperation"}));
-    CHECK(answer(host, u"[:fixCorruptedAsciiFile [\"" + wide(folder) + u"/broken.txt\"] [\"" + target +
+    CHECK(host.sounds == std::vector<std::string>{"fileOperation"});
+    // A UTF-16 file is told by its mark; what ASCII cannot hold becomes "?".
+    writeFile(folder + "/wide.txt", std::string("\xff\xfe"
+                                                "c\0a\0f\0\xe9\0\n\0",
+                                                12));
+    CHECK(answer(host, u"[:fixCorruptedAsciiFile [\"" + wide(folder) + u"/wide.txt\"] [\"" + target +
+                           u"\" 2 ascii txt]]") == "ok");
+    CHECK(readFile(folder + "/t.txt") == "caf?\r\n");
+    CHECK(answer(host, u"[:fixCorruptedAsciiFile [\"" + wide(folder) + u"/wide.txt\"] [\"" + target +
                            u"\" 3 utf8NoBom csv]]") == "ok");
-    CHECK(readFile(folder + "/t.csv") == "caf\xc3\xa9\nlinetwo\n");
+    CHECK(readFile(folder + "/t.csv") == "caf\xc3\xa9\n");
   }
   SECTION("a failed fix keeps the previous file and answers error") {
     writeFile(folder + "/keep.txt", "previous");
