@@ -642,13 +642,22 @@ class CompletionCache {
                                 u"duration", u"height", u"internalDelay", u"chainDeviceVdl"})
       if (columns.has(key)) keys_.push_back(key);
   }
-  // Completes the row, from the cache when a row of the same cells came before.
+  // Completes the row, from the cache when a row of the same cells came
+  // before. A row of a chain takes the next device of its chain: the
+  // device's place in the chain is part of what it is kept by.
   void complete(const Cells& row, Vdl_builder& builder, const Vey_partsImport::ImportCompletionArgs& args) {
-    if (!row.blank(u"chainRef")) {
-      Vey_partsImport::completeRowFromDescription(row.row(), builder, args);
-      return;
-    }
     std::u16string key;
+    int32_t chain = 0;
+    int32_t* counter = nullptr;
+    if (!row.blank(u"chainRef")) {
+      if (!args.chainDevices || !row.has(u"chainDeviceVdl") ||
+          K_string::readIntStrict(&chain, row.get(u"chainRef")) != Ok || chain == 0) {
+        Vey_partsImport::completeRowFromDescription(row.row(), builder, args);
+        return;
+      }
+      counter = &(*args.chainDevices)[chain];
+      key = printed(U_val(*counter)) + u'\x1e';
+    }
     for (const std::u16string& k : keys_) key += row.str(k) + u'\x1f';
     auto found = done_.find(key);
     if (found == done_.end()) {
@@ -659,6 +668,7 @@ class CompletionCache {
       return;
     }
     for (size_t i = 0; i < keys_.size(); ++i) row.set(keys_[i], found->second[i]);
+    if (counter) ++*counter;
   }
 
  private:
