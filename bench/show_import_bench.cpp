@@ -4,11 +4,11 @@
 // generated hbs file of 10,000 launched items. Prints the medians of RUNS
 // runs (default 3) against their target of 5 s each.
 //   corvel_show_import_bench [RUNS]
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -84,10 +84,13 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  char folder[] = "/tmp/show_import_bench_XXXXXX";
-  if (!mkdtemp(folder)) return 1;
-  const std::string csvPath = std::string(folder) + "/cues.csv";
-  const std::string hbsPath = std::string(folder) + "/show.hbs";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("show_import_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::error_code made;
+  if (!std::filesystem::create_directories(folder, made)) return 1;
+  const std::string csvPath = (folder / "cues.csv").string();
+  const std::string hbsPath = (folder / "show.hbs").string();
   if (!writeFile(csvPath, cueCsv()) || !writeFile(hbsPath, hbsText())) return 1;
   K_platformApi* platform = newWin32Platform();
   if (!platform) return 1;
@@ -110,9 +113,8 @@ int main(int argc, char** argv) {
     std::printf("hbs file of 10,000 items into a loaded show: %.1f ms (target 5000 ms)\n", hbsMs);
   }
   K_platformApi::releasePlatform(&platform);
-  unlink(csvPath.c_str());
-  unlink(hbsPath.c_str());
-  rmdir(folder);
+  std::error_code removed;
+  std::filesystem::remove_all(folder, removed);
   if (failures) std::fprintf(stderr, "%d imports failed\n", failures);
   return failures ? 1 : 0;
 }
