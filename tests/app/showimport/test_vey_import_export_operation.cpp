@@ -8,10 +8,13 @@
 #include <catch.hpp>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/showimport/vey_import_export_operation.h"
+#include "k/files/k_file.h"
+#include "k/files/k_file_dialogs.h"
 #include "k/k_test_support.h"
 #include "k/win32/k_win32_platform.h"
 #include "test_support.h"
@@ -265,4 +268,38 @@ TEST_CASE("import and ASCII fix arguments", "[importExport]") {
     CHECK(readFile(folder + "/keep.txt") == "previous");
     CHECK(host.sounds.empty());
   }
+}
+
+TEST_CASE("import and export dialogs", "[importExport]") {
+  FakeHost host;
+  auto files = std::make_shared<K_scriptedFileDialogs>();
+  host.platform_->services().fileDialogs = files;
+  // The encoding comes from the chosen filter entry: entries 1 to 4 are the
+  // four encodings, the rest detect.
+  files->queueAnswer(u"/tmp/a.csv", 2);
+  CHECK(answer(host, u"[:getImportPathname]") == "[#[\"/tmp/a.csv\"] 2]");
+  files->queueAnswer(u"/tmp/b.hbs", 5);
+  CHECK(answer(host, u"[:getImportShowPathname]") == "[#[\"/tmp/b.hbs\"] 0]");
+  files->queueAnswer(u"/tmp/c.txt", 0);
+  CHECK(answer(host, u"[:getImportPathnameAscii]") == "[#[\"/tmp/c.txt\"] 3]");
+  files->queueCancel();
+  CHECK(answer(host, u"[:getImportShowPathname]") == "error");
+  REQUIRE(files->requests().size() == 4);
+  CHECK(u8(files->requests()[0].title) == "||Select File (And File Type)");
+  CHECK(u8(files->requests()[0].filter).starts_with("Detect file type\\*.*\\"));
+  CHECK(u8(files->requests()[1].filter).find("HBS (Corvel Business)\\*.HBS\\") != std::string::npos);
+  CHECK(u8(files->requests()[2].title) == "||Select ASCII text file to fix");
+  CHECK(u8(files->requests()[2].filter) == "CSV/TXT (ASCII)\\*.TXT;*.CSV\\\\");
+  // The save dialog starts on the suggested name's format, ASCII and CR LF.
+  const int csvAscii = K_file::saveFilterIndex(2, U::internSymbol(u"csv"), 3, false, 2);
+  files->queueAnswer(u"/tmp/d.csv", csvAscii);
+  const std::string chosen = answer(host, u"[:getExportPathnameAscii \"d.csv\"]");
+  REQUIRE(files->requests().size() == 5);
+  CHECK(files->requests()[4].save);
+  CHECK(u8(files->requests()[4].suggestedName) == "d.csv");
+  CHECK(u8(files->requests()[4].title) == "||Select filename to save as");
+  CHECK(files->requests()[4].filterIndex == csvAscii);
+  CHECK(chosen == "[#[\"/tmp/d.csv\"] 2 ascii csv]");
+  files->queueCancel();
+  CHECK(answer(host, u"[:getExportPathnameAscii \"d.csv\"]") == "error");
 }
