@@ -67,15 +67,6 @@ struct Vey_layoutBuildInputs {
   Vey_show* show = nullptr;
 };
 
-// Where a rack chosen in the palette goes: the application adds a rack of
-// each part row of the array at the selected position. Ok, or 1 when none
-// was added.
-class Vey_layoutRackAdder {
- public:
-  virtual int addRack(U_array* partRows) = 0;
-  virtual ~Vey_layoutRackAdder() = default;
-};
-
 // What a hit test of the layout finds (vey_layout_hit_tests.cpp).
 struct Vey_layoutHit {
   int32_t sid = -1, tube = -1;
@@ -166,10 +157,10 @@ class Vey_siteLayoutGui : public Vey_layoutGui {
   U_val handlePointerEvent(U_symbol* type, uint32_t modifiers, Point cursor, Point canvasSize,
                            Vey_siteLayoutViewState* state);
   void setApp(Vey_appApi* app) { app_ = app; }
-  // The show the map edits (borrowed), the rack adder of the palette and
-  // the palette's two part lists (the generic racks first; borrowed).
+  // The show the map edits (borrowed) and the palette's two part lists (the
+  // generic racks first; borrowed), used while the application has none to
+  // offer (refreshPaletteLists).
   void setShow(Vey_show* show) { show_ = show; }
-  void setRackAdder(Vey_layoutRackAdder* adder) { rackAdder_ = adder; }
   void setPaletteLists(U_array* genericRacks, U_array* otherRacks) {
     paletteParts_[0] = genericRacks;
     paletteParts_[1] = otherRacks;
@@ -313,8 +304,11 @@ class Vey_siteLayoutGui : public Vey_layoutGui {
   void sound(U_symbol* name);
   K_table* layoutTable();
   const std::vector<Vey_representedPlacedEquipment*>* placedItems();
-  // The rack-types panel as the last build laid it out for a canvas of the
-  // size, for the input's hit tests and releases.
+  // The palette's part lists as the application offers them for the show
+  // now (the drawing's lists); the lists set last when it offers none.
+  void refreshPaletteLists();
+  // The rack-types panel as the build lays it out for a canvas of the size,
+  // from the lists just refreshed, for the input's hit tests and releases.
   Vey_rackTypesPanel palettePanel(Point size, const Vey_siteLayoutViewState& state);
   void enterMode(int32_t mode);
   void endOperation(Vey_siteLayoutViewState* state);
@@ -344,7 +338,6 @@ class Vey_siteLayoutGui : public Vey_layoutGui {
   Vey_editSessionApi* editSession_ = nullptr;
   Vey_appApi* app_ = nullptr;
   Vey_show* show_ = nullptr;
-  Vey_layoutRackAdder* rackAdder_ = nullptr;
   U_array* paletteParts_[2] = {nullptr, nullptr};
   K_domApi* document_ = nullptr;
   Vey_layoutOperation op_;

@@ -9,6 +9,7 @@
 #include "app/addressing/racks/vey_rack_layout.h"
 #include "app/layout/vey_layout_gui.h"
 #include "app/layout/vey_layout_palette.h"
+#include "app/show/vey_app_api.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show.h"
 
@@ -49,7 +50,16 @@ int32_t Vey_siteLayoutGui::hitTestToggles(Point c, Point size, bool railsHidden,
   return 0;
 }
 
+void Vey_siteLayoutGui::refreshPaletteLists() {
+  // The application's lists are borrowed until its next answer: they are
+  // asked for again before every use, as the drawing asks before a build.
+  U_array *generic = nullptr, *other = nullptr;
+  if (app_ && show_ && app_->rackParts(show_->instanceNumber(), &generic, nullptr, &other, nullptr) == 0)
+    setPaletteLists(generic, other);
+}
+
 Vey_rackTypesPanel Vey_siteLayoutGui::palettePanel(Point size, const Vey_siteLayoutViewState& s) {
+  refreshPaletteLists();
   std::vector<U_val> rows;
   if (const std::vector<Vey_representedPlacedEquipment*>* items = placedItems())
     for (const Vey_representedPlacedEquipment* item : *items)

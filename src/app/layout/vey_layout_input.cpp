@@ -279,15 +279,11 @@ void Vey_siteLayoutGui::releasePaletteEntry(Point size, Vey_siteLayoutViewState*
     positions->rowStore()->unselectAllRows();
     positions->rowStore()->selectRow(shown);
   }
-  // The application's own addRack places the rack at the position just
-  // selected, when no other adder was set.
+  // The application's addRack places the rack at the position just
+  // selected.
   U_val rows = U_val::newArray({part});
-  if (rackAdder_) {
-    rackAdder_->addRack(rows.getArrayZ());
-  } else if (K_addRackApi* api =
-                 Vey_capabilityOf<K_addRackApi>(app_ ? app_->scriptObjectMap() : nullptr, S::addRackApi.get())) {
+  if (K_addRackApi* api = Vey_capabilityOf<K_addRackApi>(app_ ? app_->scriptObjectMap() : nullptr, S::addRackApi.get()))
     api->addRackForScript(rows.getArrayZ());
-  }
 }
 
 void Vey_siteLayoutGui::releasePaletteButton(Vey_siteLayoutViewState* s) {

@@ -16,6 +16,10 @@
 #include "app/layout/vey_layout_rails.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_table_templates.h"
+#include "k/api/k_capability_apis.h"
+#include "u/array/u_array.h"
+#include "u/value/u_map.h"
+#include "u/value/u_object_api.h"
 #include "u/value/u_symbols.h"
 
 namespace layout_input {
@@ -23,24 +27,29 @@ namespace layout_input {
 using Point = Vey_siteLayoutGui::Point;
 constexpr uint32_t kShift = 1, kControl = 2;
 
-// The rack adder of the application, for the palette: it adds a rack of
-// the first part row at the selected position through the show.
-struct RackAdderDouble : Vey_layoutRackAdder {
+// The application's addRack capability as the map finds it in the
+// application's script object: each call's rest kept, and a rack of the
+// first part row added at the selected position, as the application does.
+struct AddRackCapability : U_objectApi, K_addRackApi {
   Vey_show* show = nullptr;
   int calls = 0, status = -1;
-  U_val partRows;
-  int addRack(U_array* rows) override {
+  U_val rest;
+  U_val addRackForScript(U_array* args) override {
     ++calls;
-    partRows = U_val(rows);
-    status = show && rows && rows->length() ? show->addRacks(1, rows->mapAtIndexZ(0), true) : 1;
-    return status;
+    rest = U_val(true, args);
+    U_map* part = args && args->length() ? args->mapAtIndexZ(0) : nullptr;
+    status = show && part ? show->addRacks(1, part, true) : 1;
+    return U_val(status == 0 ? S::ok.get() : S::error.get());
+  }
+  void* queryInterface(U_symbol* name, U_map*, void*) override {
+    return name == S::addRackApi.get() ? static_cast<K_addRackApi*>(this) : nullptr;
   }
 };
 
 struct InputFixture : RealShow {
   Vey_siteLayoutGui gui{1, &app};
   Vey_siteLayoutViewState state;
-  RackAdderDouble adder;
+  AddRackCapability addRack;
   Point size{1000, 600};
 
   explicit InputFixture(const char16_t* moreLayoutRows = u"", const char16_t* moreScriptRows = u"") {
@@ -72,12 +81,13 @@ struct InputFixture : RealShow {
     for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) store(kind)->unselectAllRows();
     gui.setEditSession(show->session(Vey_tables::KindLayout));
     gui.setShow(show.get());
-    gui.setRackAdder(&adder);
-    adder.show = show.get();
+    addRack.show = show.get();
+    app.scriptObjectMap_ = U_val(false, U_map::newObjectMap(S::corvel_.get(), &addRack, &addRack));
     state.setPositionFilter(U::internSymbol(u"P1"));
     state.setViewSize(size.x, size.y);
     state.resetZoom();
   }
+  ~InputFixture() { U_map::setObjectPointer(app.scriptObjectMap_.getMapZ(), nullptr); }
 
   // ---- Events
   void send(U_symbol* type, uint32_t modifiers, Point at) {

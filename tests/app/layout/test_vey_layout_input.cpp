@@ -127,38 +127,28 @@ TEST_CASE("layout input: the palette", "[layout][input]") {
   CHECK(f.gui.hitTestPalette(f.entry(), f.size, f.state).entry == 0);
   CHECK(f.gui.hitTestPalette({10, 10}, f.size, f.state).status == 1);
 
-  SECTION("releasing on the rack entry selects the shown position and adds a rack of the part") {
+  SECTION("releasing on the rack entry selects the shown position and asks the application's addRack") {
     f.press(f.entry());
     CHECK(f.gui.dragMode() == 5);
     CHECK(f.state.pressedPaletteItem_ == 0);
     f.release(f.entry());
-    CHECK(f.adder.calls == 1);
-    REQUIRE(f.adder.partRows.length() == 1);
-    CHECK(nameOf(f.adder.partRows[U_val(0)][U_val(S::partNumber.get())].toSymbol()) == "RACK10");
+    REQUIRE(f.addRack.calls == 1);
+    REQUIRE(f.addRack.rest.length() == 1);
+    CHECK(nameOf(f.addRack.rest[U_val(0)][U_val(S::partNumber.get())].toSymbol()) == "RACK10");
     CHECK(f.RealShow::selected(Vey_tables::KindPositions) == "0");
     CHECK(f.state.pressedPaletteItem_ == -1);
+    // The rack went to P1, the position just selected.
+    CHECK(f.addRack.status == 0);
+    CHECK(f.count(Vey_tables::KindLayout) == 2);
+    CHECK(f.column(Vey_tables::KindLayout, "position") == "P1 P1");
   }
-  SECTION("without an adder of its own the release reaches the application's addRack") {
-    // The application's addRack capability, recording each call's rows.
-    struct AddRackRecorder : U_objectApi, K_addRackApi {
-      std::vector<std::string> calls;
-      U_val addRackForScript(U_array* rest) override {
-        calls.push_back(stringified(U_val(true, rest)));
-        return U_val(S::ok.get());
-      }
-      void* queryInterface(U_symbol* name, U_map*, void*) override {
-        return name == S::addRackApi.get() ? static_cast<K_addRackApi*>(this) : nullptr;
-      }
-    } recorder;
-    f.app.scriptObjectMap_ = U_val(false, U_map::newObjectMap(S::corvel_.get(), &recorder, &recorder));
-    f.gui.setRackAdder(nullptr);
+  SECTION("an entry gone from the palette by the release adds nothing") {
     f.press(f.entry());
+    f.parts = U::read(u"[]");
+    f.gui.setPaletteLists(nullptr, f.parts.getArrayZ());
     f.release(f.entry());
-    REQUIRE(recorder.calls.size() == 1);
-    CHECK(recorder.calls[0].find("RACK10") != std::string::npos);
-    CHECK(f.RealShow::selected(Vey_tables::KindPositions) == "0");
-    CHECK(f.adder.calls == 0);
-    U_map::setObjectPointer(f.app.scriptObjectMap_.getMapZ(), nullptr);
+    CHECK(f.addRack.calls == 0);
+    CHECK(f.count(Vey_tables::KindLayout) == 1);
   }
   SECTION("a press on empty palette space starts a press of no entry, and adds nothing") {
     const Point empty = f.emptySpace();
@@ -166,7 +156,7 @@ TEST_CASE("layout input: the palette", "[layout][input]") {
     CHECK(f.gui.dragMode() == 5);
     CHECK(f.gui.operation().pressedTarget == -1);
     f.release(empty);
-    CHECK(f.adder.calls == 0);
+    CHECK(f.addRack.calls == 0);
     CHECK(f.count(Vey_tables::KindLayout) == 1);
   }
   SECTION("moving off the entry releases nothing") {
@@ -174,7 +164,7 @@ TEST_CASE("layout input: the palette", "[layout][input]") {
     f.move({200, 200});
     CHECK(f.state.pressedPaletteItem_ == -1);
     f.release({200, 200});
-    CHECK(f.adder.calls == 0);
+    CHECK(f.addRack.calls == 0);
   }
   SECTION("the hide button hides the palette") {
     const Point hide{f.panel.x + 5, f.panel.y + f.panel.height - 3};
