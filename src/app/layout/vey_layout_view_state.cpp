@@ -151,6 +151,24 @@ int Vey_siteLayoutViewState::zoomByWheel(int32_t notches, U_map* canvasNode, dou
   return zoomAt(scale_ * std::pow(1.1, notches), canvasNode, {cursorX, cursorY});
 }
 
+int Vey_siteLayoutViewState::scrollAxis(int axis, double* outVisible, double* outWorld, double* outLeading) {
+  if (axis != 0 && axis != 1) return 1;
+  if (outVisible) *outVisible = axis == 0 ? visibleWidth() : visibleHeight();
+  if (outWorld) *outWorld = axis == 0 ? worldWidth() : worldHeight();
+  if (outLeading) *outLeading = axis == 0 ? left() : top();
+  return 0;
+}
+
+int Vey_siteLayoutViewState::panAlong(int axis, double metres) {
+  if (axis != 0 && axis != 1) return 1;
+  return axis == 0 ? panX(metres) : panY(metres);
+}
+
+int Vey_siteLayoutViewState::setLeadingEdge(int axis, double at) {
+  if (axis != 0 && axis != 1) return 1;
+  return axis == 0 ? setLeft(at) : setTop(at);
+}
+
 int Vey_siteLayoutViewState::zoomAtInBox(double s, glm::dvec2 boxPosition, glm::dvec2 boxSize, glm::dvec2 cursor) {
   const glm::dvec2 c = cursor - boxPosition, m = boxSize / 2.0;
   const double p0 = pixelsPerMetre();

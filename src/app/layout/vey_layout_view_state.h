@@ -117,6 +117,11 @@ class Vey_siteLayoutViewState : public Vey_layoutViewState {
   // The same over a box (position and size, the cursor's coordinates).
   int zoomAtInBox(double s, glm::dvec2 boxPosition, glm::dvec2 boxSize, glm::dvec2 cursor);
   int zoomByWheel(int32_t notches, U_map* canvasNode, double cursorX, double cursorY) override;
+  // The scroll bars' face: panX or panY, setLeft or setTop, and the visible
+  // and world extents with the left or top edge.
+  int scrollAxis(int axis, double* outVisible, double* outWorld, double* outLeading) override;
+  int panAlong(int axis, double metres) override;
+  int setLeadingEdge(int axis, double at) override;
   // The print fits: the scale starts at 0.04 (0.8) and is only reduced so
   // that the positions (the position's items) lie inside the page.
   int zoomToFitAll(const std::vector<Vey_representedPosition*>& positions, double width, double height);

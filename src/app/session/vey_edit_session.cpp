@@ -198,10 +198,14 @@ void Vey_editSession::releaseDomNodes() {
   // The layout object takes its tokens out of the filter group it borrows.
   delete filterBarLayout_;
   filterBarLayout_ = nullptr;
-  for (U_val* node : {&tableNode_, &rootNode_, &bodyNode_, &filterInput_, &gearLink_, &addressingLink_,
-                      &tableScrollBar_, &tableScrollHandle_, &topPanel_, &filterGroup_, &addRowLink_, &bottomCoverNode_,
-                      &selector_, &selectorText_, &selectorTurnDown_})
+  for (U_val* node :
+       {&tableNode_,           &rootNode_,        &bodyNode_,           &filterInput_,       &gearLink_,
+        &addressingLink_,      &tableScrollBar_,  &tableScrollHandle_,  &topPanel_,          &filterGroup_,
+        &addRowLink_,          &bottomCoverNode_, &selector_,           &selectorText_,      &selectorTurnDown_,
+        &layoutPanel_,         &upperSection_,    &lowerSection_,       &layoutPanelParent_, &layoutVScroll_,
+        &layoutVScrollHandle_, &layoutHScroll_,   &layoutHScrollHandle_})
     *node = U_val();
+  layoutGenerationShown_ = -1;
 }
 
 int Vey_editSession::detachWindow() {

@@ -29,6 +29,7 @@
 
 #include "app/show/vey_edit_session_api.h"
 #include "k/api/k_capability_apis.h"
+#include "k/dom/k_scroll_bar.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_handle_dom_event_api.h"
 #include "u/math/u_math.h"
@@ -949,13 +950,26 @@ class Vey_editSession : public K_callbackHandlerApi,
   // table element alone and change the top panel only where its texts or
   // widths changed.
   int buildWindowContent();
-  // Layout kind: the map's canvas node above the table (its events are the
-  // layout action), and its drawing brought up to date: the view state
-  // takes the node's size, and the node's background takes a drawing the
-  // map rebuilt (vey_session_layout_canvas.cpp). 1 without a canvas.
-  int buildLayoutCanvas(U_map* body);
+  // Layout kind: the upper section above the table's lower one, with the
+  // top panel and the map's canvas node between the map's two scroll bars
+  // (the canvas's events and the bars' are the layout action); the lower
+  // section, where the table goes, or null without a canvas. The drawing is
+  // brought up to date: the view state takes the node's size, the node's
+  // background takes a drawing the map rebuilt, and the bars' thumbs follow
+  // the view (vey_session_layout_canvas.cpp). 1 without a canvas.
+  U_map* buildLayoutCanvas(U_map* body, U_map* topPanel);
   int refreshLayoutCanvas();
   U_map* layoutCanvasNode() const { return layoutPanel_.isMap() ? layoutPanel_.getMapZ() : nullptr; }
+  // Gives the canvas node the size the page leaves it (when it changed).
+  int sizeLayoutCanvas();
+  // The bar of the map's sideways (false) or vertical (true) scroll bar.
+  U_map* layoutScrollBar(bool vertical) const;
+  // Sets the bars' thumbs from the view where they changed. 1 without bars.
+  int updateLayoutScrollBars();
+  // An event on one of the map's bars: a step (of the arrows or the wheel)
+  // pans by a twentieth of the visible extent, the thumb puts the view's
+  // edge at its place in the world. true.
+  U_val handleLayoutScrollBarEvent(U_map* event, bool vertical);
   // The filter input's text: the phrase's filter part.
   void setFilterInputText(const char16_t* text);
   // The top panel's selector shows the text, marked beingChanged while the
@@ -1530,6 +1544,13 @@ class Vey_editSession : public K_callbackHandlerApi,
   U_val tableScrollBar_, tableScrollHandle_, topPanel_, filterGroup_, addRowLink_, bottomCoverNode_;
   U_val layoutPanel_;
   int32_t layoutGenerationShown_ = -1;
+  // The layout kind's sections and the map's scroll bars (their panels and
+  // bars), each bar's drag record and the thumb (position, view, total) it
+  // was last given.
+  U_val upperSection_, lowerSection_, layoutPanelParent_;
+  U_val layoutVScroll_, layoutVScrollHandle_, layoutHScroll_, layoutHScrollHandle_;
+  K_scrollDragState layoutHScrollTracking_, layoutVScrollTracking_;
+  std::array<double, 3> layoutThumbShown_[2] = {};
   U_val selector_, selectorText_, selectorTurnDown_;
   U_symbol* selectorTextShown_ = nullptr;
   bool selectorBeingChanged_ = false;

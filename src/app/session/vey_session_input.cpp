@@ -193,7 +193,10 @@ U_val Vey_editSession::handleDomEventLayoutForScript(U_map* event) {
   if (!event || !event->valAtKey(S::modifiers.get()).isNumber()) return U_val(true);
   U_symbol* type = eventType(event);
   U_map* canvas = layoutCanvasNode();
-  if (canvas && eventDeepestHandlerNode(event) == canvas && layoutGui_) {
+  U_map* handler = eventDeepestHandlerNode(event);
+  for (bool vertical : {false, true})
+    if (handler && handler == layoutScrollBar(vertical)) return handleLayoutScrollBarEvent(event, vertical);
+  if (canvas && handler == canvas && layoutGui_) {
     // The wheel zooms the view about the pointer; the rest is the map's.
     if (type == S::scrollWheelDelta.get() && layoutViewState_) {
       glm::dvec2 at(0, 0);

@@ -1,8 +1,12 @@
-// The layout table's window shows the site layout map above its table: one
-// canvas node whose pointer events go to the session's layout handler and
-// whose background is the map's drawing, rebuilt before the window renders
-// when the view state or the show changed.
+// The layout table's window shows the site layout map above its table: an
+// upper section holding the top panel and one canvas node between the map's
+// vertical and sideways scroll bars, and a lower section holding the table.
+// The canvas's pointer events go to the session's layout handler and its
+// background is the map's drawing, rebuilt before the window renders when
+// the view state or the show changed. The bars show the visible window over
+// the world and move it.
 #include <algorithm>
+#include <cmath>
 
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_app_api.h"
@@ -10,37 +14,153 @@
 #include "app/show/vey_table_templates.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_dom_renderer_api.h"
+#include "k/dom/k_scroll_bar.h"
 #include "u/value/u_symbols.h"
 
-int Vey_editSession::buildLayoutCanvas(U_map* body) {
+namespace {
+
+// A scroll bar's thickness and the table's height below the map (points).
+constexpr double kBar = 14, kLowerSection = 150;
+
+// The canvas's size (points, at least 1) on the document's page: the page
+// less the bars, the margins and the top panel.
+void canvasSizeOfPage(K_domApi* dom, double* outWidth, double* outHeight) {
+  K_domRendererApi* renderer = dom->renderer() ? dom->renderer() : dynamic_cast<K_domRendererApi*>(dom);
+  const double em = renderer ? renderer->emToPoints() : 12, dpi = renderer ? renderer->pixelsPerInch() : 96;
+  const double pageWidth = renderer ? renderer->pageWidth() : 800, pageHeight = renderer ? renderer->pageHeight() : 600;
+  Vey_editSession::layoutPanelSize(dpi, em, pageWidth, pageHeight, outWidth, outHeight);
+  *outWidth = std::max(*outWidth, 1.0);
+  *outHeight = std::max(*outHeight, 1.0);
+}
+
+}  // namespace
+
+U_map* Vey_editSession::buildLayoutCanvas(U_map* body, U_map* topPanel) {
   layoutPanel_ = U_val();
   layoutGenerationShown_ = -1;
-  if (!dom_ || !body || kind_ != Vey_tables::KindLayout || !layoutGui_ || !layoutViewState_) return 1;
+  for (std::array<double, 3>& thumb : layoutThumbShown_) thumb = {-1, -1, -1};
+  layoutHScrollTracking_ = layoutVScrollTracking_ = K_scrollDragState();
+  if (!dom_ || !body || kind_ != Vey_tables::KindLayout || !layoutGui_ || !layoutViewState_) return nullptr;
   U_map* panel = dom_->newElementWithClass(S::n_div.get(), S::layoutPanel.get());
   const U_val action =
       U_val::newArray({U_val(S::handleDomEventLayout.get()), U_val(true, scriptObject_), U_val(S::event_.get())});
   for (U_symbol* type : {S::buttonDown.get(), S::specialKeyDown.get(), S::rightButtonDown.get(), S::buttonStateUp.get(),
                          S::cursorPosition.get(), S::scrollWheelDelta.get()})
     dom_->setAttribute(panel, type, action);
-  K_domRendererApi* renderer = dom_->renderer() ? dom_->renderer() : dynamic_cast<K_domRendererApi*>(dom_);
-  const double em = renderer ? renderer->emToPoints() : 12, dpi = renderer ? renderer->pixelsPerInch() : 96;
-  const double pageWidth = renderer ? renderer->pageWidth() : 800, pageHeight = renderer ? renderer->pageHeight() : 600;
-  double width = 0, height = 0;
-  layoutPanelSize(dpi, em, pageWidth, pageHeight, &width, &height);
-  dom_->setStyleProperty(panel, S::width.get(), U_val(std::max(width, 1.0)), false);
-  dom_->setStyleProperty(panel, S::height.get(), U_val(std::max(height, 1.0)), false);
   layoutPanel_ = U_val(false, panel);
-  dom_->appendChild(body, panel);
+  sizeLayoutCanvas();
+
+  // body -> upper section -> vertical panel -> sideways panel -> top panel
+  // and the canvas's parent; each bar follows its panel.
+  upperSection_ = U_val(false, dom_->newElementWithClass(S::n_div.get(), S::upperSection.get()));
+  lowerSection_ = U_val(false, dom_->newElementWithClass(S::n_div.get(), S::lowerSection.get()));
+  layoutPanelParent_ = U_val(false, dom_->newElementWithClass(S::n_div.get(), S::layoutPanelParent.get()));
+  U_map *vPanel = nullptr, *vBar = nullptr, *hPanel = nullptr, *hBar = nullptr;
+  dom_->newVerticalScrollBar(&vPanel, &vBar, nullptr);
+  dom_->newHorizontalScrollBar(&hPanel, &hBar, false, nullptr);
+  layoutVScroll_ = U_val(false, vPanel);
+  layoutVScrollHandle_ = U_val(false, vBar);
+  layoutHScroll_ = U_val(false, hPanel);
+  layoutHScrollHandle_ = U_val(false, hBar);
+  for (U_map* bar : {hBar, vBar}) dom_->attachScrollBarHandler(S::handleDomEventLayout.get(), bar, scriptObject_, true);
+  U_map* upper = upperSection_.getMapZ();
+  dom_->appendChild(body, upper);
+  dom_->appendChild(upper, vPanel);
+  dom_->appendChild(upper, vBar);
+  dom_->appendChild(vPanel, hPanel);
+  dom_->appendChild(vPanel, hBar);
+  if (topPanel) dom_->appendChild(hPanel, topPanel);
+  dom_->appendChild(hPanel, layoutPanelParent_.getMapZ());
+  dom_->appendChild(layoutPanelParent_.getMapZ(), panel);
+  dom_->appendChild(body, lowerSection_.getMapZ());
+  updateLayoutScrollBars();
+  return lowerSection_.getMapZ();
+}
+
+int Vey_editSession::sizeLayoutCanvas() {
+  U_map* panel = layoutCanvasNode();
+  if (!dom_ || !panel) return 1;
+  double width = 0, height = 0;
+  canvasSizeOfPage(dom_, &width, &height);
+  double shownWidth = 0, shownHeight = 0;
+  if (nodeStyleProperty(panel, S::width.get()).doublePermissive(&shownWidth) == Ok && shownWidth == width &&
+      nodeStyleProperty(panel, S::height.get()).doublePermissive(&shownHeight) == Ok && shownHeight == height)
+    return Ok;
+  dom_->setStyleProperty(panel, S::width.get(), U_val(width), true);
+  dom_->setStyleProperty(panel, S::height.get(), U_val(height), true);
   return Ok;
+}
+
+U_map* Vey_editSession::layoutScrollBar(bool vertical) const {
+  const U_val& bar = vertical ? layoutVScrollHandle_ : layoutHScrollHandle_;
+  return bar.isMap() ? bar.getMapZ() : nullptr;
+}
+
+int Vey_editSession::updateLayoutScrollBars() {
+  if (!dom_ || !layoutViewState_ || !layoutScrollBar(false) || !layoutScrollBar(true)) return 1;
+  K_domRendererApi* renderer = dom_->renderer() ? dom_->renderer() : dynamic_cast<K_domRendererApi*>(dom_);
+  const double dpi = renderer ? renderer->pixelsPerInch() : 96;
+  const double pageWidth = renderer ? renderer->pageWidth() : 800, pageHeight = renderer ? renderer->pageHeight() : 600;
+  for (int axis = 0; axis < 2; ++axis) {
+    double visible = 0, world = 0, leading = 0;
+    if (layoutViewState_->scrollAxis(axis, &visible, &world, &leading) != Ok) return 1;
+    // The thumb stands for the visible window, placed by its leading edge
+    // in a world that starts at minus half its extent.
+    const std::array<double, 3> thumb = {leading + world / 2, visible, world};
+    const double length =
+        axis == 0 ? roundedToNearestPixel(pageWidth - kBar, dpi) : std::max(pageHeight - kLowerSection, 0.0);
+    const double minimum = scrollThumbFraction(length, kBar);
+    std::array<double, 3>& shown = layoutThumbShown_[axis];
+    if (thumb == shown) continue;
+    shown = thumb;
+    if (axis == 0) dom_->setHorizontalScrollBarPosition(layoutScrollBar(false), minimum, thumb[0], thumb[1], thumb[2]);
+    else dom_->setVerticalScrollBarPosition(layoutScrollBar(true), minimum, thumb[0], thumb[1], thumb[2]);
+  }
+  layoutScrollWidthSeen_ = pageWidth;
+  layoutScrollHeightSeen_ = pageHeight;
+  return Ok;
+}
+
+U_val Vey_editSession::handleLayoutScrollBarEvent(U_map* event, bool vertical) {
+  U_map* bar = layoutScrollBar(vertical);
+  const int axis = vertical ? 1 : 0;
+  double visible = 0, world = 0, leading = 0;
+  if (!dom_ || !bar || !layoutViewState_ || layoutViewState_->scrollAxis(axis, &visible, &world, &leading) != Ok)
+    return U_val(true);
+  bool handled = false;
+  K_scrollResult result;
+  K_scrollDragState* drag = vertical ? &layoutVScrollTracking_ : &layoutHScrollTracking_;
+  if (handleScrollBarEvent(&handled, uiSoundPlayer_, dom_, event, bar, vertical, false, drag, visible, world,
+                           &result) != Ok)
+    return U_val(true);
+  int32_t steps = 0;
+  double at = 0;
+  int moved = 1;
+  if (result.code == K_scrollResult::Step && result.value.intPermissive(&steps) == Ok) {
+    moved = layoutViewState_->panAlong(axis, visible * 0.05 * steps);
+  } else if (result.code == K_scrollResult::Wheel && result.value.intPermissive(&steps) == Ok) {
+    // A wheel turned away from the user scrolls back, as over the table's bar.
+    moved = layoutViewState_->panAlong(axis, -visible * 0.05 * steps);
+  } else if (result.code == K_scrollResult::ScrollTo && result.value.doublePermissive(&at) == Ok) {
+    moved = layoutViewState_->setLeadingEdge(axis, at - world / 2);
+  }
+  if (moved == Ok) {
+    refreshLayoutCanvas();
+    dom_->invalidate();
+  }
+  return U_val(handled);
 }
 
 int Vey_editSession::refreshLayoutCanvas() {
   U_map* panel = layoutCanvasNode();
   if (!dom_ || !panel || !layoutGui_ || !layoutViewState_ || !show_) return 1;
-  glm::dvec2 origin(0, 0), size(0, 0);
-  if (nodeBorderBoxRect(panel, &origin, &size, 1) != Ok) return 1;
-  // The size first: it clamps a centre a drag scrolled outside the world.
-  layoutViewState_->setViewSize(size.x, size.y);
+  // The size the page leaves the canvas first (the node takes it at the
+  // next layout): it clamps a centre a drag scrolled outside the world.
+  double width = 0, height = 0;
+  sizeLayoutCanvas();
+  canvasSizeOfPage(dom_, &width, &height);
+  layoutViewState_->setViewSize(width, height);
+  updateLayoutScrollBars();
   U_val drawingSize, drawing;
   int32_t generation = -1;
   const bool metric = app_ ? app_->distanceUnitsMetric() : true;

@@ -238,10 +238,12 @@ int Vey_editSession::buildWindowContent() {
 
   // 3. The tree.
   dom_->appendChild(mapOf(rootNode_), mapOf(bodyNode_));
-  if (kind_ == Vey_tables::KindLayout) buildLayoutCanvas(mapOf(bodyNode_));
-  dom_->appendChild(mapOf(bodyNode_), panel);
-  dom_->appendChild(mapOf(bodyNode_), bar);
-  dom_->appendChild(panel, mapOf(topPanel_));
+  // The layout kind's map and top panel stand in the upper section, the
+  // table in the lower one.
+  U_map* lower = kind_ == Vey_tables::KindLayout ? buildLayoutCanvas(mapOf(bodyNode_), mapOf(topPanel_)) : nullptr;
+  dom_->appendChild(lower ? lower : mapOf(bodyNode_), panel);
+  dom_->appendChild(lower ? lower : mapOf(bodyNode_), bar);
+  if (!lower) dom_->appendChild(panel, mapOf(topPanel_));
   if (addRowLink_.isMap()) dom_->appendChild(mapOf(topPanel_), mapOf(addRowLink_));
   dom_->appendChild(mapOf(topPanel_), mapOf(filterGroup_));
   dom_->appendChild(mapOf(filterGroup_), mapOf(filterInput_));
@@ -264,6 +266,7 @@ int Vey_editSession::buildWindowContent() {
   U_val sheets =
       U_val::newArray({U_val::newText(u"kml/k_scroll_bar_style.kss"), U_val::newText(u"kml/k_table_style01.kss"),
                        U_val::newText(u"kml/k_table_style01b.kss"), U_val::newText(u"kml/k_table_style01c.kss")});
+  if (lower) sheets.push(U_val::newText(u"kml/vey_rack_layout_style.kss"));
   K_domApi::applyHotReloadStyles(dom_, sheets);
   return Ok;
 }
@@ -321,6 +324,9 @@ int Vey_editSession::updateWindowContent(K_domApi*) {
   lastDomRowFlags_ = assemblyCount;
   tableView_->setScrollBarPosition(dom_, mapOf(tableScrollHandle_), scrollThumbFraction(height, 14));
   scrollHeightSeen_ = height;
+  // The map's canvas follows the page's size; its drawing and bars follow
+  // the canvas before the next render.
+  if (kind_ == Vey_tables::KindLayout) sizeLayoutCanvas();
   dom_->requestContentUpdate();
   return Ok;
 }

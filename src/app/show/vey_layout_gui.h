@@ -73,5 +73,23 @@ class Vey_layoutViewState {
     (void)notches, (void)canvasNode, (void)cursorX, (void)cursorY;
     return 1;
   }
+  // The window's scroll bars over the world, along one axis (0 across, 1
+  // down), in metres: the visible extent, the world's extent and the
+  // visible window's leading edge (its left or top). 1 when not kept.
+  virtual int scrollAxis(int axis, double* outVisible, double* outWorld, double* outLeading) {
+    (void)axis, (void)outVisible, (void)outWorld, (void)outLeading;
+    return 1;
+  }
+  // Moves the view along the axis by metres, or puts its leading edge at
+  // the world coordinate; the view stays inside the world. 0; 1 when not
+  // kept.
+  virtual int panAlong(int axis, double metres) {
+    (void)axis, (void)metres;
+    return 1;
+  }
+  virtual int setLeadingEdge(int axis, double at) {
+    (void)axis, (void)at;
+    return 1;
+  }
   virtual ~Vey_layoutViewState() = default;
 };

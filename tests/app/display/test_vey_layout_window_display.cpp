@@ -4,10 +4,14 @@
 // dots per inch). Its layout row's x grows by 1.0 (within the snap), the
 // screenshot shows the body moved, and one undo puts it back; a notch of
 // the wheel zooms about the pointer. The screenshots are kept as
-// test-output/site_layout_window.png and test-output/site_layout_drag.png in
-// the build folder. A second case turns "Edit pins" on with a real click on
+// test-output/site_layout_window.png and test-output/site_layout_drag.png
+// in the build folder. A second case turns "Edit pins" on with a real click on
 // the map's toggle: grey wires then run from the rack's tubes 0 and 1 down to
 // pins 1 and 2 of rail 1 in the rail panel (test-output/site_layout_wires.png).
+// A third stands the map's two scroll bars along its right and bottom edges
+// (test-output/site_layout_scroll_bars.png): their arrows, the wheel over
+// them and a dragged thumb move the view, and their thumbs follow a pan on
+// the canvas and a zoom of the wheel.
 #include <catch.hpp>
 
 #include <cmath>
@@ -22,6 +26,7 @@
 #include "app/session/vey_edit_session.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_dom_renderer_api.h"
+#include "k/dom/k_scroll_bar.h"
 #include "k/win32/display/display_test_support.h"
 #include "k/win32/k_win32_gdi_window.h"
 #include "session/real_show_fixture.h"
@@ -302,4 +307,170 @@ TEST_CASE("Edit pins, turned on with a click in the racks window, wires the tube
     greyAfter += grey;
   }
   CHECK(greyAfter > greyBefore);
+}
+
+namespace {
+
+// The box of a node on the screen (pixels), from its border box (points).
+struct ScreenBox {
+  glm::dvec2 at, size;
+  glm::dvec2 centre() const { return at + size * 0.5; }
+};
+
+}  // namespace
+
+TEST_CASE("The racks window's scroll bars move the layout map and follow its pans and zooms", "[layout][display]") {
+  requireDisplay();
+  DisplayPlatform platform;
+  LayoutShow f(&platform);
+  f.add(Vey_tables::KindPositions, u"[{[position P1] [coordinates [0 0 0]] [size 3]}]");
+  f.add(Vey_tables::KindParts,
+        u"[{[partNumber RACK10] [description \"10-tube 75mm rack\"] [partType rack] [numTubes 10] [size 75000]}]");
+  f.add(Vey_tables::KindLayout,
+        u"[{[rack 1] [position P1] [partNumber RACK10] [coordinates [0.5 0 0.5]] [rackAngle [0 0 0]]}]");
+  Vey_editSession* s = f.session(Vey_tables::KindLayout);
+  REQUIRE(s->setLayoutPositionFilter(U::internSymbol(u"P1")) == Ok);
+  auto* window = dynamic_cast<K_win32GdiWindow*>(s->window());
+  REQUIRE(window != nullptr);
+  REQUIRE(window->setClientRect({1000, 800}) == 0);
+  REQUIRE(window->setVisible(true) == Ok);
+  window->invalidateWindow();
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0 && s->layoutCanvasNode() != nullptr; }));
+  auto rendered = [&] {
+    window->invalidateWindow();
+    const int32_t count = window->renderedCount();
+    REQUIRE(platform.waitFor([&] { return window->renderedCount() > count; }));
+    platform.settle();
+  };
+  rendered();
+  auto* state = dynamic_cast<Vey_siteLayoutViewState*>(s->layoutViewState());
+  REQUIRE(state != nullptr);
+  const glm::dvec2 origin = static_cast<K_win32WindowApi*>(window)->clientToScreen({0, 0});
+  K_domRendererApi* renderer = window;
+  const double pixelsPerPoint = renderer->pixelsPerInch() / 72;
+  auto screenBox = [&](U_map* node) {
+    glm::dvec2 at(0, 0), size(0, 0);
+    REQUIRE(node != nullptr);
+    REQUIRE(nodeBorderBoxRect(node, &at, &size, 1) == Ok);
+    return ScreenBox{origin + at * pixelsPerPoint, size * pixelsPerPoint};
+  };
+  auto partsOf = [&](bool vertical) {
+    K_scrollBarParts parts;
+    REQUIRE(scrollBarPartsOfPanel(s->layoutScrollBar(vertical), vertical, false, &parts) == Ok);
+    return parts;
+  };
+  // What the thumb says of the view: its share of the track and where it
+  // starts, against the visible window over the world.
+  auto thumbAgrees = [&](bool vertical) {
+    const K_scrollBarParts parts = partsOf(vertical);
+    const double visible = vertical ? state->visibleHeight() : state->visibleWidth();
+    const double world = vertical ? state->worldHeight() : state->worldWidth();
+    const double leading = vertical ? state->top() : state->left();
+    const double r = visible / world, share = std::max(r, parts.minimumThumbFraction);
+    INFO((vertical ? "vertical" : "sideways") << ": visible " << visible << " of " << world << ", from " << leading);
+    CHECK(parts.thumbLength / parts.trackLength == Approx(share).margin(0.01));
+    CHECK(parts.offsetFraction == Approx((leading + world / 2) / world * (1 - share) / (1 - r)).margin(0.002));
+  };
+
+  // The bars stand along the canvas's right and bottom edges.
+  const ScreenBox canvas = screenBox(s->layoutCanvasNode());
+  const ScreenBox sideways = screenBox(s->layoutScrollBar(false)), upright = screenBox(s->layoutScrollBar(true));
+  INFO("canvas " << canvas.at.x << "," << canvas.at.y << " " << canvas.size.x << "x" << canvas.size.y << "; sideways "
+                 << sideways.at.x << "," << sideways.at.y << " " << sideways.size.x << "x" << sideways.size.y
+                 << "; upright " << upright.at.x << "," << upright.at.y << " " << upright.size.x << "x"
+                 << upright.size.y);
+  CHECK(sideways.at.y == Approx(canvas.at.y + canvas.size.y + 11 * pixelsPerPoint).margin(2));
+  CHECK(sideways.size.y == Approx(14 * pixelsPerPoint).margin(1));
+  CHECK(sideways.size.x == Approx(canvas.size.x).margin(2));
+  CHECK(upright.at.x == Approx(canvas.at.x + canvas.size.x).margin(2));
+  CHECK(upright.size.x == Approx(14 * pixelsPerPoint).margin(1));
+  CHECK(upright.at.y < canvas.at.y);
+  CHECK(upright.at.y + upright.size.y >= sideways.at.y + sideways.size.y - 1);
+  fs::create_directories("test-output");
+  Screenshot bars = screenshot("site_layout_scroll_bars");
+  REQUIRE(bars.width > 0);
+  fs::copy_file(bars.path, "test-output/site_layout_scroll_bars.png", fs::copy_options::overwrite_existing);
+  thumbAgrees(false);
+  thumbAgrees(true);
+
+  SECTION("the arrows and the wheel over a bar step by a twentieth of the visible extent") {
+    const double x0 = state->centerX_, y0 = state->centerY_, visibleX = state->visibleWidth();
+    const glm::dvec2 right = screenBox(partsOf(false).forward).centre();
+    REQUIRE(clickOnScreen(int(right.x), int(right.y)) == 0);
+    REQUIRE(platform.waitFor([&] { return state->centerX_ != x0; }));
+    CHECK(state->centerX_ == Approx(x0 + 0.05 * visibleX));
+    CHECK(state->centerY_ == y0);
+    rendered();
+    thumbAgrees(false);
+    const double visibleY = state->visibleHeight();
+    const glm::dvec2 down = screenBox(partsOf(true).forward).centre();
+    REQUIRE(clickOnScreen(int(down.x), int(down.y)) == 0);
+    REQUIRE(platform.waitFor([&] { return state->centerY_ != y0; }));
+    CHECK(state->centerY_ == Approx(y0 + 0.05 * visibleY));
+    rendered();
+    thumbAgrees(true);
+    // The wheel turned away from the user over the sideways bar steps back.
+    const double x1 = state->centerX_;
+    const glm::dvec2 track = screenBox(partsOf(false).track).centre();
+    REQUIRE(clickOnScreen(int(track.x) + 200, int(track.y), 4) == 0);
+    REQUIRE(platform.waitFor([&] { return state->centerX_ != x1; }));
+    CHECK(state->centerX_ == Approx(x1 - 0.05 * visibleX));
+    CHECK(state->scale_ == Approx(0.8));
+  }
+  SECTION("dragging the thumb puts the view's edge where it stands in the world") {
+    const double x0 = state->centerX_;
+    const glm::dvec2 thumb = screenBox(partsOf(false).thumb).centre();
+    REQUIRE(moveOnScreen(int(thumb.x), int(thumb.y)) == 0);
+    platform.settle();
+    REQUIRE(command("xdotool mousedown 1") == 0);
+    platform.settle();
+    for (int dx : {10, 30, 60}) {
+      REQUIRE(moveOnScreen(int(thumb.x) + dx, int(thumb.y)) == 0);
+      platform.settle();
+    }
+    REQUIRE(command("xdotool mouseup 1") == 0);
+    platform.settle();
+    // 60 pixels of the track's travel, in metres of the world.
+    const K_scrollBarParts parts = partsOf(false);
+    const double travel = (parts.trackLength - parts.thumbLength) * pixelsPerPoint;
+    const double r = state->visibleWidth() / state->worldWidth();
+    const double metres = 60 / travel * (1 - r) * state->worldWidth();
+    CHECK(state->centerX_ == Approx(x0 + metres).margin(0.2));
+    CHECK(state->centerX_ > x0 + 1);
+    rendered();
+    thumbAgrees(false);
+    const ScreenBox moved = screenBox(partsOf(false).thumb);
+    CHECK(moved.centre().x == Approx(thumb.x + 60).margin(3));
+  }
+  SECTION("a pan on the canvas and a zoom of the wheel move the thumbs with the view") {
+    // Empty ground left of the rack dragged 1 m left and 1 m up.
+    const Vey_siteLayoutGui::Point from = Vey_siteLayoutGui::canvasOf({-3, 1}, *state);
+    const glm::dvec2 press = canvas.at + glm::dvec2(from.x, from.y) * pixelsPerPoint;
+    const int metre = int(std::lround(96 * pixelsPerPoint));
+    const double x0 = state->centerX_, y0 = state->centerY_;
+    REQUIRE(moveOnScreen(int(press.x), int(press.y)) == 0);
+    platform.settle();
+    REQUIRE(command("xdotool mousedown 1") == 0);
+    platform.settle();
+    for (int d : {4, metre / 2, metre}) {
+      REQUIRE(moveOnScreen(int(press.x) - d, int(press.y) - d) == 0);
+      platform.settle();
+    }
+    REQUIRE(command("xdotool mouseup 1") == 0);
+    platform.settle();
+    CHECK(state->centerX_ == Approx(x0 + 1).margin(0.02));
+    CHECK(state->centerY_ == Approx(y0 + 1).margin(0.02));
+    rendered();
+    thumbAgrees(false);
+    thumbAgrees(true);
+    // A notch of the wheel over the canvas: the thumbs take the new share.
+    const double scale = state->scale_;
+    REQUIRE(clickOnScreen(int(press.x), int(press.y), 5) == 0);
+    REQUIRE(platform.waitFor([&] { return state->scale_ != scale; }));
+    rendered();
+    thumbAgrees(false);
+    thumbAgrees(true);
+  }
+  REQUIRE(moveOnScreen(int(origin.x) + 5, int(origin.y) + 5) == 0);
+  platform.settle();
 }

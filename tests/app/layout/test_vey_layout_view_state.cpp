@@ -79,6 +79,39 @@ TEST_CASE("layout view state: the centre stays inside the world", "[layout]") {
   }
 }
 
+TEST_CASE("layout view state: the scroll bars' face", "[layout]") {
+  Vey_siteLayoutViewState s = sessionState(1200, 600);
+  s.setPositionFilter(sym(u"P1"));
+  s.setScale(0.8);
+  Vey_layoutViewState& face = s;
+  double visible = 0, world = 0, leading = 0;
+  REQUIRE(face.scrollAxis(0, &visible, &world, &leading) == 0);
+  CHECK(visible == Approx(12.5));
+  CHECK(world == 200);
+  CHECK(leading == Approx(-6.25));
+  REQUIRE(face.scrollAxis(1, &visible, &world, &leading) == 0);
+  CHECK(visible == Approx(6.25));
+  CHECK(world == Approx(100));
+  CHECK(leading == Approx(-3.125));
+  // A step pans, an edge is placed, and either stays inside the world.
+  CHECK(face.panAlong(0, 0.625) == 0);
+  CHECK(s.centerX_ == Approx(0.625));
+  CHECK(face.panAlong(1, -1e6) == 0);
+  CHECK(s.top() == Approx(-50));
+  CHECK(face.setLeadingEdge(0, 90) == 0);
+  CHECK(s.left() == Approx(100 - 12.5));
+  CHECK(face.setLeadingEdge(1, -10) == 0);
+  CHECK(s.top() == Approx(-10));
+  CHECK(face.setLeadingEdge(0, std::numeric_limits<double>::quiet_NaN()) == 0);
+  CHECK(std::isfinite(s.centerX_));
+  // There are two axes only.
+  const Vey_siteLayoutViewState before = s;
+  CHECK(face.scrollAxis(2, &visible, &world, &leading) == 1);
+  CHECK(face.panAlong(-1, 1) == 1);
+  CHECK(face.setLeadingEdge(2, 1) == 1);
+  CHECK(s.equals(before));
+}
+
 TEST_CASE("layout view state: view sizes and scale limits", "[layout]") {
   Vey_siteLayoutViewState s = sessionState(1000, 600);
   SECTION("a size not above one pixel is one pixel") {
