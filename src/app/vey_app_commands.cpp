@@ -274,6 +274,7 @@ class AppCommandsHost final : public Vey_appCommandsHost {
   int isWindowTypeVisible(U_symbol* type, bool* outVisible) override {
     return app_->isWindowTypeVisible(type, outVisible);
   }
+  int fillDownAddresses(U_array* formValues) override { return app_->fillDownAddresses(formValues); }
 
  private:
   Vey_app* app_;

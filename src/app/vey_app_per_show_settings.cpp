@@ -193,7 +193,8 @@ U_val Vey_app::setPerShowSettingForScript(U_array* rest) {
   K_tableChangeScope scope(table);
   if (hasOption(rest, S::kw_duration.get())) {
     int32_t ms = 0;
-    if (readTimeValueMs(valueAfterOption(rest, S::kw_duration.get()), &ms) != Ok) return error();
+    // A show lasts some time: a duration of zero or less is refused.
+    if (readTimeValueMs(valueAfterOption(rest, S::kw_duration.get()), &ms) != Ok || ms <= 0) return error();
     if (activeShow_->setPerShowSetting(S::durationMs.get(), U_val(ms)) != Ok) return error();
     if (hasOption(rest, S::kw_setTimelineWidth.get())) activeShow_->applyDurationToTimeline();
     // The title's unsaved mark follows the show.

@@ -193,6 +193,9 @@ TEST_CASE("Vey_app per-show settings: get, set, the duration and their errors", 
     int changes = f.app->activeShow()->session(Vey_tables::KindPerShowSettings)->dataChangeCount();
     CHECK(isError(f.call(u"[:duration \"abc\"]")));
     CHECK(isError(f.call(u"[:duration]")));
+    // A show of no time, or less, is no show.
+    CHECK(isError(f.call(u"[:duration 0]")));
+    CHECK(isError(f.call(u"[:duration -5]")));
     CHECK(f.get(u"[durationMs]").getIntZ() == 120000);
     CHECK(f.app->activeShow()->session(Vey_tables::KindPerShowSettings)->dataChangeCount() == changes);
   }

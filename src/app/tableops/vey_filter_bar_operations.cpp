@@ -25,6 +25,11 @@ namespace {
 U_val ok() { return U_val(S::ok.get()); }
 U_val error() { return U_val(S::error.get()); }
 
+// The menus' own requests: a blueprint name no blueprint of the show has,
+// and a maximum written into the script table's pin clause.
+const U_symbolConstant kUniqueBlueprintName(u":uniqueBlueprintName");
+const U_symbolConstant kSetPinClauseMaxConstraint(u":setPinClauseMaxConstraint");
+
 U_val argumentAt(U_array* rest, int32_t index) {
   return rest && index >= 0 && uint32_t(index) < rest->length() ? rest->valAtIndex(uint32_t(index)) : U_val();
 }
@@ -154,6 +159,31 @@ U_val Vey_tableOperations::customSelectorValue(Vey_show* show, Vey_editSession* 
   return status == Ok ? ok() : error();
 }
 
+U_val Vey_tableOperations::setPinClauseMaxConstraint(Vey_editSession* target, const U_val& which, const U_val& count) {
+  if (target->kind() != Vey_tables::KindScript || !which.isInt()) return error();
+  int32_t n = 0;
+  const int read = count.isInt()   ? (n = count.getIntZ(), Ok)
+                   : isText(count) ? K_string::readIntStrictInRange(&n, count.getWcsPermissive())
+                                   : 1;
+  if (read != Ok || n < 1 || n > kMaxPinClauseNumber) return error();
+  U_array* pin = nullptr;
+  if (target->splitCurrentFilterBarPhrase(target->tablePhraseText(), nullptr, nullptr, nullptr, &pin, nullptr, nullptr,
+                                          nullptr) != Ok ||
+      !pin) {
+    U::releaseArray(&pin);
+    return error();
+  }
+  int status = Vey_editSession::setMaxConstraint(pin, which.getIntZ(), n);
+  if (status == Ok) {
+    Vey_editSession::PhraseChange change;
+    change.useAddressingOverrides = true;
+    change.pin = pin->stringBuffer();
+    status = target->applyPhraseChange(change);
+  }
+  U::releaseArray(&pin);
+  return status == Ok ? ok() : error();
+}
+
 bool Vey_tableOperations::immediateAnswer(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out) {
   bool found = false;
   if (indexOfKeyword(rest, S::kw_fatFilterPhrase.get()) >= 0) {
@@ -197,6 +227,12 @@ bool Vey_tableOperations::immediateAnswer(Vey_show* show, Vey_editSession* targe
     U_val x = cell.isMap() ? cell.getMapZ()->valAtKey(S::x.get()) : U_val();
     const int32_t column = x.isInt() ? x.getIntZ() : target->table()->currentColumn();
     *out = steps.isInt() && target->moveColumn(column, steps.getIntZ()) == Ok ? ok() : error();
+    return true;
+  }
+  if (indexOfKeyword(rest, kUniqueBlueprintName.get()) >= 0) {
+    U_val named = target->newBlueprintWithUniqueName(nullptr, 1);
+    *out = named.isMap() ? named.getMapZ()->valAtKey(S::blueprint.get()) : U_val();
+    if (!out->isSymbol()) *out = error();
     return true;
   }
   if (indexOfKeyword(rest, S::kw_selectedBlueprint.get()) >= 0) {
@@ -278,6 +314,13 @@ bool Vey_tableOperations::saveAsBlueprint(Vey_show* show, Vey_editSession* targe
     if (subtype == S::diagram.get()) filter = formField(form, S::positionNameFilter.get());
     else if (subtype == S::report.get() || subtype == S::labels.get()) filter = formField(form, S::filter.get());
     const char16_t* phrase = isText(filter) ? filter.getWcsPermissive() : nullptr;
+    // Without a filter of its own a report or labels form gives its sort
+    // rows' order, which its answers would otherwise lose.
+    std::u16string sorted;
+    if (!phrase && (subtype == S::report.get() || subtype == S::labels.get()) && form.isArray()) {
+      sorted = show->reportsSortPhrase(form.getArrayZ());
+      if (!sorted.empty()) phrase = sorted.c_str();
+    }
     U_symbol* existing = show->blueprintNamed(name) ? name : nullptr;
     U_val blueprint = target->newBlueprintFromCurrentTable(existing, target->tableName(), subtype, phrase);
     if (!blueprint.isMap()) {
@@ -380,6 +423,8 @@ U_val Vey_tableOperations::filterBarOperationForScript(U_array* rest) {
     host_->playUiSound(S::hoverOn.get());
     return ok();
   }
+  const int32_t maxAt = indexOfKeyword(rest, kSetPinClauseMaxConstraint.get());
+  if (maxAt >= 0) return setPinClauseMaxConstraint(target, argumentAt(rest, maxAt + 1), argumentAt(rest, maxAt + 2));
   // The addressing constraints the filter bar offers are accepted; none is
   // kept.
   for (const U_symbolConstant* keyword :

@@ -50,6 +50,9 @@ class Vey_tableOperationsHost {
 class Vey_tableOperations {
  public:
   static constexpr size_t kMaxBlueprintNameLength = 200;
+  // The largest number the pin clause's maxima take (e-matches per pin,
+  // pins per rail), as the addressing form's maximum of e-matches.
+  static constexpr int32_t kMaxPinClauseNumber = 9999;
 
   explicit Vey_tableOperations(Vey_tableOperationsHost* host) : host_(host) {}
 
@@ -78,6 +81,11 @@ class Vey_tableOperations {
   U_val customSelectorValue(Vey_show* show, Vey_editSession* target, U_array* rest);
   // The immediate answers; false when none of them applies.
   bool immediateAnswer(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out);
+  // The script table's pin clause with its first (which 0: e-matches per
+  // pin) or second number (1: pins per rail) set to the count, an integer
+  // or a text of one from 1 to kMaxPinClauseNumber: ok, or error for
+  // another table or count, or a phrase the table cannot read.
+  U_val setPinClauseMaxConstraint(Vey_editSession* target, const U_val& which, const U_val& count);
   U_val addressingBlueprintOfSelectedPositions(Vey_show* show, Vey_editSession* target, U_symbol* name);
   // Save, create and select; false when the arguments ask for none of them.
   bool saveAsBlueprint(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out);

@@ -22,6 +22,7 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/timing/vey_import_settings_form.h"
+#include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
@@ -34,6 +35,9 @@ namespace A = Vey_editArguments;
 using Vey_tables::KindScript;
 
 namespace {
+
+// The menus' request to write the answers of the show's own forms.
+const U_symbolConstant kWriteShowFormFieldValues(u":writeShowFormFieldValues");
 
 // The address flag bits of the script rows.
 constexpr int32_t kAddressLockBit = 1;
@@ -115,6 +119,92 @@ U_val setAddressFlag(Vey_editSession* script, int32_t bit, bool set) {
 U_map* formMapAfter(U_array* args, const U_symbolConstant& keyword) {
   U_val v = A::valueAfter(args, keyword.get());
   return v.isMap() ? v.getMapZ() : nullptr;
+}
+
+// The answers of the show's own forms (show information, firing system and
+// module type, custom module, default blueprints) and the settings they
+// go to, with the kind each must be: a text, a text with something besides
+// blanks, a symbol, or the name of an addressing blueprint of the show.
+enum class AnswerKind { Text, NonBlankText, Symbol, AddressingBlueprint };
+struct ShowAnswer {
+  const U_symbolConstant& key;
+  const U_symbolConstant& setting;
+  AnswerKind kind;
+};
+// clang-format off
+const ShowAnswer kShowAnswers[] = {
+    {S::showName,                        S::showName,                        AnswerKind::Text},
+    {S::showDate,                        S::showDate,                        AnswerKind::Text},
+    {S::showLocation,                    S::showLocation,                    AnswerKind::Text},
+    {S::showOptionalFieldName1,          S::showOptionalFieldName1,          AnswerKind::Text},
+    {S::showOptionalFieldValue1,         S::showOptionalFieldValue1,         AnswerKind::Text},
+    {S::showOptionalFieldName2,          S::showOptionalFieldName2,          AnswerKind::Text},
+    {S::showOptionalFieldValue2,         S::showOptionalFieldValue2,         AnswerKind::Text},
+    {S::moduleType,                      S::defaultModuleType,               AnswerKind::Symbol},
+    {S::customModuleControllerType,      S::customModuleControllerType,      AnswerKind::Symbol},
+    {S::customModuleRailAddressTemplate, S::customModuleRailAddressTemplate, AnswerKind::NonBlankText},
+    {S::customModuleTimeUnit,            S::customModuleTimeUnit,            AnswerKind::Symbol},
+    {S::addressingBlueprint,             S::defaultAddressingBlueprint,      AnswerKind::AddressingBlueprint},
+    {S::csvExportBlueprint,              S::csvExportBlueprint,              AnswerKind::AddressingBlueprint},
+};
+// clang-format on
+
+bool hasNonBlank(const char16_t* text) {
+  for (; text && *text; ++text)
+    if (*text != u' ' && *text != u'\t' && *text != u'\n' && *text != u'\r') return true;
+  return false;
+}
+
+// The setting's value for the answer; undefined when the answer is of the
+// wrong kind.
+U_val showAnswerValue(Vey_show* show, const ShowAnswer& a, const U_val& answer) {
+  const char16_t* text = A::textOf(answer);
+  switch (a.kind) {
+    case AnswerKind::Text: return text ? U_val::newText(text) : U_val();
+    case AnswerKind::NonBlankText: return hasNonBlank(text) ? U_val::newText(text) : U_val();
+    case AnswerKind::Symbol: return answer.isSymbol() ? answer : U_val();
+    case AnswerKind::AddressingBlueprint: {
+      U_map* blueprint = answer.isSymbol() ? show->blueprintNamed(answer.getSymbolZ()) : nullptr;
+      return blueprint && blueprint->symbolAtKey(S::type.get()) == S::addressing.get() ? answer : U_val();
+    }
+  }
+  return U_val();
+}
+
+// [[key value] ...] written as the show's settings, as one undo step; an
+// answer of a known key but the wrong kind refuses them all (error) and
+// nothing is written. Answers of other keys are passed over.
+U_val writeShowFormValues(Vey_editHostApi* host, Vey_show* show, const U_val& answers) {
+  U_array* rows = answers.isArray() && !answers.getArrayZ()->isString() ? answers.getArrayZ() : nullptr;
+  if (!rows) return A::error();
+  std::vector<std::pair<U_symbol*, U_val>> writes;
+  for (uint32_t i = 0; i < rows->length(); ++i) {
+    U_array* row = rows->arrayAtIndexZ(i);
+    U_symbol* key = row && row->length() >= 2 ? row->symbolAtIndexZ(0) : nullptr;
+    for (const ShowAnswer& a : kShowAnswers) {
+      if (a.key.get() != key) continue;
+      U_val value = showAnswerValue(show, a, row->valAtIndex(1));
+      if (value.isUndefined()) return A::error();
+      writes.emplace_back(a.setting.get(), value);
+    }
+  }
+  if (writes.empty()) return A::error();
+  Vey_editSessionApi* settings = show->session(Vey_tables::KindPerShowSettings);
+  if (!settings || !settings->table()) return A::error();
+  K_rowStoreApi* store = settings->table()->rowStore();
+  const int before = store->numUndoSteps();
+  int status = Ok;
+  {
+    K_tableChangeScope scope(settings->table());
+    for (const auto& [setting, value] : writes)
+      if ((status = show->setPerShowSetting(setting, value)) != Ok) break;
+  }
+  // Each setting written is a step of its own: the dialog's are one.
+  const int made = store->numUndoSteps() - before;
+  if (made > 1) store->combineUndoSteps(uint32_t(made));
+  if (status != Ok) return A::error();
+  host->invalidateMenus();
+  return A::ok();
 }
 
 }  // namespace
@@ -244,6 +334,7 @@ U_val applyOperation(Vey_editHostApi* host, U_array* args) {
     return result;
   }
   U_val first = A::at(args, 0);
+  if (A::hasFlag(args, kWriteShowFormFieldValues.get())) return writeShowFormValues(host, show, first);
   U_val built = operationArguments(host, first.isArray() ? first.getArrayZ() : nullptr);
   U_array* b = built.getArrayZ();
   auto has = [&](const U_symbolConstant& k) { return A::hasFlag(args, k.get()); };

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/vey_app_factories.h"
 #include "app/core/vey_gui_services.h"
+#include "app/vey_app_session_menus.h"
 #include "app/vey_script_startup.h"
 #include "app_windows_fixture.h"
 #include "edit/edit_test_support.h"
@@ -26,10 +28,22 @@ using namespace editTest;
 using Vey_tables::KindPositions;
 using Vey_tables::KindScript;
 
+// The session menus installed in the application's factory table for the
+// fixture's life, when asked for (the menu tests look at the refreshed bar).
+struct SessionMenusInstalled {
+  bool installed;
+  explicit SessionMenusInstalled(bool withMenus) : installed(withMenus) {
+    if (installed) installSessionMenus(Vey_appFactories::installed());
+  }
+  ~SessionMenusInstalled() {
+    if (installed) Vey_appFactories::installed() = Vey_appFactories();
+  }
+};
+
 // An application on a headless platform whose waiting dialogs and message
 // boxes are answered from a list, with the tree's script functions
 // evaluated as at start-up.
-struct ScriptedApp {
+struct ScriptedApp : SessionMenusInstalled {
   appWindowsTest::AppFixture f{true};
   std::shared_ptr<K_scriptedUserInputs> answers = std::make_shared<K_scriptedUserInputs>();
   std::shared_ptr<K_scriptedFileDialogs> files = std::make_shared<K_scriptedFileDialogs>();
@@ -38,7 +52,7 @@ struct ScriptedApp {
 
   // The globals and the script functions as start-up makes them, from the
   // tree's application folder.
-  ScriptedApp() {
+  explicit ScriptedApp(bool withMenus = false) : SessionMenusInstalled(withMenus) {
     REQUIRE(f.app);
     const std::string root = sourceTreeFile("");
     REQUIRE(!root.empty());
