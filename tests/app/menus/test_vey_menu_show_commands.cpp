@@ -337,13 +337,17 @@ TEST_CASE("Report, labels and diagram templates are saved from their forms", "[a
   s.addShow();
   SECTION("a report template appears in the print menu") {
     s.answers->queueAnswer(
-        U::read(u"[[name \"Cue sheet\"] [pageTitle \"Cues\"] [pageSize a4] "
+        U::read(u"[[name \"Cue sheet\"] [pageTitle \"Cues\"] [reportsAndLabelsDefaultSortBy1 railAddress] "
+                u"[reportsAndLabelsDefaultSortBy2 reverseSizeComposite] [pageSize a4] "
                 u"[pageOrientation portrait] [emToPoints \"11\"] [paddingRem \"0.4\"]]"));
     CHECK(s.run(u"[safeSaveReportTemplate corvel_ undefined false 'script]") == "ok");
     U_map* row = blueprintRow(s, u"Cue sheet");
     REQUIRE(row);
     CHECK(u8(row->symbolAtKey(S::type.get())->name_) == "script_report");
     CHECK(row->symbolAtKey(S::pageSize.get()) == S::a4.get());
+    // The order of the form's sort rows is the template's sort, as the
+    // script table writes it.
+    CHECK(stringified(row->valAtKey(S::sort.get())) == "#[\"railaddress -size\"]");
     const std::vector<std::string> reports = submenuLabels(s, u"menuItemPrintReportSubmenu");
     CHECK(std::find(reports.begin(), reports.end(), "#[\"Cue sheet\"]") != reports.end());
     // Editing it starts from its own values.
