@@ -58,6 +58,7 @@ const int kFlameStartSize = 11, kFlameEndSize = 12, kFlameSizeCurve = 13, kFlame
 const int kEmitLifetime = 16, kEmitWindFriction = 17, kEmitVel = 18, kEmitInherit = 19, kEmitTaper = 20;
 const int kEmitDiscRadius = 21, kEmitCurve = 22, kEmitStyle = 23, kEmitStyleArg0 = 24, kEmitFlags = 25;
 const int kBreakRandomTweak = 26;
+const int kSmokeStarLight = 27, kSmokeBurstLight = 28;
 
 // The longest chain of instructions one particle walks.
 const int kMaxSteps = 32;
@@ -71,6 +72,14 @@ float pLifetime;  // seconds
 int pInfo;        // the record it is drawn with
 uint pSeed;       // its own random stream
 int pMotionFlags;
+// The body that emitted it last (a star trailing smoke), when one did:
+// whether that body still burns at the frame's time, and where it is.
+bool pHasEmitter;
+bool pEmitterBurning;
+vec3 pEmitterPosition;
+// The point of the last break on its way, when there was one.
+bool pHasBreak;
+vec3 pBreakPoint;
 
 vec4 infoTexel(int id, int offset) { return texelFetch(uInfosTexture, (id - (id / 64) * 64) * 32 + offset); }
 
@@ -223,6 +232,13 @@ void particleAt(int particleIndex) {
   uint seed = randomUint(uShotRandomSeed, 0u);
   pInfo = -1;
   pAlive = false;
+  pHasEmitter = false;
+  pHasBreak = false;
+  pBreakPoint = vec3(0.0);
+  Body emitter = body;
+  float emitterBirth = 0.0, emitterLifetime = 0.0;
+  int emitterFlags = 0;
+  uint emitterSeed = 0u;
   int pc = 0;
   bool living = index < uProgramParticleCount;
   for (int step = 0; step < kMaxSteps && living && pc < uInstructionCount; ++step) {
@@ -244,6 +260,9 @@ void particleAt(int particleIndex) {
       vec3 parentPos = placed(body, age, flags, seed);
       vec3 parentVel = (flags & C_EmitFlag_MotionStatic) != 0 ? vec3(0.0) : bodyVelocity(body, age);
       uint childSeed = randomUint(seed ^ uint(int(infoTexel(a, kBreakRandomTweak).x)), uint(direction) + 101u);
+      pHasEmitter = false;
+      pHasBreak = true;
+      pBreakPoint = parentPos;
       vec3 d = texelFetch(uBreakSpherePointsTexture, direction).xyz;
       int emitFlags = int(infoTexel(a, kEmitFlags).x);
       if ((emitFlags & C_EmitFlag_RandomizeBreakPatternOrientation) != 0) d = randomlyRotated(d, seed);
@@ -267,6 +286,12 @@ void particleAt(int particleIndex) {
       parentPos += randomDirection(childSeed, 31u) * radius * randomFloat(childSeed, 33u);
       // A child released after its parent's end never lives.
       living = releaseAge <= lifetime;
+      pHasEmitter = true;
+      emitter = body;
+      emitterBirth = birth;
+      emitterLifetime = lifetime;
+      emitterFlags = flags;
+      emitterSeed = seed;
       birth += releaseAge;
       body = childBody(a, parentPos, parentVel, d, childSeed, lifetime);
       flags = 0;
@@ -289,6 +314,9 @@ void particleAt(int particleIndex) {
   pPosition = placed(body, clamped, flags, seed);
   pVelocity = bodyVelocity(body, clamped);
   vPosition = pPosition;
+  float emitterAge = now - emitterBirth;
+  pEmitterBurning = pHasEmitter && emitterAge >= 0.0 && emitterAge < emitterLifetime;
+  pEmitterPosition = placed(emitter, clamp(emitterAge, 0.0, emitterLifetime), emitterFlags, emitterSeed);
 }
 
 // A spark's intensity over its life: its record's curve, looping once a

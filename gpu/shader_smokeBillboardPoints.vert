@@ -4,6 +4,19 @@
 // smoke's light response (about half at 10, all but 5 % at 45): never more
 // than a white surface facing the sun returns, as smoke gives no light of
 // its own.
+//
+// Smoke round burning stars is also lit by them, in their colour. A star
+// lights like a lamp whose light falls with the square of the distance
+// beyond a metre and a half (its flame and glow): a puff at the star
+// returns a quarter of the star's light, one 5 m away about a
+// fiftieth, one 15 m away a four-hundredth. A puff a star trails gets
+// its star's light while that star burns, and the light of the whole
+// burst the star flies in (the record's burst light: all its stars), as if
+// those stars stood as far from it as its own star stands from the break
+// point. A puff a break throws out flies among the break's stars for as
+// long as they burn (both draw their lives from the break's one record):
+// it gets the burst's light as if the stars stood as far as it stands from
+// the break point.
 
 uniform mat4 ProjMat;
 uniform mat4 ViewMat;
@@ -15,6 +28,16 @@ uniform float uSmokeLightResponse;
 out vec4 vSmokeColor;
 
 const float kMaxPointPixels = 255.0;
+// The share of a star's light a puff at the star returns, and the
+// distance beyond which the light falls with its square, metres.
+const float kStarLightReturned = 0.25;
+const float kStarLightRadius = 1.5;
+
+// The share of a star's light a puff at the distance returns.
+float starLightShare(float metres) {
+  float d = metres / kStarLightRadius;
+  return kStarLightReturned / (1.0 + d * d);
+}
 
 void main() {
   particleAt(gl_VertexID);
@@ -33,6 +56,16 @@ void main() {
   float pixels = size * ProjMat[1][1] * 0.5 * uFramebufferSize.y / gl_Position.w;
   gl_PointSize = clamp(pixels, 1.0, kMaxPointPixels);
   vec3 light = whiteSurfaceLight(uAmbientColor, uSunColor, 1.0 - exp(-max(uSmokeLightResponse, 0.0) / 15.0));
+  vec3 starLight = max(infoTexel(pInfo, kSmokeStarLight).rgb, vec3(0.0));
+  vec3 burstLight = max(infoTexel(pInfo, kSmokeBurstLight).rgb, vec3(0.0));
+  if (pHasEmitter) {
+    if (pEmitterBurning) {
+      light += starLight * starLightShare(distance(pPosition, pEmitterPosition));
+      if (pHasBreak) light += burstLight * starLightShare(distance(pEmitterPosition, pBreakPoint));
+    }
+  } else if (pHasBreak) {
+    light += burstLight * starLightShare(distance(pPosition, pBreakPoint));
+  }
   float alpha = saturate(density);
   vSmokeColor = vec4(light * alpha, alpha);
 }

@@ -117,8 +117,18 @@ int32_t InfosBlockManager::addSparkInfo(const SparkInfo& info) {
   return addInfo(block_->sparks, &counts_[C_ParticleKind_Spark], C_ParticleKind_Spark, info, &overflowLogged_);
 }
 
-int32_t InfosBlockManager::addSmokeInfo(const SmokeInfo& info) {
-  return addInfo(block_->smokes, &counts_[C_ParticleKind_Smoke], C_ParticleKind_Smoke, info, &overflowLogged_);
+int32_t InfosBlockManager::addSmokeInfo(const SmokeInfo& info, const glm::vec3& starLight,
+                                        const glm::vec3& burstLight) {
+  int32_t& count = counts_[C_ParticleKind_Smoke];
+  for (int32_t i = 0; i < count; ++i)
+    if (block_->smokes[i].matches(info) && same(smokeStarLights_[i], starLight) &&
+        same(smokeBurstLights_[i], burstLight))
+      return C_ParticleKind_Smoke * C_MaxParticleInfos + i;
+  if (count + 1 > C_MaxParticleInfos) return overflowId(C_ParticleKind_Smoke, &overflowLogged_);
+  block_->smokes[count] = info;
+  smokeStarLights_[count] = starLight;
+  smokeBurstLights_[count] = burstLight;
+  return C_ParticleKind_Smoke * C_MaxParticleInfos + count++;
 }
 
 int32_t InfosBlockManager::addFlameInfo(const FlameInfo& info) {
@@ -151,6 +161,8 @@ std::shared_ptr<RenderBufferProxy> InfosBlockManager::infosTextureBuffer() {
       row.put(8, s.aSmokePuffStartSize);
       row.put(9, s.aSmokePuffEndSize);
       row.put(10, s.aSmokeDensity);
+      row.put(27, smokeStarLights_[i]);
+      row.put(28, smokeBurstLights_[i]);
     }
     if (i < counts_[C_ParticleKind_Flame]) {
       const FlameInfo& f = block_->flames[i];

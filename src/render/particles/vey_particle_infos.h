@@ -119,7 +119,12 @@ class InfosBlockManager {
   // many colours) gets the kind's last record instead; the first time in a
   // manager's life logs "num_infos <= C_MaxParticleInfos".
   int32_t addSparkInfo(const SparkInfo& info);
-  int32_t addSmokeInfo(const SmokeInfo& info);
+  // A smoke record with the linear light of the burning stars that light
+  // its puffs (none by default): the star that trails it, and the whole
+  // burst it flies in. Two records differing only in their light are two
+  // entries.
+  int32_t addSmokeInfo(const SmokeInfo& info, const glm::vec3& starLight = glm::vec3(0.0f),
+                       const glm::vec3& burstLight = glm::vec3(0.0f));
   int32_t addFlameInfo(const FlameInfo& info);
   int32_t addEmitterInfo(const EmitterInfo& info);
 
@@ -132,9 +137,16 @@ class InfosBlockManager {
   // The id of the kind's last record, logging the overflow once per flag.
   static int32_t overflowId(int32_t kind, bool* overflowLogged);
   const InfosBlock& block() const { return *block_; }
+  // The star and burst light of a smoke record's index (0 to 63).
+  const glm::vec3& smokeStarLight(int32_t index) const { return smokeStarLights_[index]; }
+  const glm::vec3& smokeBurstLight(int32_t index) const { return smokeBurstLights_[index]; }
 
   std::shared_ptr<RenderBufferProxy> infos_texture_buffer_;
   int32_t counts_[C_NumParticleKinds] = {};
   std::shared_ptr<InfosBlock> block_;
+  // Beside the block, which keeps its layout: the light each smoke record's
+  // puffs get from their stars.
+  glm::vec3 smokeStarLights_[C_MaxParticleInfos] = {};
+  glm::vec3 smokeBurstLights_[C_MaxParticleInfos] = {};
   bool overflowLogged_ = false;
 };

@@ -1,6 +1,7 @@
 // The star-record compiler and LifetimeProgram::compile.
 #include "render/particles/vey_star_record_compiler.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -155,7 +156,28 @@ U_symbol* kindOf(const U_val& info) {
   return t.isSymbol() ? t.getSymbolZ() : nullptr;
 }
 
+// The sRGB curve's linear light of a display level (as gpu/common.glsl).
+float decoded(float level) {
+  const float c = std::max(level, 0.0f);
+  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
 }  // namespace
+
+glm::vec3 starRecordLight(const U_val& star) {
+  glm::vec3 light(0.0f);
+  U_val particles = valAt(star, S::particle_infos.get());
+  for (uint32_t i = 0; particles.isArray() && i < particles.length(); ++i) {
+    U_val info = particles[U_val(int(i))];
+    if (kindOf(info) != S::SparkProps.get()) continue;
+    glm::vec3 color(0.0f);
+    if (convert_from_uval(color, valAt(info, S::color.get())) != Ok) continue;
+    const float intensity = numberOr0(info, S::intensity.get());
+    const glm::vec3 own = glm::vec3(decoded(color.x), decoded(color.y), decoded(color.z)) * std::max(intensity, 0.0f);
+    if (own.x + own.y + own.z > light.x + light.y + light.z) light = own;
+  }
+  return light;
+}
 
 std::shared_ptr<LifetimeProgram> newEmptyProgram(StarRecordCompile& compile) {
   auto program = std::make_shared<LifetimeProgram>();
@@ -199,7 +221,7 @@ int32_t getParticleInfoId(StarRecordCompile& compile, const U_val& info) {
     CONVERT_OR_ASSERT(pi.aSmokePuffEndSizeTime, valAt(info, S::duration.get()),
                       "Ok == convert_from_uval(&pi.aSmokePuffEndSizeTime, map->valAtKey(S::duration))");
     pi.aSmokePuffSizeCurve = curveId(compile, valAt(info, S::puffSizeAnimation.get()));
-    return compile.infos->addSmokeInfo(pi);
+    return compile.infos->addSmokeInfo(pi, compile.smokeStarLight, compile.smokeBurstLight);
   }
   U_PANIC(u"getParticleInfoId(): unimplemented for ~p", info);
 }
@@ -254,10 +276,17 @@ std::shared_ptr<LifetimeProgram> compileStarRecord(StarRecordCompile& compile, f
   U_val particles = star[S::particle_infos.get()];
   U_val breaks = star[S::break_infos.get()];
   U_VERIFY(emitters.isArray() && particles.isArray() && breaks.isArray());
+  // A star's smoke is lit by the star (the record an emitter emits keeps
+  // the light of the star that emits it).
+  const glm::vec3 outerLight = compile.smokeStarLight;
+  const glm::vec3 outerBurst = compile.smokeBurstLight;
+  const glm::vec3 ownLight = starRecordLight(star);
+  if (ownLight != glm::vec3(0.0f)) compile.smokeStarLight = ownLight;
   for (uint32_t i = 0; i < emitters.length(); ++i)
     parts.push_back(compileParticleInfoToLifetimeProgram(compile, speed, duration, emitters[U_val(int(i))], depth));
   for (uint32_t i = 0; i < particles.length(); ++i)
     parts.push_back(compileParticleInfoToLifetimeProgram(compile, speed, duration, particles[U_val(int(i))], depth));
+  compile.smokeStarLight = outerLight;
   for (uint32_t j = 0; j < breaks.length(); ++j) {
     U_val b = breaks[U_val(int(j))];
     U_val props = b[S::break_props.get()];
@@ -274,10 +303,17 @@ std::shared_ptr<LifetimeProgram> compileStarRecord(StarRecordCompile& compile, f
     int32_t n = numChildren.getIntZ();
     // With no star there is no child to feed a direction to.
     if (records.length() == 0) continue;
+    auto groups = breakPattern(props[S::breakShape.get()].getSymbolZ(), int32_t(records.length()), n);
+    // The smoke of a break's stars, and the smoke the break throws out
+    // among them, is lit by all of its stars.
+    glm::vec3 burst(0.0f);
+    for (size_t g = 0; g < groups.size() && g < records.length(); ++g)
+      burst += starRecordLight(records[U_val(int(g))]) * float(groups[g].size());
+    compile.smokeBurstLight = burst;
     std::vector<std::shared_ptr<LifetimeProgram>> children;
     for (uint32_t r = 0; r < records.length(); ++r)
       children.push_back(compileStarRecord(compile, cs, cu, records[U_val(int(r))], n > 4 ? depth - 1 : depth));
-    auto groups = breakPattern(props[S::breakShape.get()].getSymbolZ(), int32_t(records.length()), n);
+    compile.smokeBurstLight = outerBurst;
     for (size_t g = 0; g < groups.size() && g < children.size(); ++g) {
       if (groups[g].empty()) continue;
       LifetimeProgram& p = *children[g];

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include <glm/vec3.hpp>
+
 #include "render/particles/vey_lifetime_program.h"
 #include "u/value/u_val.h"
 
@@ -18,7 +20,17 @@ struct StarRecordCompile {
   // Resolves curve names to ids.
   const Vey_particleStaticData* staticData = nullptr;
   std::shared_ptr<InfosBlockManager> infos = std::make_shared<InfosBlockManager>();
+  // The linear light of the burning stars round the smoke compiled now: the
+  // star's own for the smoke it trails, and all the stars of the break it
+  // flies in (each star's light times its number of directions).
+  glm::vec3 smokeStarLight = glm::vec3(0.0f);
+  glm::vec3 smokeBurstLight = glm::vec3(0.0f);
 };
+
+// The linear light a star record's own sparks give (their display colours
+// decoded, times their intensities; the brightest when there are several),
+// zero for a record without sparks.
+glm::vec3 starRecordLight(const U_val& star);
 
 std::shared_ptr<LifetimeProgram> compileStarRecord(StarRecordCompile& compile, float speed, float duration,
                                                    const U_val& star, int depth);

@@ -10,8 +10,9 @@
 //
 // Before firing every pixel is the tone-mapped background; after the break
 // the lit pixels of each third of the frame gather round that third's
-// projected break point in its own colour, which without the smoke is at
-// least twice each other channel; a second render writes the same bytes.
+// projected break point in its own colour, at least twice each other
+// channel with the smoke and without it; a second render writes the same
+// bytes.
 #include <catch.hpp>
 
 #include <glad/gl.h>
@@ -237,14 +238,13 @@ TEST_CASE("reference_rendering_test", "[render][slow]") {
       INFO("spread " << t.spread << " px, 5 m are " << std::fabs(aside.x - at.x) << " px");
       CHECK(t.spread > std::fabs(aside.x - at.x));
       // Red on the left, green in the middle, blue on the right: the
-      // channel of the third's colour is the largest. The smoke the stars
-      // leave returns the scene's ambient light (no more than a white
-      // surface would) and shows grey against the black sky over many more
-      // pixels than the stars cover, so with it their own colour leads by a
-      // third or so; the stars' light alone is checked below.
-      const int dominant = third;
+      // channel of the third's colour is at least twice each other one.
+      // The smoke the stars leave covers many more pixels than the stars
+      // do; lit by the burning stars round it, it takes their colour over
+      // the grey of the ambient light.
+      INFO("sums " << t.sum[0] << " " << t.sum[1] << " " << t.sum[2]);
       for (int c = 0; c < 3; ++c)
-        if (c != dominant) CHECK(t.sum[dominant] > t.sum[c]);
+        if (c != third) CHECK(t.sum[third] >= 2.0 * t.sum[c]);
     }
 
     // The stars' own light, the smoke left out: each third's colour is at

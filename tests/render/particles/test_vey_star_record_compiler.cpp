@@ -185,3 +185,52 @@ TEST_CASE("A 65th distinct spark reuses the last record and logs once per compil
   REQUIRE(first != std::string::npos);
   CHECK(log.text().find("num_infos <= C_MaxParticleInfos", first + 1) == std::string::npos);
 }
+
+TEST_CASE("Smoke records carry the light of the stars round them", "[star_records]") {
+  const std::u16string smoke =
+      u"{[t SmokeProps] [density 0.5] [startSize 1] [endSize 3] [duration 2] [puffSizeAnimation glow]}";
+  // Spark colours are display colours: a star's light is 0.5 decoded
+  // (0.214) times the intensity 2.
+  const float red = 0.2140411f * 2;
+  struct Case {
+    const char* what;
+    std::u16string star;
+    bool trailed;  // the smoke has its star's light
+    bool burst;    // and its burst's: the light of every star of the break
+  };
+  const Case cases[] = {
+      {"a star trailing smoke", starOf(spark(u"0.5"), emitterOf(starOf(smoke))), true, false},
+      {"a star of a break trailing smoke",
+       starOf(u"", u"", breakOf(8, starOf(spark(u"0.5"), emitterOf(starOf(smoke))))), true, true},
+      {"smoke a break throws out among its stars",
+       starOf(u"", u"", breakOf(8, starOf(spark(u"0.5")) + u" " + starOf(smoke))), false, true},
+      {"smoke with no burning star near", starOf(smoke), false, false},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    Compile compile;
+    auto program = compile.star(c.star.c_str());
+    REQUIRE(compile.compile.infos->count(C_ParticleKind_Smoke) == 1);
+    // The break's stars: as many as its sparks.
+    const float stars = float(program->programs[C_ParticleKind_Spark].n_particles);
+    const glm::vec3 star = compile.compile.infos->smokeStarLight(0);
+    const glm::vec3 burst = compile.compile.infos->smokeBurstLight(0);
+    CHECK(star.x == Approx(c.trailed ? red : 0.0f).margin(1e-5));
+    CHECK(burst.x == Approx(c.burst ? red * stars : 0.0f).margin(1e-5));
+    if (c.burst) CHECK(stars >= 1);
+    for (const glm::vec3& light : {star, burst}) {
+      CHECK(light.y == 0.0f);
+      CHECK(light.z == 0.0f);
+    }
+    // The lights leave the compile as they were.
+    CHECK(compile.compile.smokeStarLight == glm::vec3(0.0f));
+    CHECK(compile.compile.smokeBurstLight == glm::vec3(0.0f));
+  }
+  // Two stars of different colours trailing the same smoke: two records.
+  Compile two;
+  two.star(starOf(u"", u"",
+                  breakOf(8, starOf(spark(u"0.5"), emitterOf(starOf(smoke))) + u" " +
+                                 starOf(spark(u"1"), emitterOf(starOf(smoke)))))
+               .c_str());
+  CHECK(two.compile.infos->count(C_ParticleKind_Smoke) == 2);
+}

@@ -1,11 +1,14 @@
 // The light of the scene's particles and surfaces: a smoke puff returns no
 // more than a white surface facing the sun, and more the higher its light
-// response; colours written for the display (a spark record's colour, a
-// mesh's texels) are lit as the linear light they stand for, so that an
+// response; smoke round burning stars is lit by them in their colour;
+// colours written for the display (a spark record's colour, a mesh's
+// texels) are lit as the linear light they stand for, so that an
 // unsaturated one shows after the tone map as written.
 #include <catch.hpp>
 
 #include <cmath>
+
+#include <glm/geometric.hpp>
 
 #include "particle_pass_support.h"
 #include "render/gl/k_render_values.h"
@@ -62,6 +65,56 @@ glm::vec3 smokeLight(SceneFixture& s, const U_val& light, double response) {
 
 // The sRGB curve's linear light of a display level.
 double decoded(double level) { return level <= 0.04045 ? level / 12.92 : std::pow((level + 0.055) / 1.055, 2.4); }
+
+// A puff with the star and burst light in its record: thrown out by a
+// break of a body standing still 10 m ahead (flying at the speed), or
+// emitted at the start of the life of a star standing there that burns for
+// starSeconds, flying away from it at the speed (after a break there when
+// broken). Its light (colour over opacity) at the time, and its distance
+// from the star.
+struct LitPuff {
+  glm::vec3 light;
+  float distance;
+};
+enum class Puff { Trailed, TrailedInBurst, ThrownOut };
+LitPuff starLitSmoke(SceneFixture& s, const U_val& light, const glm::vec3& starLight, const glm::vec3& burstLight,
+                     Puff kind, float speed, double starSeconds, double time) {
+  ProgramBuilder b;
+  SmokeInfo puff;
+  puff.aSmokeDensity = 0.5f;
+  puff.aSmokePuffStartSize = puff.aSmokePuffEndSize = 1.0f;
+  puff.aSmokePuffEndSizeTime = 1.0f;
+  puff.aSmokePuffSizeCurve = Vey_particleStaticData::C_Curve_One;
+  const int32_t smoke = b.infos().addSmokeInfo(puff, starLight, burstLight);
+  EmitterInfo emitter;
+  emitter.aEmitLifetimeGaussian = glm::vec2(10.0f, 0.0f);
+  emitter.aEmitWindFrictionGaussian = glm::vec2(0.0001f, 0.0f);
+  emitter.aEmitVelGaussian = glm::vec2(speed, 0.0f);
+  emitter.aEmitCurve = Vey_particleStaticData::C_EmitCurve_Linear;
+  const int32_t emit = b.infos().addEmitterInfo(emitter);
+  // A break that leaves its star where the body broke, burning for
+  // starSeconds.
+  EmitterInfo still;
+  still.aEmitLifetimeGaussian = glm::vec2(float(starSeconds), 0.0f);
+  still.aEmitWindFrictionGaussian = glm::vec2(0.0001f, 0.0f);
+  still.aEmitStyle = C_EmitStyle_Break;
+  const int32_t breakId = b.infos().addEmitterInfo(kind == Puff::ThrownOut ? emitter : still);
+  b.program->break_directions = {glm::vec4(1, 0, 0, 0)};
+  std::vector<Instruction> program = {op(C_op_draw, float(smoke))};
+  if (kind != Puff::ThrownOut) program.insert(program.begin(), op(C_op_emit, float(emit), 1, 1));
+  if (kind != Puff::Trailed) program.insert(program.begin(), op(C_op_break_sphere, float(breakId), 1, 0));
+  // The body breaks at once: its star's life starts at 0 as the trailed
+  // star's does.
+  const double launch = kind == Puff::Trailed ? starSeconds : 1e-4;
+  U_val scene = particleScene({launchOf(b.kind(C_ParticleKind_Smoke, 1, 20, program).done(), 0, launch,
+                                        glm::vec3(0, 0, -10), glm::vec3(0, 0, 0), 0.0, C_EmitFlag_MotionStatic)});
+  copyLight(light, scene);
+  std::vector<float> c = captureVaryings(s, scene, C_ParticleKind_Smoke, time,
+                                         U_val::newArray({U_val(u"vSmokeColor"), U_val(u"vPosition")}), 7, false,
+                                         ParticleProgramKind::Smoke, ParticleSubPassStep::Smoke);
+  REQUIRE(c[3] == Approx(0.5f));
+  return {glm::vec3(c[0], c[1], c[2]) / c[3], glm::length(glm::vec3(c[4], c[5], c[6]) - glm::vec3(0, 0, -10))};
+}
 
 }  // namespace
 
@@ -146,5 +199,56 @@ TEST_CASE("A self-lit textured quad shows its image's dark colours as written af
       INFO("channel " << c << ": shown " << t[c] * 255.0f << ", written " << int(written[c]));
       CHECK(std::fabs(t[c] * 255.0f - written[c]) <= 2.0f);
     }
+  });
+}
+
+TEST_CASE("Smoke round burning stars is lit by them, in their colour, less the farther it drifts",
+          "[passes][physics_shader]") {
+  GpuFolder folder;
+  runWithScene(folder, kSide, kSide, [&](SceneFixture& s) {
+    const U_val light = lightOnly(0.2, 128.0 / 255.0);
+    // A red star's linear light, and its burst's; the ambient grey alone
+    // is the baseline.
+    const glm::vec3 red(2.0f, 0.1f, 0.05f), burst(40.0f, 2.0f, 1.0f), none(0.0f);
+    const glm::vec3 ambient = starLitSmoke(s, light, none, none, Puff::Trailed, 0.0f, 2.0, 0.5).light;
+    REQUIRE(ambient.r > 0.0f);
+    CHECK(ambient.g == Approx(ambient.r));
+    CHECK(ambient.b == Approx(ambient.r));
+    // The share of a star's light at a distance: a quarter at the star,
+    // falling with the square of the distance beyond 1.5 m.
+    auto share = [](double metres) { return 0.25 / (1 + (metres / 1.5) * (metres / 1.5)); };
+    struct Case {
+      const char* what;
+      Puff kind;
+      float speed;
+      double time;
+      bool burning;
+    };
+    const Case cases[] = {
+        {"at its burning star", Puff::Trailed, 0.0f, 0.5, true},
+        {"drifted from its star", Puff::Trailed, 4.0f, 0.5, true},
+        {"after its star burnt out", Puff::Trailed, 0.0f, 2.5, false},
+        {"trailed by a star of a burst", Puff::TrailedInBurst, 0.0f, 0.5, true},
+        {"thrown out among a break's stars", Puff::ThrownOut, 6.0f, 0.5, true},
+    };
+    for (const Case& c : cases) {
+      INFO(c.what);
+      const LitPuff puff = starLitSmoke(s, light, red, burst, c.kind, c.speed, 2.0, c.time);
+      INFO("distance " << puff.distance << " m");
+      if (c.speed > 0) CHECK(puff.distance > 1.0f);
+      glm::vec3 expected = ambient;
+      // A trailed puff: its star's light (the star stands still where the
+      // body stood). In a burst also the burst's, as far as its star stands
+      // from the break point: the star and its puff fall together from it.
+      if (c.burning && c.kind == Puff::Trailed) expected += red * float(share(puff.distance));
+      if (c.burning && c.kind == Puff::TrailedInBurst)
+        expected += red * float(share(0.0)) + burst * float(share(puff.distance));
+      // Thrown out: the burst's, as far as the puff is from the break.
+      if (c.kind == Puff::ThrownOut) expected += burst * float(share(puff.distance));
+      for (int k = 0; k < 3; ++k) CHECK(puff.light[k] == Approx(expected[k]).epsilon(0.02).margin(1e-5));
+    }
+    // Lit in the star's colour: red leads.
+    const glm::vec3 lit = starLitSmoke(s, light, red, none, Puff::Trailed, 0.0f, 2.0, 0.5).light;
+    CHECK(lit.r > 2.0f * lit.g);
   });
 }
