@@ -537,6 +537,11 @@ class Vey_app : public K_eventHandlerApi,
   std::shared_ptr<Vey_showRenderer> sharedShowRenderer() override {
     return showRenderer_ ? showRenderer_->sharedRenderer() : nullptr;
   }
+  std::shared_ptr<Vey_showRendererApi> heldShowRenderer() override { return showRenderer_; }
+  // A new show renderer in place of the current one, taken by every open
+  // show's 3D view (the render settings it caches apply afresh). Views and
+  // jobs that still hold the previous one keep it alive until they let go.
+  void resetShowRenderer();
   bool loopWhenPlayReachesEnd() const { return loopWhenPlayReachesEnd_; }
   bool disablePriceIndicatorInDesignView() const override { return disablePriceIndicatorInDesignView_; }
   bool distanceUnitsMetric() override;

@@ -94,7 +94,7 @@ std::shared_ptr<K_job> Vey_app::createRenderMovieJob(U_array* args, bool soundtr
     const Vey_particleEvent particle = particleEventOf(event);
     return cache->parse(&particle);
   };
-  return std::make_shared<Vey_renderMovieJob>(platform_, activeShow_, showRenderer_.get(), isOpen, args, soundtrackOnly,
+  return std::make_shared<Vey_renderMovieJob>(platform_, activeShow_, showRenderer_, isOpen, args, soundtrackOnly,
                                               parseOf);
 }
 
@@ -104,7 +104,7 @@ std::shared_ptr<K_job> Vey_app::createRenderStillImageJob(U_array* args) {
   if (!activeShow_) return nullptr;
   const int32_t number = activeShow_->instanceNumber();
   auto isOpen = [this, number](Vey_show* show) { return show && showById(number) == show; };
-  return std::make_shared<Vey_renderStillImageJob>(platform_, activeShow_, showRenderer_.get(), isOpen, args);
+  return std::make_shared<Vey_renderStillImageJob>(platform_, activeShow_, showRenderer_, isOpen, args);
 }
 
 std::shared_ptr<K_job> Vey_app::createLoginTicketJob(U_array* args) {

@@ -309,6 +309,14 @@ U_val Vey_app::soundTrackFormFields() {
   return fields;
 }
 
+void Vey_app::resetShowRenderer() {
+  const Vey_appFactories& factories = Vey_appFactories::installed();
+  if (!factories.showRenderer) return;
+  showRenderer_ = factories.showRenderer(platform_);
+  for (Vey_show* show : shows_)
+    if (Vey_designWindow* design = show ? show->designWindow() : nullptr) design->reacquireShowRenderer();
+}
+
 namespace {
 
 // The changed render settings take effect at the 3D view's next frame.
@@ -318,9 +326,12 @@ void redrawDesignWindow(Vey_show* show) {
 
 }  // namespace
 
+// A new show renderer compiles the show's effects again with the
+// randomness the form may have changed, which the one before kept cached.
 U_val Vey_app::applyMovieRenderFormValues(U_map* values) {
   auto readTime = [this](const U_val& value, int32_t* ms) { return readTimeValueMs(value, ms); };
   if (Vey_renderForms::applyMovieValues(activeShow_, values, readTime) != Ok) return error();
+  resetShowRenderer();
   redrawDesignWindow(activeShow_);
   return ok();
 }
@@ -328,6 +339,7 @@ U_val Vey_app::applyMovieRenderFormValues(U_map* values) {
 U_val Vey_app::applySoundTrackFormValues(U_map* values) {
   auto readTime = [this](const U_val& value, int32_t* ms) { return readTimeValueMs(value, ms); };
   if (Vey_renderForms::applySoundTrackValues(activeShow_, values, readTime) != Ok) return error();
+  resetShowRenderer();
   redrawDesignWindow(activeShow_);
   return ok();
 }

@@ -256,6 +256,47 @@ TEST_CASE("Vey_app per-show settings: the render form reads numbers against thei
   CHECK(field(movie.getArrayZ(), "cameraExposureStops_edit") != nullptr);
 }
 
+TEST_CASE("Vey_app render forms: each apply makes a new show renderer that every show's 3D view takes",
+          "[app][settings]") {
+  SettingsFixture f;
+  // Show renderers that count how many live.
+  struct CountedRenderer : Vey_showRendererApi {};
+  Vey_appFactories::installed().showRenderer = [](K_platformApi*) -> std::shared_ptr<Vey_showRendererApi> {
+    return std::make_shared<CountedRenderer>();
+  };
+  U_val none = U_val::newArray();
+  f.app->newShow(none.getArrayZ());
+  f.app->newShow(none.getArrayZ());
+  REQUIRE(f.designWindows.size() == 2);
+  f.log.clear();
+  REQUIRE(isOk(f.app->applyMovieRenderFormValues(U::read(u"{[movieRenderFps 24]}").getMapZ())));
+  // Both shows' views take the new renderer; the active one redraws.
+  CHECK(f.log.count("designView reacquireShowRenderer") == 2);
+  CHECK(f.log.count("designWindow invalidate") >= 1);
+  std::shared_ptr<Vey_showRendererApi> first = f.app->heldShowRenderer();
+  REQUIRE(first);
+  // A still made now renders with that renderer, and keeps it while it
+  // lives, whatever the application holds by then.
+  f.app->activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+  U_val still = U::read(u"[\"still\"]");
+  std::shared_ptr<K_job> job = f.app->createJob(S::kw_renderStillImage.get(), still.getArrayZ());
+  REQUIRE(job);
+  std::weak_ptr<Vey_showRendererApi> firstAlive = first;
+  first.reset();
+  f.log.clear();
+  REQUIRE(isOk(f.app->applySoundTrackFormValues(U::read(u"{[soundTrackEndTime 2.0]}").getMapZ())));
+  CHECK(f.log.count("designView reacquireShowRenderer") == 2);
+  std::shared_ptr<Vey_showRendererApi> second = f.app->heldShowRenderer();
+  REQUIRE(second);
+  CHECK(second != firstAlive.lock());
+  CHECK_FALSE(firstAlive.expired());
+  job.reset();
+  CHECK(firstAlive.expired());
+  // Nothing applied: no new renderer.
+  CHECK(isError(f.app->applyMovieRenderFormValues(nullptr)));
+  CHECK(f.app->heldShowRenderer() == second);
+}
+
 TEST_CASE("Vey_app idle backups: after 30 checks with changes, or 6 of an idle user", "[app][settings]") {
   namespace fs = std::filesystem;
   // The real platform writes the files; the cursor, the input the check

@@ -90,6 +90,7 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
   // 1. and 2. The members' first values and the scene kept between frames.
   eventBusListeners_ = U_val::newArray();
   renderScene_ = newDefaultRenderScene();
+  if (app_) showRenderer_ = app_->heldShowRenderer();
   // 3. The image table; the images are read by ensureTextures.
   textureLoader_.init();
   // 5. The camera looks at the origin.
@@ -142,6 +143,7 @@ Vey_designView::~Vey_designView() {
   shapeTextureProxies_.clear();
   modeQuitPanel_ = U_val();
   selectionRectRenderTexture_.reset();
+  showRenderer_.reset();
   renderScene_ = U_val();
   textHud_.reset();
   hudOwner_.reset();

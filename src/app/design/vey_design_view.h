@@ -42,6 +42,7 @@ class K_platformApi;
 class K_renderContext3dApi;
 class Vey_appApi;
 class Vey_show;
+class Vey_showRendererApi;
 class Vey_appDesignWindow;
 class Vey_textHud;
 class Vey_textHudOwner;
@@ -178,6 +179,13 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // The camera's eye and orientation become the frame's, and the scene's
   // cameraPos, cameraOri and camera_fovy.
   void publishCamera();
+  // Takes the application's current show renderer, which builds the show's
+  // scenes from then on; the one held before is let go (a render job may
+  // still hold it).
+  void reacquireShowRenderer();
+  // The show renderer the frames are built with: the one taken, else the
+  // application's current one (null when there is none).
+  Vey_showRendererApi* showRenderer() const;
   // The inputs of the position rulers and the rotation widget compared
   // with the last build's: what to build (bit 1 rulers, bit 2 the widget)
   // when they changed, else -1.
@@ -568,6 +576,9 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   K_pixmapLoader textureLoader_;
   Vey_shapePainter shapePainter_;
   Vey_show* show_;
+  // The application's show renderer as taken at construction or at the
+  // last reacquireShowRenderer.
+  std::shared_ptr<Vey_showRendererApi> showRenderer_;
   Vey_appApi* app_;
   K_domApi* document_ = nullptr;
   int32_t canvasWidth_ = 0;

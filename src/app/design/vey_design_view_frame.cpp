@@ -133,7 +133,7 @@ void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
   settings.setAtKey(S::modelHoverSid.get(), U_val(hoveredModel_));
   settings.setAtKey(S::originManHoveredOver.get(), U_val(originFigureHovered_ != 0));
   // 13. The show itself.
-  Vey_showRendererApi* renderer = app_ ? app_->showRenderer() : nullptr;
+  Vey_showRendererApi* renderer = showRenderer();
   if (renderer && show_) renderer->buildRenderSceneForShow(scene, settings, show_);
   // Without a show renderer the view still draws its own triangle sets.
   if (!U_val::access(U_val(), scene, U_val(S::triangle3ds.get())).isMap())
@@ -146,6 +146,16 @@ void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
   Vey_screenRects::placeAllInPixels(U_val::access(U_val(), scene, U_val(S::rect2ds.get())), w, h);
   params.render_scene = scene;
   canvas->setDrawParams(params);
+}
+
+void Vey_designView::reacquireShowRenderer() {
+  showRenderer_ = app_ ? app_->heldShowRenderer() : nullptr;
+  requestRedraw();
+}
+
+Vey_showRendererApi* Vey_designView::showRenderer() const {
+  if (showRenderer_) return showRenderer_.get();
+  return app_ ? app_->showRenderer() : nullptr;
 }
 
 void Vey_designView::publishCamera() {

@@ -123,6 +123,10 @@ void Vey_appDesignWindow::requestDesignViewRedraw() {
   if (view_) view_->requestRedraw();
 }
 
+void Vey_appDesignWindow::reacquireShowRenderer() {
+  if (view_) view_->reacquireShowRenderer();
+}
+
 int Vey_appDesignWindow::lastDrawnTimeMs() { return view_ ? view_->trajectoriesTimeMs() : -1; }
 
 void Vey_appDesignWindow::invalidateLayoutDocument() {

@@ -103,6 +103,7 @@ class Vey_appDesignWindow : public Vey_designWindow,
   void selectCameraPreset(U_symbol* name) override;
   int removeCameraKeyFrame() override;
   int removeCameraPreset() override;
+  void reacquireShowRenderer() override;
   int deleteCameraRow(U_map* row) override;
   int renameCameraPreset(int32_t sid, const char16_t* text) override;
   U_map* documentNode() override;

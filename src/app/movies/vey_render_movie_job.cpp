@@ -52,11 +52,12 @@ int32_t Vey_renderMovieJob::frameCount(double begin, double end, double fps, dou
   return count >= 2147483647.0 ? 0 : int32_t(count);
 }
 
-Vey_renderMovieJob::Vey_renderMovieJob(K_platformApi* platform, Vey_show* show, Vey_showRendererApi* showRenderer,
-                                       ShowIsOpen showIsOpen, U_array* args, bool soundtrackOnly, ParseOf parseOf)
+Vey_renderMovieJob::Vey_renderMovieJob(K_platformApi* platform, Vey_show* show,
+                                       std::shared_ptr<Vey_showRendererApi> showRenderer, ShowIsOpen showIsOpen,
+                                       U_array* args, bool soundtrackOnly, ParseOf parseOf)
     : platform_(platform),
       show_(show),
-      showRenderer_(showRenderer),
+      showRenderer_(std::move(showRenderer)),
       showIsOpen_(std::move(showIsOpen)),
       parseOf_(std::move(parseOf)),
       soundtrack_(soundtrackOnly) {
@@ -217,10 +218,7 @@ void Vey_renderMovieJob::audioPass() {
   }
   soundTrack_->keepFile();
   soundTrack_.reset();
-  const size_t cut = output_.find_last_of(u"/\\");
-  const std::u16string folder = cut == std::u16string::npos ? u"." : output_.substr(0, cut);
-  U_val folderArgs = U_val::newArray({U_val::newText(folder.c_str())});
-  platform_->openFolder(nullptr, folderArgs.getArrayZ());
+  openFolderOf(output_);
 }
 
 void Vey_renderMovieJob::videoPass() {
@@ -252,22 +250,33 @@ void Vey_renderMovieJob::videoPass() {
   } while (frameIndex_ < totalFrames_ && U::nowSeconds() - started <= kStepSeconds);
   if (frameIndex_ < totalFrames_) return;
   videoDone_ = true;
-  if (mp4_) {
-    const int finished = encoder_->finish();
-    encoder_.reset();
-    soundTrack_.reset();
-    if (finished != Ok) {
-      fail(u"||Error writing file.");
-      return;
-    }
-    U_val opened;
-    platform_->openUrl(&opened, output_.c_str());
+  if (!mp4_) {
+    // A sequence is many files: the folder that holds them is opened.
+    openFolderOf(stem_);
+    return;
   }
+  const int finished = encoder_->finish();
+  encoder_.reset();
+  soundTrack_.reset();
+  if (finished != Ok) {
+    fail(u"||Error writing file.");
+    return;
+  }
+  // Handed to the desktop's player as a file, never as an address.
+  U_val opened;
+  platform_->openFileWithDefaultApp(&opened, output_.c_str());
+}
+
+void Vey_renderMovieJob::openFolderOf(const std::u16string& pathname) {
+  const size_t cut = pathname.find_last_of(u"/\\");
+  const std::u16string folder = cut == std::u16string::npos ? u"." : cut == 0 ? u"/" : pathname.substr(0, cut);
+  U_val folderArgs = U_val::newArray({U_val::newText(folder.c_str())});
+  platform_->openFolder(nullptr, folderArgs.getArrayZ());
 }
 
 int Vey_renderMovieJob::renderFrame(Renderer& renderer) {
   const double t = frameTime(frameIndex_);
-  U_val scene = vey_showFrameScene(show_, showRenderer_, t);
+  U_val scene = vey_showFrameScene(show_, showRenderer_.get(), t);
   const double gain = std::pow(2.0, vey_showNumberSetting(show_, S::cameraExposureStops_playback.get()));
   const double renderStarted = U::nowSeconds();
   std::vector<uint8_t> frame = vey_renderOffscreenFrame(renderer, scene, width_, height_, t, gain, !mp4_);

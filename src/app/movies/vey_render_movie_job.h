@@ -14,8 +14,10 @@
 // Refused at creation (a job that is already finished with the error): a
 // frame rate or slow-motion factor not above 0, an end not after the begin,
 // a height outside the table. A cancelled movie is finished with the frames
-// so far, so the file plays; a failed one leaves no movie file. The job
-// reads its show only while the show stays open. UI thread only.
+// so far, so the file plays; a failed one leaves no movie file. A finished
+// movie is handed to the desktop's player as a file; the folder of a PNG
+// sequence or of a soundtrack goes to the file manager. The job reads its
+// show only while the show stays open. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +47,8 @@ class Vey_renderMovieJob : public K_jobBase {
   // Argument 0 is the output pathname: the movie (".mp4" appended unless it
   // has that extension), the stem of the frame file names, or in soundtrack
   // mode the WAV file (".wav" appended unless it has that extension).
-  Vey_renderMovieJob(K_platformApi* platform, Vey_show* show, Vey_showRendererApi* showRenderer, ShowIsOpen showIsOpen,
-                     U_array* args, bool soundtrackOnly, ParseOf parseOf);
+  Vey_renderMovieJob(K_platformApi* platform, Vey_show* show, std::shared_ptr<Vey_showRendererApi> showRenderer,
+                     ShowIsOpen showIsOpen, U_array* args, bool soundtrackOnly, ParseOf parseOf);
   ~Vey_renderMovieJob() override;
 
   int start(const U_val& properties) override;
@@ -82,10 +84,13 @@ class Vey_renderMovieJob : public K_jobBase {
   void videoPass();
   int renderFrame(Renderer& renderer);
   void fail(const char16_t* message);
+  // The folder that holds the file, in the desktop's file manager.
+  void openFolderOf(const std::u16string& pathname);
 
   K_platformApi* platform_;
   Vey_show* show_;
-  Vey_showRendererApi* showRenderer_;
+  // Held: a new renderer made meanwhile leaves this one alive.
+  std::shared_ptr<Vey_showRendererApi> showRenderer_;
   ShowIsOpen showIsOpen_;
   ParseOf parseOf_;
   std::u16string stem_;

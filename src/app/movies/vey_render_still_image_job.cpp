@@ -30,9 +30,9 @@ int32_t Vey_renderStillImageJob::widthOfHeight(int32_t height) {
 }
 
 Vey_renderStillImageJob::Vey_renderStillImageJob(K_platformApi* platform, Vey_show* show,
-                                                 Vey_showRendererApi* showRenderer, ShowIsOpen showIsOpen,
-                                                 U_array* args)
-    : platform_(platform), show_(show), showRenderer_(showRenderer), showIsOpen_(std::move(showIsOpen)) {
+                                                 std::shared_ptr<Vey_showRendererApi> showRenderer,
+                                                 ShowIsOpen showIsOpen, U_array* args)
+    : platform_(platform), show_(show), showRenderer_(std::move(showRenderer)), showIsOpen_(std::move(showIsOpen)) {
   progressResult_ = U::read(u"{[progressFraction 0.0][progressMessageBig #[\"||Not started.\"]]}");
   if (!show_) {
     setError(vey_jobErrorMap(u"||The show was closed."));
@@ -93,7 +93,7 @@ void Vey_renderStillImageJob::takePicture() {
     Vey_masterContextScope context(platform_->services());
     std::shared_ptr<Renderer> renderer = context.current() ? platform_->getRenderer() : nullptr;
     if (renderer) {
-      renderScene_ = vey_showFrameScene(show_, showRenderer_, time_);
+      renderScene_ = vey_showFrameScene(show_, showRenderer_.get(), time_);
       const double started = U::nowSeconds();
       const double gain = std::pow(2.0, vey_showNumberSetting(show_, S::cameraExposureStops_playback.get()));
       rgb = vey_renderOffscreenFrame(*renderer, renderScene_, width_, height_, time_, gain, false);
@@ -112,6 +112,7 @@ void Vey_renderStillImageJob::takePicture() {
     return;
   }
   U_LOG(u"writing ~p took ~pms", U_val(pathname_.c_str()), int((U::nowSeconds() - started) * 1000));
+  // Handed to the desktop's viewer as a file, never as an address.
   U_val opened;
-  platform_->openUrl(&opened, pathname_.c_str());
+  platform_->openFileWithDefaultApp(&opened, pathname_.c_str());
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "k/platform/k_job.h"
@@ -26,7 +27,7 @@ class Vey_renderStillImageJob : public K_jobBase {
   // Argument 0 is the PNG pathname (".png" appended unless it has that
   // extension). A height outside the table, or a missing pathname, makes a
   // job that is already finished with the error.
-  Vey_renderStillImageJob(K_platformApi* platform, Vey_show* show, Vey_showRendererApi* showRenderer,
+  Vey_renderStillImageJob(K_platformApi* platform, Vey_show* show, std::shared_ptr<Vey_showRendererApi> showRenderer,
                           ShowIsOpen showIsOpen, U_array* args);
 
   int start(const U_val& properties) override;
@@ -45,7 +46,8 @@ class Vey_renderStillImageJob : public K_jobBase {
 
   K_platformApi* platform_;
   Vey_show* show_;
-  Vey_showRendererApi* showRenderer_;
+  // Held: a new renderer made meanwhile leaves this one alive.
+  std::shared_ptr<Vey_showRendererApi> showRenderer_;
   ShowIsOpen showIsOpen_;
   bool done_ = false;
   U_val renderScene_;

@@ -119,6 +119,10 @@ class Vey_appApi : public Vey_tableCellHost {
   // The same renderer as a shared object, which an effect previewer keeps
   // while it lives (null when there is none).
   virtual std::shared_ptr<Vey_showRenderer> sharedShowRenderer() { return nullptr; }
+  // The application's current show renderer, held: a 3D view or a render
+  // job keeps the one it took alive after the application made a new one
+  // (null when there is none).
+  virtual std::shared_ptr<Vey_showRendererApi> heldShowRenderer() { return nullptr; }
   virtual bool trajectoriesReplaceEffects() { return false; }
   // The application's switches the 3D view's labels follow: no price line
   // in the statistics box, and a label over every position.

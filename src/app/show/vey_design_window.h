@@ -104,6 +104,9 @@ class Vey_designWindow {
   virtual void selectCameraPreset(U_symbol* name) = 0;
   virtual int removeCameraKeyFrame() = 0;
   virtual int removeCameraPreset() = 0;
+  // The 3D view takes the application's current show renderer (after the
+  // application made a new one, so that changed render settings apply).
+  virtual void reacquireShowRenderer() {}
 
   // ---- What the application's windows use
   // The node the design window's views are laid out in (null before it has

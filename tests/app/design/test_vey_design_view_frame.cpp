@@ -184,6 +184,39 @@ TEST_CASE("No frame before the canvas's size is known", "[design][frame]") {
   CHECK(canvas.handed == 1);
 }
 
+TEST_CASE("The view builds with the show renderer it took until it takes the application's new one",
+          "[design][frame]") {
+  ViewFixture f;
+  auto first = std::make_shared<RendererDouble>();
+  std::weak_ptr<RendererDouble> firstAlive = first;
+  f.show.app.held = first;
+  f.view = std::make_unique<Vey_designView>(&f.show.app, f.show.show.get(), nullptr);
+  f.view->setTimeline(&f.timeline);
+  f.canvasChanged(1001, 600, 96);
+  f.frame();
+  CHECK(first->builds == 1);
+  CHECK(f.renderer.builds == 0);
+  // The application makes a new one and lets go of the first: the view
+  // keeps building with the one it holds, which stays alive.
+  auto second = std::make_shared<RendererDouble>();
+  f.show.app.held = second;
+  first.reset();
+  REQUIRE_FALSE(firstAlive.expired());
+  f.frame();
+  CHECK(firstAlive.lock()->builds == 2);
+  CHECK(second->builds == 0);
+  // Taken, the new one builds the frames and the first is gone.
+  f.view->reacquireShowRenderer();
+  CHECK(firstAlive.expired());
+  f.frame();
+  CHECK(second->builds == 1);
+  // Without a held one the view asks the application each frame.
+  f.show.app.held = nullptr;
+  f.view->reacquireShowRenderer();
+  f.frame();
+  CHECK(f.renderer.builds == 1);
+}
+
 TEST_CASE("The frame's scene: planes, fog, camera and settings", "[design][frame]") {
   ViewFixture f;
   f.frame();

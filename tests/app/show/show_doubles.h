@@ -230,6 +230,7 @@ class RecordingDesignWindow : public Vey_designWindow {
     log_->add("designView removePreset");
     return 0;
   }
+  void reacquireShowRenderer() override { log_->add("designView reacquireShowRenderer"); }
   // The node, the 3D view's window and the flags are the test's to set; a
   // layout is logged ("designWindow layoutViews").
   U_map* documentNode() override { return node; }
@@ -442,6 +443,9 @@ class RecordingApp : public Vey_appApi {
   // draws trajectories in place of effects.
   Vey_showRendererApi* showRenderer() override { return renderer; }
   Vey_showRendererApi* renderer = nullptr;
+  // The held renderer the test sets, which a 3D view takes (none when null).
+  std::shared_ptr<Vey_showRendererApi> heldShowRenderer() override { return held; }
+  std::shared_ptr<Vey_showRendererApi> held;
   bool trajectoriesReplaceEffects() override { return trajectoriesInsteadOfEffects; }
   bool disablePriceIndicatorInDesignView() const override { return priceIndicatorDisabled; }
   bool showAllPositionTooltips() const override { return allPositionTooltips; }

@@ -3,14 +3,12 @@
 // after each start.
 #include <catch.hpp>
 
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
+#include "k/win32/fake_opener.h"
 #include "k/win32/k_win32_self_test_support.h"
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
@@ -19,44 +17,17 @@ namespace {
 
 struct FakeOpener {
   K_win32ScratchApp app;
-  std::string bin;
-  std::string record;
+  std::optional<FakeOpenerProgram> program;
 
   FakeOpener() {
     REQUIRE(app.ok());
     REQUIRE(app.scratch.write("show.pdf", "%PDF"));
-    REQUIRE(mkdir(app.scratch.path("bin").c_str(), 0700) == 0);
     REQUIRE(mkdir(app.scratch.path("Shows").c_str(), 0700) == 0);
-    bin = app.scratch.path("bin");
-    record = app.scratch.path("record.txt");
-    std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record +
-                         ".part'; done\nprintf -- '--\\n' >> '" + record + ".part'\nmv '" + record + ".part' '" +
-                         record + "'\n";
-    REQUIRE(app.scratch.write("bin/xdg-open", script));
-    REQUIRE(chmod((bin + "/xdg-open").c_str(), 0700) == 0);
-    std::string path = bin + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-    setenv("PATH", path.c_str(), 1);
+    program.emplace(app.scratch.path(""));
     std::u16string folder = app.scratch.wideFolder();
     REQUIRE(app.platform->setCurrentDirectory(folder.c_str()) == Ok);
   }
-
-  // The record once the fake ran (it renames its record into place last),
-  // waiting on the file, never on a time; then removed for the next start.
-  std::string takeRecord() {
-    std::string text;
-    for (int i = 0; i < 3000; ++i) {
-      std::ifstream in(record);
-      if (in) {
-        std::stringstream s;
-        s << in.rdbuf();
-        text = s.str();
-        break;
-      }
-      usleep(10000);
-    }
-    unlink(record.c_str());
-    return text;
-  }
+  std::string takeRecord() { return program->takeRecord(); }
 };
 
 U_symbol* answerOf(const U_val& value) { return value.isSymbol() ? value.getSymbolZ() : nullptr; }
