@@ -2,6 +2,7 @@
 #include "app/movies/vey_show_frame_scene.h"
 
 #include "app/core/vey_app_factories.h"
+#include "app/show/vey_camera_controller.h"
 #include "app/show/vey_camera_interpolator.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
@@ -13,21 +14,24 @@
 namespace {
 
 // The camera of the show's key frames at the time when it has any, else
-// the one the 3D view stands at; a scene without either keeps its default.
+// the one the 3D view stands at, else (a show without a design window, as
+// in the console program) the one a new 3D view starts with: the scene's
+// default camera stands on the ground, which it would see edge on.
 void placeCamera(const U_val& scene, Vey_show* show, double timeSeconds) {
   U_dvec3 eye;
   U_fori ori;
   bool placed = false;
   if (Vey_cameraInterpolator* keys = show->cameraInterpolator(); keys && keys->keyFrameCount() > 0)
     placed = keys->cameraAtTime(int32_t(timeSeconds * 1000), &eye, &ori) == Ok;
-  if (!placed)
-    if (Vey_designWindow* design = show->designWindow(); design && design->cameraController()) {
-      eye = design->cameraController()->eyePosition();
-      ori = design->cameraController()->orientation();
-      scene.setAtKey(S::camera_fovy.get(), U_val(design->cameraController()->fieldOfView()));
-      placed = true;
-    }
-  if (!placed) return;
+  if (!placed) {
+    Vey_cameraController fresh;
+    fresh.setTarget(U_dvec3(0, 0, 0));
+    Vey_designWindow* design = show->designWindow();
+    Vey_cameraController* camera = design && design->cameraController() ? design->cameraController() : &fresh;
+    eye = camera->eyePosition();
+    ori = camera->orientation();
+    scene.setAtKey(S::camera_fovy.get(), U_val(camera->fieldOfView()));
+  }
   scene.setAtKey(S::cameraPos.get(), U_val::newArray({U_val(eye.x), U_val(eye.y), U_val(eye.z)}));
   scene.setAtKey(S::cameraOri.get(), U_val::newArray({U_val(double(ori.w)), U_val(double(ori.x)), U_val(double(ori.y)),
                                                       U_val(double(ori.z))}));

@@ -1,8 +1,9 @@
 // The render scene of one picture of a show for the render jobs: the
 // default scene filled by the show renderer from the show's playback render
 // settings, seen from the show's camera key frames at the time when it has
-// any, else from where the 3D view stands. Also the per-show numbers the
-// jobs read (an int or a double; anything else, a missing one too, is 0).
+// any, else from where the 3D view stands (or a new one would start). Also
+// the per-show numbers the jobs read (an int or a double; anything else, a
+// missing one too, is 0).
 #pragma once
 
 #include "u/value/u_val.h"

@@ -41,9 +41,10 @@ inline void addToneSong(Vey_show* show, const std::u16string& tonePath, int32_t 
 }
 
 // One event of an effect of the description at the time, at a new
-// position 250 m ahead of the default camera, its part in the show's parts.
+// position about 250 m ahead of the camera a new 3D view starts with (120 m
+// south of the origin), its part in the show's parts.
 inline void addEffect(Vey_show* show, const char16_t* description, int32_t timeMs) {
-  const U_dvec3 origin(0, 0, -250);
+  const U_dvec3 origin(0, 0, -130);
   REQUIRE(show->addPositions(1, &origin) == Ok);
   U_val parts =
       U::read(U_val::newFormatted(u"[{[partNumber P1] [description \"~p\"]}]", U_val(description)).getWcsPermissive());

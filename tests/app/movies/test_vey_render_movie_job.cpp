@@ -24,6 +24,7 @@
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_services.h"
+#include "k/win32/fake_opener.h"
 #include "k/win32/k_win32_platform.h"
 #include "media_probe.h"
 #include "movie_show_support.h"
@@ -183,6 +184,8 @@ TEST_CASE("Movie job: a PNG sequence renders offscreen with opaque frames", "[ap
   const fs::path folder = fs::absolute("test-output/movie_png");
   fs::remove_all(folder);
   fs::create_directories(folder);
+  // A finished sequence opens the folder that holds its frames.
+  FakeOpenerProgram opener(fs::absolute("test-output/movie_png_opener").string());
   std::string firstProgress, state;
   {
     Vey_appFactories saved = Vey_appFactories::installed();
@@ -210,6 +213,7 @@ TEST_CASE("Movie job: a PNG sequence renders offscreen with opaque frames", "[ap
   }
   render.reset();
   CHECK(state == "ok");
+  CHECK(opener.takeRecord() == folder.string() + "\n--\n");
   INFO(firstProgress);
   CHECK((firstProgress.rfind("running", 0) == 0 || firstProgress.rfind("ok", 0) == 0));
   for (const char* name : {"S.000000.png", "S.000001.png", "S.000002.png"}) {
@@ -280,12 +284,14 @@ TEST_CASE("Movie job: an MP4 with a song renders offscreen and plays", "[app][mo
   m.show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
   m.show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
   // The peony fired at 0 bursts a little after 3 s of show time: about
-  // 0.8 s into the movie.
+  // 0.5 s into the movie.
   m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(2.5));
   m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(4.5));
   m.show->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
   movieShow::addToneSong(m.show, U_string::fromUtf8String((folder / "tone.wav").string()), 2000, 3000);
   movieShow::addEffect(m.show, u"red peony", 0);
+  // The finished movie goes to the desktop's player as a file.
+  FakeOpenerProgram opener(fs::absolute("test-output/movie_mp4_opener").string());
   std::shared_ptr<K_job> job = m.job(folder / "S");
   REQUIRE(job);
   CHECK(job->start(U_val()) == 0);
@@ -295,6 +301,7 @@ TEST_CASE("Movie job: an MP4 with a song renders offscreen and plays", "[app][mo
   REQUIRE(state == "ok");
   const std::string movie = (folder / "S.mp4").string();
   REQUIRE(fs::exists(movie));
+  CHECK(opener.takeRecord() == movie + "\n--\n");
   std::map<std::string, std::string> video = mediaProbe::stream(movie, "v");
   CHECK(video["codec_name"] == "h264");
   CHECK(video["width"] == "640");
@@ -309,7 +316,7 @@ TEST_CASE("Movie job: an MP4 with a song renders offscreen and plays", "[app][mo
   // The picture stands upright: the sky's rows on top, the dark ground
   // below the horizon (the movie's rows run top first, the renderer's
   // bottom first).
-  const std::string before = mediaProbe::frameAt(movie, 0.2), burst = mediaProbe::frameAt(movie, 1.8);
+  const std::string before = mediaProbe::frameAt(movie, 0.2), burst = mediaProbe::frameAt(movie, 1.0);
   const size_t pixels = size_t(640) * 480;
   REQUIRE(before.size() == pixels * 3);
   REQUIRE(burst.size() == pixels * 3);
@@ -321,18 +328,36 @@ TEST_CASE("Movie job: an MP4 with a song renders offscreen and plays", "[app][mo
   const double sky = rowsBrightness(0, 40), ground = rowsBrightness(440, 480);
   INFO("sky " << sky << ", ground " << ground);
   CHECK(sky > ground + 20);
-  // The burst is on the picture. Against the evening sky its star trails
-  // are thin lines: they change about 0.9 % of the pixels; half a per cent
-  // is asked.
-  size_t changed = 0;
-  for (size_t i = 0; i < pixels; ++i) {
-    int difference = 0;
-    for (size_t c = 0; c < 3; ++c)
-      difference += std::abs(int(uint8_t(burst[i * 3 + c])) - int(uint8_t(before[i * 3 + c])));
-    if (difference > 24) ++changed;
-  }
-  INFO("pixels changed by the burst " << changed);
-  CHECK(changed * 200 > pixels);
+  // The ground is the show's terrain, its grass lit by the dusk: dark, but
+  // neither black (once no terrain was drawn, only the black water plane)
+  // nor grey; green leads.
+  double channel[3] = {0, 0, 0};
+  for (size_t y = 440; y < 480; ++y)
+    for (size_t x = 0; x < 640; ++x)
+      for (size_t c = 0; c < 3; ++c) channel[c] += uint8_t(before[(y * 640 + x) * 3 + c]) / (40.0 * 640);
+  INFO("ground red " << channel[0] << ", green " << channel[1] << ", blue " << channel[2]);
+  CHECK(channel[1] > 8);
+  CHECK(channel[1] > channel[0] + 3);
+  CHECK(channel[1] > channel[2] + 3);
+  // The burst is on the picture half a second after the break: 250 m
+  // away against the evening sky its stars are a small disc of dots,
+  // changing about 210 pixels (0.07 %) from the picture before it; two
+  // pictures before the break differ by the encoder's noise alone.
+  auto changedPixels = [pixels](const std::string& a, const std::string& b) {
+    size_t changed = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+      int difference = 0;
+      for (size_t c = 0; c < 3; ++c) difference += std::abs(int(uint8_t(a[i * 3 + c])) - int(uint8_t(b[i * 3 + c])));
+      if (difference > 24) ++changed;
+    }
+    return changed;
+  };
+  const std::string stillBefore = mediaProbe::frameAt(movie, 0.4);
+  REQUIRE(stillBefore.size() == pixels * 3);
+  const size_t changed = changedPixels(burst, before), noise = changedPixels(stillBefore, before);
+  INFO("pixels changed by the burst " << changed << ", between two pictures before it " << noise);
+  CHECK(changed > 100);
+  CHECK(noise * 10 < changed);
 }
 
 TEST_CASE("Movie job: a cancelled MP4 plays or is gone", "[app][movies][gl]") {

@@ -22,6 +22,7 @@
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_services.h"
+#include "k/win32/fake_opener.h"
 #include "k/win32/k_win32_platform.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
@@ -142,6 +143,8 @@ TEST_CASE("Still image job: a 720p still renders offscreen into an RGB PNG", "[a
   fs::create_directories("test-output");
   const fs::path file = fs::absolute("test-output/still_720p.png");
   fs::remove(file);
+  // The finished picture goes to the desktop's viewer as a file.
+  FakeOpenerProgram opener(fs::absolute("test-output/still_opener").string());
   std::string state;
   {
     Vey_appFactories saved = Vey_appFactories::installed();
@@ -165,6 +168,7 @@ TEST_CASE("Still image job: a 720p still renders offscreen into an RGB PNG", "[a
   render.reset();
   CHECK(state == "ok");
   REQUIRE(fs::exists(file));
+  CHECK(opener.takeRecord() == file.string() + "\n--\n");
   const std::string png = fileBytes(file);
   // 1280 x 720, 8-bit RGB without alpha.
   REQUIRE(png.size() > 33);
