@@ -71,7 +71,8 @@ inline int signalFillsIn(const Screenshot& shot, int x0, int y0, int w, int h) {
   return signals;
 }
 
-// Facts "third<k>Lit", "third<k>Near" and "third<k>Leads" of each third of
+// Facts "third<k>Lit", "third<k>Near", "third<k>Leads" and "third<k>Twice"
+// (the third's channel at least twice each other) of each third of
 // the host (x0, y0, w, h): what the frame adds over the background of the
 // same place (pixels of `before`, or black without it) weighs its centroid
 // and channel sums; breaks[k] is the third's projected break point in host
@@ -103,9 +104,12 @@ inline void printThirdsFacts(const Screenshot& shot, int x0, int y0, int w, int 
     if (lit <= 0) continue;
     printFact(name + "Near",
               std::fabs(cx / lit - breaks[third].x) <= 0.05 * w && std::fabs(cy / lit - breaks[third].y) <= 0.05 * w);
-    bool leads = true;
-    for (int k = 0; k < 3; ++k)
+    bool leads = true, twice = true;
+    for (int k = 0; k < 3; ++k) {
       if (k != third && !(sum[third] > sum[k])) leads = false;
+      if (k != third && !(sum[third] >= 2.0 * sum[k])) twice = false;
+    }
     printFact(name + "Leads", leads);
+    printFact(name + "Twice", twice);
   }
 }

@@ -86,6 +86,9 @@ TEST_CASE("A 3D host shows the reference break frame through the real renderer",
     CHECK(fact(lines, name + "Lit") == "1");
     CHECK(fact(lines, name + "Near") == "1");
     CHECK(fact(lines, name + "Leads") == "1");
+    // Against the black background, with the star-lit smoke, as the
+    // reference render.
+    CHECK(fact(lines, name + "Twice") == "1");
   }
   CHECK(countContaining(lines, "render_config.txt needs default") == 0);
 }
