@@ -330,7 +330,7 @@ class Vey_app : public K_eventHandlerApi,
   int relayoutActiveView();
   // The cursor for the content shown in the window: the hovered item's over
   // the design view, else the window's own; the session may override it.
-  int updateCursor(Vey_editSessionApi* session, K_windowApi* window);
+  int updateCursor(Vey_editSessionApi* session, K_windowApi* window) override;
   // Whether a mouse button is held on the active show's design view.
   bool designViewMouseHeld();
   // A drag in a view holds the other windows (their events reach no

@@ -8,6 +8,8 @@
 
 #include "app/design/vey_design_window.h"
 #include "app/show/vey_app_api.h"
+#include "app/show/vey_represented_rows.h"
+#include "app/show/vey_show.h"
 #include "app/timeline/vey_timeline.h"
 #include "app/views/vey_text_hud.h"
 #include "app/views/vey_view_images.h"
@@ -96,6 +98,17 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
   // 5. The camera looks at the origin.
   camera_ = std::make_unique<Vey_cameraController>();
   camera_->setTarget(U_dvec3(0, 0, 0));
+  // The hovered effect's label is the hover handling's.
+  setHoverLabelMaker(
+      [](Vey_designView* view, int32_t index, void*) {
+        const std::vector<Vey_representedEvent*>* events = nullptr;
+        int generation = 0;
+        if (view->show_) view->show_->representedEvents(&events, &generation);
+        const bool selected =
+            events && index >= 0 && size_t(index) < events->size() && (*events)[size_t(index)]->selected;
+        view->addHoverLabel(index, selected, events);
+      },
+      nullptr);
   // The control bar lives as long as the view.
   controlButtons_ = Vey_overlayButtons::controlBar();
   rebuildPresetButtons();
@@ -283,8 +296,6 @@ void* Vey_designView::queryInterface(U_symbol* interfaceName, U_map*, void*) {
   if (interfaceName == S::handleDomEventApi.get()) return static_cast<K_handleDomEventApi*>(this);
   return nullptr;
 }
-
-U_val Vey_designView::handleDomEvent(U_map*) { return U_val(false); }
 
 int Vey_designView::handleCallback(U_val* out, int32_t, U_symbol* subject, const U_val& argument) {
   if (subject == S::updateCanvas.get()) {

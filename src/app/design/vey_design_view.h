@@ -12,10 +12,13 @@
 // button bars in vey_design_view_buttons.cpp and _button_input.cpp, the
 // presets and groups behind the columns in _presets.cpp and _groups.cpp,
 // and the labels in _labels.cpp and _label_hits.cpp; the effects' flight
-// paths and their pick records in _trajectories.cpp. The view's input,
-// picking and drags are not part of it yet: every DOM event is left to
-// others. The view lives exactly as long as its design window and
-// tolerates a missing document. UI thread only.
+// paths and their pick records in _trajectories.cpp; what lies under the
+// pointer in _picking.cpp and _effect_pick.cpp, the hover that follows it
+// in _hover.cpp, and walking, zooming and ground points in _walk.cpp. Of
+// the view's input only the idle pointer moves (they update the hover) and
+// the wheel are taken yet; presses and drags are left to others. The view
+// lives exactly as long as its design window and tolerates a missing
+// document. UI thread only.
 #pragma once
 
 #include <array>
@@ -26,6 +29,7 @@
 
 #include "app/design/vey_overlay_button.h"
 #include "app/design/vey_trajectory_pick_record.h"
+#include "app/design/vey_view_picks.h"
 #include "app/show/overlay/vey_scene_overlay.h"
 #include "app/show/vey_camera_controller.h"
 #include "app/views/vey_shape_painter.h"
@@ -47,8 +51,9 @@ class Vey_appDesignWindow;
 class Vey_textHud;
 class Vey_textHudOwner;
 class Vey_timelineApi;
-struct RenderBufferProxy;
 struct Vey_representedEvent;
+struct Vey_representedPosition;
+struct RenderBufferProxy;
 struct RenderTexture2dProxy;
 
 // The position marker's mesh: a closed disc of 36 segments, radius 0.5 and
@@ -134,7 +139,8 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   int copyObject(U_map*, void*, void**, U_objectApi**) override { return 1; }
   // handleDomEventApi; null for every other name.
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
-  // The view takes no input yet: false, every event left to others.
+  // Idle pointer moves update the hover and the wheel walks (true); every
+  // other event is left to others (false).
   U_val handleDomEvent(U_map* event) override;
 
   // ---- The document ---------------------------------------------------------
@@ -448,6 +454,118 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   void zoomStep(double heading, double distance, const U_dvec3& target, double steps);
   static bool sameOrientation(const float a[4], const float b[4]);
 
+  // ---- Picking (vey_design_view_picking.cpp) ---------------------------------
+  // Points are local points of the canvas (points, origin top-left); the
+  // camera is the last drawn frame's. The pick ray through a point: Ok, or
+  // 1 for a degenerate view.
+  int pickRay(U_dvec3* outOrigin, U_dvec3* outDirection, const double* point, const double* canvasSize);
+  // The combined pick with the exclusion flags of Vey_viewPick; nothing at
+  // all while the show plays when skipWhilePlaying is set.
+  Vey_viewPick pickAt(const double* point, const double* canvasSize, int32_t exclude, bool skipWhilePlaying);
+  // The position under the point: Ok with its sid and point, whether only
+  // its caption was hit and whether its rotation handle was; 1 for none.
+  int pickPosition(int32_t* outSid, U_dvec3* outPoint, bool* outByCaption, bool* outOnHandle, const double* point,
+                   const double* canvasSize, int32_t rotateAxis);
+  // The rotation widget's handle of the position: Ok with its point.
+  int pickRotationHandle(U_dvec3* outPoint, const double* point, const Vey_representedPosition& position,
+                         const double* canvasSize, int32_t rotateAxis, int32_t draggedSid);
+  int pickOriginFigure(U_dvec3* outPoint, const double* point, const double* canvasSize);
+  int pickModelAt(int32_t* outSid, int32_t* outPart, U_dvec3* outPoint, U_dvec3* outNormal, const double* point,
+                  const double* canvasSize);
+  // The show's surface under the point lies within the tolerance of its
+  // height.
+  bool isNearSurface(const U_dvec3& point, double tolerance);
+  // The last frame's camera looks level or up.
+  bool cameraLevelOrUp();
+  // The camera placement with the target and distance keeps clear of the
+  // surface: the distance in [5, limit] and the target 0.5 above it.
+  bool isClearOfSurface(double distance, const U_dvec3& target, double limit);
+  // The effect under the pointer (points of the canvas, as the pick records
+  // hold them): Ok with its sid, description (null without one), part (1
+  // the burst point, 2 the flight line), point, group and chain; 1 for
+  // none. The records are the trajectory pass's unless given.
+  int pickEffect(int32_t* outSid, U_symbol** outDescription, int32_t* outPart, U_dvec3* outPoint, U_symbol** outGroup,
+                 int32_t* outChain, const double* pointer);
+  int pickEffectIn(const std::vector<Vey_trajectoryPickRecord>& records, Vey_viewPick* out, const double* pointer);
+  // Another source of the show's hits (the show's own when null).
+  void setPickSource(Vey_viewPickSource* source) { pickSource_ = source; }
+  void setRotateAxis(int32_t axis) { rotateAxis_ = axis; }
+  void setRotationWidgetSid(int32_t sid) { rotationWidgetSid_ = sid; }
+
+  // ---- Hover (vey_design_view_hover.cpp) ---------------------------------------
+  // What lies under the point of the canvas of that size (points): the
+  // cursor kind, the hovered items, their sounds and labels; the show then
+  // takes the hovered item.
+  void updateHover(const double* point, const double* canvasSize, bool shift);
+  // updateHover at the point with the last frame's canvas size; 1 before
+  // the first frame.
+  int updateHoverAtLastPosition(const double* point);
+  void clearHover();
+  static int32_t cursorKindForTool(int32_t tool);
+  // What the show reads of the hover: 1 when nothing is hovered and the
+  // cursor is the arrow.
+  int hoveredItemForShow(int32_t* outEvent, U_symbol** outGroup, int32_t* outChain, char16_t* text, size_t capacity,
+                         int32_t* outCursorKind);
+  // The hover label of the represented event at the index.
+  void addHoverLabel(int32_t eventIndex, bool selected, const std::vector<Vey_representedEvent*>* events);
+  // The tip of the pressed control button released at the point: Ok when
+  // one was flashed.
+  int showControlTip(const double* point, const double* canvasSize);
+  // A short-lived screen label (pixels), with marimbaNote; the same text
+  // again only restarts its time. Anchor 0 keeps the label's default.
+  ToolTip* flashLabel(const double* screenPoint, const char16_t* text, double scale, int32_t anchor, int32_t style);
+  // The platform's pointer over the statistics box of the last frame.
+  bool isPointerOverStatistics();
+  // The platform's pointer in the canvas (points) and the canvas size: Ok,
+  // or 1 without a laid-out canvas.
+  int pointerInCanvas(double* outPoint, double* outSize);
+  // The overlay button under the point: its index and bar (-1 for none),
+  // and the preset or group caption under it.
+  int32_t buttonUnderPointer(const double* point, int* outBar);
+  int32_t presetCaptionUnderPointer(const double* point);
+  U_symbol* groupCaptionUnderPointer(const double* point);
+  int32_t cursorKind() const { return cursorKind_; }
+  int32_t hoveredEvent() const { return hoveredEvent_; }
+  int32_t hoveredEventPart() const { return hoveredEventPart_; }
+  int32_t hoveredPosition() const { return hoveredPosition_; }
+  int32_t hoveredModel() const { return hoveredModel_; }
+  bool dropOnGround() const { return dropOnGround_ != 0; }
+  bool originFigureHovered() const { return originFigureHovered_ != 0; }
+  bool handleHighlighted() const { return handleHighlighted_ != 0; }
+  int32_t statusEvent() const { return statusEvent_; }
+  const std::u16string& statusText() const { return statusText_; }
+  void setTool(int32_t tool) { tool_ = tool; }
+  void setPressedControl(int32_t index) { pressedControl_ = index; }
+  // The kind of a running view drag (drag state 1): 1 orbit, 3 pan.
+  void setViewDragKind(int32_t kind) { viewDragKind_ = kind; }
+  // The pointer went elsewhere in the window: the hover ends when the view
+  // has one.
+  void pointerLeft();
+
+  // ---- Walking and zooming (vey_design_view_walk.cpp) -------------------------
+  // The ground walk of a view drag from the eye E and target T at the
+  // press, with the grabbed point P and the vertical amount a (pointer
+  // movement over the canvas height): 1 when no valid placement is found.
+  int walk(const U_dvec3& eye, const U_dvec3& grabbed, const U_dvec3& target, double amount, bool ground);
+  // Where a walk ray meets the models, the terrain or the floor at -0.5:
+  // Ok, or 1 when it meets nothing.
+  int walkGroundPoint(U_dvec3* outPoint, const U_dvec3& origin, const U_dvec3& direction);
+  void keepTargetAboveSurface();
+  // The wheel turned by the delta (120 a notch) over the point: a walk, a
+  // zoom step while the show plays, a dolly with Shift or Control.
+  void wheelStep(const double* point, const double* canvasSize, uint32_t modifiers, int32_t delta);
+  // The pointer ray on the plane y = height within +-20000: Ok, 1 on a miss.
+  int pickHorizontalPlane(U_dvec3* outPoint, double height, const double* point, const double* canvasSize);
+  // The mountain tool's radius for a point seen from the eye.
+  static int32_t mountainRadius(const U_dvec3& eye, const U_dvec3& point);
+  // The point under the pointer for a position drag: a model unless
+  // skipped, else the terrain (raised to the floor at -0.5 with
+  // belowZero). Ok, or 1 on a miss.
+  int pickGroundUnderCursor(U_dvec3* outPoint, U_dvec3* outNormal, const double* point, const double* canvasSize,
+                            bool belowZero, bool skipModels);
+  // The interaction mode of a terrain draw mode (0 none).
+  static int32_t terrainModeOf(int32_t drawMode);
+
   // ---- Resources --------------------------------------------------------------
   // Makes what is missing of the selection texture, the 53 loaded textures
   // (an image that cannot be read gets a placeholder and one log line) and
@@ -661,4 +779,38 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // The window language, for the canvas and the statistics (null without
   // a main window).
   U_symbol* windowLanguage();
+  // The source of the show's hits: the show's own unless one is set.
+  Vey_viewPickSource* picks();
+  // The camera of the last frame, as U_math takes it.
+  U_fori frameOri() const {
+    return {frameOrientation_[0], frameOrientation_[1], frameOrientation_[2], frameOrientation_[3]};
+  }
+  U_dvec3 frameEyePoint() const { return {frameEye_[0], frameEye_[1], frameEye_[2]}; }
+  // The position whose rotation widget shows: the dragged one during a
+  // position drag, else the widget target; -1 for none.
+  int32_t widgetTargetSid();
+  // The selected preset cleared (and its light) with a redraw.
+  void clearSelectedPreset();
+  // A log line naming what the hover now holds.
+  void logHover();
+  std::unique_ptr<Vey_showPickSource> showPicks_;
+  Vey_viewPickSource* pickSource_ = nullptr;
+  int32_t rotateAxis_ = 0;
+  U_symbol* statusGroup_ = nullptr;
+  int32_t statusChain_ = 0;
+  std::u16string statusText_;
+  int32_t lastHoverPick_ = -1, lastTool_ = -1;
+  int32_t clickedPresetCaption_ = -1, previousPresetCaption_ = -1;
+  U_symbol* clickedGroupCaption_ = nullptr;
+  U_symbol* previousGroupCaption_ = nullptr;
+  uint8_t handleHighlighted_ = 0;
+  // The drag's rotate flag during a position drag.
+  uint8_t dragRotates_ = 0;
+  int32_t viewDragKind_ = 0;
+  // The axis of an effect-angle drag (1 the tilt, else the pan).
+  int32_t angleDragAxis_ = 0;
+  // The canvas box (document points: left, top, width, height) of the last
+  // idle pointer move.
+  double hoverBox_[4] = {0, 0, 0, 0};
+  uint8_t hoverBoxValid_ = 0;
 };

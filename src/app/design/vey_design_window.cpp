@@ -156,6 +156,24 @@ void Vey_appDesignWindow::ensureCameraDistance(double extentMetres) {
   if (view_) view_->ensureCameraDistance(extentMetres);
 }
 
+int Vey_appDesignWindow::terrainModeOf(int drawMode) { return Vey_designView::terrainModeOf(drawMode); }
+
+void Vey_appDesignWindow::hover(Vey_hoverResult* result) {
+  if (!result || !view_) return;
+  int32_t event = -1, chain = 0, cursor = 1;
+  U_symbol* group = nullptr;
+  if (view_->hoveredItemForShow(&event, &group, &chain, hoverText_, sizeof hoverText_ / sizeof hoverText_[0],
+                                &cursor) != Ok)
+    return;
+  result->sid = event;
+  result->reference = nullptr;
+  result->timeMs = -1;
+  result->name = group;
+  result->number = chain;
+  result->cursorCode = cursor;
+  result->text = hoverText_;
+}
+
 bool Vey_appDesignWindow::viewDragging() {
   return (view_ && view_->dragState() != 0) || (timeline_ && timeline_->interactionMode() != 0);
 }
@@ -182,8 +200,9 @@ int Vey_appDesignWindow::handleCallback(U_val* out, int32_t, U_symbol* subject, 
   if (argument.getSymbolZ() == S::testAndUpdateWindowContent.get() && document_) {
     layoutViewsWithRenderer(document_->renderer() ? document_->renderer() : dynamic_cast<K_domRendererApi*>(document_));
   } else if (argument.getSymbolZ() == S::setCursorImage.get() && app_ && document_) {
-    // The application chooses the image from what lies under the pointer.
-    document_->applyCursorImage();
+    // The application chooses the image from what lies under the pointer:
+    // the 3D view's hover gives it, else the document's own.
+    if (app_->updateCursor(nullptr, platformWindow_) != Ok) document_->applyCursorImage();
   }
   return Ok;
 }

@@ -90,7 +90,8 @@ class Vey_appDesignWindow : public Vey_designWindow,
   int lastDrawnTimeMs() override;
   void invalidateLayoutDocument() override;
   Vey_cameraController* cameraController() override;
-  void hover(Vey_hoverResult*) override {}
+  // What the 3D view reports under the pointer (its hoveredItemForShow).
+  void hover(Vey_hoverResult* result) override;
   int designViewInteractionMode() override;
   // The 3D view frames the new effects (Vey_designView::scheduleAutoFrame).
   void setNewEventSids(U_map* sids) override;
@@ -112,7 +113,8 @@ class Vey_appDesignWindow : public Vey_designWindow,
   // now; 1 without a document.
   int layoutViews(K_domApi* document) override;
   K_windowApi* designViewWindow() override { return platformWindow_; }
-  bool hasHoverTarget() override { return false; }
+  // The 3D view's hover gives the cursor over the window.
+  bool hasHoverTarget() override { return view_ != nullptr; }
   bool designViewMouseHeld() override { return false; }
   bool viewDragging() override;
   using Vey_designWindow::setSpecialInteractionMode;
@@ -122,6 +124,8 @@ class Vey_appDesignWindow : public Vey_designWindow,
   // The 3D view's (1 without one).
   int cameraCommand(U_symbol* command, const double* point) override;
   void ensureCameraDistance(double extentMetres) override;
+  // Vey_designView::terrainModeOf.
+  int terrainModeOf(int drawMode) override;
 
   // ---- Interfaces -----------------------------------------------------------
   // Only window: testAndUpdateWindowContent lays the views out; setCursorImage
@@ -213,5 +217,7 @@ class Vey_appDesignWindow : public Vey_designWindow,
   K_windowApi* platformWindow_ = nullptr;
   double lastCursor_[2] = {0, 0};
   U_val uiSoundPlayer_;
+  // The view's hover text, kept for the show while it reads it.
+  char16_t hoverText_[128] = {};
   int32_t rotationWidgetSid_ = -1;
 };

@@ -81,6 +81,9 @@ U_val Vey_appDesignWindow::handleDomEvent(U_map* event) {
                              double(timeline_->visibleSpan()), double(show_ ? show_->durationMs() : 0), &result) == Ok)
       applyScrollResult(result);
   }
+  // The 3D view sees only the moves over its canvas: one elsewhere ends its
+  // hover.
+  if (type == S::cursorPosition.get() && view_ && !isCursorOverView()) view_->pointerLeft();
   if (type == S::cursorPosition.get() && hasCursor && bodyNode_.isMap() && timeline_) {
     glm::dvec2 position, size;
     if (nodeMarginBoxRect(mapOf(bodyNode_), &position, &size, 1) == Ok && cursor.y > position.y + size.y * 0.5)

@@ -22,6 +22,7 @@ class K_callbackHandlerApi;
 class K_eventHandlerApi;
 class K_platformApi;
 class K_windowApi;
+class Vey_editSessionApi;
 class U_evaluator;
 class Vey_renderObject;
 class Vey_show;
@@ -139,6 +140,12 @@ class Vey_appApi : public Vey_tableCellHost {
   virtual void endTemporaryStateLease(U_symbol*) {}
   // Asks the platform to re-send the cursor position to the windows.
   virtual void nudgeCursor() = 0;
+  // Sets the cursor for the content the window shows (the hovered item's
+  // over the design view); 1 when the application does not choose cursors.
+  virtual int updateCursor(Vey_editSessionApi* session, K_windowApi* window) {
+    (void)session, (void)window;
+    return 1;
+  }
   // New text: the translated display text of a symbol ("||Cue" ...).
   virtual U_array* newLocalizedSymbolName(U_symbol* symbol) = 0;
   // K_addToPerShowPartsApi: [part numbers :fillMissingSuggestedFields].

@@ -151,9 +151,9 @@ class Vey_designWindow {
     (void)mode;
     return 1;
   }
-  // The special interaction mode of a terrain draw mode (1 to 9); 0: no
-  // terrain tool.
-  virtual int toolModeOfTerrainDrawMode(int drawMode) {
+  // The special interaction mode of a terrain draw mode (1 to 9, the
+  // application's codes); 0: no terrain tool.
+  virtual int terrainModeOf(int drawMode) {
     (void)drawMode;
     return 0;
   }

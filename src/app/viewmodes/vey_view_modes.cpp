@@ -205,7 +205,7 @@ U_val Vey_viewModes::setTerrainDrawModeForScript(U_array* rest) {
   if (show) {
     host_->activateDesignWindow();
     if (Vey_designWindow* design = show->designWindow())
-      design->setSpecialInteractionMode(design->toolModeOfTerrainDrawMode(mode), 0);
+      design->setSpecialInteractionMode(design->terrainModeOf(mode), 0);
   }
   host_->invalidateMenus();
   return ok();

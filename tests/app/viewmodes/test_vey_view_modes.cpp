@@ -53,7 +53,7 @@ class ViewModesDesignWindow : public RecordingDesignWindow, public K_modifyTerra
   }
   // The 3D view's mapping: ponds 4, lakes 5, valleys 6, flatten small 7;
   // dips and flatten large have no tool.
-  int toolModeOfTerrainDrawMode(int drawMode) override {
+  int terrainModeOf(int drawMode) override {
     static const int tools[10] = {0, 1, 2, 3, 0, 6, 4, 5, 7, 0};
     log_->add("toolMode " + std::to_string(drawMode));
     return drawMode >= 0 && drawMode <= 9 ? tools[drawMode] : 0;
