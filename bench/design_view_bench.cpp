@@ -4,7 +4,9 @@
 // parameters and draws nothing (no GL). Prints the median of 50 frames with
 // nothing changed, and of 50 frames each after the current time moved: the
 // events fire 6 ms apart and fly 3 s, so 500 are in flight and their
-// paths are built again every such frame.
+// paths are built again every such frame; then the median of 50 picks under
+// the pointer (positions, effects, models, the origin figure and the
+// ground) with the pick records the paths left, or one for every event.
 //   corvel_design_view_bench [EVENTS]
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include <string>
 
 #include "app/design/vey_design_view.h"
+#include "app/show/vey_represented_rows.h"
+#include "app/show/vey_show.h"
 #include "bench_rows.h"
 #include "bench_timing.h"
 #include "k/platform/k_render_context_3d_api.h"
@@ -98,9 +102,38 @@ int main(int argc, char** argv) {
     view.renderFrame(&canvas);
     dots += view.trajectories().vertices.size() / (3 * Vey_designView::kTrajectoryFloatsPerVertex);
   });
+  // The pick records: the trajectory pass's when it left any, else one per
+  // event spread over the canvas, so that every record is tested.
+  std::vector<Vey_trajectoryPickRecord>& records = view.trajectoryPicks();
+  if (records.empty()) {
+    const std::vector<Vey_representedEvent*>* shown = nullptr;
+    int generation = 0;
+    f.show->representedEvents(&shown, &generation);
+    for (size_t i = 0; shown && i < shown->size(); ++i) {
+      Vey_trajectoryPickRecord r;
+      r.launchScreen[0] = double(i % 100) * 14.4, r.launchScreen[1] = 675;
+      r.topScreen[0] = r.launchScreen[0] + 3, r.topScreen[1] = double(i / 100 % 100) * 6.75;
+      r.launchPoint[0] = r.topPoint[0] = double(i % 100);
+      r.topPoint[1] = 100;
+      r.topDistance = 150;
+      r.sid = (*shown)[i]->sid;
+      r.valid = 1;
+      records.push_back(r);
+    }
+  }
+  const double size[2] = {1920 * 0.75, 900 * 0.75};
+  int kinds[7] = {};
+  const double pick = benchTiming::medianMs(kFrames, [&](int i) {
+    const double at[2] = {size[0] * 0.5 + i, size[1] * 0.5 + i};
+    const Vey_viewPick result = view.pickAt(at, size, 0, true);
+    ++kinds[result.kind >= 0 && result.kind < 7 ? result.kind : 0];
+  });
   std::printf("design view frames, %d events at %d positions, 1920 x 900\n", events, kPositions);
   std::printf("  nothing changed:   %.3f ms (median of %d)\n", unchanged, kFrames);
   std::printf("  after time moved:  %.3f ms (median of %d), %.0f trajectory dots a frame\n", moved, kFrames,
               double(dots) / kFrames);
+  std::printf(
+      "  pick under the pointer: %.3f ms (median of %d, %zu pick records; %d effects, %d positions, %d ground)\n", pick,
+      kFrames, records.size(), kinds[1], kinds[3] + kinds[4], kinds[5]);
   return 0;
 }

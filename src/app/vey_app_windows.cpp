@@ -391,7 +391,10 @@ U_val Vey_app::visibleWindowsBounds() {
 int Vey_app::updateCursor(Vey_editSessionApi* session, K_windowApi* window) {
   int cursorId = 1;
   Vey_designWindow* design = activeShow_ ? activeShow_->designWindow() : nullptr;
-  if (design && window && window == design->designViewWindow() && design->hasHoverTarget()) {
+  // The design window's own window, or the window it is shown in.
+  K_windowApi* designWindow = design ? design->designViewWindow() : nullptr;
+  const bool overDesign = window && designWindow && (window == designWindow || designWindow->host() == window);
+  if (overDesign && design->hasHoverTarget()) {
     int sid = 0, number = 0, timeMs = 0, code = 1;
     U_symbol* reference = nullptr;
     U_symbol* name = nullptr;
