@@ -47,12 +47,6 @@ std::u16string cutStatus(const std::u16string& text) {
   return buffer;
 }
 
-// The height a burst is drawn at: the part's height (at least 3), 100
-// when the part gives none.
-double burstHeightOf(const Vey_representedEvent& event) {
-  return event.height >= 0 ? std::max(event.height, 3.0) : 100;
-}
-
 }  // namespace
 
 int32_t Vey_designView::cursorKindForTool(int32_t tool) {
@@ -287,7 +281,7 @@ void Vey_designView::addHoverLabel(int32_t eventIndex, bool selected,
   }
   U_dvec3 aim;
   U_math::directionFromPanTiltDegrees(aim, pan, tilt);
-  aim = aim * burstHeightOf(*event);
+  aim = aim * burstHeight(*event);
   U_math::rotateByQuaternion(aim, event->positionRotation, aim);
   const U_dvec3 burst = event->positionPoint + aim;
   auto label = std::make_unique<ToolTip>();
