@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/design/vey_design_view_drag_record.h"
 #include "app/design/vey_overlay_button.h"
 #include "app/design/vey_trajectory_pick_record.h"
 #include "app/design/vey_view_picks.h"
@@ -246,6 +247,30 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   double burstHeight(const Vey_representedEvent& event);
   const Trajectories& trajectories() const { return trajectories_; }
   int32_t trajectoryBuildCount() const { return trajectoryBuilds_; }
+
+  // ---- Camera drags and drag geometry (vey_design_view_camera_drags.cpp) ----
+  using DragRecord = Vey_viewDragRecord;
+  const DragRecord& dragRecord() const { return drag_; }
+  // Starts a camera drag (state 1) of the kind (1 orbit, 2 dolly, 3 pan, 4
+  // walk) from the camera as it is: points are canvas points, the pivot is
+  // the picked point under the press (onObject false: nothing picked).
+  void beginViewDrag(const U_dvec3& pivot, const double* pressPoint, const double* localPoint, const double* canvasSize,
+                     int32_t kind, bool onObject);
+  // The camera motions, from the record of the press: dx and dy are the
+  // pointer's move since the press over the canvas height.
+  void orbitDrag(double dx, double dy);
+  void panDrag(double dx, double dy, const double* localPoint);
+  void dollyDrag(double dy, const double* localPoint);
+  // The plane normals of a drag for the last frame's eye.
+  U_dvec3 dragPlaneNormal(const U_dvec3& point);
+  U_dvec3 panPlaneNormal(const U_fori& orientation);
+  // Metres of the per-show positionSnapToResolution; 0: no snapping.
+  double positionSnapStep();
+  // The camera walk may stop at the point: the distance within 5 and the
+  // limit, the point 0.5 or more above the show's surface.
+  bool isClearOfSurface(double distance, const U_dvec3& point, double limit);
+  // A point moved by a pointer movement (points) with the camera's axes.
+  U_dvec3 verticalOrPanOffset(const U_dvec3& point, double moveX, double moveY, bool vertical);
 
   // ---- The view's drawing (vey_design_view_overlays.cpp) ---------------------
   // Camera planes, fog, markers, selection rectangle, labels, buttons, the
@@ -667,6 +692,9 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // the others.
   int32_t selectionOfAction(int32_t action) const;
   void playSound(U_symbol* sound);
+  // Stores a new drag state (nothing when it is the current one) and
+  // refreshes the view.
+  void enterDragState(int32_t state);
 
   MarkBufferGroup markBufferGroup_;
   int32_t trajectoriesTimeMs_ = -1;
@@ -729,6 +757,7 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   double dragPress_[2] = {0, 0};
   double dragCurrent_[2] = {0, 0};
   int32_t dragPositionSid_ = -1;
+  DragRecord drag_;
   LabelList positionLabels_, overlayLabels_, flashLabels_, statisticsLabels_, presetLabels_, groupLabels_, hoverLabels_;
   ButtonBar controlButtons_, presetButtons_, groupButtons_;
   int32_t pressedControl_ = -1, pressedPreset_ = -1, pressedGroup_ = -1;

@@ -1,0 +1,148 @@
+// The 3D view's camera drags: a press records the camera, and every pointer
+// move recomputes the camera from that record (orbit, pan or dolly), so a
+// drag is exact and returns to its start. The show answers the surface the
+// eye keeps clear of.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/design/vey_design_view.h"
+#include "app/show/vey_app_api.h"
+#include "app/show/vey_show.h"
+#include "render/terrain/terrain_mesh.h"
+#include "u/base/u_base.h"
+#include "u/value/u_symbol.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+// The show's surface: ground or model tops, and the first of models,
+// terrain and the plane at -0.5 along a ray.
+class ShowSurface : public Vey_dragGeometry::Surface {
+ public:
+  explicit ShowSurface(Vey_show* show) : show_(show) {
+    int generation = 0;
+    if (show_ && show_->representedModels(&models_, &generation) != Ok) models_ = nullptr;
+  }
+  double heightAt(double x, double z) override {
+    double h = 0;
+    U_dvec3 normal;
+    if (!show_ || show_->surfaceHeightAt(&h, &normal, x, z, false, false, models_, false) != Ok) return 0;
+    return h;
+  }
+  bool groundPoint(U_dvec3& out, const U_dvec3& origin, const U_dvec3& direction) override {
+    double best = std::numeric_limits<double>::infinity();
+    auto consider = [&](const U_dvec3& hit) {
+      double d = (hit - origin).length();
+      if (std::isfinite(d) && d < best) best = d, out = hit;
+    };
+    U_dvec3 hit, normal;
+    int sid = -1, ref = -1;
+    if (show_ && models_ &&
+        show_->modelSurfaceUnderRay(&sid, &ref, &hit, &normal, origin, direction, models_, false) == Ok)
+      consider(hit);
+    if (TerrainMesh* terrain = show_ ? show_->terrain() : nullptr)
+      if (terrain->intersectRay(&hit, &normal, origin, direction) == Ok) consider(hit);
+    if (U_math::rayPlaneIntersection(hit, origin, direction, {0, -0.5, 0}, {0, 1, 0}) == 0) consider(hit);
+    return std::isfinite(best);
+  }
+
+ private:
+  Vey_show* show_;
+  const std::vector<Vey_representedModel*>* models_ = nullptr;
+};
+
+std::string asciiName(const U_symbol* symbol) {
+  std::string out;
+  if (!symbol || !symbol->name_) return out;
+  for (const char16_t* c = symbol->name_; *c; ++c) out.push_back(*c < 128 ? char(*c) : '?');
+  return out;
+}
+
+}  // namespace
+
+void Vey_designView::enterDragState(int32_t state) {
+  if (dragState_ == state) return;
+  dragState_ = state;
+  requestRedraw();
+}
+
+void Vey_designView::beginViewDrag(const U_dvec3& pivot, const double* pressPoint, const double* localPoint,
+                                   const double* canvasSize, int32_t kind, bool onObject) {
+  (void)localPoint;
+  Vey_dragGeometry::CameraDragStart& s = drag_.camera.start;
+  // The dolly plane turns towards the eye for a pivot seen from the side.
+  s.dollyPlaneNormal = kind == 2 ? dragPlaneNormal(pivot) : U_dvec3::up();
+  enterDragState(1);
+  s.pressPoint = {pressPoint[0], pressPoint[1]};
+  drag_.camera.moved = false;
+  s.onObject = onObject;
+  s.startDistance = camera_->distance();
+  s.startHeading = camera_->heading();
+  s.startPitch = camera_->pitch();
+  s.startTarget = camera_->target();
+  s.startEye = {frameEye_[0], frameEye_[1], frameEye_[2]};
+  s.startOrientation = {frameOrientation_[0], frameOrientation_[1], frameOrientation_[2], frameOrientation_[3]};
+  s.fieldOfView = camera_->fieldOfView();
+  s.canvasSize = {canvasSize[0], canvasSize[1]};
+  s.pivot = pivot;
+  drag_.camera.kind = kind;
+  s.panPlaneNormal = panPlaneNormal(s.startOrientation);
+}
+
+void Vey_designView::orbitDrag(double dx, double dy) {
+  ShowSurface surface(show_);
+  Vey_dragGeometry::CameraMove move = Vey_dragGeometry::orbitDrag(drag_.camera.start, dx, dy, surface);
+  if (move.nearHorizonPivot) U_LOG(u"\n\nNEAR HORIZON!\n\n");
+  camera_->setHeading(move.heading);
+  camera_->setPitch(move.pitch);
+  camera_->setDistance(move.distance);
+  camera_->setTarget(move.target);
+  requestRedraw();
+}
+
+void Vey_designView::panDrag(double dx, double dy, const double* localPoint) {
+  ShowSurface surface(show_);
+  Vey_dragGeometry::CameraMove move =
+      Vey_dragGeometry::panDrag(drag_.camera.start, dx, dy, {localPoint[0], localPoint[1]}, surface);
+  if (move.setsDistance) camera_->setDistance(move.distance);
+  camera_->setTarget(move.target);
+  requestRedraw();
+}
+
+void Vey_designView::dollyDrag(double dy, const double* localPoint) {
+  ShowSurface surface(show_);
+  Vey_dragGeometry::CameraMove move =
+      Vey_dragGeometry::dollyDrag(drag_.camera.start, dy, {localPoint[0], localPoint[1]}, surface);
+  if (!move.changed) return;
+  camera_->setTarget(move.target);
+  requestRedraw();
+}
+
+U_dvec3 Vey_designView::dragPlaneNormal(const U_dvec3& point) {
+  return Vey_dragGeometry::dragPlaneNormal(point, {frameEye_[0], frameEye_[1], frameEye_[2]});
+}
+
+U_dvec3 Vey_designView::panPlaneNormal(const U_fori& orientation) {
+  return Vey_dragGeometry::panPlaneNormal(orientation, drag_.camera.start.panPlaneNormal);
+}
+
+double Vey_designView::positionSnapStep() {
+  U_val value;
+  std::string setting;
+  if (show_ && show_->perShowSettingValue(S::positionSnapToResolution.get(), &value) == Ok && value.isSymbol())
+    setting = asciiName(value.getSymbolZ());
+  const bool imperial = app_ && app_->perUserSettingValue(S::useImperialDistancesByDefault.get()).isTruthy();
+  return Vey_dragGeometry::positionSnapStep(setting, imperial);
+}
+
+bool Vey_designView::isClearOfSurface(double distance, const U_dvec3& point, double limit) {
+  ShowSurface surface(show_);
+  return Vey_dragGeometry::isClearOfSurface(distance, point, limit, surface);
+}
+
+U_dvec3 Vey_designView::verticalOrPanOffset(const U_dvec3& point, double moveX, double moveY, bool vertical) {
+  return Vey_dragGeometry::verticalOrPanOffset(point, moveX, moveY, vertical, camera_->distance(), camera_->heading(),
+                                               camera_->pitch());
+}
