@@ -266,9 +266,6 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   U_dvec3 panPlaneNormal(const U_fori& orientation);
   // Metres of the per-show positionSnapToResolution; 0: no snapping.
   double positionSnapStep();
-  // The camera walk may stop at the point: the distance within 5 and the
-  // limit, the point 0.5 or more above the show's surface.
-  bool isClearOfSurface(double distance, const U_dvec3& point, double limit);
   // A point moved by a pointer movement (points) with the camera's axes.
   U_dvec3 verticalOrPanOffset(const U_dvec3& point, double moveX, double moveY, bool vertical);
 

@@ -137,11 +137,6 @@ double Vey_designView::positionSnapStep() {
   return Vey_dragGeometry::positionSnapStep(setting, imperial);
 }
 
-bool Vey_designView::isClearOfSurface(double distance, const U_dvec3& point, double limit) {
-  ShowSurface surface(show_);
-  return Vey_dragGeometry::isClearOfSurface(distance, point, limit, surface);
-}
-
 U_dvec3 Vey_designView::verticalOrPanOffset(const U_dvec3& point, double moveX, double moveY, bool vertical) {
   return Vey_dragGeometry::verticalOrPanOffset(point, moveX, moveY, vertical, camera_->distance(), camera_->heading(),
                                                camera_->pitch());
