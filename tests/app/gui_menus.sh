@@ -35,16 +35,7 @@ fail() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   exit 1
 }
-# Polls the command every 0.1 s until it succeeds, at most the given tenths.
-waitFor() {
-  tries=0
-  until eval "$2" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -gt "$1" ] && return 1
-    sleep 0.1
-  done
-  return 0
-}
+. "$(dirname "$0")/gui_poll.sh"
 
 run=$program
 

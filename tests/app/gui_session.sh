@@ -50,15 +50,7 @@ fail() {
   wait "$pid" 2>/dev/null
   exit 1
 }
-waitFor() {
-  tries=0
-  until eval "$2" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -gt "$1" ] && return 1
-    sleep 0.1
-  done
-  return 0
-}
+. "$(dirname "$0")/gui_poll.sh"
 titleOf() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
 appWindow() {
   for w in $(xdotool search --classname corvel3d 2>/dev/null); do
