@@ -536,6 +536,10 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // A short-lived screen label (pixels), with marimbaNote; the same text
   // again only restarts its time. Anchor 0 keeps the label's default.
   ToolTip* flashLabel(const double* screenPoint, const char16_t* text, double scale, int32_t anchor, int32_t style);
+  // The flash label itself, without the sound: one label per text, which
+  // the same text again only restarts.
+  ToolTip* placeFlashLabel(const double* screenPoint, const char16_t* text, double scale, int32_t anchor,
+                           int32_t style);
   // The platform's pointer over the statistics box of the last frame.
   bool isPointerOverStatistics();
   // The platform's pointer in the canvas (points) and the canvas size: Ok,

@@ -345,25 +345,7 @@ int Vey_designView::showControlTip(const double* point, const double* canvasSize
 Vey_designView::ToolTip* Vey_designView::flashLabel(const double* screenPoint, const char16_t* text, double scale,
                                                     int32_t anchor, int32_t style) {
   playSound(S::marimbaNote.get());
-  const std::u16string cut = Vey_textHud::cutText(text ? text : u"", ToolTip::kTextCapacity - 1);
-  for (const std::unique_ptr<ToolTip>& l : flashLabels_)
-    if (l->text == cut) {
-      l->created = nowSeconds();
-      return l.get();
-    }
-  auto label = std::make_unique<ToolTip>();
-  label->kind = 2;
-  label->screenX = screenPoint ? screenPoint[0] : 0;
-  label->screenY = screenPoint ? screenPoint[1] : 0;
-  label->scale = scale;
-  label->notPickable = true;
-  label->created = nowSeconds();
-  if (anchor != 0) label->anchor = anchor;
-  label->style = style;
-  label->setText(cut.c_str());
-  flashLabels_.push_back(std::move(label));
-  requestRedraw();
-  return flashLabels_.back().get();
+  return placeFlashLabel(screenPoint, text, scale, anchor, style);
 }
 
 int Vey_designView::pointerInCanvas(double* outPoint, double* outSize) {

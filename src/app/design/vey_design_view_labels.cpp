@@ -315,6 +315,12 @@ void Vey_designView::refreshHoverLabel() {
 }
 
 Vey_designView::ToolTip* Vey_designView::flashLabel(const char16_t* text, double x, double y) {
+  const double point[2] = {x, y};
+  return placeFlashLabel(point, text, 1, 2, 5);
+}
+
+Vey_designView::ToolTip* Vey_designView::placeFlashLabel(const double* screenPoint, const char16_t* text, double scale,
+                                                         int32_t anchor, int32_t style) {
   const std::u16string cut = Vey_textHud::cutText(text ? text : u"", ToolTip::kTextCapacity - 1);
   for (const std::unique_ptr<ToolTip>& l : flashLabels_)
     if (l->text == cut) {
@@ -323,12 +329,13 @@ Vey_designView::ToolTip* Vey_designView::flashLabel(const char16_t* text, double
     }
   auto label = std::make_unique<ToolTip>();
   label->kind = 2;
-  label->anchor = 2;
-  label->style = 5;
-  label->screenX = x;
-  label->screenY = y;
+  label->screenX = screenPoint ? screenPoint[0] : 0;
+  label->screenY = screenPoint ? screenPoint[1] : 0;
+  label->scale = scale;
   label->notPickable = true;
   label->created = nowSeconds();
+  if (anchor != 0) label->anchor = anchor;
+  label->style = style;
   label->setText(cut.c_str());
   flashLabels_.push_back(std::move(label));
   requestRedraw();
