@@ -269,6 +269,19 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // A point moved by a pointer movement (points) with the camera's axes.
   U_dvec3 verticalOrPanOffset(const U_dvec3& point, double moveX, double moveY, bool vertical);
 
+  // ---- Drag moves and ends (vey_design_view_drag_updates.cpp) ---------------
+  // The per-move step of drag states 1 to 5 and 7, with the pointer's canvas
+  // point, the canvas size and the event's modifier bits.
+  void dragMoveStep(const double* localPoint, const double* canvasSize, int32_t modifiers);
+  // The release work of drag states 1 to 5 and 7 (the drag's end); the
+  // caller then returns the view to state 0.
+  void dragReleaseStep(const double* localPoint, int32_t modifiers);
+
+  // ---- Terrain tools (vey_design_view_terrain_tools.cpp) -------------------
+  // Applies the active terrain tool (modes 1 to 7) at the ground point the
+  // state-6 drag record holds.
+  void applyTerrainTool();
+
   // ---- The view's drawing (vey_design_view_overlays.cpp) ---------------------
   // Camera planes, fog, markers, selection rectangle, labels, buttons, the
   // clock and the slider panel into the frame's scene (a map whose
