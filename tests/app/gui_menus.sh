@@ -189,30 +189,7 @@ changed() {
 }
 waitFor 100 changed || fail "the timeline did not change after Add empty event"
 echo "Script > Add empty event: $d pixels of the timeline changed"
-# File > Close (before the help window, see below): the show has changes,
-# so the program's own message box asks
-# first; "Don't save" (Tab, Return) closes the show.
-question() {
-  for q in $(xdotool search --onlyvisible --classname corvel3d 2>/dev/null); do
-    [ "$q" = "$window" ] && continue
-    xwininfo -id "$q" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
-    xwininfo -id "$q" | grep -q 'Width: *[1-9][0-9][0-9]' || continue
-    echo "$q"
-    return 0
-  done
-  return 1
-}
-choose 0 $((1 + 4 * 22))
-waitFor 100 question || fail "File > Close of a changed show asked nothing"
-box=$(question)
-xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
-xdotool key --delay 80 Tab Return
-waitFor 100 '[ "$(titleOf)" = "Corvel" ]' || fail "after File > Close and Don't save the title is '$(titleOf)'"
-echo "File > Close: asked about the changes; after Don't save the title is Corvel again"
-# Help > Filter syntax: a window of its own with the help text. (After the
-# help window was closed with Return and File > Admin looked at, a changed
-# show's File > Close went straight to the save dialog without its
-# question: not explained yet, so Close is walked first.)
+# Help > Filter syntax: a window of its own with the help text.
 # About, a separator, five help items: Filter syntax is the sixth item.
 choose 12 $((1 + 5 * 22 + 8))
 helpWindow() { xdotool search --onlyvisible --name "Filter syntax" 2>/dev/null | head -n 1 | grep .; }
@@ -234,13 +211,42 @@ echo "Help > Filter syntax: a window of ${hw}x${hh} with $n dark pixels; screens
 if command -v tesseract >/dev/null 2>&1; then
   tesseract "$helpShot" - 2>/dev/null | grep -qi "sort" || fail "tesseract does not read the help text in $helpShot"
 fi
+# Return typed into the focused help window. (Not "xdotool key --window":
+# when that window has the focus xdotool presses the key through the X
+# server, the press closes the window, and the release, sent to the window
+# that is gone, fails and ends xdotool with the key still held: the
+# server's key repeat then answered the next dialog, the unsaved-changes
+# question, with Save.)
 xdotool mousemove $((hx + hw / 2)) $((hy + hh / 2))
-xdotool key --window "$help" Return
+xdotool windowfocus --sync "$help" 2>/dev/null || xdotool windowfocus "$help"
+xdotool key Return
 waitFor 100 '! helpWindow' || fail "the help window stays after Return"
+held=$(heldKeys)
+[ -z "$held" ] || fail "keys still held down in the X server after the help window: $held"
 # File > Admin: without admin mode no crash item.
 rows=$(adminRows) || { echo "$rows"; exit 1; }
 [ "$rows" -eq 5 ] || fail "File > Admin has $rows items, not 5"
 echo "File > Admin: $rows items (no Crash Corvel3D...)"
+# File > Close, after the help window and File > Admin: the show has
+# changes, so the program's own message box asks first; "Don't save" (Tab,
+# Return) closes the show.
+question() {
+  for q in $(xdotool search --onlyvisible --classname corvel3d 2>/dev/null); do
+    [ "$q" = "$window" ] && continue
+    xwininfo -id "$q" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+    xwininfo -id "$q" | grep -q 'Width: *[1-9][0-9][0-9]' || continue
+    echo "$q"
+    return 0
+  done
+  return 1
+}
+choose 0 $((1 + 4 * 22))
+waitFor 100 question || fail "File > Close of a changed show asked nothing"
+box=$(question)
+xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+xdotool key --delay 80 Tab Return
+waitFor 100 '[ "$(titleOf)" = "Corvel" ]' || fail "after File > Close and Don't save the title is '$(titleOf)'"
+echo "File > Close: asked about the changes; after Don't save the title is Corvel again"
 stop
 
 # Admin mode: the fourteenth title.

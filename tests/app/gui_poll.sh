@@ -1,6 +1,8 @@
 # Sourced by the scripts that drive the interactive program: waitFor TENTHS
 # COMMAND polls the command every 0.1 s until it succeeds, at most the given
-# tenths of a second, and answers 1 when it never did.
+# tenths of a second, and answers 1 when it never did. heldKeys prints the
+# names of the keys the X server holds down (none: nothing): a key a tool
+# pressed and never released repeats into whatever window has the focus.
 waitFor() {
   tries=0
   until eval "$2" >/dev/null 2>&1; do
@@ -9,4 +11,21 @@ waitFor() {
     sleep 0.1
   done
   return 0
+}
+heldKeys() {
+  python3 -c '
+import ctypes
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XKeycodeToKeysym.restype = ctypes.c_ulong
+x.XKeysymToString.restype = ctypes.c_char_p
+d = ctypes.c_void_p(x.XOpenDisplay(None))
+if not d.value:
+    raise SystemExit("no X display")
+keys = (ctypes.c_char * 32)()
+x.XQueryKeymap(d, keys)
+for code in range(8, 256):
+    if keys.raw[code // 8] >> (code % 8) & 1:
+        name = x.XKeysymToString(x.XKeycodeToKeysym(d, code, 0))
+        print(name.decode() if name else "keycode %d" % code)'
 }
