@@ -8,7 +8,8 @@
 # - Control+2 Control+E shows the positions table in the app window
 #   (gui_positions.png); Control+L adds a position and the title ends " *";
 #   Control+Z takes it away again (the shows saved before and after hold
-#   ten and nine positions);
+#   ten and nine positions); undone back to the rows last saved, the title
+#   loses its " *";
 # - Control+Shift+S (File > Save as, its file dialog answered by a scripted
 #   zenity) writes a .vey file that unzip lists with version.txt and
 #   show_tables.txt; File > Open of it (Control+O) opens it under the file's
@@ -170,9 +171,16 @@ openFile() {
 ten="$user/ten positions.vey"
 saveAs "$ten"
 [ "$(positionsIn "$ten")" -eq 10 ] || fail "the show saved after Control+L holds $(positionsIn "$ten") positions, not 10"
+# Another position and its undo: back at the saved rows, the mark goes.
+keys ctrl+l
+waitFor 100 'titled "ten positions.vey (Positions) *"' || fail "the title is '$(titleOf "$win")' after Control+L"
+keys ctrl+z
+waitFor 100 'titled "ten positions.vey (Positions)"' ||
+  fail "back at the saved rows after Control+L Control+Z the title is '$(titleOf "$win")'"
 keys ctrl+z
 waitFor 100 'titled "ten positions.vey (Positions) *"' || fail "the title is '$(titleOf "$win")' after Control+Z"
 echo "positions table shown; Control+L added a tenth position (the title marked), Control+Z took it away"
+echo "undone back to the saved rows the title has no mark; undone past them it has"
 
 # ---- Save as, and the file opened again
 saved="$user/first show.vey"

@@ -12,6 +12,7 @@
 #include "k/platform/k_platform_api.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
+#include "k/table/k_undo_saved_point.h"
 #include "k/window/k_window_api.h"
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
@@ -249,10 +250,18 @@ void* Vey_editSession::queryInterface(U_symbol* interfaceName, U_map*, void*) {
 
 int Vey_editSession::changeCount() { return rowStore_->changeCount(); }
 int Vey_editSession::dataChangeCount() { return rowStore_->dataChangeCount(); }
-bool Vey_editSession::hasUnsavedChanges() { return tableView_->rowsDataChangeCount() != saveMarkCount_; }
+bool Vey_editSession::hasUnsavedChanges() {
+  if (tableView_->rowsDataChangeCount() == saveMarkCount_) return false;
+  // Undone (or redone) back to the saved point, the rows are the saved ones
+  // although each step moved the count on. A forced mark stays unsaved.
+  return saveMarkCount_ < 0 || !K_undoSavedPoint::reached(*rowStore_);
+}
 bool Vey_editSession::hasChangesSinceMark() { return tableView_->rowsDataChangeCount() != idleMarkCount_; }
 
 void Vey_editSession::setModified(bool modified) {
+  // The history's saved point moves with every save, also when this table's
+  // count did not (the point is the whole history's).
+  if (!modified) K_undoSavedPoint::mark(*rowStore_);
   int32_t mark = modified ? -1 : tableView_->rowsDataChangeCount();
   if (mark == saveMarkCount_) return;
   saveMarkCount_ = mark;

@@ -221,8 +221,11 @@ bool Vey_show::tablesChangedSinceMark() {
 }
 
 void Vey_show::markSaved() {
-  if (!hasUnsavedChanges()) return;
+  const bool unsaved = hasUnsavedChanges();
+  // The undo history's saved point moves also when nothing counts as
+  // unsaved (undone back to the last save, or a step that changed no row).
   for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) sessions_[kind]->setModified(false);
+  if (!unsaved) return;
   unsavedShown_ = false;
   app_->invalidateWindows();
   app_->invalidateMenus();

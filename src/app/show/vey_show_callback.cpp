@@ -26,8 +26,10 @@ int Vey_show::handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_
   }
   handleEditSessionChange(id, argument);
 
-  if (hasUnsavedChanges() && !unsavedShown_) {
-    unsavedShown_ = true;
+  // The title's " *" comes with the first unsaved change and goes again
+  // when undo or redo bring the tables back to the saved point.
+  if (hasUnsavedChanges() != unsavedShown_) {
+    unsavedShown_ = !unsavedShown_;
     app_->invalidateWindows();
     app_->invalidateMenus();
   }

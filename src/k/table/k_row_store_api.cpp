@@ -3,6 +3,7 @@
 // change tracking, and the script facade.
 #include "k/table/k_row_store_api.h"
 
+#include "k/table/k_undo_saved_point.h"
 #include "u/base/u_base.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_map.h"
@@ -188,7 +189,10 @@ void K_rowStoreApi::pushUndoRecord(const U_val& record) {
   } else if (state == S::redoing.get()) {
     if (undo) undo->push(record);
   } else {
-    if (undo) undo->push(record);
+    if (undo) {
+      K_undoSavedPoint::beforeFirstTimeRecord(*this, undo->length());
+      undo->push(record);
+    }
     if (redo) redo->setLength(0);
   }
 }

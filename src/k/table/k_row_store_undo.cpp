@@ -4,6 +4,7 @@
 // into one step. Records of a shared state map may name sibling stores.
 #include "k/table/k_row_store_api.h"
 
+#include "k/table/k_undo_saved_point.h"
 #include "u/base/u_base.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_map.h"
@@ -168,11 +169,15 @@ int K_rowStoreApi::combineUndoSteps(uint32_t n) {
   }
   undo->setLength(from);
   undo->push(combined);
+  K_undoSavedPoint::afterMerge(*this, from, length);
   return int(n);
 }
 
 int K_rowStoreApi::clearUndoStack() {
-  if (U_array* undo = stackAt(undoStackKey_)) undo->setLength(0);
+  if (U_array* undo = stackAt(undoStackKey_)) {
+    K_undoSavedPoint::beforeClear(*this, undo->length());
+    undo->setLength(0);
+  }
   return Ok;
 }
 

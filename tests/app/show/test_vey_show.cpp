@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "k/k_test_support.h"
+#include "k/table/k_row_store_api.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/value/u_intern.h"
@@ -348,6 +349,70 @@ TEST_CASE("marks: clearing the change lists empties the one undo stack", "[show]
   f.show->clearTableChangeLists();
   CHECK(undo->length() == 0);
   CHECK(redo->length() == 1);
+}
+
+TEST_CASE("marks: undo and redo back to the saved point leave nothing unsaved", "[show][marks]") {
+  ShowFixture f{ShowFixture::RealSessions{}};
+  K_rowStoreApi* positions = f.store(Vey_tables::KindPositions);
+  K_rowStoreApi* parts = f.store(Vey_tables::KindParts);
+  f.addRows(Vey_tables::KindPositions, u"[{[position a]}]");
+  f.show->markSaved();
+  f.app.log.clear();
+  // The notice a session gives its show once its table took a change.
+  auto noticed = [&] {
+    U_val ignored;
+    f.show->handleCallback(&ignored, Vey_tables::KindPositions, S::editSession.get(), U_val(S::change.get()));
+  };
+  // A change and its undo: the title's star comes and goes again.
+  f.addRows(Vey_tables::KindPositions, u"[{[position b]}]");
+  noticed();
+  CHECK(f.show->hasUnsavedChanges());
+  CHECK(f.app.log.count("app invalidateWindows") == 1);
+  REQUIRE(positions->undoOrRedo(false) == Ok);
+  noticed();
+  CHECK_FALSE(f.show->hasUnsavedChanges());
+  CHECK(f.app.log.count("app invalidateWindows") == 2);
+  noticed();
+  CHECK(f.app.log.count("app invalidateWindows") == 2);
+  // Redo goes away from the saved rows again, undo comes back.
+  REQUIRE(positions->undoOrRedo(true) == Ok);
+  CHECK(f.show->hasUnsavedChanges());
+  REQUIRE(positions->undoOrRedo(false) == Ok);
+  CHECK_FALSE(f.show->hasUnsavedChanges());
+  // Undoing past the save is a change; redo back to it is none.
+  REQUIRE(positions->undoOrRedo(false) == Ok);
+  CHECK(f.show->hasUnsavedChanges());
+  REQUIRE(positions->undoOrRedo(true) == Ok);
+  CHECK_FALSE(f.show->hasUnsavedChanges());
+
+  SECTION("steps of two tables, one history") {
+    f.addRows(Vey_tables::KindParts, u"[{[partNumber x]}]");
+    f.addRows(Vey_tables::KindPositions, u"[{[position c]}]");
+    REQUIRE(parts->undoOrRedo(false) == Ok);
+    CHECK(f.show->hasUnsavedChanges());
+    REQUIRE(parts->undoOrRedo(false) == Ok);
+    CHECK_FALSE(f.show->hasUnsavedChanges());
+  }
+  SECTION("a new change made after undoing past the save") {
+    REQUIRE(positions->undoOrRedo(false) == Ok);
+    f.addRows(Vey_tables::KindPositions, u"[{[position d]}]");
+    REQUIRE(positions->undoOrRedo(false) == Ok);
+    // The saved row a is gone: undo alone can no longer give it back.
+    CHECK(f.show->hasUnsavedChanges());
+  }
+  SECTION("a forced mark stays unsaved at the saved point") {
+    f.show->markModified();
+    CHECK(f.show->hasUnsavedChanges());
+  }
+  SECTION("saving at the point and cleared change lists keep it") {
+    f.addRows(Vey_tables::KindPositions, u"[{[position e]}]");
+    f.show->markSaved();
+    f.show->clearTableChangeLists();
+    f.addRows(Vey_tables::KindPositions, u"[{[position f]}]");
+    CHECK(f.show->hasUnsavedChanges());
+    REQUIRE(positions->undoOrRedo(false) == Ok);
+    CHECK_FALSE(f.show->hasUnsavedChanges());
+  }
 }
 
 TEST_CASE("refreshAllTables: a change scope around leaving box mode, table by table", "[show]") {

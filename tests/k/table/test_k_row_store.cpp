@@ -9,6 +9,7 @@
 
 #include "k/k_test_support.h"
 #include "k/table/k_row_store_api.h"
+#include "k/table/k_undo_saved_point.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
@@ -424,6 +425,92 @@ TEST_CASE("row store undo: combined steps", "[k][table][rowStore][undo]") {
     for (uint32_t i = 1; i < 4; ++i) CHECK(verbOf(progn->valAtIndex(i)) != S::progn.get());
     CHECK(progn->arrayAtIndexZ(3) == r1.getArrayZ());
   }
+}
+
+TEST_CASE("row store undo: the saved point, reached again by undo and redo", "[k][table][rowStore][undo]") {
+  // Steps: S saves (marks the point), a adds a row of a new name, u undoes,
+  // r redoes, m merges the newest two steps, c empties the undo stack.
+  struct Row {
+    const char* steps;
+    bool reached;
+  };
+  const Row rows[] = {
+      {"", false},
+      {"S", true},
+      {"Sa", false},
+      {"Sau", true},
+      {"Saur", false},
+      {"Sauru", true},
+      {"aSu", false},
+      {"aSur", true},
+      {"Saua", false},
+      {"Sauau", true},
+      // A first-time change below the point ends the way back to it.
+      {"aSua", false},
+      {"aSuau", false},
+      {"aSuaur", false},
+      // Merged steps: above the point, ending at it, or across it.
+      {"Saam", false},
+      {"Saamu", true},
+      {"aaSm", true},
+      {"aaSmu", false},
+      {"aaSmur", true},
+      {"aSam", false},
+      {"aSamu", false},
+      // The stack emptied at the point keeps it; emptied under it, loses it.
+      {"aSc", true},
+      {"aSca", false},
+      {"aScau", true},
+      {"aSuc", false},
+  };
+  for (const Row& r : rows) {
+    INFO("steps '" << r.steps << "'");
+    Store store;
+    int next = 0;
+    std::vector<std::string> saved;
+    auto names = [&] {
+      std::vector<std::string> out;
+      for (uint32_t i = 0; i < store->rows()->length(); ++i)
+        out.push_back(printed(store->rows()->mapAtIndexZ(i)->valAtKey(S::name.get())));
+      return out;
+    };
+    for (const char* c = r.steps; *c; ++c) {
+      switch (*c) {
+        case 'S':
+          K_undoSavedPoint::mark(*store.s);
+          saved = names();
+          break;
+        case 'a': addText(store.s, (u"[{[name n" + std::u16string(1, char16_t(u'0' + next++)) + u"]}]").c_str()); break;
+        case 'u': REQUIRE(store->undoOrRedo(false) == Ok); break;
+        case 'r': REQUIRE(store->undoOrRedo(true) == Ok); break;
+        case 'm': REQUIRE(store->combineUndoSteps(2) == 2); break;
+        case 'c': store->clearUndoStack(); break;
+      }
+    }
+    CHECK(K_undoSavedPoint::reached(*store.s) == r.reached);
+    // Where the point counts as reached, the rows are the saved ones.
+    if (r.reached) CHECK(names() == saved);
+  }
+}
+
+TEST_CASE("row store undo: stores of one history share its saved point", "[k][table][rowStore][undo]") {
+  U_val state = U_val::newMap();
+  Store first(state.getMapZ(), u"firstRows", u"numFirst");
+  Store second(state.getMapZ(), u"secondRows", u"numSecond");
+  addText(first.s, u"[{[name a]}]");
+  K_undoSavedPoint::mark(*second.s);
+  CHECK(K_undoSavedPoint::reached(*first.s));
+  addText(second.s, u"[{[name b]}]");
+  CHECK_FALSE(K_undoSavedPoint::reached(*first.s));
+  // Undoing the second table's step through the first store's history.
+  REQUIRE(first->undoOrRedo(false) == Ok);
+  CHECK(second->rows()->length() == 0);
+  CHECK(K_undoSavedPoint::reached(*first.s));
+  CHECK(K_undoSavedPoint::reached(*second.s));
+  // A first-time change of the first table below the point ends it for both.
+  REQUIRE(first->undoOrRedo(false) == Ok);
+  addText(first.s, u"[{[name c]}]");
+  CHECK_FALSE(K_undoSavedPoint::reached(*second.s));
 }
 
 TEST_CASE("row store undo: the stores a step targets", "[k][table][rowStore][undo]") {
