@@ -35,27 +35,10 @@ cd "$out" || exit 1
 measure() {
   set -- "$1" "$2" $(glArea)
   [ $# -eq 6 ] || return 1
-  convert "$1" -crop "${5}x${6}+${3}+${4}" +repage ppm:- 2>/dev/null | python3 -c '
+  convert "$1" -crop "${5}x${6}+${3}+${4}" +repage ppm:- 2>/dev/null | PYTHONPATH="$here" python3 -c '
 import sys
-data = sys.stdin.buffer.read()
-# The header: P6, width, height and the largest value, with # comments.
-fields, at = [], 0
-while len(fields) < 4:
-    while data[at:at + 1].isspace():
-        at += 1
-    if data[at:at + 1] == b"#":
-        at = data.index(b"\n", at) + 1
-        continue
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-w, h = int(fields[1]), int(fields[2])
-pix = data[at + 1:]
-def px(x, y):
-    i = 3 * (y * w + x)
-    return pix[i], pix[i + 1], pix[i + 2]
+from ppm_image import read
+w, h, px = read()
 check = sys.argv[1]
 if check == "scene":
     grey = sum(1 for y in range(0, h, 4) for x in range(0, w, 4) if px(x, y) == (128, 128, 128))

@@ -36,31 +36,17 @@ cursorIs() { [ "$("$cursorProgram")" = "$1" ]; }
 labelPixels() {
   set -- "$1" $(glArea) "${2:-label}"
   [ $# -eq 6 ] || { echo 0; return 1; }
-  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage ppm:- 2>/dev/null | python3 -c '
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage ppm:- 2>/dev/null | PYTHONPATH="$here" python3 -c '
 import sys
-data = sys.stdin.buffer.read()
-fields, at = [], 0
-while len(fields) < 4:
-    while data[at:at + 1].isspace():
-        at += 1
-    if data[at:at + 1] == b"#":
-        at = data.index(b"\n", at) + 1
-        continue
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-w, h = int(fields[1]), int(fields[2])
-pix = data[at + 1:]
+from ppm_image import read
+w, h, px = read()
 cx = w // 2
 cy = int(h / 2 + (1 - 0.3 - 0.7 * 5 / 90) * h / 2 + 0.5)
 if sys.argv[1] == "markers":
     n = 0
     for y in range(max(cy - 15, 0), min(cy + 16, h)):
         for x in range(max(cx - 15, 0), min(cx + 16, w)):
-            i = 3 * (y * w + x)
-            r, g, b = pix[i], pix[i + 1], pix[i + 2]
+            r, g, b = px(x, y)
             if r - b > 40 and g - b > 40 and abs(r - g) < 60:
                 n += 1
     print(n)
@@ -68,8 +54,7 @@ if sys.argv[1] == "markers":
 n = 0
 for y in range(max(cy - 80, 0), min(cy + 40, h)):
     for x in range(max(cx - 120, 0), min(cx + 120, w)):
-        i = 3 * (y * w + x)
-        r, g, b = pix[i], pix[i + 1], pix[i + 2]
+        r, g, b = px(x, y)
         if r >= 180 and g >= 150 and r - b >= 40:
             n += 1
 print(n)

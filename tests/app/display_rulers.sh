@@ -36,26 +36,10 @@ cd "$out" || exit 1
 count() {
   set -- "$1" "$2" $(glArea)
   [ $# -eq 6 ] || { echo 0; return 0; }
-  convert "$1" -crop "${5}x${6}+${3}+${4}" +repage ppm:- 2>/dev/null | python3 -c '
+  convert "$1" -crop "${5}x${6}+${3}+${4}" +repage ppm:- 2>/dev/null | PYTHONPATH="$here" python3 -c '
 import math, sys
-data = sys.stdin.buffer.read()
-fields, at = [], 0
-while len(fields) < 4:
-    while data[at:at + 1].isspace():
-        at += 1
-    if data[at:at + 1] == b"#":
-        at = data.index(b"\n", at) + 1
-        continue
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-w, h = int(fields[1]), int(fields[2])
-pix = data[at + 1:]
-def px(x, y):
-    i = 3 * (y * w + x)
-    return pix[i], pix[i + 1], pix[i + 2]
+from ppm_image import read
+w, h, px = read()
 m = h / (2 * 120 * math.tan(math.radians(30)))
 cx, cy = w / 2, h / 2
 n = 0
