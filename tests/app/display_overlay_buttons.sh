@@ -7,8 +7,8 @@
 # the left). At the centre of each control-bar button a pixel near it has
 # that icon's key colour (the image generator's table); the positions lock
 # sits left of the statistics box, so it is looked for along its row. The
-# "Front" caption's yellow text stands under the first preset button, and
-# the statistics lines in the bottom-right corner. Locking the positions
+# "Front" caption's yellow text stands under the first preset button, clear
+# of the next button, and the statistics lines in the bottom-right corner. Locking the positions
 # turns the lock's icon into the closed padlock at the next frame. The
 # screenshot is kept as overlay_buttons.png in SHOT_FOLDER.
 #   display_overlay_buttons.sh CONSOLE_PROGRAM OUTPUT_FOLDER SHOT_FOLDER KNOWN_SHOW_TABLES KEYS_TABLE
@@ -33,26 +33,10 @@ cd "$out" || exit 1
 measure() {
   set -- "$1" "$2" $(glArea)
   [ $# -eq 6 ] || return 1
-  convert "$1" -crop "${5}x${6}+${3}+${4}" +repage ppm:- 2>/dev/null | python3 -c '
+  convert "$1" -crop "${5}x${6}+${3}+${4}" +repage ppm:- 2>/dev/null | PYTHONPATH="$here" python3 -c '
 import math, re, sys
-data = sys.stdin.buffer.read()
-fields, at = [], 0
-while len(fields) < 4:
-    while data[at:at + 1].isspace():
-        at += 1
-    if data[at:at + 1] == b"#":
-        at = data.index(b"\n", at) + 1
-        continue
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-w, h = int(fields[1]), int(fields[2])
-pix = data[at + 1:]
-def px(x, y):
-    i = 3 * (y * w + x)
-    return pix[i], pix[i + 1], pix[i + 2]
+from ppm_image import read
+w, h, px = read()
 keys = {}
 for stem, colour in re.findall(r"\[([A-Za-z0-9_]+) \"[A-Za-z]+\" \"([0-9A-Fa-f]{6})\"\]", open(sys.argv[2]).read()):
     keys[stem] = tuple(int(colour[i:i + 2], 16) for i in (0, 2, 4))
@@ -68,7 +52,11 @@ for limit, size, big in steps:
 g = 0.12 * s if large else -0.15 * s
 margin = 0.15 * s if large else 0
 pitch = s + g
-capacity = max(1, int(0.7 * h / pitch))
+inset = 0 if large else 0.135
+capScale = 0.7 * min(1.0, (1 - 2 * inset) * s / 48)
+# The columns leave a caption (a label 32 high, scaled) between the image
+# of an icon and that of the next.
+columnPitch = max(pitch, (1 - 2 * inset) * s + 32 * capScale)
 # Does some pixel near the centre (within a third of the radius of the icon,
 # where the glyph may stand) have the key colour?
 def found(cx, cy, key):
@@ -111,15 +99,13 @@ if not lockAt:
     misses.append("no %s along row %.1f" % (lockStem, ly))
 # The preset column: Front, Top, Side and the add button at the right.
 n = 4
-top = h / 2 - ((n - 1) * g + n * s) / 2
+top = h / 2 - ((n - 1) * columnPitch + s) / 2
 for r, stem in enumerate(["navigation_buttons_camera"] * 3 + ["navigation_buttons_big_green_plus"]):
-    cx, cy = centre(w - s - margin, top + r * pitch, s)
+    cx, cy = centre(w - s - margin, top + r * columnPitch, s)
     if not found(cx, cy, keys[stem]):
         misses.append("preset %d (%s) at (%.1f, %.1f) is %s" % (r, stem, cx, cy, px(int(cx), int(cy))))
 # The Front caption: yellow text under the first preset button.
-inset = 0 if large else 0.135
 capTop = int(top + (1 - inset) * s)
-capScale = 0.7 * min(1.0, (1 - 2 * inset) * s / 48)
 # Shrunk, the yellow of the text blends with its dark backing: yellowish and
 # light, unlike the orange sky and the brown backing.
 def yellowish(p):
@@ -130,11 +116,19 @@ yellow = sum(1 for y in range(capTop, min(h, capTop + int(24 * capScale) + 1))
              for x in range(int(capX - 30), min(w, int(capX + 30))) if yellowish(px(x, y)))
 if yellow < 5:
     misses.append("no caption text under the first preset button (%d pixels)" % yellow)
+# The whole label of the caption is clear of the next button: no pixel of
+# the colour of its disc below the first rows of the caption (the disc of
+# the first button may reach them).
+capBottom = min(h, int(top + (1 - inset) * s + 32 * capScale))
+covered = sum(1 for y in range(capTop + 2, capBottom) for x in range(int(capX - 30), min(w, int(capX + 30)))
+              if near(px(x, y), keys["navigation_buttons_camera"]))
+if covered:
+    misses.append("the next preset button covers %d pixels of the first caption" % covered)
 # The group column: All positions and the add button at the left.
 n = 2
-top = h / 2 - ((n - 1) * g + n * s) / 2
+top = h / 2 - ((n - 1) * columnPitch + s) / 2
 for r, stem in enumerate(["navigation_buttons_position_group", "navigation_buttons_big_green_plus"]):
-    cx, cy = centre(margin, top + r * pitch, s)
+    cx, cy = centre(margin, top + r * columnPitch, s)
     if not found(cx, cy, keys[stem]):
         misses.append("group %d (%s) at (%.1f, %.1f) is %s" % (r, stem, cx, cy, px(int(cx), int(cy))))
 # The statistics lines: yellow text in the bottom-right corner.

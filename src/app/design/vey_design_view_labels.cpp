@@ -204,7 +204,7 @@ std::unique_ptr<Vey_designView::ToolTip> captionOf(const Vey_overlayButton& b, i
   label->created = 0;
   label->name = b.label;
   label->setText(b.label && b.label->name_ ? b.label->name_ : u"");
-  label->scale = 0.7 * std::min(1.0, (1 - 2 * b.inset) * b.height / 48);
+  label->scale = Vey_overlayButtons::captionScale(b.height, b.inset);
   label->scaleRelative = true;
   label->screenX = b.x + b.offsetX + b.width / 2;
   label->screenY = b.y + b.offsetY + (1 - b.inset) * b.height;

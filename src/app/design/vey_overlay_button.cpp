@@ -10,6 +10,9 @@ namespace Vey_overlayButtons {
 
 namespace {
 
+// The height of a caption's label texture, before its scale.
+constexpr double kCaptionTextureHeight = 32;
+
 struct ControlRow {
   int32_t placement, sizeClass, action, icon;
 };
@@ -75,8 +78,15 @@ Metrics metricsFor(double h) {
   }
   m.pitch = m.size + m.gap;
   m.capacity = std::max(1, int32_t(0.7 * h / m.pitch));
+  // A caption hangs from the bottom of its icon's image, (1 - inset) of
+  // the size down; the next icon's image shows from inset of the size.
+  const double caption = kCaptionTextureHeight * captionScale(m.size, m.inset);
+  m.columnPitch = std::max(m.pitch, (1 - 2 * m.inset) * m.size + caption);
+  m.columnCapacity = std::max(1, int32_t(0.7 * h / m.columnPitch));
   return m;
 }
+
+double captionScale(double size, double inset) { return 0.7 * std::min(1.0, (1 - 2 * inset) * size / 48); }
 
 Vey_buttonBar controlBar() {
   Vey_buttonBar bar;
@@ -96,8 +106,8 @@ Vey_buttonBar controlBar() {
 
 void layoutBar(Vey_buttonBar& bar, double w, double h, const LitIndices& lit) {
   const Metrics m = metricsFor(h);
-  const double s = m.size, g = m.gap, p = m.pitch;
-  const int32_t capacity = m.capacity;
+  const double s = m.size, g = m.gap, p = m.pitch, cp = m.columnPitch;
+  const int32_t capacity = m.columnCapacity;
   int32_t counts[6] = {0, 0, 0, 0, 0, 0};
   for (const auto& b : bar)
     if (b->placement >= 0 && b->placement <= 5) ++counts[b->placement];
@@ -152,8 +162,8 @@ void layoutBar(Vey_buttonBar& bar, double w, double h, const LitIndices& lit) {
           r = capacity;
           q = capacity;
         }
-        const double shift = (k > 0 && q < capacity && (q % 2) == (capacity % 2)) ? p / 2 : 0;
-        b.y = h / 2 + shift - ((q - 1) * g + q * s) / 2 + r * p;
+        const double shift = (k > 0 && q < capacity && (q % 2) == (capacity % 2)) ? cp / 2 : 0;
+        b.y = h / 2 + shift - ((q - 1) * cp + s) / 2 + r * cp;
         b.x = b.placement == Vey_overlayButton::RightColumn ? w - s - m.margin - 1.2 * k * s : 1.2 * k * s + m.margin;
         break;
       }

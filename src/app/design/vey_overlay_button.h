@@ -77,9 +77,18 @@ struct Metrics {
   double margin = 0;  // from the canvas edge
   double inset = 0;
   double pitch = 0;
-  int32_t capacity = 1;  // buttons per column
+  int32_t capacity = 1;  // buttons per column at the pitch
+  // The columns' buttons carry captions under their icons: their pitch
+  // leaves a caption's height between an icon and the next one's, so that
+  // no caption runs under the next button.
+  double columnPitch = 0;
+  int32_t columnCapacity = 1;
 };
 Metrics metricsFor(double height);
+
+// The scale of a column button's caption (of a label texture 32 pixels
+// high) for the button's size and inset.
+double captionScale(double size, double inset);
 
 // The lit index of each bar: a button whose id equals its bar's lit index
 // shows its down icon while laid out (actions 0 to 2).

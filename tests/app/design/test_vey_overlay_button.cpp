@@ -90,7 +90,9 @@ TEST_CASE("The control bar and the columns on a 1280 x 800 canvas", "[design][bu
   SECTION("four preset buttons at the right edge") {
     Vey_buttonBar presets = column(Vey_overlayButton::RightColumn, 4);
     B::layoutBar(presets, 1280, 800, lit);  // preset 0 lit
-    const double ys[] = {286.4, 340.8, 395.2, 449.6};
+    // Column pitch 68.52: the icons' 46.72 pixels between their insets and
+    // a caption of 21.80.
+    const double ys[] = {265.216, 333.7387, 402.2613, 470.784};
     for (int i = 0; i < 4; ++i) {
       CHECK(presets[size_t(i)]->x == Approx(1216));
       CHECK(presets[size_t(i)]->y == Approx(ys[i]));
@@ -102,8 +104,8 @@ TEST_CASE("The control bar and the columns on a 1280 x 800 canvas", "[design][bu
     Vey_buttonBar groups = column(Vey_overlayButton::LeftColumn, 2);
     B::layoutBar(groups, 1280, 800, lit);
     CHECK(groups[0]->x == 0);
-    CHECK(groups[0]->y == Approx(340.8));
-    CHECK(groups[1]->y == Approx(395.2));
+    CHECK(groups[0]->y == Approx(333.7387));
+    CHECK(groups[1]->y == Approx(402.2613));
   }
 }
 
@@ -153,10 +155,12 @@ TEST_CASE("The large style and the bottom-left size classes", "[design][buttons]
 
 TEST_CASE("Columns wrap, and a lone last button joins the previous column", "[design][buttons]") {
   B::LitIndices lit;
-  // 16-pixel normal icons, pitch 13.6: height 90 gives K = 4, 60 gives 3.
-  REQUIRE(B::metricsFor(60).capacity == 3);
-  const double s = 16, g = -2.4, p = 13.6, h = 60;
-  const double top3 = h / 2 - (2 * g + 3 * s) / 2;
+  // 16-pixel normal icons, column pitch 11.68 + a caption of 5.45: height
+  // 110 gives K = 4, 80 gives 3.
+  REQUIRE(B::metricsFor(80).columnCapacity == 3);
+  const double s = 16, p = 11.68 + 22.4 * 0.73 * 16 / 48, h = 80;
+  REQUIRE(B::metricsFor(h).columnPitch == Approx(p));
+  const double top3 = h / 2 - (2 * p + s) / 2;
 
   SECTION("four buttons with K = 3: the fourth is the first column's fourth row") {
     Vey_buttonBar bar = column(Vey_overlayButton::LeftColumn, 4);
@@ -171,8 +175,8 @@ TEST_CASE("Columns wrap, and a lone last button joins the previous column", "[de
     Vey_buttonBar bar = column(Vey_overlayButton::RightColumn, 5);
     B::layoutBar(bar, 400, h, lit);
     CHECK(bar[3]->x == Approx(400 - s - 1.2 * s));
-    CHECK(bar[3]->y == Approx(h / 2 - (g + 2 * s) / 2));
-    CHECK(bar[4]->y == Approx(h / 2 - (g + 2 * s) / 2 + p));
+    CHECK(bar[3]->y == Approx(h / 2 - (p + s) / 2));
+    CHECK(bar[4]->y == Approx(h / 2 - (p + s) / 2 + p));
   }
   SECTION("seven buttons with K = 3: the lone seventh joins the second column") {
     Vey_buttonBar bar = column(Vey_overlayButton::RightColumn, 7);
@@ -183,9 +187,33 @@ TEST_CASE("Columns wrap, and a lone last button joins the previous column", "[de
   SECTION("a short column whose count has the capacity's parity is shifted by half a pitch") {
     // K = 4 and six buttons: the second column holds two.
     Vey_buttonBar bar = column(Vey_overlayButton::RightColumn, 6);
-    B::layoutBar(bar, 400, 90, lit);
-    REQUIRE(B::metricsFor(90).capacity == 4);
-    CHECK(bar[4]->y == Approx(90 / 2.0 + p / 2 - (g + 2 * s) / 2));
+    B::layoutBar(bar, 400, 110, lit);
+    REQUIRE(B::metricsFor(110).columnCapacity == 4);
+    CHECK(bar[4]->y == Approx(110 / 2.0 + p / 2 - (p + s) / 2));
+  }
+}
+
+TEST_CASE("No column caption runs under the next button, at any size step", "[design][buttons]") {
+  B::LitIndices lit;
+  for (double h : {149.0, 150.0, 260.0, 500.0, 800.0, 1000.0}) {
+    INFO("height " << h);
+    const B::Metrics m = B::metricsFor(h);
+    for (int32_t placement : {int32_t(Vey_overlayButton::RightColumn), int32_t(Vey_overlayButton::LeftColumn)}) {
+      Vey_buttonBar bar = column(placement, m.columnCapacity);
+      B::layoutBar(bar, 1280, h, lit);
+      for (size_t i = 0; i + 1 < bar.size(); ++i) {
+        const Vey_overlayButton& b = *bar[i];
+        const Vey_overlayButton& next = *bar[i + 1];
+        // The caption as the view places it under the icon, and the next
+        // icon's image below its transparent border.
+        const double captionBottom = b.y + (1 - b.inset) * b.height + 32 * B::captionScale(b.height, b.inset);
+        CHECK(captionBottom <= Approx(next.y + next.inset * next.height));
+        CHECK(next.x == b.x);
+      }
+      // A full column stays inside the canvas.
+      CHECK(bar.front()->y >= 0);
+      CHECK(bar.back()->y + bar.back()->height <= h);
+    }
   }
 }
 
