@@ -77,6 +77,18 @@ void RenderTexture2dArrayProxy::setData(uint32_t internalFormat, int32_t width, 
   ++generation_;
 }
 
+void RenderTexture2dArrayProxy::setData(uint32_t internalFormat, int32_t width, int32_t height, int32_t depth,
+                                        uint32_t format, uint32_t type, std::vector<uint8_t>&& bytes) {
+  internalFormat_ = internalFormat;
+  width_ = width;
+  height_ = height;
+  depth_ = depth;
+  format_ = format;
+  type_ = type;
+  data_ = std::move(bytes);
+  ++generation_;
+}
+
 void RenderTexture2dArrayProxy::setSubData(uint32_t offset, uint32_t size, const void* bytes) {
   // In 64 bits: a 32-bit sum could wrap round and pass.
   if (uint64_t(offset) + uint64_t(size) > uint64_t(data_.size())) die("offset + size <= data_.size()");

@@ -83,6 +83,10 @@ struct RenderTexture2dArrayProxy {
 
   void setData(uint32_t internalFormat, int32_t width, int32_t height, int32_t depth, uint32_t format, uint32_t type,
                uint32_t byteCount, const void* bytes);
+  // The same, taking the texels over instead of copying them (the spark
+  // layers are hundreds of megabytes).
+  void setData(uint32_t internalFormat, int32_t width, int32_t height, int32_t depth, uint32_t format, uint32_t type,
+               std::vector<uint8_t>&& bytes);
   // Overwrites size bytes from offset; data_ keeps its length. A range past
   // the end stops the program ("offset + size <= data_.size()") before
   // anything is copied.

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "k/platform/k_pathname.h"
@@ -107,6 +109,45 @@ U_val arrayOf(const std::vector<double>& values) {
   return out;
 }
 
+// The most threads the radial texture is made on.
+constexpr int32_t kRadialBands = 8;
+
+// Rows from to to (excluded) of the radial texture: each texel the mean of
+// 3 x 3 samples of the table by their distance from the centre.
+void radialRows(const float* table, int32_t tableSize, float* out, int32_t side, int32_t from, int32_t to) {
+  double c = side * 0.5 + (side % 2 == 0 ? 0.5 : 0.0);
+  double d = 1.0 / (side - c - 0.5);
+  const double offsets[3] = {1.0 / 6.0, 3.0 / 6.0, 5.0 / 6.0};
+  const float ninth = 0.11111111f;
+  for (int32_t i = from; i < to; ++i)
+    for (int32_t j = 0; j < side; ++j) {
+      float value = 0.0f;
+      for (double oy : offsets) {
+        double y = i + oy;
+        for (double ox : offsets) {
+          double x = j + ox;
+          double r = std::sqrt((c - y) * (c - y) + (c - x) * (c - x)) * d;
+          if (r <= 1.0) value += table[int32_t((tableSize - 1) * r)] * ninth;
+        }
+      }
+      out[size_t(i) * side + j] = value;
+    }
+}
+
+// Runs first on a thread of its own while second runs here; both have ended
+// when it returns. Without a thread to be had both run here in turn.
+template <class First, class Second>
+void alongside(First first, Second second) {
+  std::thread thread;
+  try {
+    thread = std::thread(first);
+  } catch (const std::system_error&) {
+    first();
+  }
+  second();
+  if (thread.joinable()) thread.join();
+}
+
 }  // namespace
 
 void loadPuffTexture(Renderer& renderer) {
@@ -152,24 +193,30 @@ void loadWaterTexture(Renderer& renderer) {
 }
 
 void makeSparkTextureArray(Renderer& renderer) {
-  std::vector<float> layers(size_t(kSparkLayers) * kSparkLayerFloats, 0.0f);
+  // The layers are made in the bytes the proxy keeps: a second copy of
+  // their hundreds of megabytes made this the slowest step of the start.
+  std::vector<uint8_t> layers(size_t(kSparkLayers) * kSparkLayerFloats * sizeof(float), 0);
   std::vector<float> radial(size_t(kSparkSide) * kSparkSide, 0.0f);
   double start = U::nowMilliseconds();
   createRadialTexture(gaussianCurveSamples(), 1024, radial.data(), int32_t(kSparkSide));
   double elapsed = U::nowMilliseconds() - start;
   if (elapsed >= 1.0) K_LOG_PRINTF("%s took %8.3fms\n", "createRadialTexture", elapsed);
+  // The digest reads the radial texture while layer 1 is filled from it.
   K_sha1Digest digest;
-  sha1OfBytes(radial.data(), uint32_t(radial.size() * sizeof(float)), &digest);
+  const uint32_t radialBytes = uint32_t(radial.size() * sizeof(float));
+  alongside([&] { sha1OfBytes(radial.data(), radialBytes, &digest); },
+            [&] {
+              float* layer1 = reinterpret_cast<float*>(layers.data()) + kSparkLayerFloats;
+              for (size_t i = 0; i < radial.size(); ++i)
+                for (int k = 0; k < 4; ++k) layer1[i * 4 + size_t(k)] = radial[i];
+            });
   char16_t hex[41];
   sha1DigestToWcs(hex, 41, digest);
   U_LOG(u"gaussian radial texture digest ~p", U_val(hex));
-  float* layer1 = layers.data() + kSparkLayerFloats;
-  for (size_t i = 0; i < radial.size(); ++i)
-    for (int k = 0; k < 4; ++k) layer1[i * 4 + size_t(k)] = radial[i];
   std::shared_ptr<RenderTexture2dArrayProxy> array = newRenderTexture2dArrayProxy(u"Renderer::spark_texture_array_");
   renderer.spark_texture_array_ = array;
   array->setData(GL_RGBA32F, int32_t(kSparkSide), int32_t(kSparkSide), kSparkLayers, GL_RGBA, GL_FLOAT,
-                 uint32_t(layers.size() * sizeof(float)), layers.data());
+                 std::move(layers));
   array->wrapS_ = array->wrapT_ = GL_CLAMP_TO_BORDER;
   array->magFilter_ = GL_LINEAR;
   array->minFilter_ = GL_LINEAR_MIPMAP_LINEAR;
@@ -250,23 +297,21 @@ U_val calculate_radius_sums(const float* image, int32_t side) {
 }
 
 void createRadialTexture(const float* table, int32_t tableSize, float* out, int32_t side) {
-  double c = side * 0.5 + (side % 2 == 0 ? 0.5 : 0.0);
-  double d = 1.0 / (side - c - 0.5);
-  const double offsets[3] = {1.0 / 6.0, 3.0 / 6.0, 5.0 / 6.0};
-  const float ninth = 0.11111111f;
-  for (int32_t i = 0; i < side; ++i)
-    for (int32_t j = 0; j < side; ++j) {
-      float value = 0.0f;
-      for (double oy : offsets) {
-        double y = i + oy;
-        for (double ox : offsets) {
-          double x = j + ox;
-          double r = std::sqrt((c - y) * (c - y) + (c - x) * (c - x)) * d;
-          if (r <= 1.0) value += table[int32_t((tableSize - 1) * r)] * ninth;
-        }
-      }
-      out[size_t(i) * side + j] = value;
+  // Bands of rows on threads of their own: each texel is summed exactly as
+  // on one thread, so the texture (and its digest) does not change.
+  const int32_t bands = std::max(1, std::min({int32_t(std::thread::hardware_concurrency()), kRadialBands, side}));
+  std::vector<std::thread> threads;
+  int32_t from = 0;
+  for (int32_t band = 0; band < bands; ++band) {
+    const int32_t to = int32_t(int64_t(side) * (band + 1) / bands);
+    try {
+      threads.emplace_back(radialRows, table, tableSize, out, side, from, to);
+    } catch (const std::system_error&) {
+      radialRows(table, tableSize, out, side, from, to);
     }
+    from = to;
+  }
+  for (std::thread& thread : threads) thread.join();
 }
 
 void Renderer::updateSparkTextureIntensities(double m) {
