@@ -6,8 +6,14 @@
 # window is detached into a window of its own. A pointer click on the map's "Edit pins" toggle (the
 # second of the two blue toggle texts in the map's bottom band) turns pin
 # editing on: the map then shows grey wires (about 0x808080) where it showed
-# none. The palette of rack types stands on the map in its box fill. The screenshots are kept as site_layout_racks.png and
-# site_layout_wires.png in SHOT_FOLDER.
+# none. The palette of rack types stands on the map in its box fill. Before
+# that the rack's body (its caliber fill, below the palette) is dragged right
+# with the real pointer by 1 m (96 points at scale 0.8: 128 pixels): its
+# layout row's x, read back from the show's tables exported as CSV, grows
+# from 0.5 to 1.5 (within the snap), the map shows the body there, and the
+# application's undo brings 0.5 back. The screenshots are kept as
+# site_layout_racks.png, site_layout_drag.png and site_layout_wires.png in
+# SHOT_FOLDER.
 #   display_layout_wires.sh CONSOLE_PROGRAM OUTPUT_FOLDER SHOT_FOLDER SHOW_TABLES
 # Runs under run_on_display.sh. It waits on state, never on time alone.
 set -u
@@ -20,7 +26,7 @@ shots=$(cd "$shots" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -f "$shots/site_layout_racks.png" "$shots/site_layout_wires.png"
+rm -f "$shots/site_layout_racks.png" "$shots/site_layout_drag.png" "$shots/site_layout_wires.png"
 cd "$out" || exit 1
 . "$here/display_console.sh"
 # The screen pixels of one colour (within 24 a channel, or the sixth
@@ -55,6 +61,78 @@ waitFor 'xwd -root -silent | convert xwd:- "$racks" && [ "$(pixelsNear "$racks" 
 # The palette of rack types, filled from the application's rack parts, in
 # its own box fill (0xF4F6FA).
 [ "$(pixelsNear "$racks" "$area" 16054010 "$x" "$y" 1 | wc -l)" -gt 500 ] || fail "no palette box on the map"
+
+# The rack's x in the layout row, from the show's tables exported as CSV.
+exported=0
+rackX() {
+  exported=$((exported + 1))
+  csv="$out/tables_$exported"
+  rm -f "$csv.csv"
+  send "[exportShow corvel_ \"$csv\" 'csv 'utf8NoBom 'lf]"
+  waitFor '[ -s "$csv.csv" ]' || fail "the tables were not exported to $csv.csv"
+  awk -F, '$1 == "##layoutHeader" { for (i = 2; i <= NF; ++i) if ($i == "coordinates") c = i }
+    $1 == "##layoutRow" && c { split($c, at, " "); print at[1]; exit }' "$csv.csv"
+}
+# Whether the x lies within the snap of the wanted one.
+near() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; exit !(a != "" && d <= 0.06 && d >= -0.06) }'; }
+# The rack's body in its caliber fill (0xE2E1CA), below the palette box
+# (whose miniature of the rack has the same colours): the pixels of that
+# colour in the screen columns holding at least five of them (the marker's
+# and the texts' edges hold a few), between the columns LEFT and RIGHT.
+body=14868938
+paletteBottom=$(pixelsNear "$racks" "$area" 16054010 "$x" "$y" 1 |
+  awk '{ n[$2]++ } END { for (r in n) if (n[r] >= 100 && r + 0 > m) m = r + 0; print m }')
+bodyPixels() {
+  pixelsNear "$1" "$area" $body "$x" "$y" 2 | awk -v b="$paletteBottom" -v l="${2:-0}" -v r="${3:-100000}" '
+    $2 > b && $1 >= l && $1 <= r { p[NR] = $0; n[$1]++ }
+    END { for (i in p) { split(p[i], a, " "); if (n[a[1]] >= 5) print p[i] } }'
+}
+count=$(bodyPixels "$racks" | wc -l)
+[ "$count" -gt 40 ] || fail "no rack body on the map below the palette ($count pixels)"
+set -- $(bodyPixels "$racks" | sort -k2,2n -k1,1n | sed -n "$((count / 2))p")
+grabX=$1 grabY=$2
+# The body's columns before the drag.
+set -- $(bodyPixels "$racks" | sort -k1,1n | sed -n '1p;$p' | cut -d' ' -f1)
+left=$1 right=$2
+[ "$(rackX)" = "0.5" ] || fail "the rack stands at x $(rackX), not 0.5"
+# Pressed, moved in eight steps of 16 pixels and released; the program
+# reads the pointer in its event pump, so the steps are paced.
+xdotool mousemove --sync "$grabX" "$grabY"
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+for step in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove --sync $((grabX + step * 16)) "$grabY"
+  sleep 0.1
+done
+sleep 0.3
+xdotool mouseup 1
+xdotool mousemove $((x + w - 5)) $((y + h - 5))
+waitFor 'near "$(rackX)" 1.5' || fail "after the drag the rack stands at x $(rackX), not 1.5"
+# A click on the ground 1 m left of where the rack stood clears the
+# selection.
+clickGround() {
+  xdotool mousemove --sync $((grabX - 128)) "$grabY"
+  sleep 0.3
+  xdotool click 1
+  sleep 0.3
+  xdotool mousemove $((x + w - 5)) $((y + h - 5))
+}
+# Unselected, the body shows its fill again, 128 pixels right of where it
+# stood, and none of it is left there.
+clickGround
+drag="$shots/site_layout_drag.png"
+waitFor 'xwd -root -silent | convert xwd:- "$drag" &&
+  [ "$(bodyPixels "$drag" $((left + 128 - 4)) $((right + 128 + 4)) | wc -l)" -gt $((count / 2)) ] &&
+  [ "$(bodyPixels "$drag" $((left - 4)) $((right + 4)) | wc -l)" -eq 0 ]' ||
+  fail "the map does not show the body moved: $(bodyPixels "$drag" $((left + 128 - 4)) $((right + 128 + 4)) | wc -l) pixels at the new place, $(bodyPixels "$drag" $((left - 4)) $((right + 4)) | wc -l) at the old"
+# The application's undo takes the drag back as one step.
+send "[undo corvel_ 0]"
+waitFor '[ "$(rackX)" = "0.5" ]' || fail "after the undo the rack stands at x $(rackX), not 0.5"
+clickGround
+waitFor 'xwd -root -silent | convert xwd:- "$racks" && [ "$(bodyPixels "$racks" $((left - 4)) $((right + 4)) | wc -l)" -gt $((count / 2)) ]' ||
+  fail "after the undo the map does not show the body back at its place"
+
 greyBefore=$(pixelsNear "$racks" "$area" 8421504 "$x" "$y" | wc -l)
 # The toggles' band: the lowest rows holding the blue; "Edit pins" starts
 # 50 points (67 pixels at 96 dpi) right of where "Hide rails" starts.

@@ -109,8 +109,14 @@ void layOutRackTypesPanel(Vey_rackTypesPanel* panel, double viewWidth, double vi
     tallest = std::max(tallest, e.height);
   }
   double width = std::max(right + 4, 140.0), height = std::max(tallest + 18, 20.0);
-  if (0.75 * viewWidth < width) {
-    const double s = 0.75 * viewWidth / width;
+  // The panel shrinks to three quarters of the view's width, and also of its
+  // height: a deep rack (a long single row) would otherwise run the panel
+  // over the whole map and its links below the view's edge, where the
+  // palette could not even be hidden.
+  double s = 1;
+  if (0.75 * viewWidth < width) s = 0.75 * viewWidth / width;
+  if (0.75 * viewHeight < height * s) s = 0.75 * viewHeight / height;
+  if (s < 1) {
     for (auto& e : entries) {
       e.x *= s;
       e.y *= s;

@@ -185,3 +185,56 @@ TEST_CASE("The palette drawn on the map", "[layout][palette]") {
     CHECK(std::find(all.begin(), all.end(), "Hide palette") != all.end());
   }
 }
+
+TEST_CASE("The palette of a collection rack and a show rack, and of a deep rack", "[layout][palette]") {
+  // Rows as the application hands them to the palette: a generic rack as its
+  // collection reads it (rows in its description, the size typed in inches)
+  // and the show's own rack (a size of 75mm, typed in millimetres).
+  U_val collection =
+      U::read(u"[{[partNumber GR01] [partType rack] [size 76200.1] [numTubes 10] [vdl \"( 10 x 3\\\" )\"]}]");
+  U_val show = U::read(u"[{[partNumber RACK10] [partType rack] [size 75000.2] [numTubes 10]}]");
+  Vey_rackTypesPanel panel;
+  SECTION("each takes the box of its own rack, at 28 pixels a metre") {
+    Vey_layoutPalette::layOutRackTypesPanel(&panel, 1000, 600, collection.getArrayZ(), show.getArrayZ(), false, {},
+                                            sym(u"P1"));
+    REQUIRE(numbers(panel) == (std::vector<std::string>{"RACK10", "GR01"}));
+    struct Case {
+      double tube, width, length;
+    } cases[] = {{0.075, 0.125, 1.25}, {0.0762, 0.1262, 1.262}};
+    for (size_t i = 0; i < 2; ++i) {
+      INFO(numbers(panel)[i]);
+      const auto& e = panel.entries[i];
+      CHECK(e.layout.largestTubeSize == Approx(cases[i].tube));
+      CHECK(e.layout.width == Approx(cases[i].width));
+      CHECK(e.layout.length == Approx(cases[i].length));
+      CHECK(e.width == Approx(14));
+      CHECK(e.height == Approx(28 * cases[i].length + 7 + 10));
+    }
+    CHECK(panel.scaleFactor == 1);
+    CHECK(panel.height == Approx(28 * 1.262 + 17 + 18));
+  }
+  SECTION("a deep rack shrinks the panel to three quarters of the view's height, its links inside the view") {
+    struct Case {
+      const char16_t* rows;
+      double viewHeight;
+    } cases[] = {
+        // One row of a hundred 3" tubes, 12.6 m long.
+        {u"[{[partNumber LONG] [partType rack] [size 76200.1] [numTubes 100]}]", 300},
+        // A size of 75000 read as millimetres: tubes 75 m wide.
+        {u"[{[partNumber HUGE] [partType rack] [size 75000000.2] [numTubes 10]}]", 600},
+    };
+    for (const Case& c : cases) {
+      INFO("view height " << c.viewHeight);
+      U_val parts = U::read(c.rows);
+      Vey_layoutPalette::layOutRackTypesPanel(&panel, 1000, c.viewHeight, collection.getArrayZ(), parts.getArrayZ(),
+                                              false, {}, sym(u"P1"));
+      REQUIRE(panel.entries.size() == 2);
+      CHECK(panel.scaleFactor < 1);
+      CHECK(panel.height == Approx(0.75 * c.viewHeight));
+      CHECK(panel.y + panel.height <= c.viewHeight);
+      CHECK(panel.x + panel.width <= 1000);
+      CHECK(panel.miniatureScale == Approx(28 * panel.scaleFactor));
+      for (const auto& e : panel.entries) CHECK(e.y + e.height <= panel.height);
+    }
+  }
+}
