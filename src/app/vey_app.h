@@ -594,6 +594,12 @@ class Vey_app : public K_eventHandlerApi,
   // null) invalidated. 0, or 1 without a show.
   int togglePartsColumnFilter(K_domApi* handlerDocument, Vey_show* show, U_symbol* columnKey, const U_val& value,
                               bool addValue, bool keepOthers);
+  // The open effect chooser's custom selector of the column (of the active
+  // show's parts table): its facet takes or gives up the value (shiftHeld
+  // keeps the values chosen before), or takes every value when the value is
+  // undefined; the chooser shows the rows again. 1 without an open effect
+  // chooser, for a column that is no facet, or a value that cannot change.
+  int setChooserCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) override;
   // The active show as addressing runs see it, with the catalogue.
   Vey_addressing::JobHost* addressingHost() { return addressingHost_.get(); }
   // The fill-down addressing of the selected events with the form values

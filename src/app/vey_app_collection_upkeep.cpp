@@ -2,18 +2,23 @@
 // one, the part numbers they hold, changed parts carried into my effects
 // and the shows, the show's use taken from a collection's stock, the
 // show's usage table, and the values of the show's parts filter.
+#include <climits>
 #include <optional>
 
 #include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_registry.h"
+#include "app/popups/vey_transient_windows.h"
 #include "app/props/vey_usage_csv.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
+#include "app/show/vey_parts_choice_terms.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
 #include "k/dom/k_dom_api.h"
+#include "k/table/k_filter.h"
+#include "k/table/k_table.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
 #include "u/value/u_map.h"
@@ -111,5 +116,37 @@ int Vey_app::togglePartsColumnFilter(K_domApi* handlerDocument, Vey_show* show, 
   show->partsFacetFilter().toggleColumnValue(parts ? parts->table() : nullptr, columnKey, value, addValue, keepOthers);
   show->partsFilterPhrase();
   if (handlerDocument) handlerDocument->invalidate();
+  return Ok;
+}
+
+int Vey_app::setChooserCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) {
+  Vey_show* show = activeShow_;
+  U_symbol* context = transients_ && transients_->chooserOpen() ? transients_->chooserContext() : nullptr;
+  if (!show || (context != S::chooseEffectForEvent.get() && context != S::chooseEffectAndInsertEvent.get())) return 1;
+  Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);
+  K_table* table = parts ? parts->table() : nullptr;
+  U_symbol* key = nullptr;
+  if (!table || column < 0 || table->columnKeyAt(uint32_t(column), &key) != Ok || !key) return 1;
+  Vey_partsFacetFilter& facets = show->partsFacetFilter();
+  U_array* terms = facets.phrase.isArray() ? facets.phrase.getArrayZ() : nullptr;
+  int status = 1;
+  if (value.isDefined()) {
+    status = facets.toggleColumnValue(table, key, value, add, shiftHeld);
+  } else if (terms) {
+    // Every value: the facet's list goes back to its all-choices term.
+    U_val filter = U_val::newArray({facets.phrase});
+    U_array* term = K_filter::findColumnTerm(filter.getArrayZ(), key, uint32_t(column));
+    U_val all = Vey_partsChoiceTerms::newAllChoicesTerm(table, key);
+    for (uint32_t i = 0; term && all.isArray() && i < terms->length() && status != Ok; ++i)
+      if (terms->valAtIndex(i).isArray() && terms->arrayAtIndexZ(i) == term) {
+        terms->setAtIndex(i, all);
+        status = Ok;
+      }
+    if (status == Ok)
+      facets.generation = facets.generation < 0 || facets.generation == INT32_MAX ? 1 : facets.generation + 1;
+  }
+  if (status != Ok) return 1;
+  show->partsFilterPhrase();
+  transients_->invalidateChooser();
   return Ok;
 }

@@ -3,6 +3,7 @@
 // the factory table makes (see vey_app_session_menus.h).
 #include "app/vey_app_session_menus.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "app/core/vey_app_factories.h"
@@ -12,11 +13,14 @@
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
+#include "app/show/vey_parts_facet_filter.h"
 #include "app/show/vey_per_show_settings.h"
 #include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
 #include "app/vey_window_joist.h"
 #include "k/platform/k_ui_sound_player_api.h"
+#include "k/table/k_filter.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "u/script/u_evaluator.h"
@@ -206,8 +210,26 @@ class AppMenuHost : public Vey_menuHostApi {
       const char16_t* t = text.getWcsPermissive();
       out->push_back({row->valAtKey(key), t ? t : u""});
     }
-    if (outTerm) *outTerm = U_val();
+    if (outTerm) *outTerm = windowType == S::chooser.get() ? chooserSelectorValues(key) : U_val();
     return true;
+  }
+  // The values the active show's chooser selector of the key holds (its
+  // parts facet's list), [all] when it takes every value; undefined without
+  // one.
+  U_val chooserSelectorValues(U_symbol* key) {
+    Vey_show* show = app_->activeShow();
+    if (!show || !show->partsFacetFilter().phrase.isArray()) return U_val();
+    U_val filter = U_val::newArray({show->partsFacetFilter().phrase});
+    Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);
+    uint32_t index = UINT32_MAX;
+    if (parts && parts->table() && parts->table()->columnIndexOfKey(key, &index) != Ok) index = UINT32_MAX;
+    U_array* term = K_filter::findColumnTerm(filter.getArrayZ(), key, index);
+    U_array* texts = nullptr;
+    if (!term || K_filter::newTermValueTexts(&texts, term, nullptr) != Ok) return U_val();
+    U_val values(false, texts);
+    for (uint32_t i = 0; i < K_filter::numTermValues(term); ++i)
+      if (K_filter::isTermValueAll(term, i)) return U_val::newArray({U_val(S::all.get())});
+    return values;
   }
 
  private:

@@ -70,17 +70,7 @@ int Vey_app::clearDesignViewClickFlag() {
 // ---- Popups ---------------------------------------------------------------------------------------
 
 U_val Vey_app::openPopupTypeAmong(U_array* types) {
-  U_symbol* menu = nullptr;
-  openContextMenuType(&menu);
-  U_symbol* chooser = transients_ && transients_->chooserOpen() ? transients_->chooserContext() : nullptr;
-  if (!types || (!menu && !chooser)) return U_val();
-  for (uint32_t i = 0; i < types->length(); ++i) {
-    U_val type = types->valAtIndex(i);
-    if (type.isUndefined()) return type;
-    if (type.isSymbol() && type.getSymbolZ() && (type.getSymbolZ() == menu || type.getSymbolZ() == chooser))
-      return type;
-  }
-  return U_val();
+  return transients_ ? transients_->openPopupTypeAmong(types) : U_val();
 }
 
 void Vey_app::dropClosedPopups() {

@@ -9,7 +9,10 @@
 #include "app/popups/vey_popup_symbols.h"
 #include "app/popups/vey_transient_host_api.h"
 #include "app/popups/vey_transient_windows.h"
+#include "app/show/vey_edit_session_api.h"
+#include "app/show/vey_parts_facet_filter.h"
 #include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
 #include "k/dialog/k_chooser.h"
 #include "k/dialog/k_dialog_options.h"
 #include "k/table/k_row_store_api.h"
@@ -245,6 +248,54 @@ U_val Vey_transientWindows::chooserCommand(int32_t type, U_map* data) {
     U_val title = menus ? menus->collectionTitle(validatedChooserCollection(chooserCollectionId_)) : U_val();
     data->setAtKey(S::collectionSelectorText.get(), title);
     return ok;
+  }
+  if (command == S::customSelectorInfo.get()) return customSelectorInfo(data) == Ok ? ok : U_val();
+  return U_val();
+}
+
+int Vey_transientWindows::customSelectorInfo(U_map* data) {
+  int32_t id = 0;
+  Vey_show* show = host_->activeShow();
+  if (data->valAtKey(S::customSelectorCollectionId.get()).intStrict(&id) != Ok || id != kCustomSelectorsId || !show)
+    return 1;
+  // The effect chooser's selectors are the show's parts facets: its phrase
+  // of value lists (one clause) over the parts table's columns.
+  Vey_partsFacetFilter& facets = show->partsFacetFilter();
+  if (U_array* types = data->arrayAtKey(S::contextMenuTypes.get())) {
+    const U_val open = openPopupTypeAmong(types);
+    selectorBeingChanged_ = open.isSymbol() ? open.getSymbolZ() : nullptr;
+  }
+  data->setAtKey(S::beingChangedContextMenuType.get(), selectorBeingChanged_ ? U_val(selectorBeingChanged_) : U_val());
+  U_array* terms = facets.phrase.isArray() ? facets.phrase.getArrayZ() : nullptr;
+  U_array* keys = facets.columnKeys.isArray() ? facets.columnKeys.getArrayZ() : nullptr;
+  Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);
+  K_table* table = parts ? parts->table() : nullptr;
+  if (!terms || !keys || !table) return Ok;
+  U_val filter = U_val::newArray({facets.phrase});
+  // Each key's text: the values its list holds, the column's name standing
+  // for all of them; none for a key without a list.
+  U_val texts = U_val::newArray();
+  for (uint32_t i = 0; i < keys->length(); ++i) {
+    U_array* text = nullptr;
+    if (table->newColumnTermText(&text, keys->symbolAtIndexZ(i), filter.getArrayZ()) == Ok && text)
+      texts.push(U_val(false, text));
+    else texts.push(U_val());
+  }
+  data->setAtKey(S::extractablesRowFilter.get(), filter);
+  data->setAtKey(S::orderedReferenceablePropertyKeys.get(), facets.columnKeys);
+  data->setAtKey(S::orderedReferenceablePropertyCustomSelectorTexts.get(), texts);
+  return Ok;
+}
+
+U_val Vey_transientWindows::openPopupTypeAmong(U_array* types) const {
+  U_symbol* menu = popupOpen() && popupKind_ != S::vdlPreviewer.get() ? popupKind_ : nullptr;
+  U_symbol* chooser = chooserOpen() ? chooserContext_ : nullptr;
+  if (!types || (!menu && !chooser)) return U_val();
+  for (uint32_t i = 0; i < types->length(); ++i) {
+    U_val type = types->valAtIndex(i);
+    if (type.isUndefined()) return type;
+    if (type.isSymbol() && type.getSymbolZ() && (type.getSymbolZ() == menu || type.getSymbolZ() == chooser))
+      return type;
   }
   return U_val();
 }

@@ -482,10 +482,22 @@ bool Vey_transientWindows::handleDomEvent(U_map* event) {
       openContextMenu(context.getMapZ(), window, at, false);
       return true;
     }
-    if (U_symbol* key = chooser && node ? K_dialog::chooserHeaderColumnKey(node) : nullptr) {
-      // The column's menu below its header cell, left edges together.
+    // A header cell names its column; a custom selector of the filter bar
+    // carries its column's context type in the bar.
+    U_symbol* columnType = nullptr;
+    if (U_symbol* key = chooser && node ? K_dialog::chooserHeaderColumnKey(node) : nullptr)
+      columnType = customSelectorContextMenuType(key, kCustomSelectorsId);
+    if (K_customSelectorBar* bar = chooser && node && !columnType ? chooser->customSelectorBar() : nullptr)
+      for (uint32_t i = 0; i < bar->numSelectors() && !columnType; ++i) {
+        U_map* selector = nullptr;
+        if (bar->selectorNodeAt(i, &selector) == Ok && selector == node && bar->contextTypes())
+          columnType = bar->contextTypes()->symbolAtIndexZ(i);
+      }
+    if (columnType) {
+      // The column's menu below the pressed cell or selector, left edges
+      // together.
       U_val context = U_val::newMap();
-      context.getMapZ()->setAtKey(S::contextType.get(), U_val(customSelectorContextMenuType(key, kCustomSelectorsId)));
+      context.getMapZ()->setAtKey(S::contextType.get(), U_val(columnType));
       context.getMapZ()->setAtKey(S::windowType.get(), U_val(S::chooser.get()));
       glm::dvec2 at{0, 0}, size{0, 0};
       K_windowApi* window = windowOfValue(chooser_);

@@ -123,6 +123,13 @@ class Vey_transientWindows {
   int32_t chooserCollectionId() const { return chooserCollectionId_; }
   // The events a chosen effect is inserted as (used above 1).
   void setInsertCount(int32_t count) { insertCount_ = count; }
+  // The effect chooser's custom selectors, answered into the command map
+  // from the active show's parts facets, with the selector whose menu is
+  // open: 0, or 1 for another collection id or without a show.
+  int customSelectorInfo(U_map* data);
+  // The first of the types that is undefined or names the open context
+  // menu's or chooser's type; undefined when none is open or none names it.
+  U_val openPopupTypeAmong(U_array* types) const;
   // The order rows the order chooser shows (the last order request's).
   void setOrderRows(const U_val& rows) { orderRows_ = rows; }
   // While an effect chooser is open, its document is drawn again when its
@@ -157,4 +164,7 @@ class Vey_transientWindows {
   U_val orderRows_;
   int32_t chooserCollectionId_ = 1;
   int32_t insertCount_ = 1;
+  // The context type of the custom selector whose menu was open when the
+  // chooser last asked (null when none).
+  U_symbol* selectorBeingChanged_ = nullptr;
 };

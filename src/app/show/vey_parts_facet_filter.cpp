@@ -3,14 +3,19 @@
 #include "app/show/vey_parts_facet_filter.h"
 
 #include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
 
 #include "app/show/vey_edit_session_api.h"
+#include "app/show/vey_parts_choice_terms.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/table/k_filter.h"
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 
 namespace {
@@ -24,7 +29,65 @@ bool holdsSymbol(U_array* symbols, U_symbol* symbol) {
   return false;
 }
 
+// The filter-phrase operations over a parts table (see
+// vey_parts_choice_terms.h).
+class TableFilterPhrases final : public K_filterPhraseApi {
+ public:
+  explicit TableFilterPhrases(K_table* table) : table_(table) {}
+  U_val newAllChoicesTerm(U_symbol* columnKey) override {
+    return Vey_partsChoiceTerms::newAllChoicesTerm(table_, columnKey);
+  }
+  // The column's distinct shown texts among the rows that pass the phrase,
+  // each as a [text text] choice, in text order.
+  int newChoiceList(U_val* out, U_symbol* columnKey, U_array* phrase) override {
+    uint32_t column = 0;
+    if (!out || !columnKey || !phrase || table_->columnIndexOfKey(columnKey, &column) != Ok) return 1;
+    U_val filter = U_val::newArray({U_val(true, phrase)});
+    U_val rows(false, table_->newRowsPassingFilter(filter.getArrayZ()));
+    if (!rows.isArray()) return 1;
+    std::set<std::u16string> texts;
+    for (uint32_t i = 0; i < rows.getArrayZ()->length(); ++i) {
+      U_map* row = rows.getArrayZ()->valAtIndex(i).isMap() ? rows.getArrayZ()->mapAtIndexZ(i) : nullptr;
+      const U_val shown = row ? table_->formattedCellValue(row, column, row->valAtKey(columnKey)) : U_val();
+      const char16_t* text = shown.getWcsPermissive();
+      if (text && *text) texts.insert(text);
+    }
+    U_val choices = U_val::newArray();
+    for (const std::u16string& text : texts) {
+      const U_val t(U::internString(text.c_str()));
+      choices.push(U_val::newArray({t, t}));
+    }
+    *out = choices;
+    return Ok;
+  }
+  U_val newDefaultChoiceList(U_symbol*) override { return U_val::newArray(); }
+
+ private:
+  K_table* table_;
+};
+
 }  // namespace
+
+namespace Vey_partsChoiceTerms {
+
+U_val newAllChoicesTerm(K_table* table, U_symbol* key) {
+  if (!table || !key) return U_val();
+  U_val text = U_val::newText(u"");
+  K_filter::appendFilterWord(text.getArrayZ(), key->name_, false);
+  text.getArrayZ()->appendWcs(u"(all)");
+  U_array* clauses = nullptr;
+  if (table->formattedRowFilterOfPhrase(&clauses, text.getArrayZ()->stringBuffer()) != Ok) return U_val();
+  U_val parsed(false, clauses);
+  U_array* clause = clauses && clauses->length() == 1 ? clauses->arrayAtIndexZ(0) : nullptr;
+  if (!clause || clause->length() != 1 || !clause->valAtIndex(0).isArray()) return U_val();
+  return clause->valAtIndex(0);
+}
+
+std::unique_ptr<K_filterPhraseApi> newTableFilterPhrases(K_table* table) {
+  return table ? std::make_unique<TableFilterPhrases>(table) : nullptr;
+}
+
+}  // namespace Vey_partsChoiceTerms
 
 void Vey_partsFacetFilter::build(Vey_editSessionApi* partsSession) {
   U_val facets = U::read(kFacetColumns);
@@ -36,6 +99,12 @@ void Vey_partsFacetFilter::build(Vey_editSessionApi* partsSession) {
   U_array* lists = new U_array;
   choiceLists = U_val(false, lists);
   K_filterPhraseApi* api = partsSession->filterPhraseApi();
+  // A parts session without operations of its own is served by its table's.
+  std::unique_ptr<K_filterPhraseApi> tableOperations;
+  if (!api && partsSession->kind() == Vey_tables::KindParts && partsSession->table()) {
+    tableOperations = Vey_partsChoiceTerms::newTableFilterPhrases(partsSession->table());
+    api = tableOperations.get();
+  }
 
   U_array* facetArray = facets.getArrayZ();
   for (uint32_t i = 0; api && i < facetArray->length(); ++i) {
