@@ -5,7 +5,13 @@
 # found by its title "Choose effect"; the screenshot is kept as
 # effect_chooser.png, and of the bands of one row height across the
 # chooser's client at least four hold drawn pixels; tesseract, when
-# installed, reads a part number of the show (G001) in it.
+# installed, reads a part number of the show (G001) in it. After the filter
+# input its top panel shows one custom selector per facet of the show's
+# parts (size, colour, subtype, manufacturer, category): a click on the
+# colour selector opens its menu (150 points, 200 pixels wide; the
+# screenshot is kept as effect_chooser_selector.png), and choosing its first
+# colour (the first item after "All") leaves the chooser its few rows of
+# that colour (less than half of its height; effect_chooser_rows.png).
 #   display_effect_chooser.sh CONSOLE_PROGRAM OUTPUT_FOLDER
 # Runs under run_on_display.sh. It waits on state, never on time alone.
 set -u
@@ -14,7 +20,7 @@ out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -f "$out/effect_chooser.png"
+rm -f "$out/effect_chooser.png" "$out/effect_chooser_selector.png" "$out/effect_chooser_rows.png"
 cd "$out" || exit 1
 . "$here/display_console.sh"
 chooser() { xwininfo -root -tree | grep '"Choose effect"' | head -n 1 | awk '{print $1}'; }
@@ -49,4 +55,48 @@ if command -v tesseract >/dev/null 2>&1; then
   tesseract "$out/effect_chooser.png" "$out/effect_chooser" >/dev/null 2>&1
   grep -q G001 "$out/effect_chooser.txt" || fail "tesseract finds no G001"
 fi
+
+# The bands of one row height holding drawn rows, in the left three
+# quarters of the chooser's client (the scroll bar along its right edge is
+# drawn down the whole height), on a new screenshot.
+rowBands() {
+  xwd -root -silent | convert xwd:- "$out/effect_chooser_rows.png" || return 1
+  set -- $(geometryOf "$win")
+  rows=0
+  i=0
+  while [ $i -lt $(($4 / 16)) ]; do
+    spread=$(convert "$out/effect_chooser_rows.png" -crop "$(($3 * 3 / 4))x16+${1}+$(($2 + i * 16))" +repage \
+      -colorspace gray -format '%[fx:standard_deviation>0.01?1:0]' info:)
+    [ "$spread" = 1 ] && rows=$((rows + 1))
+    i=$((i + 1))
+  done
+  echo $rows
+}
+# The colour selector: the second of the five after the filter input, which
+# together take the filter group's share of the top panel (the chooser of
+# 700 points: 28 % of its width in, 11 pixels down).
+rowsBefore=$(rowBands)
+set -- $(geometryOf "$win")
+cx=$1 cy=$2 cw=$3 ch=$4
+[ "$rowsBefore" -ge $((ch / 16 - 2)) ] || fail "before the choice only $rowsBefore bands of the chooser hold rows"
+menus() { xdotool search --onlyvisible --classname corvel3d | while read -r id; do
+  set -- $(geometryOf "$id")
+  [ "$3" = 200 ] && echo "$id"
+done; }
+xdotool mousemove --sync $((cx + cw * 28 / 100)) $((cy + 11))
+sleep 0.3
+xdotool click 1
+waitFor '[ -n "$(menus)" ]' || fail "a click on the colour selector opened no menu 200 pixels wide"
+menu=$(menus | head -n 1)
+set -- $(geometryOf "$menu")
+mx=$1 my=$2
+[ "$my" -ge "$cy" ] || fail "the selector's menu stands at $my, above the chooser's top $cy"
+xwd -root -silent | convert xwd:- "$out/effect_chooser_selector.png" || fail "no screenshot of the menu"
+# Its rows are 33 pixels high: the first colour is the second row.
+xdotool mousemove --sync $((mx + 60)) $((my + 33 + 16))
+sleep 0.3
+xdotool click 1
+waitFor '[ -z "$(menus)" ]' || fail "choosing a colour left its menu open"
+waitFor '[ "$(rowBands)" -lt $((rowsBefore / 2)) ]' ||
+  fail "after choosing a colour the chooser shows $(rowBands) bands of rows, not fewer than half of $rowsBefore"
 quitAndPass
