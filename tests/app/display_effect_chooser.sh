@@ -8,10 +8,11 @@
 # installed, reads a part number of the show (G001) in it. After the filter
 # input its top panel shows one custom selector per facet of the show's
 # parts (size, colour, subtype, manufacturer, category): a click on the
-# colour selector opens its menu (150 points, 200 pixels wide; the
-# screenshot is kept as effect_chooser_selector.png), and choosing its first
-# colour (the first item after "All") leaves the chooser its few rows of
-# that colour (less than half of its height; effect_chooser_rows.png).
+# colour selector opens its menu (150 points, 200 pixels wide) and shades
+# the selector (the screenshot is kept as effect_chooser_selector.png), and
+# choosing its first colour (the first item after "All") leaves the chooser
+# its few rows of that colour (less than half of its height;
+# effect_chooser_rows.png).
 #   display_effect_chooser.sh CONSOLE_PROGRAM OUTPUT_FOLDER
 # Runs under run_on_display.sh. It waits on state, never on time alone.
 set -u
@@ -91,7 +92,16 @@ menu=$(menus | head -n 1)
 set -- $(geometryOf "$menu")
 mx=$1 my=$2
 [ "$my" -ge "$cy" ] || fail "the selector's menu stands at $my, above the chooser's top $cy"
-xwd -root -silent | convert xwd:- "$out/effect_chooser_selector.png" || fail "no screenshot of the menu"
+# While its menu is open the colour selector is drawn as being changed (its
+# light blue, cfe0f5, right of its text), the size selector before it not.
+pixelAt() {
+  convert "$out/effect_chooser_selector.png" -crop "1x1+$1+$2" +repage -depth 8 txt:- |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | head -n 1
+}
+waitFor 'xwd -root -silent | convert xwd:- "$out/effect_chooser_selector.png" &&
+  [ "$(pixelAt $((cx + cw * 32 / 100)) $((cy + 11)))" = "207 224 245" ]' ||
+  fail "the colour selector is $(pixelAt $((cx + cw * 32 / 100)) $((cy + 11))) with its menu open, not 207 224 245"
+[ "$(pixelAt $((cx + cw * 17 / 100)) $((cy + 11)))" != "207 224 245" ] || fail "the size selector is drawn as being changed"
 # Its rows are 33 pixels high: the first colour is the second row.
 xdotool mousemove --sync $((mx + 60)) $((my + 33 + 16))
 sleep 0.3

@@ -479,7 +479,8 @@ bool Vey_transientWindows::handleDomEvent(U_map* event) {
         at = window->clientToScreen(
             {(at.x + size.x - kCollectionSelectorWidth) * perPoint, (at.y + size.y) * perPoint + 1});
       }
-      openContextMenu(context.getMapZ(), window, at, false);
+      // The chooser draws again, its selector marked as being changed.
+      if (openContextMenu(context.getMapZ(), window, at, false) == Ok) invalidateChooser();
       return true;
     }
     // A header cell names its column; a custom selector of the filter bar
@@ -505,7 +506,8 @@ bool Vey_transientWindows::handleDomEvent(U_map* event) {
         const double perPoint = window->pixelsPerInch() / 72;
         at = window->clientToScreen({at.x * perPoint, (at.y + size.y) * perPoint + 1});
       }
-      openContextMenu(context.getMapZ(), window, at, false);
+      // The chooser draws again, its selector marked as being changed.
+      if (openContextMenu(context.getMapZ(), window, at, false) == Ok) invalidateChooser();
       return true;
     }
   }
