@@ -14,6 +14,7 @@
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show.h"
+#include "fake_pick_source.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
@@ -21,46 +22,18 @@
 
 namespace {
 
-struct Picks : Vey_viewPickSource {
-  std::optional<double> model, terrain;
-  // A flat terrain at this height instead of a hit at a distance.
-  std::optional<double> plane;
-  double surface = 0;
-  int pickModel(int* sid, int* part, U_dvec3* hit, U_dvec3* normal, const U_dvec3& o, const U_dvec3& d) override {
-    if (!model) return 1;
-    *sid = 41;
-    *part = 3;
-    *hit = o + d * *model;
-    if (normal) *normal = U_dvec3::up();
-    return Ok;
-  }
-  int pickOriginFigure(U_dvec3*, const U_dvec3&, const U_dvec3&) override { return 1; }
-  int terrainHit(U_dvec3* hit, U_dvec3*, const U_dvec3& o, const U_dvec3& d) override {
-    if (plane) {
-      if (!(d.y < 0) || o.y < *plane) return 1;
-      *hit = o + d * ((*plane - o.y) / d.y);
-      return Ok;
-    }
-    if (!terrain) return 1;
-    *hit = o + d * *terrain;
-    return Ok;
-  }
-  int surfaceHeight(double* h, double, double) override {
-    *h = surface;
-    return Ok;
-  }
-};
-
 struct HoverFixture {
   KnownShow show;
   RecordingTimeline timeline{&show.app.log};
   std::unique_ptr<Vey_designView> view;
-  Picks picks;
+  FakePickSource picks;
   const double canvas[2] = {800, 450};
 
   HoverFixture() {
     view = std::make_unique<Vey_designView>(&show.app, show.show.get(), nullptr);
     view->setTimeline(&timeline);
+    picks.modelSid = 41;
+    picks.modelPart = 3;
     view->setPickSource(&picks);
     U_val data =
         U_val::newMap({S::rect.get(), U_val::newArray({U_val(800), U_val(450)}), S::pixelsPerInch.get(), U_val(72.0)});
@@ -328,7 +301,7 @@ TEST_CASE("walk: flat far from the grabbed point, over the ground near it", "[de
   SECTION("near the grabbed point the ground walk moves half way to it") {
     // Flat ground at 0 over a surface at -1, so that targets on it keep
     // clear; the amount 0.1 walks min(5 x 0.1, 1) of the way.
-    f.picks.plane = 0;
+    f.picks.terrainHeight = 0;
     f.picks.surface = -1;
     REQUIRE(f.view->walk(eye, {0, 0, 10}, target, 0.1, true) == Ok);
     // From (0, 10, -45) along the view the ground is met at (0, 0, 5).
@@ -337,7 +310,7 @@ TEST_CASE("walk: flat far from the grabbed point, over the ground near it", "[de
     CHECK(c.distance() == Approx(std::hypot(10.0, 50.0)));
   }
   SECTION("a walk whose every placement comes too near the surface keeps the camera") {
-    f.picks.plane = 0;
+    f.picks.terrainHeight = 0;
     f.picks.surface = 0;
     CHECK(f.view->walk(eye, {0, 0, 10}, target, 0.1, true) == 1);
     CHECK(c.target() == target);

@@ -15,6 +15,7 @@
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show.h"
+#include "fake_pick_source.h"
 #include "render/proxy/k_render_proxy.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
@@ -23,49 +24,11 @@
 
 namespace {
 
-// Hits at eye distances along the ray; none where no distance is set.
-struct FakePicks : Vey_viewPickSource {
-  std::optional<double> model, figure, terrain;
-  // A terrain hit at this height instead of a distance.
-  std::optional<double> terrainHeight;
-  int modelSid = 77, modelPart = 7;
-  std::optional<double> surface = 0.0;
-  int pickModel(int* sid, int* part, U_dvec3* hit, U_dvec3* normal, const U_dvec3& o, const U_dvec3& d) override {
-    if (!model) return 1;
-    *sid = modelSid;
-    *part = modelPart;
-    *hit = o + d * *model;
-    if (normal) *normal = U_dvec3::up();
-    return Ok;
-  }
-  int pickOriginFigure(U_dvec3* hit, const U_dvec3& o, const U_dvec3& d) override {
-    if (!figure) return 1;
-    *hit = o + d * *figure;
-    return Ok;
-  }
-  int terrainHit(U_dvec3* hit, U_dvec3* normal, const U_dvec3& o, const U_dvec3& d) override {
-    if (terrainHeight && d.y < 0) {
-      *hit = o + d * ((*terrainHeight - o.y) / d.y);
-    } else if (terrain) {
-      *hit = o + d * *terrain;
-    } else {
-      return 1;
-    }
-    if (normal) *normal = U_dvec3::up();
-    return Ok;
-  }
-  int surfaceHeight(double* h, double, double) override {
-    if (!surface) return 1;
-    *h = *surface;
-    return Ok;
-  }
-};
-
 struct PickFixture {
   KnownShow show;
   RecordingTimeline timeline{&show.app.log};
   std::unique_ptr<Vey_designView> view;
-  FakePicks picks;
+  FakePickSource picks;
   const double canvas[2] = {800, 450};
 
   PickFixture() {
