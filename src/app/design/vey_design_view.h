@@ -14,11 +14,11 @@
 // and the labels in _labels.cpp and _label_hits.cpp; the effects' flight
 // paths and their pick records in _trajectories.cpp; what lies under the
 // pointer in _picking.cpp and _effect_pick.cpp, the hover that follows it
-// in _hover.cpp, and walking, zooming and ground points in _walk.cpp. Of
-// the view's input only the idle pointer moves (they update the hover) and
-// the wheel are taken yet; presses and drags are left to others. The view
-// lives exactly as long as its design window and tolerates a missing
-// document. UI thread only.
+// in _hover.cpp, and walking, zooming and ground points in _walk.cpp. The
+// mouse events reach the view in _input.cpp, the drags they start are
+// recorded in _drag_starts.cpp and the developer's slider panel takes its
+// presses in _sliders.cpp. The view lives exactly as long as its design
+// window and tolerates a missing document. UI thread only.
 #pragma once
 
 #include <array>
@@ -42,6 +42,7 @@
 #include "u/value/u_val.h"
 
 class K_canvasApi;
+class K_table;
 class K_domApi;
 class K_platformApi;
 class K_renderContext3dApi;
@@ -140,8 +141,8 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   int copyObject(U_map*, void*, void**, U_objectApi**) override { return 1; }
   // handleDomEventApi; null for every other name.
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
-  // Idle pointer moves update the hover and the wheel walks (true); every
-  // other event is left to others (false).
+  // Every mouse event on the canvas: presses, right clicks, releases,
+  // pointer moves and the wheel (vey_design_view_input.cpp). Always true.
   U_val handleDomEvent(U_map* event) override;
 
   // ---- The document ---------------------------------------------------------
@@ -247,6 +248,92 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   double burstHeight(const Vey_representedEvent& event);
   const Trajectories& trajectories() const { return trajectories_; }
   int32_t trajectoryBuildCount() const { return trajectoryBuilds_; }
+
+  // ---- Presses, releases and the pointer tool (vey_design_view_input.cpp) ----
+  // What one mouse event on the canvas carries, in points of the canvas.
+  struct PointerEvent {
+    double at[2] = {0, 0};      // document point of the event
+    double origin[2] = {0, 0};  // the canvas's border-box origin
+    double local[2] = {0, 0};   // at minus origin
+    double canvas[2] = {0, 0};  // the canvas's border-box size
+    uint32_t modifiers = 0;     // bit 0 Shift, bit 1 Control
+    bool doubleClick = false;
+    bool shift() const { return (modifiers & 1) != 0; }
+    bool control() const { return (modifiers & 2) != 0; }
+  };
+  void rightButtonDown(const PointerEvent& e);
+  void buttonDown(const PointerEvent& e);
+  void buttonStateUp(const PointerEvent& e);
+  void cursorPosition(const PointerEvent& e);
+  // The pointer tool by name (pointer, selectionRectPointer, translate,
+  // rotate): 0 when it is the tool now, 1 for any other name or while a
+  // control button is held down. hoverOn unless silent.
+  int setPointerMode(U_symbol* tool, bool silent);
+  // The play button's light follows the application's playback.
+  void refreshPlayButton();
+  bool isEffectPositionDragActive() const { return dragState_ == 4; }
+  // The context menu of a pick at the local point of the event: none for
+  // anything without a context.
+  void openPickContextMenu(const Vey_viewPick& pick, const PointerEvent& e);
+  // What a press does on each kind of pick (kind and leave as the press
+  // worked them out: the view drag's kind, 0 for a selection rectangle, and
+  // whether the press leaves a special interaction mode).
+  void pressEffect(const Vey_viewPick& pick, const PointerEvent& e);
+  void pressModel(const Vey_viewPick& pick, const PointerEvent& e, int32_t kind, bool leave);
+  void pressPosition(const Vey_viewPick& pick, const PointerEvent& e);
+  // A release with no drag while a part from a parts list hovers the view.
+  void dropDraggedPart();
+  // The cursor chosen again for the pointer where it is now.
+  void refreshPointerCursor();
+  // The click-order record of a position: the show's running counter.
+  void recordPositionClick(int32_t sid);
+  // The table of the show's session of the kind (null without one).
+  K_table* tableOf(int kind);
+  // The per-show positionsLockedInPlace; a missing setting counts as locked.
+  bool positionsLocked();
+  int32_t selectedPositionCount();
+  // The event and the other members of its group selected or unselected in
+  // the script table.
+  int selectEventWithGroup(int32_t sid, bool select);
+  int32_t rotationWidgetSid() const { return rotationWidgetSid_; }
+  int32_t clickedPresetCaption() const { return clickedPresetCaption_; }
+  U_symbol* clickedGroupCaption() const { return clickedGroupCaption_; }
+  const double* debugMouseClick() const { return debugMouseClick_; }
+  bool debugSlidersShown() const { return debugSlidersShown_ != 0; }
+
+  // ---- Drag starts (vey_design_view_drag_starts.cpp) -------------------------
+  // Points are canvas points (the press point the document's); each start
+  // enters its drag state and fills its part of the drag record.
+  void beginPositionDrag(const double* pressPoint, const double* localPoint, const double* canvasSize, bool shiftHeld,
+                         const double* canvasOrigin, int32_t sid, bool rotate, bool copyFirst, bool vertical,
+                         int32_t rotateAxis);
+  void beginModelDrag(const double* pressPoint, const double* localPoint, const double* canvasSize, bool shiftOrMode9,
+                      bool controlOrMode9, const U_dvec3& grabPoint, const double* canvasOrigin, int32_t sid);
+  void beginSelectionRectangle(const double* localPoint, const double* canvasSize, bool addToSelection);
+  // The effect part of the record from the represented event: its angles,
+  // its ring and its launch point. 1 when there is no such event.
+  int loadEffectDragRecord(int32_t sid);
+  // The ring an effect's angle drag turns it on (0 or 2 the tilt, 1 the
+  // pan) and its pan, tilt and spin; 1 without such an event.
+  int chooseRingAxis(double* outAngles, int32_t* outAxis, int32_t sid);
+  // The angle changes (pan, tilt) that bring the dragged effect to the point
+  // of its ring nearest the pointer; both 0 when no ring segment shows.
+  void angleFromRing(double* outChange, const double* angles, const double* pointer, const double* canvasSize);
+  // The plain move of the selected positions by the pointer (drag plane
+  // through the start point; the model's frame when modelSid is not -1):
+  // the positions session's answer, 1 when there was nothing to do.
+  int positionMoveStep(const double* pointer, const double* canvasSize, const U_dvec3& eye, const U_fori& orientation,
+                       const U_dvec3& dragPlaneNormal, const U_dvec3& startPoint, int32_t modelSid, bool constrain);
+  // The selections of the tables as the presses change them.
+  bool positionSelected(int32_t sid);
+  bool eventSelected(int32_t sid);
+  bool modelSelected(int32_t sid);
+  int32_t selectedEventCount();
+
+  // ---- The developer's slider panel (vey_design_view_sliders.cpp) -------------
+  // A press inside the canvas while the panel shows: a row's setting, or
+  // one of the two corner boxes (random values, back to the file).
+  void debugSliderPress(const double* localPoint, const double* canvasSize);
 
   // ---- Camera drags and drag geometry (vey_design_view_camera_drags.cpp) ----
   using DragRecord = Vey_viewDragRecord;

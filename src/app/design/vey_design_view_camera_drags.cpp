@@ -65,6 +65,9 @@ std::string asciiName(const U_symbol* symbol) {
 void Vey_designView::enterDragState(int32_t state) {
   if (dragState_ == state) return;
   dragState_ = state;
+  // The application holds the table windows' redraws while a drag runs.
+  if (app_) app_->setViewDragActive(state != 0);
+  refreshPointerCursor();
   requestRedraw();
 }
 
@@ -88,6 +91,7 @@ void Vey_designView::beginViewDrag(const U_dvec3& pivot, const double* pressPoin
   s.canvasSize = {canvasSize[0], canvasSize[1]};
   s.pivot = pivot;
   drag_.camera.kind = kind;
+  viewDragKind_ = kind;
   s.panPlaneNormal = panPlaneNormal(s.startOrientation);
 }
 

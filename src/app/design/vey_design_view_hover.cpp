@@ -15,7 +15,6 @@
 #include "app/show/vey_show_text.h"
 #include "app/views/vey_text_hud.h"
 #include "k/dom/k_dom_api.h"
-#include "k/dom/k_input_event.h"
 #include "k/platform/k_platform_api.h"
 #include "u/array/u_array.h"
 #include "u/base/u_base.h"
@@ -364,36 +363,4 @@ bool Vey_designView::isPointerOverStatistics() {
   if (pointerInCanvas(point, size) != Ok || !statisticsBoxValid_) return false;
   return point[0] >= statisticsBoxPosition_[0] && point[1] >= statisticsBoxPosition_[1] && point[0] < size[0] &&
          point[1] < size[1];
-}
-
-U_val Vey_designView::handleDomEvent(U_map* event) {
-  U_symbol* type = event ? eventType(event) : nullptr;
-  if (type != S::cursorPosition.get() && type != S::scrollWheelDelta.get()) return U_val(false);
-  glm::dvec2 at(0, 0), origin(0, 0), size(0, 0);
-  U_map* node = canvasNode();
-  if (eventPosition(event, &at) != Ok || !node || nodeBorderBoxRect(node, &origin, &size, 0) != Ok) return U_val(false);
-  const double local[2] = {at.x - origin.x, at.y - origin.y};
-  const double canvas[2] = {size.x, size.y};
-  if (type == S::scrollWheelDelta.get()) {
-    int32_t delta = 0;
-    eventDataInt3(event, &delta);
-    wheelStep(local, canvas, eventModifiers(event), delta);
-    return U_val(true);
-  }
-  // 1. A move keeps the application ticking.
-  if (local[0] != lastEventPosition_[0] || local[1] != lastEventPosition_[1]) {
-    setLastPointerPosition(local[0], local[1]);
-    if (app_) app_->setTickTimerActive(true);
-  }
-  // 2. The buttons light under the pointer.
-  hoverButtons(local);
-  // 3. Idle: the canvas box is remembered and the hover follows.
-  if (dragState_ == 0) {
-    hoverBox_[0] = origin.x, hoverBox_[1] = origin.y, hoverBox_[2] = size.x, hoverBox_[3] = size.y;
-    hoverBoxValid_ = 1;
-    updateHover(local, canvas, (eventModifiers(event) & 1) != 0);
-  }
-  // 4. The statistics box's pointer state.
-  redrawIfStatisticsHoverChanged();
-  return U_val(true);
 }

@@ -1090,7 +1090,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // higher of it and the models given); rows follow it for a dy of 0 or
   // below; a row on a model moves by the plain offset in its frame.
   int moveSelectedPositionsBy(const U_dvec3& offset, bool keepAboveGround, bool followGround, bool terrainOnly,
-                              const std::vector<Vey_representedModel*>* models);
+                              const std::vector<Vey_representedModel*>* models) override;
   // Turns the rows about the pivot: mode 0 by the angle about the axis, 1
   // heading, 2 pitch about the gizmo's own axis, 3 roll (modes 1 to 3 need
   // the gizmo's heading, 2 its roll too). In model frame, only the rows on
@@ -1106,7 +1106,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   int dropSelectedPositionsOnSurface(const U_dvec3& grabPoint, const U_dvec3& dropPoint, const U_fori& grabRotation,
                                      const U_fori& dropRotation, const U_dvec3& targetTranslation,
                                      const U_fori& targetRotation, int32_t targetModelRef,
-                                     const U_dvec3& surfaceNormal);
+                                     const U_dvec3& surfaceNormal) override;
   // Every row (selected or not) less than the radius from (x, z)
   // horizontally takes the terrain height there (not rounded); with
   // skipRowsOnModels the rows on models stay. 1 when no row is near.

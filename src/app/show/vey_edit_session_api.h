@@ -8,6 +8,7 @@
 #pragma once
 
 #include <set>
+#include <vector>
 
 #include "k/table/k_filter_phrase_api.h"
 #include "k/table/k_table.h"
@@ -17,6 +18,7 @@
 class K_domApi;
 class Vey_appApi;
 class Vey_show;
+struct Vey_representedModel;
 
 // What a session is made with.
 struct Vey_editSessionParams {
@@ -149,6 +151,19 @@ class Vey_editSessionApi {
     return 1;
   }
   virtual int rotateSelectedRackAngles(double /*heading*/, double /*pitch*/, double /*roll*/, bool /*snap*/) {
+    return 1;
+  }
+  // The 3D view's position drags (positions table): the selected rows move
+  // by the offset over the surface, or land rigidly on a surface; 1 changing
+  // nothing when nothing is selected or a value is not finite.
+  virtual int moveSelectedPositionsBy(const U_dvec3& /*offset*/, bool /*keepAboveGround*/, bool /*followGround*/,
+                                      bool /*terrainOnly*/, const std::vector<Vey_representedModel*>* /*models*/) {
+    return 1;
+  }
+  virtual int dropSelectedPositionsOnSurface(const U_dvec3& /*grabPoint*/, const U_dvec3& /*dropPoint*/,
+                                             const U_fori& /*grabRotation*/, const U_fori& /*dropRotation*/,
+                                             const U_dvec3& /*targetTranslation*/, const U_fori& /*targetRotation*/,
+                                             int32_t /*targetModelRef*/, const U_dvec3& /*surfaceNormal*/) {
     return 1;
   }
   // Script: the session leaves its innermost edit group (plays collapse).

@@ -106,6 +106,15 @@ class RecordingSession : public Vey_editSessionApi, public K_filterPhraseApi {
   int addPart(U_map* row, bool fillSuggestions, bool quiet) override;
   // The selected rows along x from 0, evenly over the length; logged.
   int arrangePositions(double length) override;
+  // The 3D view's position drags, logged ("moveSelectedPositionsBy x y z"
+  // with the offset to hundredths, "dropSelectedPositionsOnSurface x y z"
+  // with the drop point); Ok.
+  int moveSelectedPositionsBy(const U_dvec3& offset, bool keepAboveGround, bool followGround, bool terrainOnly,
+                              const std::vector<Vey_representedModel*>* models) override;
+  int dropSelectedPositionsOnSurface(const U_dvec3& grabPoint, const U_dvec3& dropPoint, const U_fori& grabRotation,
+                                     const U_fori& dropRotation, const U_dvec3& targetTranslation,
+                                     const U_fori& targetRotation, int32_t targetModelRef,
+                                     const U_dvec3& surfaceNormal) override;
   U_val newUsedChainNumbersMap() override;
   U_val currentFilterBarPhrase() override { return U_val::newText(filterBarPhrase.c_str()); }
   // Logs "applyBlueprint <table> <blueprint>" and " quiet" when quiet.

@@ -72,6 +72,36 @@ int RecordingSession::addPart(U_map* row, bool fillSuggestions, bool quiet) {
   return store_->addRows(nullptr, rows.getArrayZ());
 }
 
+namespace {
+
+// Each coordinate to hundredths ("-1.25"), without the process locale.
+std::string hundredths(const U_dvec3& v) {
+  std::string out;
+  for (double c : {v.x, v.y, v.z}) {
+    const long long n = std::llround(c * 100);
+    const long long a = n < 0 ? -n : n;
+    const std::string cents = std::to_string(a % 100);
+    out += std::string(out.empty() ? "" : " ") + (n < 0 ? "-" : "") + std::to_string(a / 100) + "." +
+           (cents.size() < 2 ? "0" : "") + cents;
+  }
+  return out;
+}
+
+}  // namespace
+
+int RecordingSession::moveSelectedPositionsBy(const U_dvec3& offset, bool, bool, bool,
+                                              const std::vector<Vey_representedModel*>*) {
+  log_->add("moveSelectedPositionsBy " + hundredths(offset));
+  return Ok;
+}
+
+int RecordingSession::dropSelectedPositionsOnSurface(const U_dvec3&, const U_dvec3& dropPoint, const U_fori&,
+                                                     const U_fori&, const U_dvec3&, const U_fori&, int32_t,
+                                                     const U_dvec3&) {
+  log_->add("dropSelectedPositionsOnSurface " + hundredths(dropPoint));
+  return Ok;
+}
+
 int RecordingSession::arrangePositions(double length) {
   log_->add("arrangePositions " + std::to_string(int(std::lround(length))));
   U_array* selected = store_->newSelectedRows();
