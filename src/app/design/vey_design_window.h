@@ -123,6 +123,9 @@ class Vey_appDesignWindow : public Vey_designWindow,
   void setCurrentPosition(int32_t sid) override { rotationWidgetSid_ = sid; }
   // The 3D view's (1 without one).
   int cameraCommand(U_symbol* command, const double* point) override;
+  // The 3D view's pointer tool (Vey_designView::setPointerMode, with its
+  // sound; 1 without a view).
+  int setNavigationMode(U_symbol* mode) override;
   void ensureCameraDistance(double extentMetres) override;
   // Vey_designView::terrainModeOf.
   int terrainModeOf(int drawMode) override;

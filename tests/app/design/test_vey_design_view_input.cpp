@@ -1107,3 +1107,31 @@ TEST_CASE("handleDomEvent reads the event against the canvas's box", "[design][i
     CHECK(menus[0].rfind("app openContextMenu {[contextType position]", 0) == 0);
   }
 }
+
+TEST_CASE("The navigation-mode command sets the 3D view's pointer tool", "[design][input]") {
+  WindowFixture f;
+  CHECK(f.window->setNavigationMode(S::translate.get()) == Ok);
+  CHECK(f.view().tool() == 1);
+  CHECK(f.show.app.log.count("app playUiSound hoverOn") >= 1);
+  CHECK(f.window->setNavigationMode(S::model.get()) == 1);
+  CHECK(f.view().tool() == 1);
+}
+
+TEST_CASE("The play button follows the application's playback", "[design][input]") {
+  InputFixture f;
+  Vey_overlayButton* play = nullptr;
+  for (const auto& b : f.view->controlButtons())
+    if (b->id == Vey_overlayButtons::Play) play = b.get();
+  REQUIRE(play != nullptr);
+  REQUIRE_FALSE(play->active);
+  // Another show playing leaves the button off.
+  f.show.app.playing = true;
+  f.view->refreshPlayButton();
+  CHECK_FALSE(play->active);
+  f.show.app.activeShow_ = f.show.show.get();
+  f.view->refreshPlayButton();
+  CHECK(play->active);
+  f.show.app.playing = false;
+  f.view->refreshPlayButton();
+  CHECK_FALSE(play->active);
+}
