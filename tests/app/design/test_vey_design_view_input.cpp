@@ -1125,6 +1125,7 @@ TEST_CASE("The play button follows the application's playback", "[design][input]
   REQUIRE(play != nullptr);
   REQUIRE_FALSE(play->active);
   // Another show playing leaves the button off.
+  f.show.app.activeShow_ = nullptr;
   f.show.app.playing = true;
   f.view->refreshPlayButton();
   CHECK_FALSE(play->active);
