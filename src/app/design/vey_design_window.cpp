@@ -152,9 +152,7 @@ int Vey_appDesignWindow::cameraCommand(U_symbol* command, const double* point) {
   return view_ ? view_->cameraCommand(command, point) : 1;
 }
 
-int Vey_appDesignWindow::setNavigationMode(U_symbol* mode) {
-  return view_ ? view_->setPointerMode(mode, false) : 1;
-}
+int Vey_appDesignWindow::setNavigationMode(U_symbol* mode) { return view_ ? view_->setPointerMode(mode, false) : 1; }
 
 void Vey_appDesignWindow::ensureCameraDistance(double extentMetres) {
   if (view_) view_->ensureCameraDistance(extentMetres);
