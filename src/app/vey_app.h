@@ -525,7 +525,7 @@ class Vey_app : public K_eventHandlerApi,
   bool cameraTrackingOn() override { return viewModes_.flags().cameraTracking; }
   bool cameraKeyFramesVisible() override { return viewModes_.flags().cameraKeyFramesVisible; }
   // The terrain draw mode (1 to 9) the design view draws with.
-  int32_t terrainDrawMode() const { return viewModes_.flags().terrainDrawMode; }
+  int32_t terrainDrawMode() const override { return viewModes_.flags().terrainDrawMode; }
   // The view and interaction mode commands (app/viewmodes/vey_view_modes.h).
   Vey_viewModes* viewModes() { return &viewModes_; }
   // The active show's camera preset of the sid removed by the design view;

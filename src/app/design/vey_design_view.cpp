@@ -154,7 +154,8 @@ Vey_designView::~Vey_designView() {
   eventBusListeners_ = U_val();
   loadedTextureProxies_.clear();
   shapeTextureProxies_.clear();
-  modeQuitPanel_ = U_val();
+  // A hint panel does not outlive its view.
+  closeModeQuitPanel();
   selectionRectRenderTexture_.reset();
   showRenderer_.reset();
   renderScene_ = U_val();
@@ -294,6 +295,7 @@ void Vey_designView::setSatelliteData(const U_val& value) {
 
 void* Vey_designView::queryInterface(U_symbol* interfaceName, U_map*, void*) {
   if (interfaceName == S::handleDomEventApi.get()) return static_cast<K_handleDomEventApi*>(this);
+  if (interfaceName == S::modifyTerrainApi.get()) return static_cast<K_modifyTerrainApi*>(this);
   return nullptr;
 }
 

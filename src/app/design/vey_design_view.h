@@ -34,6 +34,7 @@
 #include "app/show/overlay/vey_scene_overlay.h"
 #include "app/show/vey_camera_controller.h"
 #include "app/views/vey_shape_painter.h"
+#include "k/api/k_capability_apis.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/pixmap/k_pixmap_loader.h"
 #include "k/platform/k_callback_handler_api.h"
@@ -70,7 +71,10 @@ struct Vey_markerMesh {
   static Vey_markerMesh build();
 };
 
-class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K_handleDomEventApi {
+class Vey_designView : public K_callbackHandlerApi,
+                       public U_objectApi,
+                       public K_handleDomEventApi,
+                       public K_modifyTerrainApi {
  public:
   // The marker mesh's buffers and its index count.
   struct MarkBufferGroup {
@@ -139,7 +143,7 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // listens for its canvasChanged; anything else answers error.
   int handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& argument) override;
   int copyObject(U_map*, void*, void**, U_objectApi**) override { return 1; }
-  // handleDomEventApi; null for every other name.
+  // handleDomEventApi and modifyTerrainApi; null for every other name.
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
   // Every mouse event on the canvas: presses, right clicks, releases,
   // pointer moves and the wheel (vey_design_view_input.cpp). Always true.
@@ -162,8 +166,7 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   void tick(bool* outKeepTicking);
   // The value goes under satdata of the render scene; one redraw.
   void setSatelliteData(const U_val& value);
-  // The special interaction mode (0 none).
-  void setSpecialInteractionMode(int mode) { specialInteractionMode_ = mode; }
+  // The special interaction mode (0 none; see the terrain tools below).
   int specialInteractionMode() const { return specialInteractionMode_; }
   // The current mode's mode-quit panel is open.
   bool modeQuitPanelShown() const { return modeQuitPanel_.isDefined(); }
@@ -364,11 +367,66 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // caller then returns the view to state 0.
   void dragReleaseStep(const double* localPoint, int32_t modifiers);
 
-  // ---- Terrain tools (vey_design_view_terrain_tools.cpp) -------------------
-  // Applies the active terrain tool (modes 1 to 7) at the ground point the
-  // state-6 drag record holds.
+  // ---- Special interaction modes and terrain tools (vey_design_view_terrain_tools.cpp)
+  // In a special interaction mode a left click does something else than
+  // selecting: 1 to 7 the terrain tools (small hill, steep hill, mountain,
+  // small water, large water, valley, flatten), 8 turning positions with the
+  // pointer about rotateAxis_ (0 local up, 1 heading, 2 pitch, 3 roll), 9
+  // turning models, 10 moving the view by dragging the ground; 0 none.
+  static constexpr int32_t kSpecialModeCount = 11;
+  // The lines of a mode's mode-quit panel: translatable phrases ("||"),
+  // except the second line of mode 10; null where the mode has none (modes
+  // 0 and 8 have no panel).
+  struct ModeHint {
+    const char16_t* text = nullptr;
+    const char16_t* secondLine = nullptr;
+  };
+  static ModeHint modeHint(int32_t mode);
+  // Where the mode-quit panel goes, in pixels of the main window of that
+  // size (pixels): across the window above the timeline, at the view's
+  // pixels per inch and the evaluator's emToPoints_ (10 when it has none).
+  struct PanelBox {
+    double x = 0, y = 0, width = 0, height = 0;
+  };
+  static PanelBox modeQuitPanelBox(double windowWidth, double windowHeight, double pixelsPerInch, double emToPoints);
+  // Enters the mode (axis: mode 8's, ignored by the others): leaving a mode
+  // plays shortWelcome, and the panel of the new mode (none for 0 and 8)
+  // replaces the old one. Setting the current mode again changes nothing
+  // but the axis. Always 0.
+  int setSpecialInteractionMode(int mode, int axis = 0);
+  int32_t rotateAxis() const { return rotateAxis_; }
+  // How many panels the view asked to open so far.
+  int32_t modeQuitPanelOpenCount() const { return modeQuitPanelOpens_; }
+  // The terrain press (drag state 6): the height of the ground point picked
+  // at the press, the mountain radius of that point (mountainRadius), the
+  // press point and the canvas size (canvas points).
+  void recordTerrainPress(float groundHeight, int32_t toolDistance, const double* localPoint, const double* canvasSize);
+  // Applies the application's terrain tool (modes 1 to 7) where the pick
+  // ray of the press meets the level of the pressed ground, the centre
+  // rounded to whole metres within the site; nothing when it misses.
   void applyTerrainTool();
+  // The terrain command, K_modifyTerrainApi: [kind x z height radius] with
+  // kind :bump, :flatten or :water (x, z and radius integers, |x| and |z| at
+  // most 20000, 0 < radius <= 40000, a finite height), or [:snapshot] to
+  // erase the ground. One undo step of the show (the positions and models
+  // the change moved back onto the ground join it); undoing or redoing it
+  // moves the terrain's own history. ok, or error with nothing changed.
+  U_val modifyTerrainForScript(U_array* rest) override;
 
+ private:
+  // Opens the panel of the mode into modeQuitPanel_ (none for 0 and 8, nor
+  // without a main window to lie in).
+  void openModeQuitPanel(int32_t mode);
+  // Closes and lets go of the open panel.
+  void closeModeQuitPanel();
+  // The undo and redo halves of the terrain command.
+  U_val undoOrRedoTerrain(bool redo);
+  // The positions and models within the radius of (x, z) put back onto the
+  // ground, each table's step merged into the terrain's.
+  void settleOnNewGround(double x, double z, double radius);
+  int32_t modeQuitPanelOpens_ = 0;
+
+ public:
   // ---- The view's drawing (vey_design_view_overlays.cpp) ---------------------
   // Camera planes, fog, markers, selection rectangle, labels, buttons, the
   // clock and the slider panel into the frame's scene (a map whose

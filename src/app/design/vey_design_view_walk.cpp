@@ -205,16 +205,3 @@ int Vey_designView::pickGroundUnderCursor(U_dvec3* outPoint, U_dvec3* outNormal,
   if (outNormal) *outNormal = normal;
   return Ok;
 }
-
-int32_t Vey_designView::terrainModeOf(int32_t drawMode) {
-  switch (drawMode) {
-    case 1: return 1;   // gentle hills: small hill
-    case 2: return 2;   // hills: steep hill
-    case 3: return 3;   // mountains
-    case 5: return 6;   // valleys
-    case 6: return 4;   // ponds: circle of water
-    case 7: return 5;   // lakes: large body of water
-    case 8: return 7;   // flatten small: flatten
-    default: return 0;  // dips, flatten large and the rest: none
-  }
-}

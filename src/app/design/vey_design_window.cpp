@@ -143,6 +143,12 @@ void Vey_appDesignWindow::setSpecialInteractionMode(int mode) {
   if (view_) view_->setSpecialInteractionMode(mode);
 }
 
+int Vey_appDesignWindow::setSpecialInteractionMode(int mode, int subMode) {
+  return view_ ? view_->setSpecialInteractionMode(mode, subMode) : 1;
+}
+
+K_modifyTerrainApi* Vey_appDesignWindow::modifyTerrainApi() { return view_.get(); }
+
 bool Vey_appDesignWindow::showsModeHint() { return view_ && view_->modeQuitPanelShown(); }
 void Vey_appDesignWindow::setNewEventSids(U_map* sids) {
   if (view_) view_->scheduleAutoFrame(sids);

@@ -117,9 +117,13 @@ class Vey_appDesignWindow : public Vey_designWindow,
   bool hasHoverTarget() override { return view_ != nullptr; }
   bool designViewMouseHeld() override { return false; }
   bool viewDragging() override;
-  using Vey_designWindow::setSpecialInteractionMode;
+  // The 3D view's special interaction mode (with mode 8's axis); 1 without
+  // a view.
   void setSpecialInteractionMode(int mode) override;
+  int setSpecialInteractionMode(int mode, int subMode) override;
   bool showsModeHint() override;
+  // The 3D view's terrain command (null without a view).
+  K_modifyTerrainApi* modifyTerrainApi() override;
   void setCurrentPosition(int32_t sid) override { rotationWidgetSid_ = sid; }
   // The 3D view's (1 without one).
   int cameraCommand(U_symbol* command, const double* point) override;

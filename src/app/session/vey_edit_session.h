@@ -1110,7 +1110,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // Every row (selected or not) less than the radius from (x, z)
   // horizontally takes the terrain height there (not rounded); with
   // skipRowsOnModels the rows on models stay. 1 when no row is near.
-  int reseatOnGroundNear(double x, double z, double radius, bool skipRowsOnModels);
+  int reseatOnGroundNear(double x, double z, double radius, bool skipRowsOnModels) override;
 
   // ---- Layout, aiming and timeline drags (vey_session_drag_edits.cpp) ----------------
   // Same rules as the geometry edits above.

@@ -129,6 +129,9 @@ class Vey_appApi : public Vey_tableCellHost {
   // in the statistics box, and a label over every position.
   virtual bool disablePriceIndicatorInDesignView() const { return false; }
   virtual bool showAllPositionTooltips() const { return false; }
+  // The current terrain tool's code (1 gentle hills to 9 flatten large; 0
+  // without one), which a terrain click of the 3D view applies.
+  virtual int32_t terrainDrawMode() const { return 0; }
   // K_uiSoundPlayerApi: an interface sound such as pickupBright.
   virtual void playUiSound(U_symbol* sound) = 0;
   // Queues the command; the application inserts its own script object as

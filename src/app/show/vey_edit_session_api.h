@@ -168,6 +168,11 @@ class Vey_editSessionApi {
   }
   // Script: the session leaves its innermost edit group (plays collapse).
   virtual int popEditGroup() { return 1; }
+  // Every row (selected or not) less than the radius from (x, z)
+  // horizontally takes the ground's height there, as one undo step; with
+  // skipRowsOnModels the rows on models stay. 1 when no row is near (no
+  // step then).
+  virtual int reseatOnGroundNear(double /*x*/, double /*z*/, double /*radius*/, bool /*skipRowsOnModels*/) { return 1; }
   // script: a new map of the chain numbers chainRef uses (number to true).
   virtual U_val newUsedChainNumbersMap() = 0;
   // A new copy of the table phrase the session's filter bar shows.

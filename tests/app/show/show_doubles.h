@@ -458,6 +458,9 @@ class RecordingApp : public Vey_appApi {
   bool trajectoriesReplaceEffects() override { return trajectoriesInsteadOfEffects; }
   bool disablePriceIndicatorInDesignView() const override { return priceIndicatorDisabled; }
   bool showAllPositionTooltips() const override { return allPositionTooltips; }
+  // The current terrain tool's code the test sets (none: 0).
+  int32_t terrainDrawMode() const override { return terrainTool; }
+  int32_t terrainTool = 0;
   bool priceIndicatorDisabled = false;
   bool allPositionTooltips = false;
   bool trajectoriesInsteadOfEffects = false;
