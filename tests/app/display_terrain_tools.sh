@@ -1,0 +1,131 @@
+#!/bin/sh
+# The terrain tools in the running program: the console program makes the
+# application object on the (virtual) display and opens the known show (its
+# three positions at the origin, the camera's target, seen from 120 m at a
+# pitch of 5 degrees). [setTerrainDrawMode corvel_ :hills] shows the hint
+# panel of the steep-hill tool, a borderless window across the app window
+# above the timeline (x 7, width w - 14 at 96 ppi). A steep hill raised
+# 150 m beyond the target changes the ground's pixels in the 3D view
+# (terrain.png stays in SHOT_FOLDER), and the application's undo brings the
+# earlier picture back within a small tolerance; a hill under the positions
+# lifts them, and its undo sets them down again. Leaving the mode closes
+# the panel. The hills come from the terrain command a click of the tool
+# calls ([modifyTerrain corvel_ :bump x z 30 100] for the steep-hill tool).
+#   display_terrain_tools.sh CONSOLE_PROGRAM OUTPUT_FOLDER SHOT_FOLDER KNOWN_SHOW_TABLES
+# Runs under run_on_display.sh. It waits on state, never on time alone.
+set -u
+program=$1
+out=$2
+shots=$3
+tables=$4
+mkdir -p "$shots"
+shots=$(cd "$shots" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+rm -f "$out"/terrain*.png "$out"/tables_*.csv "$out"/a.png "$out"/b.png
+cd "$out" || exit 1
+. "$here/display_console.sh"
+shoot() { xwd -root -silent | convert xwd:- "$1"; }
+# compare BEFORE AFTER CHECK: the GL area of two screenshots, CHECK changed
+# (at least 1% of the pixels differ by more than 15%) or same (at most 0.5%
+# do); prints what it measured and answers by its status.
+compare() {
+  set -- "$1" "$2" "$3" $(glArea)
+  [ $# -eq 7 ] || return 1
+  crop="${6}x${7}+${4}+${5}"
+  convert "$1" -crop "$crop" +repage "$out/a.png" 2>/dev/null &&
+    convert "$2" -crop "$crop" +repage "$out/b.png" 2>/dev/null || return 1
+  differ=$(command compare -metric AE -fuzz 15% "$out/a.png" "$out/b.png" null: 2>&1 | sed 's/[^0-9].*//')
+  [ -n "$differ" ] || return 1
+  n=$(($6 * $7))
+  echo "pixels that differ $differ of $n"
+  if [ "$3" = changed ]; then [ $((differ * 100)) -ge "$n" ]; else [ $((differ * 200)) -le "$n" ]; fi
+}
+# Whether the GL area of the screenshot shows the scene: not the grey of
+# the renderer starting (at most half of the pixels that grey).
+scene() {
+  set -- "$1" $(glArea)
+  [ $# -eq 5 ] || return 1
+  grey=$(convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -fill black +opaque "rgb(128,128,128)" \
+    -fill white -opaque "rgb(128,128,128)" -format "%[fx:mean*w*h]" info: 2>/dev/null | sed 's/\..*//')
+  [ -n "$grey" ] || return 1
+  echo "grey pixels $grey of $(($4 * $5))"
+  [ $((grey * 2)) -le $(($4 * $5)) ]
+}
+# The visible windows of the program whose width is the panel's (the app
+# window's less 14 pixels) and whose height is at most 60 pixels.
+panels() {
+  for id in $(xdotool search --onlyvisible --classname corvel3d); do
+    set -- $(geometryOf "$id")
+    [ "$3" = $((appWidth - 14)) ] && [ "$4" -le 60 ] && echo "$id"
+  done
+}
+# The positions table (its header and rows, one line) of the show's tables
+# exported as CSV.
+exported=0
+positions() {
+  exported=$((exported + 1))
+  csv="$out/tables_$exported"
+  send "[exportShow corvel_ \"$csv\" 'csv 'utf8NoBom 'lf]"
+  # Its own wait: the callers may poll it inside waitFor.
+  waited=0
+  until [ -s "$csv.csv" ]; do
+    waited=$((waited + 1))
+    [ $waited -gt 120 ] && fail "the tables were not exported to $csv.csv"
+    sleep 0.5
+  done
+  grep '^##positions' "$csv.csv" | tr '\n' ' '
+}
+
+send console
+send '[corvelApp]'
+waitFor '[ -n "$(shown)" ]' || fail "no app window appeared"
+win=$(shown)
+xdotool windowsize --sync "$win" 1200 900
+openShowOfTables "$tables" known_show "$win"
+set -- $(geometryOf "$win")
+appWidth=$3
+waitFor '[ -n "$(glArea)" ]' || fail "no GL window"
+send '[setTerrainDrawMode corvel_ :hills]'
+waitFor '[ -n "$(panels)" ]' || fail "no hint panel $((appWidth - 14)) pixels wide appeared"
+[ "$(panels | wc -l)" -eq 1 ] || fail "$(panels | wc -l) hint panels"
+# The pictures to compare all show the panel (it lies over the view's lower
+# edge).
+before="$out/terrain_before.png"
+# The renderer starts, then draws the scene progressively: the picture is
+# taken once two in a row agree.
+waitFor 'shoot "$before" && scene "$before"' || fail "the 3D view shows no scene"
+waitFor 'shoot "$out/terrain_settled.png" && compare "$before" "$out/terrain_settled.png" same ||
+  { cp "$out/terrain_settled.png" "$before"; false; }' || fail "the 3D view does not settle"
+flat=$(positions)
+[ -n "$flat" ] || fail "no positions exported"
+
+# A hill beyond the camera's target (the target rises with ground raised
+# under it, and stays up after an undo).
+send '[modifyTerrain corvel_ :bump 0 -150 30 100]'
+shot="$out/terrain.png"
+waitFor 'shoot "$shot" && compare "$before" "$shot" changed' || {
+  compare "$before" "$shot" changed
+  fail "the hill did not change the ground's pixels"
+}
+cp "$shot" "$shots/terrain.png" || fail "no copy"
+[ "$(positions)" = "$flat" ] || fail "the positions moved for a hill 150 m away"
+send '[undo corvel_ 0]'
+undone="$out/terrain_undone.png"
+waitFor 'shoot "$undone" && compare "$before" "$undone" same' || {
+  compare "$before" "$undone" same
+  fail "the undo did not bring the flat ground's picture back"
+}
+
+# A hill under the positions lifts them; its undo sets them down again.
+send '[modifyTerrain corvel_ :bump 0 0 30 100]'
+waitFor '[ "$(positions)" != "$flat" ]' || fail "the positions did not move onto the hill ($(positions))"
+send '[undo corvel_ 0]'
+waitFor '[ "$(positions)" = "$flat" ]' || fail "after the undo the positions are $(positions), not $flat"
+
+send '[setSpecialInteractionMode corvel_ :specialInteractionModeNull]'
+waitFor '[ -z "$(panels)" ]' || fail "the hint panel stayed after leaving the mode"
+send '[closeShow corvel_]'
+waitFor '[ "$(titleOf "$win")" = "Corvel" ]' || fail "after closing the title is '$(titleOf "$win")'"
+quitAndPass
