@@ -287,11 +287,7 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
         viewDrag(2, true);
       } else if (terrainMode(mode)) {
         enterDragState(6);
-        const U_dvec3 eye = frameEyePoint();
-        drag_.terrain.groundHeight = float(pick.hitPoint.y);
-        drag_.terrain.toolDistance = mountainRadius(eye, pick.hitPoint);
-        drag_.terrain.localPressPoint[0] = e.local[0], drag_.terrain.localPressPoint[1] = e.local[1];
-        drag_.terrain.canvasSize[0] = e.canvas[0], drag_.terrain.canvasSize[1] = e.canvas[1];
+        recordTerrainPress(float(pick.hitPoint.y), mountainRadius(frameEyePoint(), pick.hitPoint), e.local, e.canvas);
         applyTerrainTool();
       }
       return;
