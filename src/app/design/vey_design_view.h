@@ -17,13 +17,17 @@
 // in _hover.cpp, and walking, zooming and ground points in _walk.cpp. The
 // mouse events reach the view in _input.cpp, the drags they start are
 // recorded in _drag_starts.cpp and the developer's slider panel takes its
-// presses in _sliders.cpp. The view lives exactly as long as its design
-// window and tolerates a missing document. UI thread only.
+// presses in _sliders.cpp. A drag's moves are in _drag_updates.cpp,
+// _effect_drags.cpp and _selection_rectangle.cpp, its release in
+// _drag_ends.cpp. The view lives exactly as long as its design window and
+// tolerates a missing document. UI thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,7 @@
 #include "app/show/overlay/vey_scene_overlay.h"
 #include "app/show/vey_camera_controller.h"
 #include "app/views/vey_shape_painter.h"
+#include "app/views/vey_undo_replace_drag.h"
 #include "k/api/k_capability_apis.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/pixmap/k_pixmap_loader.h"
@@ -366,6 +371,47 @@ class Vey_designView : public K_callbackHandlerApi,
   // The release work of drag states 1 to 5 and 7 (the drag's end); the
   // caller then returns the view to state 0.
   void dragReleaseStep(const double* localPoint, int32_t modifiers);
+  // Each state's move step. The edit drags (2 to 5) start once the pointer
+  // is 2.5 points from the press (or leaves the canvas) and keep the whole
+  // drag as one undo step of their table: each move undoes the step before
+  // it and applies the total from the press. A drag whose table changed
+  // otherwise, or whose undo failed, ends.
+  void updateViewDrag(const double* localPoint, const double* canvasSize);
+  void updatePositionDrag(const double* localPoint, const double* canvasSize, int32_t modifiers);
+  void updateModelDrag(const double* localPoint, const double* canvasSize);
+  void updateEffectAngleDrag(const double* localPoint, const double* canvasSize);
+  // The pan and tilt changes the dragged effect's angle ring gives for the
+  // pointer; false when the effect is gone or no ring segment shows.
+  bool effectRingChange(double* outPanChange, double* outTiltChange, const double* localPoint,
+                        const double* canvasSize);
+  void updateSelectionRectangle(const double* localPoint, const double* canvasSize, int32_t modifiers);
+  // The ends of a release (vey_design_view_drag_ends.cpp): a drag that
+  // moved folds a duplication into its own undo step; one that did not is
+  // a click that narrows the selection to the pressed row.
+  void endEffectAngleDrag();
+  void endItemDrag(int32_t state);
+  void endViewDrag(const double* localPoint, bool shift);
+  void endSelectionRectangle();
+  // A drag ends early: state 0, the application's pointer drag let go, the
+  // cursor and hover refreshed at the point.
+  void endDragNow(const double* localPoint, const double* canvasSize);
+  // What the moves of the running drag keep beside its record.
+  struct DragProgress {
+    // The position drag's turn: the ring angle under the press, the snapped
+    // turn applied last, and the ring the pointer is on (0 none).
+    bool turnStarted = false;
+    double turnStartAngle = 0;
+    double turnApplied = 0;
+    int32_t turnZone = 0;
+    // The effect-angle drag's offset applied last (pan, tilt).
+    double angleApplied[2] = {0, 0};
+    // The rectangle's positions and effects of its last move.
+    std::set<int32_t> rectanglePositions, rectangleEffects;
+  };
+  const DragProgress& dragProgress() const { return dragProgress_; }
+  // For tests: the record as a press would fill it.
+  DragRecord& dragRecordForTest() { return drag_; }
+  void enterDragStateForTest(int32_t state) { enterDragState(state); }
 
   // ---- Special interaction modes and terrain tools (vey_design_view_terrain_tools.cpp)
   // In a special interaction mode a left click does something else than
@@ -404,6 +450,21 @@ class Vey_designView : public K_callbackHandlerApi,
   // Applies the application's terrain tool (modes 1 to 7) where the pick
   // ray of the press meets the level of the pressed ground, the centre
   // rounded to whole metres within the site; nothing when it misses.
+ private:
+  Vey_undoReplaceDrag editDrag_;
+  DragProgress dragProgress_;
+  // The edit drag's start and move rules on the table: the change runs with
+  // the total offset (zero at the start). false when the drag ended.
+  bool editDragStep(K_table* table, bool* started, bool copyFirst, int32_t* undoCount, const double* pressPoint,
+                    const double* localPoint, const double* canvasSize, const std::function<int(bool zero)>& change);
+  // The selected rows of the session's table duplicated (positions through
+  // the clipboard), with the sound operation.
+  void duplicateForDrag(int kind);
+
+ public:
+  // ---- Terrain tools (vey_design_view_terrain_tools.cpp) -------------------
+  // Applies the active terrain tool (modes 1 to 7) at the ground point the
+  // state-6 drag record holds.
   void applyTerrainTool();
   // The terrain command, K_modifyTerrainApi: [kind x z height radius] with
   // kind :bump, :flatten or :water (x, z and radius integers, |x| and |z| at

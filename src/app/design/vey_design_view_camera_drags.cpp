@@ -3,25 +3,23 @@
 // drag is exact and returns to its start. The show answers the surface the
 // eye keeps clear of.
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
-#include "render/terrain/terrain_mesh.h"
 #include "u/base/u_base.h"
 #include "u/value/u_symbol.h"
 #include "u/value/u_symbols.h"
 
 namespace {
 
-// The show's surface: ground or model tops, and the first of models,
-// terrain and the plane at -0.5 along a ray.
+// The show's surface: ground or model tops, and the point a walk ray meets
+// (the view's own rule for models, terrain and the floor at -0.5).
 class ShowSurface : public Vey_dragGeometry::Surface {
  public:
-  explicit ShowSurface(Vey_show* show) : show_(show) {
+  ShowSurface(Vey_show* show, Vey_designView* view) : show_(show), view_(view) {
     int generation = 0;
     if (show_ && show_->representedModels(&models_, &generation) != Ok) models_ = nullptr;
   }
@@ -32,24 +30,12 @@ class ShowSurface : public Vey_dragGeometry::Surface {
     return h;
   }
   bool groundPoint(U_dvec3& out, const U_dvec3& origin, const U_dvec3& direction) override {
-    double best = std::numeric_limits<double>::infinity();
-    auto consider = [&](const U_dvec3& hit) {
-      double d = (hit - origin).length();
-      if (std::isfinite(d) && d < best) best = d, out = hit;
-    };
-    U_dvec3 hit, normal;
-    int sid = -1, ref = -1;
-    if (show_ && models_ &&
-        show_->modelSurfaceUnderRay(&sid, &ref, &hit, &normal, origin, direction, models_, false) == Ok)
-      consider(hit);
-    if (TerrainMesh* terrain = show_ ? show_->terrain() : nullptr)
-      if (terrain->intersectRay(&hit, &normal, origin, direction) == Ok) consider(hit);
-    if (U_math::rayPlaneIntersection(hit, origin, direction, {0, -0.5, 0}, {0, 1, 0}) == 0) consider(hit);
-    return std::isfinite(best);
+    return view_->walkGroundPoint(&out, origin, direction) == Ok;
   }
 
  private:
   Vey_show* show_;
+  Vey_designView* view_;
   const std::vector<Vey_representedModel*>* models_ = nullptr;
 };
 
@@ -73,12 +59,12 @@ void Vey_designView::enterDragState(int32_t state) {
 
 void Vey_designView::beginViewDrag(const U_dvec3& pivot, const double* pressPoint, const double* localPoint,
                                    const double* canvasSize, int32_t kind, bool onObject) {
-  (void)localPoint;
   Vey_dragGeometry::CameraDragStart& s = drag_.camera.start;
   // The dolly plane turns towards the eye for a pivot seen from the side.
   s.dollyPlaneNormal = kind == 2 ? dragPlaneNormal(pivot) : U_dvec3::up();
   enterDragState(1);
   s.pressPoint = {pressPoint[0], pressPoint[1]};
+  drag_.camera.localPressPoint[0] = localPoint[0], drag_.camera.localPressPoint[1] = localPoint[1];
   drag_.camera.moved = false;
   s.onObject = onObject;
   s.startDistance = camera_->distance();
@@ -96,7 +82,7 @@ void Vey_designView::beginViewDrag(const U_dvec3& pivot, const double* pressPoin
 }
 
 void Vey_designView::orbitDrag(double dx, double dy) {
-  ShowSurface surface(show_);
+  ShowSurface surface(show_, this);
   Vey_dragGeometry::CameraMove move = Vey_dragGeometry::orbitDrag(drag_.camera.start, dx, dy, surface);
   if (move.nearHorizonPivot) U_LOG(u"\n\nNEAR HORIZON!\n\n");
   camera_->setHeading(move.heading);
@@ -107,7 +93,7 @@ void Vey_designView::orbitDrag(double dx, double dy) {
 }
 
 void Vey_designView::panDrag(double dx, double dy, const double* localPoint) {
-  ShowSurface surface(show_);
+  ShowSurface surface(show_, this);
   Vey_dragGeometry::CameraMove move =
       Vey_dragGeometry::panDrag(drag_.camera.start, dx, dy, {localPoint[0], localPoint[1]}, surface);
   if (move.setsDistance) camera_->setDistance(move.distance);
@@ -116,7 +102,7 @@ void Vey_designView::panDrag(double dx, double dy, const double* localPoint) {
 }
 
 void Vey_designView::dollyDrag(double dy, const double* localPoint) {
-  ShowSurface surface(show_);
+  ShowSurface surface(show_, this);
   Vey_dragGeometry::CameraMove move =
       Vey_dragGeometry::dollyDrag(drag_.camera.start, dy, {localPoint[0], localPoint[1]}, surface);
   if (!move.changed) return;

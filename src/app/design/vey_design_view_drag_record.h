@@ -13,6 +13,7 @@ struct Vey_viewDragRecord {
   // State 1: the camera drag; its kind 1 orbit, 2 dolly, 3 pan, 4 walk.
   struct Camera {
     Vey_dragGeometry::CameraDragStart start;
+    double localPressPoint[2] = {0, 0};
     bool moved = false;
     int32_t kind = 1;
   };

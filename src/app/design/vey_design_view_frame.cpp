@@ -216,6 +216,12 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
                              heightPoints};
   for (float c : frameOrientation_) key.push_back(c);
   key.push_back(rotationWidgetSid_);
+  // A turning drag shows its own heading and the ring it holds.
+  const bool turning = dragState_ == 2 && drag_.position.rotate;
+  key.push_back(turning ? 1.0 : 0.0);
+  key.push_back(turning ? dragProgress_.turnApplied : 0.0);
+  key.push_back(turning ? double(dragProgress_.turnZone) : 0.0);
+  key.push_back(turning ? double(drag_.position.rotateAxis) : 0.0);
   // A new selection keeps the positions' generation: the rulers follow the
   // selected sids themselves.
   if (positions)
@@ -234,7 +240,7 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
         build = 1;
         if (pitch < 0 || rotateMode) build |= 2;
         break;
-      case 2: build = 1; break;
+      case 2: build = turning ? 3 : 1; break;
       case 3: build = 1; break;
       default: break;
     }
@@ -266,6 +272,20 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   request.rotateMode = rotateMode;
   request.draggedSid = dragState_ == 2 ? dragPositionSid_ : -1;
   request.widgetTargetSid = rotationWidgetSid_;
+  if (turning) {
+    // The drag's turn on the angles of the press, as the rows will have it.
+    request.rotatingDrag = true;
+    request.axisKind = drag_.position.rotateAxis;
+    request.draggedRing = dragProgress_.turnZone;
+    request.dragHeading = drag_.position.angles[0];
+    request.dragRotation = drag_.position.positionOrientation;
+    if (request.axisKind <= 1) {
+      U_fori turn;
+      U_math::quaternionFromHprDegrees(turn, dragProgress_.turnApplied, 0, 0);
+      request.dragHeading = U_math::wrapDegrees180(request.dragHeading + dragProgress_.turnApplied);
+      U_math::multiplyQuaternions(drag_.position.positionOrientation, turn, request.dragRotation);
+    }
+  }
   request.referenceName = reference.isSymbol() ? reference.getSymbolZ() : nullptr;
   request.hide = hideRulers;
   request.what = build;

@@ -33,6 +33,11 @@ constexpr int32_t kDefaultFlightMs = 3000;
 constexpr size_t kLeastPickRecords = 100;
 constexpr float kSelectedColour[4] = {1, 1, 1, 1};
 constexpr float kEffectColour[4] = {1, 24 / 255.0f, 24 / 255.0f, 1};
+// The circle an effect's angle is dragged around: a dot every 5 degrees.
+constexpr float kGuideColour[4] = {96 / 255.0f, 160 / 255.0f, 1, 1};
+constexpr int32_t kGuideDots = 72;
+// The other selected effects while one is angle-dragged.
+constexpr double kBesideAngleDragSize = 0.6;
 
 // The point in points of the canvas, when it lies on the screen.
 bool onScreen(const Vey_designView::TrajectoryCamera& camera, const glm::dvec2& viewport, const U_dvec3& point,
@@ -94,7 +99,9 @@ bool Vey_designView::refreshTrajectories(double widthPoints, double heightPoints
                              show_ && show_->hideTrajectoryDots() ? 1.0 : 0.0,
                              app_ && app_->trajectoriesReplaceEffects() ? 1.0 : 0.0,
                              canvasHeight_,
-                             pixelsPerInch_};
+                             pixelsPerInch_,
+                             double(dragState_ == 5 ? drag_.effect.sid : -1),
+                             double(dragState_ == 5 ? drag_.effect.ring.choice : -1)};
   // A timeline drag clears the time of the last build: built afresh then.
   if (key == trajectories_.key && trajectoriesTimeMs_ == now) return false;
   buildTrajectories(events, widthPoints, heightPoints, playing, inBox);
@@ -143,6 +150,10 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
     burstHeights_.assign(count, std::numeric_limits<double>::quiet_NaN());
     burstHeightsGeneration_ = generation;
   }
+  // An effect turned on its angle ring: its guide circle, the others
+  // drawn smaller, and no pick records while the pointer holds it.
+  const bool angleDrag = dragState_ == 5;
+  const int32_t angleDragSid = angleDrag ? drag_.effect.sid : -1;
   for (size_t index = 0; index < count; ++index) {
     const Vey_representedEvent& e = *(*events)[index];
     // An event at no launch position has nowhere to fly from.
@@ -159,9 +170,26 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
     if (std::isnan(height)) height = burstHeight(e);
     U_dvec3 burst;
     U_math::rotateByQuaternion(U_dvec3{0, height, 0}, e.rotation, burst);
+    // 5. The guide circle through the burst point.
+    if (angleDrag && e.sid == angleDragSid) {
+      Vey_dragGeometry::EffectRing ring = drag_.effect.ring;
+      ring.point = e.positionPoint;
+      if (ring.choice == 1) {
+        // The pan ring rides up the effect's axis with its tilt.
+        U_dvec3 up;
+        U_math::rotateByQuaternion(U_dvec3::up(), ring.orientation, up);
+        ring.point = ring.point + up * (std::cos(drag_.effect.angles[1] * M_PI / 180) * height);
+      }
+      for (int32_t i = 0; i < kGuideDots; ++i) {
+        U_dvec3 point;
+        double pitch = 0;
+        if (Vey_dragGeometry::effectRingPoint(point, pitch, i, kGuideDots, height, ring) == Ok)
+          addTrajectoryDot(vertices, camera, point, kGuideColour, 1, kPathDot, false, false);
+      }
+    }
     // 6. Colour and size.
     const float* colour = e.selected ? kSelectedColour : kEffectColour;
-    const double size = 1;
+    const double size = e.selected && angleDrag && e.sid != angleDragSid ? kBesideAngleDragSize : 1;
     const bool drawDots = e.selected || hot || (inFlight && !hideDots);
     // 7. The samples, the one just below the top left out so that the
     // burst dot stands apart.
@@ -181,7 +209,7 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
         if (cutOff && app_) app_->setTickTimerActive(true);
         markAutoFrameEffect(e.sid, cutOff);
       }
-      if (i == 0 && onScreen(camera, viewport, point, &screen)) {
+      if (!angleDrag && i == 0 && onScreen(camera, viewport, point, &screen)) {
         Vey_trajectoryPickRecord record;
         record.topPoint[0] = record.launchPoint[0] = point.x;
         record.topPoint[1] = record.launchPoint[1] = point.y;
@@ -193,8 +221,8 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
         record.selected = e.selected;
         record.valid = 1;
         trajectoryPicks_.push_back(record);
-      } else if (i == kTrajectorySamples && !trajectoryPicks_.empty() && trajectoryPicks_.back().sid == e.sid &&
-                 onScreen(camera, viewport, point, &screen)) {
+      } else if (!angleDrag && i == kTrajectorySamples && !trajectoryPicks_.empty() &&
+                 trajectoryPicks_.back().sid == e.sid && onScreen(camera, viewport, point, &screen)) {
         Vey_trajectoryPickRecord& record = trajectoryPicks_.back();
         record.topPoint[0] = point.x, record.topPoint[1] = point.y, record.topPoint[2] = point.z;
         record.topScreen[0] = screen.x, record.topScreen[1] = screen.y;

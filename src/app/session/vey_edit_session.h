@@ -725,7 +725,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   int duplicateSelectedRowsWithoutRenaming(bool leaveOnlyTheCopiesSelected, bool noFilter);
   int duplicateRowsViaClipboard(bool leaveOnlyTheCopiesSelected, bool isScript, U_map* chainMap, U_map* groupMap,
                                 bool noEditGroupArray, bool noSubgroupRenaming, bool noFilter);
-  int duplicatePositionsViaClipboard(bool leaveOnlyTheCopiesSelected, bool applyOffset);
+  int duplicatePositionsViaClipboard(bool leaveOnlyTheCopiesSelected, bool applyOffset) override;
   int duplicateModelsViaClipboard(bool leaveOnlyTheCopiesSelected);
   // A null text is the clipboard's (1 without one). With a box: a text that
   // names columns pasted on a one-cell box goes in as rows, any other text
@@ -1085,7 +1085,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // Models table: a row within 1 of the terrain slides along it when
   // followGround is set and dy is 0; else keepAboveGround stops it at the
   // terrain.
-  int moveSelectedModelsBy(const U_dvec3& offset, bool keepAboveGround, bool followGround);
+  int moveSelectedModelsBy(const U_dvec3& offset, bool keepAboveGround, bool followGround) override;
   // Positions table: the same over the surface (the terrain alone, or the
   // higher of it and the models given); rows follow it for a dy of 0 or
   // below; a row on a model moves by the plain offset in its frame.
@@ -1099,7 +1099,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   int rotateSelected(double angle, int mode, std::optional<double> gizmoHeading, std::optional<double> gizmoRoll,
                      const U_dvec3& pivot, const U_dvec3& axis, bool keepAboveGround, bool followGround,
                      bool terrainOnly, bool inModelFrame, int32_t modelRef, const U_dvec3& modelTranslation,
-                     const U_fori& modelRotation, const std::vector<Vey_representedModel*>* models);
+                     const U_fori& modelRotation, const std::vector<Vey_representedModel*>* models) override;
   // The positions move rigidly with the grab pose carried to the drop pose
   // and land on the target: the site (modelRef 0, terrain heights) or an
   // upward face of the target model, whose frame they are then stored in.

@@ -7,6 +7,7 @@
 // change mark (the idle backup).
 #pragma once
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -153,9 +154,11 @@ class Vey_editSessionApi {
   virtual int rotateSelectedRackAngles(double /*heading*/, double /*pitch*/, double /*roll*/, bool /*snap*/) {
     return 1;
   }
-  // The 3D view's position drags (positions table): the selected rows move
-  // by the offset over the surface, or land rigidly on a surface; 1 changing
-  // nothing when nothing is selected or a value is not finite.
+  // The design view's drags (the session's own, app/session): the selected
+  // positions or models move by the offset, turn about the pivot or land
+  // rigidly on a surface, as one undo step each; positions duplicated
+  // through the clipboard. 1 changing nothing when nothing is selected or a
+  // value is not finite.
   virtual int moveSelectedPositionsBy(const U_dvec3& /*offset*/, bool /*keepAboveGround*/, bool /*followGround*/,
                                       bool /*terrainOnly*/, const std::vector<Vey_representedModel*>* /*models*/) {
     return 1;
@@ -166,6 +169,17 @@ class Vey_editSessionApi {
                                              int32_t /*targetModelRef*/, const U_dvec3& /*surfaceNormal*/) {
     return 1;
   }
+  virtual int moveSelectedModelsBy(const U_dvec3& /*offset*/, bool /*keepAboveGround*/, bool /*followGround*/) {
+    return 1;
+  }
+  virtual int rotateSelected(double /*angle*/, int /*mode*/, std::optional<double> /*gizmoHeading*/,
+                             std::optional<double> /*gizmoRoll*/, const U_dvec3& /*pivot*/, const U_dvec3& /*axis*/,
+                             bool /*keepAboveGround*/, bool /*followGround*/, bool /*terrainOnly*/,
+                             bool /*inModelFrame*/, int32_t /*modelRef*/, const U_dvec3& /*modelTranslation*/,
+                             const U_fori& /*modelRotation*/, const std::vector<Vey_representedModel*>* /*models*/) {
+    return 1;
+  }
+  virtual int duplicatePositionsViaClipboard(bool /*leaveOnlyTheCopiesSelected*/, bool /*applyOffset*/) { return 1; }
   // Script: the session leaves its innermost edit group (plays collapse).
   virtual int popEditGroup() { return 1; }
   // Every row (selected or not) less than the radius from (x, z)

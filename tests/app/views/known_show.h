@@ -42,7 +42,12 @@ struct KnownShow : ShowFixture {
     return status;
   }
 
-  KnownShow() {
+  KnownShow() { addKnownRows(); }
+  // The same rows in real edit sessions: the views' edits reach them.
+  explicit KnownShow(RealSessions) : ShowFixture(RealSessions{}) { addKnownRows(); }
+
+ private:
+  void addKnownRows() {
     // The events first: the show's sids count from 1 across its tables.
     addRowsNamingParts(
         Vey_tables::KindScript,

@@ -1,0 +1,111 @@
+// The 3D view's drags when the button is let go. A drag that moved after
+// duplicating its rows folds the copy and the move into one undo step, as
+// long as nothing else reached the history meanwhile; a press that never
+// moved is a click that narrows a selection to the pressed row; a camera
+// drag that moved marks the camera as the user's, so tracking leaves it.
+#include "app/design/vey_design_view.h"
+#include "app/show/vey_app_api.h"
+#include "app/show/vey_edit_session_api.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
+#include "u/base/u_base.h"
+#include "u/value/u_map.h"
+
+namespace {
+
+// The drag's copy and move, two undo steps, become one when the history
+// is as the drag left it.
+void mergeCopyAndMove(K_table* table, bool copyFirst, int32_t undoCount) {
+  K_rowStoreApi* store = table ? table->rowStore() : nullptr;
+  if (copyFirst && store && store->numUndoSteps() == undoCount) store->combineUndoSteps(2);
+}
+
+// A click on a row that was selected among others selects it alone.
+void narrowToPressed(K_table* table, bool wasSelected, int32_t sid) {
+  K_rowStoreApi* store = table ? table->rowStore() : nullptr;
+  if (!store || !wasSelected || store->numSelectedRows() <= 1) return;
+  K_tableChangeScope scope(table);
+  store->unselectAllRows();
+  store->setSidSelected(sid, true);
+}
+
+K_table* tableOf(Vey_show* show, int kind) {
+  Vey_editSessionApi* session = show ? show->session(kind) : nullptr;
+  return session ? session->table() : nullptr;
+}
+
+}  // namespace
+
+void Vey_designView::dragReleaseStep(const double* localPoint, int32_t modifiers) {
+  const int32_t state = dragState_;
+  switch (state) {
+    case 1: endViewDrag(localPoint, (modifiers & 1) != 0); break;
+    case 2:
+    case 3: endItemDrag(state); break;
+    case 5: endEffectAngleDrag(); break;
+    case 7: endSelectionRectangle(); break;
+    default: break;
+  }
+  editDrag_.end();
+  dragProgress_ = DragProgress();
+}
+
+void Vey_designView::endEffectAngleDrag() {
+  userCameraOverride_ = 0;
+  const Vey_viewDragRecord::Effect& r = drag_.effect;
+  K_table* table = tableOf(show_, Vey_tables::KindScript);
+  if (r.moved) mergeCopyAndMove(table, r.control, r.undoCount);
+  else narrowToPressed(table, r.wasSelected, r.sid);
+}
+
+void Vey_designView::endItemDrag(int32_t state) {
+  userCameraOverride_ = 0;
+  const bool positions = state == 2;
+  K_table* table = tableOf(show_, positions ? Vey_tables::KindPositions : Vey_tables::KindModels);
+  const bool moved = positions ? drag_.position.moved : drag_.model.moved;
+  const bool copyFirst = positions ? drag_.position.copyFirst : drag_.model.copyFirst;
+  const int32_t undoCount = positions ? drag_.position.undoCount : drag_.model.undoCount;
+  const int32_t sid = positions ? drag_.position.sid : drag_.model.sid;
+  if (moved) {
+    mergeCopyAndMove(table, copyFirst, undoCount);
+    return;
+  }
+  narrowToPressed(table, positions ? drag_.position.wasSelected : drag_.model.wasSelected, sid);
+  // The widget shows positions only: a model's sid would drop the widget's
+  // position target.
+  if (positions) rotationWidgetSid_ = sid;
+  requestRedraw();
+}
+
+void Vey_designView::endViewDrag(const double* localPoint, bool shift) {
+  userCameraOverride_ = 0;
+  if (drag_.camera.moved) {
+    userCameraOverride_ = 1;
+  } else if (show_) {
+    // A click that picked nothing: the effects' selection goes first, the
+    // positions' at the next click.
+    show_->unselectAllModels();
+    show_->unselectAllSongs();
+    K_table* script = tableOf(show_, Vey_tables::KindScript);
+    K_rowStoreApi* store = script ? script->rowStore() : nullptr;
+    const int before = store ? store->numSelectedRows() : 0;
+    show_->unselectAllScriptRows();
+    const int after = store ? store->numSelectedRows() : 0;
+    if (before == after)
+      if (Vey_editSessionApi* positions = show_->session(Vey_tables::KindPositions)) positions->unselectAll();
+  }
+  if (dragState_ != 0) {
+    enterDragState(0);
+    if (app_) app_->setViewDragActive(false);
+    double canvas[2] = {drag_.camera.start.canvasSize.x, drag_.camera.start.canvasSize.y};
+    if (canvasSizePointsValid_) canvas[0] = canvasSizePoints_[0], canvas[1] = canvasSizePoints_[1];
+    updateHover(localPoint, canvas, shift);
+  }
+  // Back to the pointer tool, silently (not while a control button is held).
+  if (pressedControl_ == -1 && tool_ != -1) {
+    tool_ = -1;
+    requestRedraw();
+  }
+}

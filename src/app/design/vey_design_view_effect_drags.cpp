@@ -1,0 +1,102 @@
+// The 3D view's effect-angle drag as the pointer moves: the selected
+// effects' pan and tilt follow the pointer around the dragged effect's angle
+// ring, in 5-degree steps, each step ticking once. The change is applied to
+// the angles the rows had at the press, as one undo step of the script
+// table like every edit drag.
+#include <cmath>
+#include <vector>
+
+#include "app/design/vey_design_view.h"
+#include "app/show/vey_edit_session_api.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
+#include "u/array/u_array.h"
+#include "u/base/u_base.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+constexpr int32_t kRingSamples = 72;
+
+// The selected script rows turned by the pan and tilt changes (wrapped into
+// [-180, 180)), as one undo step; 1 with nothing selected or nothing to
+// change.
+int turnSelectedEvents(K_rowStoreApi* store, double panChange, double tiltChange) {
+  if (!store || !std::isfinite(panChange) || !std::isfinite(tiltChange)) return 1;
+  U_val selected(false, store->newSelectedRows());
+  U_array* rows = selected.isArray() ? selected.getArrayZ() : nullptr;
+  if (!rows || rows->length() == 0) return 1;
+  U_val props = U_val::newArray();
+  for (uint32_t i = 0; i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    double pan = 0, tilt = 0;
+    if (!row || row->doubleAtKeyPermissive(S::pan.get(), &pan) != Ok) pan = 0;
+    if (!row || row->doubleAtKeyPermissive(S::tilt.get(), &tilt) != Ok) tilt = 0;
+    props.push(U_val::newMap({S::pan.get(), U_val(U_math::wrapDegrees180(pan + panChange)), S::tilt.get(),
+                              U_val(U_math::wrapDegrees180(tilt + tiltChange))}));
+  }
+  store->setRowsProps(rows, props.getArrayZ(), false);
+  return Ok;
+}
+
+}  // namespace
+
+bool Vey_designView::effectRingChange(double* outPanChange, double* outTiltChange, const double* localPoint,
+                                      const double* canvasSize) {
+  const Vey_viewDragRecord::Effect& r = drag_.effect;
+  Vey_representedEvent* event = nullptr;
+  int generation = 0;
+  if (!show_ || show_->representedEventBySid(r.sid, &event, &generation) != Ok || !event) return false;
+  // 1. The ring's radius is the flight's height; the pan ring rides up the
+  // effect's axis with its tilt.
+  const double height = burstHeight(*event);
+  Vey_dragGeometry::EffectRing ring = r.ring;
+  ring.point = event->positionPoint;
+  if (ring.choice == 1) {
+    U_dvec3 up;
+    U_math::rotateByQuaternion(U_dvec3::up(), ring.orientation, up);
+    ring.point = ring.point + up * (std::cos(r.angles[1] * M_PI / 180) * height);
+  }
+  // 2. The ring's samples on the screen.
+  std::vector<glm::dvec2> projected(kRingSamples + 1);
+  std::vector<bool> valid(kRingSamples + 1, false);
+  double ringTilt = r.angles[1];
+  const glm::dvec2 viewport(canvasSize[0], canvasSize[1]);
+  for (int32_t i = 0; i <= kRingSamples; ++i) {
+    U_dvec3 point;
+    double pitch = 0;
+    if (Vey_dragGeometry::effectRingPoint(point, pitch, i, kRingSamples, height, ring) != Ok) continue;
+    if (i == 0) ringTilt = pitch;
+    valid[i] = U_math::viewportPosFromPoint(projected[i], camera_->fieldOfView(), viewport, frameEyePoint(), frameOri(),
+                                            point) == Ok;
+  }
+  // 3. and 4. The nearest segment's angle, as a change of the angles.
+  double angle = 0;
+  if (!Vey_dragGeometry::ringAngleUnderPointer(angle, projected, valid, {localPoint[0], localPoint[1]})) return false;
+  Vey_dragGeometry::angleChangeFromRing(*outPanChange, *outTiltChange, ring.choice, angle, r.angles, ringTilt);
+  return true;
+}
+
+void Vey_designView::updateEffectAngleDrag(const double* localPoint, const double* canvasSize) {
+  Vey_viewDragRecord::Effect& r = drag_.effect;
+  Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindScript) : nullptr;
+  if (!session) return;
+  double pan = 0, tilt = 0;
+  if (!effectRingChange(&pan, &tilt, localPoint, canvasSize)) pan = tilt = 0;
+  K_rowStoreApi* store = session->table()->rowStore();
+  auto change = [&](bool zero) { return turnSelectedEvents(store, zero ? 0 : pan, zero ? 0 : tilt); };
+  if (!editDragStep(session->table(), &r.moved, r.control, &r.undoCount, r.localPressPoint, localPoint, canvasSize,
+                    change))
+    return;
+  // A tick for every new step of the angle.
+  const bool inside =
+      localPoint[0] >= 0 && localPoint[1] >= 0 && localPoint[0] < canvasSize[0] && localPoint[1] < canvasSize[1];
+  const double applied[2] = {inside ? pan : 0, inside ? tilt : 0};
+  if (applied[0] != dragProgress_.angleApplied[0] || applied[1] != dragProgress_.angleApplied[1])
+    playSound(S::hoverOff.get());
+  dragProgress_.angleApplied[0] = applied[0], dragProgress_.angleApplied[1] = applied[1];
+  requestRedraw();
+}

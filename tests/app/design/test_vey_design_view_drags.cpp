@@ -1,0 +1,556 @@
+// The 3D view's drags on the known show with real edit sessions: each drag
+// state's moves and release as a press leaves them (the record filled as a
+// press fills it). Edit drags keep one undo step, a copy folds into it, a
+// script's undo ends the drag; the rectangle prefers effects; turning snaps
+// by the ring; a press that never moved is a click; camera drags mark the
+// camera as the user's.
+#include <catch.hpp>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "../views/known_show.h"
+#include "app/design/vey_design_view.h"
+#include "app/show/overlay/vey_rotation_widget.h"
+#include "app/show/vey_show.h"
+#include "k/platform/k_render_context_3d_api.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
+#include "u/math/u_math.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+using Vey_tables::KindPositions;
+using Vey_tables::KindScript;
+
+struct CanvasDouble : K_renderContext3dApi {
+  int pixelSize(int32_t* w, int32_t* h) override {
+    *w = 800;
+    *h = 600;
+    return Ok;
+  }
+  double pixelsPerInch() override { return 72; }
+  int setDrawParams(const DrawParams&) override { return Ok; }
+  int paint(uint64_t) override { return Ok; }
+};
+
+struct DragsFixture {
+  KnownShow show{ShowFixture::RealSessions{}};
+  RecordingTimeline timeline{&show.app.log};
+  std::unique_ptr<Vey_designView> view;
+  double canvas[2] = {800, 600};
+
+  DragsFixture() {
+    view = std::make_unique<Vey_designView>(&show.app, show.show.get(), nullptr);
+    view->setTimeline(&timeline);
+    U_val data =
+        U_val::newMap({S::rect.get(), U_val::newArray({U_val(800), U_val(600)}), S::pixelsPerInch.get(), U_val(72.0)});
+    view->onCanvasChanged(U_val::newMap(S::eventData.get(), data));
+    // Looking down on the row of positions.
+    cameraAt(0, 80, 120, {20, 0, 0});
+  }
+  void cameraAt(double heading, double pitch, double distance, const U_dvec3& target) {
+    Vey_cameraController* c = view->camera();
+    c->setHeading(heading);
+    c->setPitch(pitch);
+    c->setDistance(distance);
+    c->setTarget(target);
+    CanvasDouble canvasDouble;
+    view->renderFrame(&canvasDouble);
+  }
+  K_rowStoreApi* store(int kind) { return show.store(kind); }
+  K_table* table(int kind) { return show.show->session(kind)->table(); }
+  int undoSteps() { return store(KindPositions)->numUndoSteps(); }
+  U_map* position(const char16_t* name) {
+    U_array* rows = store(KindPositions)->rows();
+    for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+      U_map* row = rows->mapAtIndexZ(i);
+      U_val n = row->valAtKey(S::position.get());
+      if (n.isSymbol() && std::u16string(n.getSymbolZ()->name_) == name) return row;
+    }
+    return nullptr;
+  }
+  int32_t sidOf(const char16_t* name) {
+    U_map* row = position(name);
+    int sid = -1;
+    if (!row || row->valAtKey(S::sid.get()).intPermissive(&sid) != Ok) return -1;
+    return sid;
+  }
+  U_dvec3 coordinates(const char16_t* name) {
+    U_map* row = position(name);
+    U_val c = row ? row->valAtKey(S::coordinates.get()) : U_val();
+    U_array* a = c.isArray() ? c.getArrayZ() : nullptr;
+    if (!a || a->length() < 3) return {NAN, NAN, NAN};
+    double x = 0, y = 0, z = 0;
+    a->valAtIndex(0).doublePermissive(&x);
+    a->valAtIndex(1).doublePermissive(&y);
+    a->valAtIndex(2).doublePermissive(&z);
+    return {x, y, z};
+  }
+  double heading(const char16_t* name) {
+    U_map* row = position(name);
+    U_val angle = row ? row->valAtKey(S::angle.get()) : U_val();
+    double h = 0;
+    if (angle.isArray() && angle.getArrayZ()->length() > 0) angle.getArrayZ()->valAtIndex(0).doublePermissive(&h);
+    return h;
+  }
+  bool selected(int kind, int32_t sid) {
+    bool on = false;
+    return store(kind)->isSidSelected(sid, &on) == Ok && on;
+  }
+  // The canvas point a world point is drawn at.
+  glm::dvec2 screenOf(const U_dvec3& point) {
+    glm::dvec2 at(-1, -1);
+    const float* o = view->frameOrientation();
+    const double* e = view->frameEye();
+    U_math::viewportPosFromPoint(at, view->camera()->fieldOfView(), {canvas[0], canvas[1]}, {e[0], e[1], e[2]},
+                                 {o[0], o[1], o[2], o[3]}, point);
+    return at;
+  }
+  // A press on the position as the press handling records it.
+  void pressPosition(const char16_t* name, bool copyFirst = false, bool rotate = false) {
+    view->enterDragStateForTest(2);
+    Vey_viewDragRecord::Position& r = view->dragRecordForTest().position;
+    r = Vey_viewDragRecord::Position();
+    const U_dvec3 at = coordinates(name);
+    const glm::dvec2 screen = screenOf(at);
+    r.localPressPoint[0] = r.pressPoint[0] = screen.x;
+    r.localPressPoint[1] = r.pressPoint[1] = screen.y;
+    r.sid = sidOf(name);
+    r.wasSelected = selected(KindPositions, r.sid);
+    r.copyFirst = copyFirst;
+    r.rotate = rotate;
+    r.positionPoint = at;
+    r.pressSurfacePoint = at;
+    r.surfacePoint = at;
+    r.markerSize = 3;
+    r.canvasSize[0] = canvas[0], r.canvasSize[1] = canvas[1];
+    U_math::quaternionFromHprDegrees(r.positionOrientation, 0, 0, 0);
+  }
+  void moveTo(double x, double y, int32_t modifiers = 0) {
+    const double p[2] = {x, y};
+    view->dragMoveStep(p, canvas, modifiers);
+  }
+  void release(double x, double y, int32_t modifiers = 0) {
+    const double p[2] = {x, y};
+    view->dragReleaseStep(p, modifiers);
+  }
+  int sounds(const char* name) { return show.app.log.count(std::string("app playUiSound ") + name); }
+};
+
+}  // namespace
+
+TEST_CASE("A position drag keeps one undo step and ends when the history moves", "[design][drag]") {
+  DragsFixture f;
+  f.show.selectPositions({u"P2"});
+  const U_dvec3 start = f.coordinates(u"P2");
+  const int before = f.undoSteps();
+  f.pressPosition(u"P2");
+  const double x0 = f.view->dragRecord().position.localPressPoint[0];
+  const double y0 = f.view->dragRecord().position.localPressPoint[1];
+
+  SECTION("a move of 2 points moves nothing and leaves no step") {
+    f.moveTo(x0 + 2, y0);
+    CHECK(f.undoSteps() == before);
+    CHECK_FALSE(f.view->dragRecord().position.moved);
+    CHECK(f.coordinates(u"P2").x == start.x);
+    f.release(x0 + 2, y0);
+    CHECK(f.undoSteps() == before);
+  }
+  SECTION("twenty moves leave one step, and its undo restores the start") {
+    for (int i = 1; i <= 20; ++i) f.moveTo(x0 + 5 * i, y0);
+    CHECK(f.view->dragState() == 2);
+    CHECK(f.undoSteps() == before + 1);
+    const U_dvec3 moved = f.coordinates(u"P2");
+    CHECK(moved.x > start.x + 5);
+    CHECK(std::fabs(moved.z - start.z) < 0.5);
+    f.release(x0 + 100, y0);
+    CHECK(f.undoSteps() == before + 1);
+    REQUIRE(f.table(KindPositions)->undo() == Ok);
+    CHECK(f.coordinates(u"P2").x == start.x);
+    CHECK(f.undoSteps() == before);
+  }
+  SECTION("an undo by a script between moves ends the drag at the next move") {
+    f.moveTo(x0 + 40, y0);
+    const U_dvec3 moved = f.coordinates(u"P2");
+    REQUIRE(moved.x != start.x);
+    // The script's undo takes the drag's step back: the drag must not undo
+    // what came before it.
+    REQUIRE(f.table(KindPositions)->undo() == Ok);
+    f.show.app.viewDragHolds.clear();
+    f.moveTo(x0 + 60, y0);
+    CHECK(f.view->dragState() == 0);
+    CHECK(f.undoSteps() == before);
+    CHECK(f.coordinates(u"P2").x == start.x);
+    REQUIRE(f.show.app.viewDragHolds.size() == 1);
+    CHECK_FALSE(f.show.app.viewDragHolds[0]);
+  }
+  SECTION("a pointer out of the canvas puts the positions back where they were") {
+    f.moveTo(x0 + 40, y0);
+    REQUIRE(f.coordinates(u"P2").x != start.x);
+    f.moveTo(-10, y0);
+    CHECK(f.coordinates(u"P2").x == start.x);
+    CHECK(f.undoSteps() == before + 1);
+  }
+}
+
+TEST_CASE("A Control drag folds the copy into the move's undo step", "[design][drag]") {
+  DragsFixture f;
+  f.show.selectPositions({u"P2"});
+  const uint32_t rowsBefore = f.store(KindPositions)->rows()->length();
+  const int before = f.undoSteps();
+  f.pressPosition(u"P2", true);
+  const double x0 = f.view->dragRecord().position.localPressPoint[0];
+  const double y0 = f.view->dragRecord().position.localPressPoint[1];
+  for (int i = 1; i <= 5; ++i) f.moveTo(x0 + 10 * i, y0);
+  REQUIRE(f.store(KindPositions)->rows()->length() == rowsBefore + 1);
+  CHECK(f.sounds("operation") == 1);
+  CHECK(f.coordinates(u"P2").x == 20);
+
+  SECTION("alone, the copy and the move are one step") {
+    f.release(x0 + 50, y0);
+    CHECK(f.undoSteps() == before + 1);
+    REQUIRE(f.table(KindPositions)->undo() == Ok);
+    CHECK(f.store(KindPositions)->rows()->length() == rowsBefore);
+  }
+  SECTION("a script's change in between keeps them apart") {
+    U_val one = U_val::newArray({U_val(true, f.position(u"P1"))});
+    U_val props = U_val::newArray({U_val::newMap(S::size.get(), U_val(5))});
+    REQUIRE(f.store(KindPositions)->setRowsProps(one.getArrayZ(), props.getArrayZ(), false) == 1);
+    f.release(x0 + 50, y0);
+    CHECK(f.undoSteps() == before + 3);
+  }
+}
+
+TEST_CASE("Turning a position snaps by the ring under the pointer", "[design][drag]") {
+  DragsFixture f;
+  f.show.selectPositions({u"P2"});
+  REQUIRE(f.heading(u"P2") == 0);
+  // Size 3: the main ring lies between 6.75 and 9.75 from the centre, the
+  // outer ring beyond it up to 12.3.
+  const U_dvec3 centre = f.coordinates(u"P2") + U_dvec3{0, 0.0625 * 3, 0};
+  auto ringScreen = [&](double angle, double radius) {
+    return f.screenOf(Vey_rotationWidget::ringPoint(centre, U_fori::identity(), 0, 0, 0, angle, radius));
+  };
+  struct Case {
+    double radius, step;
+  };
+  for (const Case& c : {Case{8, 22.5}, Case{11, 5}}) {
+    INFO("ring radius " << c.radius);
+    f.pressPosition(u"P2", false, true);
+    const glm::dvec2 press = ringScreen(0, c.radius);
+    Vey_viewDragRecord::Position& r = f.view->dragRecordForTest().position;
+    r.localPressPoint[0] = press.x, r.localPressPoint[1] = press.y;
+    const glm::dvec2 to = ringScreen(33, c.radius);
+    f.moveTo(to.x, to.y);
+    const double h = f.heading(u"P2");
+    CHECK(h != 0);
+    const double steps = h / c.step;
+    CHECK(std::fabs(steps - std::round(steps)) < 1e-6);
+    CHECK(std::fabs(std::fabs(h) - 33) <= c.step / 2);
+    CHECK(f.view->dragProgress().turnZone == (c.step == 5 ? 3 : 2));
+    f.release(to.x, to.y);
+    REQUIRE(f.table(KindPositions)->undo() == Ok);
+    REQUIRE(f.heading(u"P2") == 0);
+  }
+}
+
+TEST_CASE("A rectangle holding a burst point selects effects, not positions", "[design][drag][rectangle]") {
+  DragsFixture f;
+  const glm::dvec2 p1 = f.screenOf(f.coordinates(u"P1")), p2 = f.screenOf(f.coordinates(u"P2"));
+  f.view->enterDragStateForTest(7);
+  Vey_viewDragRecord::Rectangle& r = f.view->dragRecordForTest().rectangle;
+  r.anchor[0] = r.corner[0] = std::min(p1.x, p2.x) - 20;
+  r.anchor[1] = r.corner[1] = std::min(p1.y, p2.y) - 20;
+  r.positionsAtStart = U_val::newMap();
+  r.eventsAtStart = U_val::newMap();
+  const double x1 = std::max(p1.x, p2.x) + 20, y1 = std::max(p1.y, p2.y) + 20;
+
+  SECTION("without a trajectory the positions inside are selected") {
+    f.moveTo(x1, y1);
+    CHECK(f.selected(KindPositions, f.sidOf(u"P1")));
+    CHECK(f.selected(KindPositions, f.sidOf(u"P2")));
+    CHECK_FALSE(f.selected(KindPositions, f.sidOf(u"P3")));
+    CHECK(f.sounds("mouseDown") == 1);
+    // Shrinking it past P2 lets P2 go again.
+    const double xBetween = (std::min(p1.x, p2.x) + std::max(p1.x, p2.x)) / 2;
+    f.moveTo(xBetween, y1);
+    CHECK(f.selected(KindPositions, f.sidOf(u"P1")));
+    CHECK_FALSE(f.selected(KindPositions, f.sidOf(u"P2")));
+    CHECK(f.sounds("altMouseDown") == 1);
+  }
+  SECTION("a burst point inside selects its effect and leaves the positions") {
+    Vey_trajectoryPickRecord t;
+    t.sid = 2;
+    t.valid = 1;
+    t.launchScreen[0] = p2.x, t.launchScreen[1] = p2.y;
+    t.topScreen[0] = p2.x, t.topScreen[1] = p2.y - 5;
+    f.view->trajectoryPicks().assign(1, t);
+    f.moveTo(x1, y1);
+    CHECK(f.selected(KindScript, 2));
+    CHECK_FALSE(f.selected(KindScript, 1));
+    CHECK_FALSE(f.selected(KindPositions, f.sidOf(u"P1")));
+    CHECK_FALSE(f.selected(KindPositions, f.sidOf(u"P2")));
+  }
+  SECTION("a drawn rectangle gives the widget back its target and the pointer tool") {
+    f.view->setTool(0);
+    r.startRotationWidgetSid = 77;
+    f.moveTo(x1, y1);
+    f.release(x1, y1);
+    CHECK(f.view->rotationWidgetSid() == 77);
+    CHECK(f.view->tool() == -1);
+  }
+}
+
+TEST_CASE("A press that did not move is a click", "[design][drag]") {
+  DragsFixture f;
+
+  SECTION("on one of three selected positions it selects it alone, as the widget's target") {
+    f.show.selectPositions({u"P1", u"P2", u"P3"});
+    f.pressPosition(u"P2");
+    REQUIRE(f.view->dragRecord().position.wasSelected);
+    const double* p = f.view->dragRecord().position.localPressPoint;
+    f.moveTo(p[0] + 1, p[1] + 1);
+    f.release(p[0] + 1, p[1] + 1);
+    CHECK_FALSE(f.selected(KindPositions, f.sidOf(u"P1")));
+    CHECK(f.selected(KindPositions, f.sidOf(u"P2")));
+    CHECK_FALSE(f.selected(KindPositions, f.sidOf(u"P3")));
+    CHECK(f.view->rotationWidgetSid() == f.sidOf(u"P2"));
+  }
+  SECTION("on empty ground it clears the effects first, then the positions") {
+    f.show.selectPositions({u"P1", u"P2"});
+    f.store(KindScript)->setSidSelected(1, true);
+    f.store(KindScript)->setSidSelected(2, true);
+    const double press[2] = {700, 50};
+    for (int click = 1; click <= 2; ++click) {
+      f.view->beginViewDrag({}, press, press, f.canvas, 3, false);
+      f.release(press[0], press[1]);
+      CHECK(f.view->dragState() == 0);
+      CHECK(f.store(KindScript)->numSelectedRows() == 0);
+      CHECK(f.store(KindPositions)->numSelectedRows() == (click == 1 ? 2 : 0));
+      CHECK(f.view->userCameraOverride() == 0);
+    }
+  }
+}
+
+TEST_CASE("A camera drag that moved is the user's camera", "[design][drag][camera]") {
+  DragsFixture f;
+  const double press[2] = {400, 300};
+
+  SECTION("a pan sets the override, which a camera command clears") {
+    f.view->beginViewDrag({}, press, press, f.canvas, 3, false);
+    f.moveTo(400, 302);
+    CHECK_FALSE(f.view->dragRecord().camera.moved);
+    f.moveTo(400, 420);
+    CHECK(f.view->dragRecord().camera.moved);
+    f.show.app.viewDragHolds.clear();
+    f.release(400, 420);
+    CHECK(f.view->userCameraOverride() == 1);
+    CHECK(f.view->dragState() == 0);
+    REQUIRE(f.show.app.viewDragHolds.size() == 1);
+    CHECK_FALSE(f.show.app.viewDragHolds[0]);
+    f.view->cameraCommand(U::internSymbol(u":top"), nullptr);
+    CHECK(f.view->userCameraOverride() == 0);
+  }
+  SECTION("an orbit moved by the pointer stops at pitch 80 and turns -216 a canvas height") {
+    f.cameraAt(30, 70, 120, {20, 0, 0});
+    f.view->beginViewDrag({}, press, press, f.canvas, 1, false);
+    f.moveTo(400 + 600, 300 + 150);
+    CHECK(f.view->camera()->pitch() == Approx(80));
+    CHECK(f.view->camera()->heading() == Approx(30 - 216));
+  }
+  SECTION("a pan without a picked object moves the eye 100 a canvas height") {
+    f.cameraAt(0, 30, 120, {20, 0, 0});
+    const U_dvec3 eye = f.view->camera()->eyePosition();
+    f.view->beginViewDrag({}, press, press, f.canvas, 3, false);
+    f.moveTo(400 + 600, 300);
+    CHECK((f.view->camera()->eyePosition() - eye).length() == Approx(100).epsilon(1e-6));
+  }
+}
+
+namespace {
+
+// The effect-angle drag of event 2 as a press on its burst point records
+// it, on the ring (0 or 2) that shows widest from the camera.
+struct AngleDrag {
+  DragsFixture& f;
+  Vey_representedEvent* event = nullptr;
+  double height = 0;
+  std::vector<glm::dvec2> ring;
+
+  explicit AngleDrag(DragsFixture& fixture) : f(fixture) {
+    int generation = 0;
+    REQUIRE(f.show.show->representedEventBySid(2, &event, &generation) == Ok);
+    height = f.view->burstHeight(*event);
+    REQUIRE(height > 0);
+    f.view->enterDragStateForTest(5);
+    Vey_viewDragRecord::Effect& r = f.view->dragRecordForTest().effect;
+    r = Vey_viewDragRecord::Effect();
+    r.sid = 2;
+    r.wasSelected = true;
+    r.ring.point = event->positionPoint;
+    const std::vector<glm::dvec2> tiltRing = samplesOf(0), sideRing = samplesOf(2);
+    const bool side = spread(sideRing) > spread(tiltRing);
+    r.ring.choice = side ? 2 : 0;
+    ring = side ? sideRing : tiltRing;
+    const glm::dvec2 burst = f.screenOf(event->positionPoint + U_dvec3{0, height, 0});
+    r.localPressPoint[0] = r.pressPoint[0] = burst.x;
+    r.localPressPoint[1] = r.pressPoint[1] = burst.y;
+  }
+  std::vector<glm::dvec2> samplesOf(int32_t choice) {
+    f.view->dragRecordForTest().effect.ring.choice = choice;
+    return samples();
+  }
+  static double spread(const std::vector<glm::dvec2>& points) {
+    double lo = 1e9, hi = -1e9;
+    for (const glm::dvec2& p : points) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+    return hi - lo;
+  }
+  std::vector<glm::dvec2> samples() {
+    std::vector<glm::dvec2> out;
+    for (int i = 0; i <= 72; ++i) {
+      U_dvec3 p;
+      double pitch = 0;
+      Vey_dragGeometry::effectRingPoint(p, pitch, i, 72, height, f.view->dragRecord().effect.ring);
+      out.push_back(f.screenOf(p));
+    }
+    return out;
+  }
+};
+
+int coloured(const std::vector<float>& v, float r, float g, float b) {
+  int n = 0;
+  for (size_t i = 0; i + 12 <= v.size(); i += 12)
+    if (std::fabs(v[i + 8] - r) < 1e-3 && std::fabs(v[i + 9] - g) < 1e-3 && std::fabs(v[i + 10] - b) < 1e-3) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_CASE("An effect's angle follows the pointer round its ring in one undo step", "[design][drag][angle]") {
+  DragsFixture f;
+  f.cameraAt(30, 20, 160, {20, 40, 0});
+  f.store(KindScript)->setSidSelected(2, true);
+  AngleDrag a(f);
+  const int before = f.store(KindScript)->numUndoSteps();
+  U_map* row = nullptr;
+  REQUIRE(f.store(KindScript)->findRowWithSid(2, &row) == Ok);
+  auto tiltOf = [&] {
+    double t = 0;
+    if (row->doubleAtKeyPermissive(S::tilt.get(), &t) != Ok) t = 0;
+    return t;
+  };
+  REQUIRE(tiltOf() == 0);
+  // Sample 6 of the ring lies 30 degrees round it, sample 12 at 60.
+  f.moveTo(a.ring[6].x, a.ring[6].y);
+  CHECK(tiltOf() == Approx(30));
+  CHECK(f.sounds("hoverOff") == 1);
+  f.moveTo(a.ring[6].x + 0.5, a.ring[6].y);
+  CHECK(f.sounds("hoverOff") == 1);
+  f.moveTo(a.ring[12].x, a.ring[12].y);
+  CHECK(tiltOf() == Approx(60));
+  CHECK(f.sounds("hoverOff") == 2);
+  CHECK(f.store(KindScript)->numUndoSteps() == before + 1);
+
+  SECTION("the guide circle shows, the other selected effects shrink, and nothing is picked") {
+    f.store(KindScript)->setSidSelected(3, true);
+    CanvasDouble canvas;
+    f.view->renderFrame(&canvas);
+    const std::vector<float> during = f.view->trajectories().vertices;
+    CHECK(coloured(during, 96 / 255.0f, 160 / 255.0f, 1) == 72 * 3);
+    CHECK(f.view->trajectoryPicks().empty());
+    f.release(a.ring[12].x, a.ring[12].y);
+    f.view->enterDragStateForTest(0);
+    f.view->renderFrame(&canvas);
+    const std::vector<float> after = f.view->trajectories().vertices;
+    CHECK(coloured(after, 96 / 255.0f, 160 / 255.0f, 1) == 0);
+    CHECK_FALSE(f.view->trajectoryPicks().empty());
+    // The white dots of effect 2 come first, then effect 3's; one dot is
+    // three vertices, its first edge its size.
+    auto whiteEdge = [](const std::vector<float>& v, int dot) {
+      int seen = 0;
+      for (size_t i = 0; i + 36 <= v.size(); i += 36)
+        if (v[i + 8] == 1 && v[i + 9] == 1 && v[i + 10] == 1 && seen++ == dot)
+          return double(std::hypot(v[i + 12] - v[i], v[i + 13] - v[i + 1], v[i + 14] - v[i + 2]));
+      return -1.0;
+    };
+    CHECK(whiteEdge(during, 0) == Approx(whiteEdge(after, 0)));
+    CHECK(whiteEdge(during, 29) == Approx(0.6 * whiteEdge(after, 29)));
+  }
+  SECTION("undone, the effect's angle is back") {
+    f.release(a.ring[12].x, a.ring[12].y);
+    REQUIRE(f.table(KindScript)->undo() == Ok);
+    CHECK(tiltOf() == 0);
+  }
+}
+
+TEST_CASE("A turning position's widget shows the drag's angle", "[design][drag][widget]") {
+  DragsFixture f;
+  f.show.removePerShowSetting(S::hideAllPositionRulers.get());
+  f.show.addRows(Vey_tables::KindPerShowSettings, u"[{[settingName hideAllPositionRulers] [settingValue false]}]");
+  f.show.selectPositions({u"P2"});
+  auto angleLabels = [&] {
+    std::vector<std::u16string> out;
+    for (const Vey_overlayLabel& l : f.view->overlayLabelRecords())
+      if (!l.text.empty() && l.text.back() == u'\u00b0') out.push_back(l.text);
+    return out;
+  };
+  CanvasDouble canvas;
+  f.view->renderFrame(&canvas);
+  CHECK(angleLabels().empty());
+  const U_dvec3 centre = f.coordinates(u"P2") + U_dvec3{0, 0.0625 * 3, 0};
+  f.pressPosition(u"P2", false, true);
+  const glm::dvec2 press = f.screenOf(Vey_rotationWidget::ringPoint(centre, U_fori::identity(), 0, 0, 0, 0, 11));
+  Vey_viewDragRecord::Position& r = f.view->dragRecordForTest().position;
+  r.localPressPoint[0] = press.x, r.localPressPoint[1] = press.y;
+  const glm::dvec2 to = f.screenOf(Vey_rotationWidget::ringPoint(centre, U_fori::identity(), 0, 0, 0, 60, 11));
+  f.moveTo(to.x, to.y);
+  const double heading = f.heading(u"P2");
+  REQUIRE(std::fabs(std::fabs(heading) - 60) < 2.5);
+  f.view->renderFrame(&canvas);
+  f.view->renderFrame(&canvas);
+  const std::vector<std::u16string> labels = angleLabels();
+  REQUIRE(labels.size() == 1);
+  const std::string text(labels[0].begin(), labels[0].end() - 1);
+  CHECK(std::stoi(text) == int(std::lround(heading)));
+}
+
+namespace {
+
+// Every ray meets a model 10 along it; there is no terrain.
+struct ModelAhead : Vey_viewPickSource {
+  int pickModel(int* outSid, int* outPart, U_dvec3* outHit, U_dvec3* outNormal, const U_dvec3& origin,
+                const U_dvec3& direction) override {
+    *outSid = 99, *outPart = 0, *outHit = origin + direction * 10, *outNormal = U_dvec3::up();
+    return Ok;
+  }
+  int pickOriginFigure(U_dvec3*, const U_dvec3&, const U_dvec3&) override { return 1; }
+  int terrainHit(U_dvec3*, U_dvec3*, const U_dvec3&, const U_dvec3&) override { return 1; }
+  int surfaceHeight(double* outHeight, double, double) override {
+    *outHeight = 0;
+    return Ok;
+  }
+};
+
+}  // namespace
+
+TEST_CASE("An orbit aims where the view's walk ray meets the world", "[design][drag][camera]") {
+  DragsFixture f;
+  f.cameraAt(0, 40, 100, {0, 0, 0});
+  const double press[2] = {400, 300};
+  f.view->beginViewDrag({}, press, press, f.canvas, 1, false);
+  // The floor lies far beyond the model 10 ahead: the walk's rule takes
+  // the point 1.5 times the model's distance along the ray, where the
+  // nearest hit would be the model itself.
+  ModelAhead model;
+  f.view->setPickSource(&model);
+  f.moveTo(460, 330);
+  CHECK(f.view->camera()->distance() == Approx(15));
+  const U_dvec3 t = f.view->camera()->target();
+  CHECK((f.view->camera()->eyePosition() - t).length() == Approx(15));
+  f.view->setPickSource(nullptr);
+}
