@@ -554,3 +554,42 @@ TEST_CASE("An orbit aims where the view's walk ray meets the world", "[design][d
   CHECK((f.view->camera()->eyePosition() - t).length() == Approx(15));
   f.view->setPickSource(nullptr);
 }
+
+TEST_CASE("A model drag moves or turns the selected models in one undo step", "[design][drag][model]") {
+  DragsFixture f;
+  REQUIRE(f.show.addRows(Vey_tables::KindModels, u"[{[coordinates [10 0 10]] [modelRef 1] [angle [0 0 0]]}]") == Ok);
+  K_rowStoreApi* models = f.store(Vey_tables::KindModels);
+  models->selectAllRows();
+  U_map* row = models->rows()->mapAtIndexZ(0);
+  auto value = [&](U_symbol* key, uint32_t i) {
+    U_val v = row->valAtKey(key);
+    double d = NAN;
+    if (v.isArray() && v.getArrayZ()->length() > i) v.getArrayZ()->valAtIndex(i).doublePermissive(&d);
+    return d;
+  };
+  const int before = models->numUndoSteps();
+  f.view->enterDragStateForTest(3);
+  Vey_viewDragRecord::Model& r = f.view->dragRecordForTest().model;
+  const glm::dvec2 at = f.screenOf({10, 0, 10});
+  r.localPressPoint[0] = r.pressPoint[0] = at.x;
+  r.localPressPoint[1] = r.pressPoint[1] = at.y;
+  r.grabPoint = r.modelPoint = {10, 0, 10};
+  r.sid = row->valAtKey(S::sid.get()).getIntZ();
+
+  SECTION("moved over the ground") {
+    const glm::dvec2 to = f.screenOf({25, 0, 10});
+    for (int i = 1; i <= 10; ++i) f.moveTo(at.x + (to.x - at.x) * i / 10, at.y + (to.y - at.y) * i / 10);
+    CHECK(value(S::coordinates.get(), 0) == Approx(25).margin(0.05));
+    CHECK(value(S::coordinates.get(), 2) == Approx(10).margin(0.05));
+    CHECK(models->numUndoSteps() == before + 1);
+  }
+  SECTION("turned one degree a point to the left") {
+    r.rotate = true;
+    f.moveTo(at.x - 30, at.y);
+    CHECK(std::fabs(value(S::angle.get(), 0)) == Approx(30).margin(0.01));
+    CHECK(value(S::coordinates.get(), 0) == Approx(10));
+    f.moveTo(at.x - 45, at.y);
+    CHECK(std::fabs(value(S::angle.get(), 0)) == Approx(45).margin(0.01));
+    CHECK(models->numUndoSteps() == before + 1);
+  }
+}
