@@ -53,6 +53,7 @@ void Vey_designView::dragMoveStep(const double* localPoint, const double* canvas
 
 void Vey_designView::endDragNow(const double* localPoint, const double* canvasSize) {
   editDrag_.end();
+  dragProgress_ = DragProgress();
   enterDragState(0);
   if (app_) app_->setViewDragActive(false);
   updateHover(localPoint, canvasSize, false);
