@@ -103,9 +103,6 @@ void Vey_designView::endViewDrag(const double* localPoint, bool shift) {
     if (canvasSizePointsValid_) canvas[0] = canvasSizePoints_[0], canvas[1] = canvasSizePoints_[1];
     updateHover(localPoint, canvas, shift);
   }
-  // Back to the pointer tool, silently (not while a control button is held).
-  if (pressedControl_ == -1 && tool_ != -1) {
-    tool_ = -1;
-    requestRedraw();
-  }
+  // Back to the pointer tool, silently.
+  setPointerMode(S::pointer.get(), true);
 }

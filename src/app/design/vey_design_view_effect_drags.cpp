@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int32_t kRingSamples = 72;
-
 // The selected script rows turned by the pan and tilt changes (wrapped into
 // [-180, 180)), as one undo step; 1 with nothing selected or nothing to
 // change.
@@ -46,37 +44,9 @@ int turnSelectedEvents(K_rowStoreApi* store, double panChange, double tiltChange
 
 bool Vey_designView::effectRingChange(double* outPanChange, double* outTiltChange, const double* localPoint,
                                       const double* canvasSize) {
-  const Vey_viewDragRecord::Effect& r = drag_.effect;
-  Vey_representedEvent* event = nullptr;
-  int generation = 0;
-  if (!show_ || show_->representedEventBySid(r.sid, &event, &generation) != Ok || !event) return false;
-  // 1. The ring's radius is the flight's height; the pan ring rides up the
-  // effect's axis with its tilt.
-  const double height = burstHeight(*event);
-  Vey_dragGeometry::EffectRing ring = r.ring;
-  ring.point = event->positionPoint;
-  if (ring.choice == 1) {
-    U_dvec3 up;
-    U_math::rotateByQuaternion(U_dvec3::up(), ring.orientation, up);
-    ring.point = ring.point + up * (std::cos(r.angles[1] * M_PI / 180) * height);
-  }
-  // 2. The ring's samples on the screen.
-  std::vector<glm::dvec2> projected(kRingSamples + 1);
-  std::vector<bool> valid(kRingSamples + 1, false);
-  double ringTilt = r.angles[1];
-  const glm::dvec2 viewport(canvasSize[0], canvasSize[1]);
-  for (int32_t i = 0; i <= kRingSamples; ++i) {
-    U_dvec3 point;
-    double pitch = 0;
-    if (Vey_dragGeometry::effectRingPoint(point, pitch, i, kRingSamples, height, ring) != Ok) continue;
-    if (i == 0) ringTilt = pitch;
-    valid[i] = U_math::viewportPosFromPoint(projected[i], camera_->fieldOfView(), viewport, frameEyePoint(), frameOri(),
-                                            point) == Ok;
-  }
-  // 3. and 4. The nearest segment's angle, as a change of the angles.
-  double angle = 0;
-  if (!Vey_dragGeometry::ringAngleUnderPointer(angle, projected, valid, {localPoint[0], localPoint[1]})) return false;
-  Vey_dragGeometry::angleChangeFromRing(*outPanChange, *outTiltChange, ring.choice, angle, r.angles, ringTilt);
+  double change[2] = {0, 0};
+  angleFromRing(change, drag_.effect.angles, localPoint, canvasSize);
+  *outPanChange = change[0], *outTiltChange = change[1];
   return true;
 }
 

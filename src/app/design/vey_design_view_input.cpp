@@ -454,16 +454,6 @@ void Vey_designView::buttonStateUp(const PointerEvent& e) {
     if (script && show_ && show_->scriptRowIndexOfSid(drag_.effect.sid, &row) == Ok)
       script->scrollRowIntoView(int32_t(row), true);
   }
-  if (state == 7) {
-    const DragRecord::Rectangle& r = drag_.rectangle;
-    if (!r.drawn && r.unselectedAtStart == 0 && !r.addToSelection) {
-      // A plain click on empty ground lets the positions go.
-      if (K_table* positions = tableOf(Vey_tables::KindPositions)) positions->unselectAllForScript(nullptr);
-    } else if (r.drawn) {
-      rotationWidgetSid_ = r.startRotationWidgetSid;
-    }
-    setPointerMode(S::pointer.get(), true);
-  }
   if (state == 0) dropDraggedPart();
   showControlTip(e.local, e.canvas);
   enterDragState(0);

@@ -153,7 +153,7 @@ void Vey_designView::endSelectionRectangle() {
   }
   dragProgress_.rectanglePositions.clear();
   dragProgress_.rectangleEffects.clear();
-  // Back to the pointer tool, silently (not while a control button is held).
-  if (pressedControl_ == -1) tool_ = -1;
+  // Back to the pointer tool, silently.
+  setPointerMode(S::pointer.get(), true);
   requestRedraw();
 }
