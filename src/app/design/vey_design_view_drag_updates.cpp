@@ -220,27 +220,20 @@ void Vey_designView::updatePositionDrag(const double* localPoint, const double* 
       return status;
     };
   } else {
-    // Over the ground (looking down) or on the upright plane facing the
-    // camera; with Shift along one axis.
+    // Over the ground or the models (looking down) or on the upright plane
+    // facing the camera; with Shift along one axis. A move that finds no
+    // plane applies a zero move.
     const bool constrain = (modifiers & 1) != 0;
-    change = [&](bool zero) {
-      U_dvec3 offset;
-      if (!zero) {
-        const glm::dvec2 pointer(localPoint[0], localPoint[1]), canvas(canvasSize[0], canvasSize[1]);
-        double h = 0, p = 0, roll = 0;
-        U_math::hprDegreesFromQuaternion(orientation, h, p, roll);
-        int status = 1;
-        if (p >= 0) {
-          status = Vey_dragGeometry::verticalPlaneOffset(offset, eye, orientation, fov, r.pressSurfacePoint, pointer,
-                                                         canvas, true, constrain);
-        } else {
-          status =
-              Vey_dragGeometry::groundPlaneOffset(offset, eye, orientation, fov, r.pressSurfacePoint, r.dragPlaneNormal,
-                                                  pointer, canvas, constrain, positionSnapStep(), &r.pressSurfacePoint);
-        }
-        if (status != Ok) offset = {};
-      }
-      return session->moveSelectedPositionsBy(offset, true, true, terrainOnly, models);
+    const int32_t modelSid = models && r.modelIndex >= 0 && size_t(r.modelIndex) < models->size()
+                                 ? (*models)[size_t(r.modelIndex)]->sid
+                                 : -1;
+    change = [&, constrain, modelSid](bool zero) {
+      int status = 1;
+      if (!zero)
+        status = positionMoveStep(localPoint, canvasSize, eye, orientation, r.dragPlaneNormal, r.pressSurfacePoint,
+                                  modelSid, constrain);
+      if (status != Ok) status = session->moveSelectedPositionsBy({}, true, true, terrainOnly, models);
+      return status;
     };
   }
   if (!editDragStep(session->table(), &r.moved, r.copyFirst, &r.undoCount, r.localPressPoint, localPoint, canvasSize,
