@@ -12,6 +12,7 @@
 #include "k/table/k_table.h"
 #include "u/base/u_base.h"
 #include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ void narrowToPressed(K_table* table, bool wasSelected, int32_t sid) {
   K_tableChangeScope scope(table);
   store->unselectAllRows();
   store->setSidSelected(sid, true);
-}
-
-K_table* tableOf(Vey_show* show, int kind) {
-  Vey_editSessionApi* session = show ? show->session(kind) : nullptr;
-  return session ? session->table() : nullptr;
 }
 
 }  // namespace
@@ -55,7 +51,7 @@ void Vey_designView::dragReleaseStep(const double* localPoint, int32_t modifiers
 void Vey_designView::endEffectAngleDrag() {
   userCameraOverride_ = 0;
   const Vey_viewDragRecord::Effect& r = drag_.effect;
-  K_table* table = tableOf(show_, Vey_tables::KindScript);
+  K_table* table = tableOf(Vey_tables::KindScript);
   if (r.moved) mergeCopyAndMove(table, r.control, r.undoCount);
   else narrowToPressed(table, r.wasSelected, r.sid);
 }
@@ -63,7 +59,7 @@ void Vey_designView::endEffectAngleDrag() {
 void Vey_designView::endItemDrag(int32_t state) {
   userCameraOverride_ = 0;
   const bool positions = state == 2;
-  K_table* table = tableOf(show_, positions ? Vey_tables::KindPositions : Vey_tables::KindModels);
+  K_table* table = tableOf(positions ? Vey_tables::KindPositions : Vey_tables::KindModels);
   const bool moved = positions ? drag_.position.moved : drag_.model.moved;
   const bool copyFirst = positions ? drag_.position.copyFirst : drag_.model.copyFirst;
   const int32_t undoCount = positions ? drag_.position.undoCount : drag_.model.undoCount;
@@ -88,7 +84,7 @@ void Vey_designView::endViewDrag(const double* localPoint, bool shift) {
     // positions' at the next click.
     show_->unselectAllModels();
     show_->unselectAllSongs();
-    K_table* script = tableOf(show_, Vey_tables::KindScript);
+    K_table* script = tableOf(Vey_tables::KindScript);
     K_rowStoreApi* store = script ? script->rowStore() : nullptr;
     const int before = store ? store->numSelectedRows() : 0;
     show_->unselectAllScriptRows();
@@ -98,7 +94,6 @@ void Vey_designView::endViewDrag(const double* localPoint, bool shift) {
   }
   if (dragState_ != 0) {
     enterDragState(0);
-    if (app_) app_->setViewDragActive(false);
     double canvas[2] = {drag_.camera.start.canvasSize.x, drag_.camera.start.canvasSize.y};
     if (canvasSizePointsValid_) canvas[0] = canvasSizePoints_[0], canvas[1] = canvasSizePoints_[1];
     updateHover(localPoint, canvas, shift);

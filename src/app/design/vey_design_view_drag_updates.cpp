@@ -55,7 +55,6 @@ void Vey_designView::endDragNow(const double* localPoint, const double* canvasSi
   editDrag_.end();
   dragProgress_ = DragProgress();
   enterDragState(0);
-  if (app_) app_->setViewDragActive(false);
   updateHover(localPoint, canvasSize, false);
 }
 
