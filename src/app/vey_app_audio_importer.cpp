@@ -5,7 +5,10 @@
 // and registers the song asset with the show that was active when the job
 // was made. A file over 2 GiB or one whose first bytes are not audio is
 // refused before anything is copied; one the player cannot decode, or that
-// decodes to no length, ends in an error rather than a silent song.
+// decodes to no length, ends in an error rather than a silent song. A job a
+// script keeps after the application is gone ends in an error rather than
+// reaching it, and the show is held by its id, so a show closed under a job
+// is never reached either.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -52,12 +55,20 @@ U_val message(const char16_t* key, const char16_t* text, double fraction = -1) {
 U_val progress(double fraction, const char16_t* text) { return message(u"progressMessageBig", text, fraction); }
 U_val error(const char16_t* text) { return message(u"errorMessageBig", text); }
 
+// The application as the jobs reach it: the importer clears it when the
+// application lets the importer go, and the jobs keep the link.
+struct AppLink {
+  Vey_app* app = nullptr;
+};
+
+constexpr const char16_t* kApplicationClosed = u"||The application has closed.";
+
 class ImportAudioJob : public K_jobBase {
  public:
-  ImportAudioJob(Vey_app* app, const char16_t* pathname)
-      : app_(app), show_(app->activeShow()), source_(U_val::newText(pathname)) {
+  ImportAudioJob(std::shared_ptr<AppLink> link, const char16_t* pathname)
+      : link_(std::move(link)), showId_(link_->app->activeShow()->instanceNumber()), source_(U_val::newText(pathname)) {
     setProgress(progress(0.0, u"||Not started."));
-    K_platformApi* platform = app_->platform();
+    K_platformApi* platform = link_->app->platform();
     int32_t size = 0;
     if (platform && platform->fileExists(pathname) && platform->fileSize(&size, pathname) == Ok) fileSize_ = size;
     else setError(error(u"||File not found."));
@@ -66,14 +77,19 @@ class ImportAudioJob : public K_jobBase {
 
   int start(const U_val&) override {
     if (started_ || isFinished()) return 1;
+    if (!link_->app) {
+      fail(kApplicationClosed);
+      return 1;
+    }
     started_ = true;
-    if (app_->activeShow() == show_) setProgress(progress(0.0, u"||Loading file."));
+    if (activeShow()) setProgress(progress(0.0, u"||Loading file."));
     else setError(error(u"||Active show changed."));
     return Ok;
   }
 
   int preflight(U_map** out) override {
     if (!out) return Ok;
+    if (!link_->app) return fail(kApplicationClosed);
     U_val map;
     U::readFormat(&map, u"{[fileSize ~p]}", U_val(int32_t(fileSize_)));
     U_map* m = map.getMapZ();
@@ -83,20 +99,23 @@ class ImportAudioJob : public K_jobBase {
   }
 
   int step() override {
-    if (!started_ || isFinished()) return 1;
-    if (app_->activeShow() != show_) return fail(u"||Active show changed.");
-    if (assetName_.isUndefined()) return copyStep();
+    if (isFinished()) return 1;
+    if (!link_->app) return fail(kApplicationClosed);
+    if (!started_) return 1;
+    Vey_show* show = activeShow();
+    if (!show) return fail(u"||Active show changed.");
+    if (assetName_.isUndefined()) return copyStep(show);
     if (peaksDone_ < peaks_.size()) {
       uint32_t n = std::min<uint32_t>(kPeaksPerSlice, uint32_t(peaks_.size()) - peaksDone_);
       // A stream that is not 16-bit keeps its zero bytes.
-      if (K_soundPlayerApi* player = app_->soundOutput())
+      if (K_soundPlayerApi* player = link_->app->soundOutput())
         player->streamWaveform(stream_, peaksDone_, kBinsPerSecond, peaks_.data() + peaksDone_, n);
       peaksDone_ += n;
     }
     if (peaksDone_ >= peaks_.size()) {
       closeStream();
-      if (show_->addSongAsset(assetName_.getWcsPermissive(), int32_t(lengthMs_), peaks_.data(),
-                              uint32_t(peaks_.size())) != Ok)
+      if (show->addSongAsset(assetName_.getWcsPermissive(), int32_t(lengthMs_), peaks_.data(),
+                             uint32_t(peaks_.size())) != Ok)
         return fail(u"||Error reading audio data.");
       succeed();
       return Ok;
@@ -106,6 +125,14 @@ class ImportAudioJob : public K_jobBase {
   }
 
  private:
+  // The show the job was made for while it is still the active one, else
+  // null (closed, or another show made active).
+  Vey_show* activeShow() const {
+    Vey_app* app = link_->app;
+    Vey_show* show = app ? app->activeShow() : nullptr;
+    return show && show->instanceNumber() == showId_ ? show : nullptr;
+  }
+
   int fail(const char16_t* text) {
     closeStream();
     setError(error(text));
@@ -116,10 +143,10 @@ class ImportAudioJob : public K_jobBase {
     setSuccess(U_val::newMap(U::internSymbol(u"archivalAudioFilename"), U_val::newText(assetName_.getWcsPermissive())));
   }
 
-  int copyStep() {
-    K_platformApi* platform = app_->platform();
-    K_soundPlayerApi* player = app_->soundOutput();
-    if (!platform || !show_ || fileSize_ <= 0 || fileSize_ > Vey_songImport::kMaxAudioFileBytes)
+  int copyStep(Vey_show* show) {
+    K_platformApi* platform = link_->app->platform();
+    K_soundPlayerApi* player = link_->app->soundOutput();
+    if (!platform || fileSize_ <= 0 || fileSize_ > Vey_songImport::kMaxAudioFileBytes)
       return fail(u"||Error loading file.");
     uint8_t* bytes = nullptr;
     uint32_t length = 0;
@@ -136,7 +163,7 @@ class ImportAudioJob : public K_jobBase {
     }
     owned.reset();
     assetName_ = U_val(name);
-    if (show_->audioResourceByName(name->name_)) {
+    if (show->audioResourceByName(name->name_)) {
       succeed();
       return Ok;
     }
@@ -169,14 +196,15 @@ class ImportAudioJob : public K_jobBase {
     return 1;
   }
 
+  // A stream of an application that is gone went with its player.
   void closeStream() {
-    if (stream_ != 0)
-      if (K_soundPlayerApi* player = app_->soundOutput()) player->closeStream(stream_);
+    if (stream_ != 0 && link_->app)
+      if (K_soundPlayerApi* player = link_->app->soundOutput()) player->closeStream(stream_);
     stream_ = 0;
   }
 
-  Vey_app* app_;
-  Vey_show* show_;
+  std::shared_ptr<AppLink> link_;
+  int32_t showId_;
   int64_t fileSize_ = 0;
   U_val source_;
   U_val assetName_;
@@ -188,18 +216,24 @@ class ImportAudioJob : public K_jobBase {
   bool wroteCacheFile_ = false;
 };
 
+// The importer the application owns; its end is the application's, and
+// from then on the jobs it made find no application.
 class AudioImporter : public K_jobServiceApi {
  public:
-  explicit AudioImporter(Vey_app* app) : app_(app) {}
+  explicit AudioImporter(Vey_app* app) : link_(std::make_shared<AppLink>(AppLink{app})) {}
+  ~AudioImporter() override { link_->app = nullptr; }
+  AudioImporter(const AudioImporter&) = delete;
+  AudioImporter& operator=(const AudioImporter&) = delete;
+
   std::shared_ptr<K_job> createJob(U_symbol* kind, U_array* args) override {
-    if (kind != S::kw_loadSong.get() || !app_->activeShow() || !args || args->length() < 1) return nullptr;
+    if (kind != S::kw_loadSong.get() || !link_->app->activeShow() || !args || args->length() < 1) return nullptr;
     const char16_t* path = K_string::scriptText(args->elementAsValue(0));
     if (!path) return nullptr;
-    return std::make_shared<ImportAudioJob>(app_, path);
+    return std::make_shared<ImportAudioJob>(link_, path);
   }
 
  private:
-  Vey_app* app_;
+  std::shared_ptr<AppLink> link_;
 };
 
 }  // namespace

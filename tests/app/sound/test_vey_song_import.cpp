@@ -206,6 +206,46 @@ TEST_CASE("soundtrack import: refusals end the job and leave nothing behind", "[
   }
 }
 
+TEST_CASE("soundtrack import: jobs kept past their show or the application end in an error", "[songImport]") {
+  Fixture f;
+  f.newShow();
+  const std::u16string wav = f.scratch.file("kept.wav");
+  REQUIRE(K_soundSelfTest::writeTone(wav, 440, 12000, 5000, 8000));
+  const std::u16string name = U_string::fromUtf8String(archivalNameOf(fileBytes(wav)));
+  SECTION("a show closed under the job, and a new one opened in its place, gets no song") {
+    auto job = f.job(wav);
+    REQUIRE(job->start(U_val()) == Ok);
+    REQUIRE_FALSE(poll(*job).finished);
+    REQUIRE(f.app->removeShow(f.app->activeShow()->instanceNumber()) == Ok);
+    Vey_show* next = f.newShow();
+    REQUIRE(next);
+    Polled out;
+    for (int i = 0; i < 10 && !out.finished; ++i) out = poll(*job);
+    CHECK(out.finished);
+    CHECK(text(out.error) == expected(u"{[errorMessageBig #[\"||Active show changed.\"]]}"));
+    CHECK(next->audioResourceByName(name.c_str()) == nullptr);
+  }
+  SECTION("the application gone: a started job, one not started and its form all answer so") {
+    auto started = f.job(wav);
+    auto waiting = f.job(wav);
+    REQUIRE(started->start(U_val()) == Ok);
+    REQUIRE_FALSE(poll(*started).finished);
+    f.ev.setVariable(S::corvel_.get(), U_val(), false);
+    f.app = nullptr;
+    const std::string closed = expected(u"{[errorMessageBig #[\"||The application has closed.\"]]}");
+    Polled out = poll(*started);
+    CHECK(out.finished);
+    CHECK(text(out.error) == closed);
+    CHECK(out.success.isUndefined());
+    CHECK(text(poll(*started).error) == closed);
+    U_map* form = nullptr;
+    CHECK(waiting->preflight(&form) != Ok);
+    const U_val owned = form ? U_val(false, form) : U_val();
+    CHECK(waiting->start(U_val()) == 1);
+    CHECK(text(waiting->errorResult()) == closed);
+  }
+}
+
 TEST_CASE("soundtrack import: no job without an active show", "[songImport]") {
   Fixture f;
   CHECK_FALSE(f.job(f.scratch.file("tone.wav")));
