@@ -2,20 +2,30 @@
 // headers, durations in SSFF, prefires in tenths, half the rows without a
 // size): the analysis and preparation of the whole table, then the
 // completion of 10,000 rows from their descriptions. Prints the medians of
-// RUNS runs (default 3) against their targets, 1 s and 12 s.
-//   corvel_parts_import_bench [RUNS]
+// RUNS runs (default 3) against their targets, 1 s and 12 s. With
+// "million", imports a file of a million short rows through the import job
+// instead and prints the process's peak memory against its 1 GB target.
+//   corvel_parts_import_bench [RUNS | million]
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/partsimport/vey_import_analysis.h"
 #include "app/partsimport/vey_import_completion.h"
+#include "app/partsimport/vey_import_parts_job.h"
 #include "app/partsimport/vey_import_table.h"
 #include "app/partsimport/vey_import_units.h"
 #include "bench_timing.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/array/u_array.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
 #include "vdl/vdl_builder.h"
 
 namespace {
@@ -43,10 +53,91 @@ U_val generatedTable(int rows) {
   return table;
 }
 
+// Real files; the job's pauses are not waited.
+class QuickPlatform : public K_win32Platform {
+ public:
+  void sleep(int) override {}
+};
+
+// The job's view of an application that keeps no settings and draws no
+// icons.
+class BenchJobHost : public Vey_importJobHost {
+ public:
+  K_platformApi* platformApi = nullptr;
+  Vdl_builder* parser = nullptr;
+  std::u16string translatedColumnName(const char16_t* name) override {
+    std::u16string text(name);
+    return text.starts_with(u"||") ? text.substr(2) : text;
+  }
+  int32_t countRowsWithPartNumbers(int32_t, const std::vector<U_symbol*>&) override { return 0; }
+  K_platformApi* platform() override { return platformApi; }
+  Vdl_builder* builder() override { return parser; }
+  U_val perUserSetting(U_symbol*) override { return U_val(); }
+  void setPerUserSetting(U_symbol*, const U_val&) override {}
+  bool rendererReadyForIcons() override { return false; }
+  void requestIcon(const char16_t*, double, double, double, double, int32_t) override {}
+};
+
+// The process's peak resident memory so far (the kernel's VmHWM).
+double peakMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  return 0;
+}
+
+// A million rows "P<n>,1" under "Part Number,QTY", read, analysed and
+// completed by the import job up to its prepared table.
+int millionRows() {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("parts_import_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".csv");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "Part Number,QTY\n";
+    for (int i = 0; i < 1000000; ++i) out << "P" << i << ",1\n";
+  }
+  QuickPlatform platform;
+  Vdl_builder builder;
+  builder.init(&platform);
+  auto host = std::make_shared<BenchJobHost>();
+  host->platformApi = &platform;
+  host->parser = &builder;
+  const double before = peakMegabytes();
+  uint32_t rows = 0;
+  const auto started = std::chrono::steady_clock::now();
+  {
+    const std::u16string name = path.u16string();
+    ImportPartsJob job(host, ImportKindParts, name.c_str(), 0, 0);
+    bool finished = job.errorResult().isMap() || job.start(U_val()) != 0;
+    while (!finished) {
+      U_map *success = nullptr, *error = nullptr, *progress = nullptr;
+      job.poll(&finished, &success, &error, &progress);
+      for (U_map* m : {error, progress})
+        if (m) U_val owned(false, m);
+      if (success) {
+        U_val done(false, success);
+        U_val table = success->valAtKey(S::preparedCsv.get());
+        rows = table.isArray() ? table.getArrayZ()->length() - 1 : 0;
+      }
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::filesystem::remove(path);
+  std::printf(
+      "import of 1,000,000 short rows: %u rows in %.1f s, peak memory %.0f MB (%.0f MB before the job; "
+      "target 1024 MB)\n",
+      rows, seconds, peakMegabytes(), before);
+  return rows == 1000000 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const bool million = argc > 1 && std::string(argv[1]) == "million";
+  const int runs = argc > 1 && !million ? std::max(1, std::atoi(argv[1])) : 3;
+  if (million) return millionRows();
   K_platformApi* platform = newWin32Platform();
   if (!platform) return 1;
   {

@@ -390,12 +390,16 @@ int analyzeCsvForImport(Vey_importAnalysisHost* host, const ImportAnalysisArgs& 
   // Rebuilding: one column per key, then the added keys. Cells are replaced,
   // never changed in place, so every empty cell shares one text: a table of
   // a million rows would otherwise hold millions of them.
+  // Each row is made at its final width: grown by pushes, a row of eleven
+  // cells would hold room for forty.
   const U_val emptyCell = U_val::newText(u"");
+  uint32_t width = uint32_t(added.size());
+  for (const ColumnEntry& entry : entries) width += uint32_t(entry.keys.size());
   U_val keyColumns = U_val::newMap();
   for (uint32_t r = 0; r < table->length(); ++r) {
     if (r > 0 && r % 1000 == 0) U_LOG(u"prepareCsvStructureForImport(): row ~p", U_val(int(r)));
     U_array* source = importRow(table, r);
-    U_val row = U_val::newArray();
+    U_val row(false, U_array::newValuesWithRoom(width));
     int32_t at = 0;
     for (const ColumnEntry& entry : entries) {
       for (const std::u16string& key : entry.keys) {
