@@ -24,9 +24,12 @@ class AppImportHost final : public Vey_partsImport::Vey_importJobHost {
 
   bool applicationPresent() override { return app_ != nullptr; }
 
+  // Without a language table a text keeps its "||" mark, which no file's
+  // header holds: the name is then matched as it is shown.
   std::u16string translatedColumnName(const char16_t* name) override {
     const char16_t* text = app_ ? app_->localize(name) : nullptr;
-    return text ? text : name;
+    std::u16string shown = text ? text : name;
+    return shown.starts_with(u"||") ? shown.substr(2) : shown;
   }
 
   int32_t countRowsWithPartNumbers(int32_t collectionId, const std::vector<U_symbol*>& partNumbers) override {

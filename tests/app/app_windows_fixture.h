@@ -68,6 +68,13 @@ class WindowsPlatform : public K_nullPlatform {
     return realFiles ? K_platformApi::writeBinaryFile(bytes, length, pathname)
                      : K_nullPlatform::writeBinaryFile(bytes, length, pathname);
   }
+  // With real files the questions about them are answered from the disk too.
+  bool fileExists(const char16_t* pathname) override {
+    return realFiles ? K_posix::fileExists(pathname) : K_nullPlatform::fileExists(pathname);
+  }
+  int fileSize(int32_t* out, const char16_t* pathname) override {
+    return realFiles ? K_posix::fileSize(out, pathname) : K_nullPlatform::fileSize(out, pathname);
+  }
   K_windowApi* createWindow(bool, uint32_t, K_windowApi* parent) override {
     return refuseWindows ? nullptr : new FocusWindow(this, parent);
   }
