@@ -90,6 +90,25 @@ TEST_CASE("Completion fills the empty cells of a part from its description", "[i
   }
 }
 
+TEST_CASE("A decimal comma in a description reads as a decimal point", "[import_completion]") {
+  // The description reader takes a comma before the row part as a decimal
+  // mark whatever the user's decimal-mark preference, so a European file
+  // completes as one written with points.
+  ShippedBuilder shipped;
+  Completed done(shipped.builder,
+                 u"[[\"Part Number\" \"Description\"]"
+                 u"[\"A1\" \"2,5\\\" red peony 3,5s\"]"
+                 u"[\"A2\" \"2.5\\\" red peony 3.5s\"]"
+                 u"[\"A3\" \"red peony\"]]",
+                 ImportKindParts);
+  for (const char16_t* key : {u"size", u"duration", u"vdl", u"height"}) {
+    INFO(u8(key));
+    CHECK(done.cell(1, key) == done.cell(2, key));
+  }
+  CHECK(done.cell(1, u"size") != done.cell(3, u"size"));
+  CHECK(done.cell(1, u"duration") != done.cell(3, u"duration"));
+}
+
 TEST_CASE("Quotas infer nothing; prefire units ignore take the description's prefire", "[import_completion]") {
   ShippedBuilder shipped;
   Completed quotas(shipped.builder, u"[[\"Part Number\" \"QTY\"][\"A1\" \"3\"]]", ImportKindQuotas);
