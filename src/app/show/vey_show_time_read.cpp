@@ -1,7 +1,10 @@
 // Reading time text in a show's time format the way the parts importer's
 // scripts do: the format selects a script function (a function map an
-// evaluator can bind), and a short-lived evaluator applies it to the text.
-// The evaluator never sees the text as source: the text goes in as a value.
+// evaluator can bind) around one of the time readers. Reading a text calls
+// that reader directly: applying the function map in an evaluator of its
+// own gives the same value, and making and tearing down an evaluator for
+// each of the ten thousand times of an imported show took most of the
+// import.
 #include "app/show/vey_show.h"
 #include "k/text/k_time_text.h"
 #include "u/script/u_evaluator.h"
@@ -20,62 +23,53 @@ void applyReader(U_array* args, const U_val&, U_evaluator* ev) {
   ev->setValue(reader(text, mode));
 }
 
-// The evaluator runs a single application of a native: a handful of steps.
-constexpr int kMaxReadSteps = 1000;
+// The reader of a time format, its native and the name its config gives.
+struct TimeReader {
+  Reader reader;
+  U_nativeFunction function;
+  U_symbol* name;
+};
+
+template <Reader reader>
+TimeReader timeReader(const U_symbolConstant& name) {
+  return TimeReader{reader, applyReader<reader>, name.get()};
+}
+
+TimeReader timeReaderOfFormat(int32_t format) {
+  switch (format) {
+    case K_string::TimeFormat30Fps:
+      return timeReader<K_string::readMs30FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder>(
+          S::readMs30FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder);
+    case K_string::TimeFormat2997FpsDropFrame:
+      return timeReader<K_string::readMs2997FpsSmpteDfHHColonMMColonSSSemicolonFFOptionalPlusRemainder>(
+          S::readMs2997FpsSmpteDfHHColonMMColonSSSemicolonFFOptionalPlusRemainder);
+    case K_string::TimeFormat25Fps:
+      return timeReader<K_string::readMs25FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder>(
+          S::readMs25FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder);
+    case K_string::TimeFormat24Fps:
+      return timeReader<K_string::readMs24FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder>(
+          S::readMs24FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder);
+    default: return timeReader<K_string::readMsHHpMMpSSpFFF>(S::readMsHHpMMpSSpFFF);
+  }
+}
 
 }  // namespace
 
 U_val Vey_show::timeReadFunction() {
   perShowSettings(nullptr, nullptr);
-  U_nativeFunction function = nullptr;
-  U_symbol* name = nullptr;
-  switch (settings_.timeFormat) {
-    case K_string::TimeFormat30Fps:
-      function = applyReader<K_string::readMs30FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder>;
-      name = S::readMs30FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder.get();
-      break;
-    case K_string::TimeFormat2997FpsDropFrame:
-      function = applyReader<K_string::readMs2997FpsSmpteDfHHColonMMColonSSSemicolonFFOptionalPlusRemainder>;
-      name = S::readMs2997FpsSmpteDfHHColonMMColonSSSemicolonFFOptionalPlusRemainder.get();
-      break;
-    case K_string::TimeFormat25Fps:
-      function = applyReader<K_string::readMs25FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder>;
-      name = S::readMs25FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder.get();
-      break;
-    case K_string::TimeFormat24Fps:
-      function = applyReader<K_string::readMs24FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder>;
-      name = S::readMs24FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder.get();
-      break;
-    default:
-      function = applyReader<K_string::readMsHHpMMpSSpFFF>;
-      name = S::readMsHHpMMpSSpFFF.get();
-      break;
-  }
+  const TimeReader time = timeReaderOfFormat(settings_.timeFormat);
   // The config names the reader, so a caller (and a test) can tell which
   // one it got.
   U_val f;
-  U::newFunctionMap(&f, U_val(name), function);
+  U::newFunctionMap(&f, U_val(time.name), time.function);
   return f;
 }
 
 int Vey_show::readTimeInShowFormat(const char16_t* text, int32_t* outMs) {
   if (!text || !outMs) return 1;
-  auto* ev = new U_evaluator;
-  ev->setVariable(S::readTime.get(), timeReadFunction(), false);
-  U_val form(false, new U_array);
-  U_array* call = form.getArrayZ();
-  call->pushSymbol(S::readTime.get());
-  // Quoted, so the text is the argument as it stands.
-  U_val quoted(false, new U_array);
-  quoted.getArrayZ()->pushSymbol(S::quote.get());
-  quoted.getArrayZ()->push(U_val(false, U_array::newStringFromWcs(text)));
-  call->push(quoted);
-  call->pushSymbol(S::kw_errorIfInvalid.get());
-  ev->start(form);
-  for (int i = 0; i < kMaxReadSteps && !ev->hasError() && !ev->isDone(); ++i) ev->step();
-  U_val result = ev->isDone() && !ev->hasError() ? ev->value_ : U_val();
-  form = U_val();
-  ev->release();
+  perShowSettings(nullptr, nullptr);
+  const TimeReader time = timeReaderOfFormat(settings_.timeFormat);
+  const U_val result = time.reader(U_val(false, U_array::newStringFromWcs(text)), U_val(S::kw_errorIfInvalid.get()));
   int32_t ms = 0;
   if (result.isInt()) {
     ms = result.getIntZ();
