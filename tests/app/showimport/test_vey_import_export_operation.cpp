@@ -302,4 +302,17 @@ TEST_CASE("import and export dialogs", "[importExport]") {
   CHECK(chosen == "[#[\"/tmp/d.csv\"] 2 ascii csv]");
   files->queueCancel();
   CHECK(answer(host, u"[:getExportPathnameAscii \"d.csv\"]") == "error");
+  // A text file's name starts on the text format; a name without a known
+  // extension does too.
+  const int txtAscii = K_file::saveFilterIndex(2, U::internSymbol(u"txt"), 3, false, 2);
+  REQUIRE(txtAscii != csvAscii);
+  for (const char16_t* suggested : {u"e.txt", u"f.xyz"}) {
+    INFO(u8(suggested));
+    const size_t asked = files->requests().size();
+    files->queueAnswer(u"/tmp/e.txt", txtAscii);
+    CHECK(answer(host, u"[:getExportPathnameAscii \"" + std::u16string(suggested) + u"\"]") ==
+          "[#[\"/tmp/e.txt\"] 2 ascii txt]");
+    REQUIRE(files->requests().size() == asked + 1);
+    CHECK(files->requests().back().filterIndex == txtAscii);
+  }
 }
