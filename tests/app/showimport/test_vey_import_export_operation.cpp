@@ -193,7 +193,7 @@ TEST_CASE("importShow refuses damaged and hostile files before any show", "[impo
   FakeHost host;
   const std::string folder = newScratchFolder();
   REQUIRE_FALSE(folder.empty());
-  const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 33);
+  const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 29);
   const std::string hbsTree = "(script (launches (0 (sobInstance (variation (:name \"Peony\") (:category shells))))))";
   const std::string gz = gzipped(hbsTree);
   struct Case {
