@@ -270,6 +270,7 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
           U_val::newObjectMap(S::corvelApp.get(), static_cast<void*>(this), static_cast<U_objectApi*>(this)));
   }
   if (factories.showRenderer) showRenderer_ = factories.showRenderer(platform_);
+  applySkyImageSetting();
   if (menuSet_) menuSet_->refresh();
   if (factories.audioImporter) audioImporter_ = factories.audioImporter(this);
   addressingHost_ = std::make_unique<AddressingHost>(this);
@@ -402,6 +403,11 @@ void Vey_app::removeFromWindowList() {
       return;
     }
   }
+}
+
+int Vey_app::applyReportOrLabelsOrDiagramConfigurationFormValues(U_map* blueprint, U_array* formValues,
+                                                                 U_symbol* kind) {
+  return Vey_fileOutputs::applyReportOrLabelsOrDiagramConfigurationFormValues(blueprint, formValues, kind);
 }
 
 // ---- Quit -------------------------------------------------------------------------------

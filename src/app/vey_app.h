@@ -369,6 +369,10 @@ class Vey_app : public K_eventHandlerApi,
   // The layout view shows the one selected position, or all. 1 without a
   // show.
   int focusLayoutOnSelectedPosition() override;
+  // A template form's page configuration in the blueprint, through the
+  // printers' own reading of it (Vey_fileOutputs). Always 0.
+  int applyReportOrLabelsOrDiagramConfigurationFormValues(U_map* blueprint, U_array* formValues,
+                                                          U_symbol* kind) override;
   // 1 without a show.
   int clearDesignViewClickFlag();
   // The first of the types that is null or names the open popup's type;
@@ -542,6 +546,24 @@ class Vey_app : public K_eventHandlerApi,
   // show's 3D view (the render settings it caches apply afresh). Views and
   // jobs that still hold the previous one keep it alive until they let go.
   void resetShowRenderer();
+  // The sky of every 3D view and render: the image file of the path, kept
+  // as the per-user setting skyImage so that renderers made later take it
+  // too; null or empty gives back the built-in sky. 1, and nothing
+  // changes, without a renderer or when the image cannot be used.
+  int setSkyImage(const char16_t* path);
+  // The per-user sky image given to the present renderer (at start and to
+  // each new one); an image that no longer loads leaves the built-in sky.
+  void applySkyImageSetting();
+  // The active show's settings (but its name, date, place, optional
+  // fields, duration and this machine's render switches) and its
+  // blueprints kept as the per-user setting defaultShowConfiguration, which
+  // every new show starts from (applyDefaultConfiguration). 1 without a
+  // show.
+  int saveAsDefaultConfiguration();
+  // The saved configuration given to a new show: its settings, and with
+  // blueprints its blueprints in place of the built-in ones of the same
+  // name. Entries of the wrong shape are skipped (logged once).
+  void applyDefaultConfiguration(Vey_show* show, bool settings, bool blueprints);
   bool loopWhenPlayReachesEnd() const { return loopWhenPlayReachesEnd_; }
   bool disablePriceIndicatorInDesignView() const override { return disablePriceIndicatorInDesignView_; }
   bool distanceUnitsMetric() override;

@@ -275,6 +275,8 @@ class AppCommandsHost final : public Vey_appCommandsHost {
     return app_->isWindowTypeVisible(type, outVisible);
   }
   int fillDownAddresses(U_array* formValues) override { return app_->fillDownAddresses(formValues); }
+  int setSkyImage(const char16_t* path) override { return app_->setSkyImage(path); }
+  int saveAsDefaultConfiguration() override { return app_->saveAsDefaultConfiguration(); }
 
  private:
   Vey_app* app_;

@@ -6,11 +6,13 @@
 #include <cstdint>
 
 #include "app/movies/vey_render_forms.h"
+#include "app/session/vey_edit_session.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
 #include "k/dialog/k_dialog_form.h"
+#include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
@@ -313,6 +315,7 @@ void Vey_app::resetShowRenderer() {
   const Vey_appFactories& factories = Vey_appFactories::installed();
   if (!factories.showRenderer) return;
   showRenderer_ = factories.showRenderer(platform_);
+  applySkyImageSetting();
   for (Vey_show* show : shows_)
     if (Vey_designWindow* design = show ? show->designWindow() : nullptr) design->reacquireShowRenderer();
 }
@@ -342,4 +345,131 @@ U_val Vey_app::applySoundTrackFormValues(U_map* values) {
   resetShowRenderer();
   redrawDesignWindow(activeShow_);
   return ok();
+}
+
+// ---- The sky image -----------------------------------------------------------------------------
+
+namespace {
+
+const U_symbolConstant kSkyImage(u"skyImage");
+
+const char16_t* settingText(const U_val& value) {
+  if (value.isWcs() || (value.isArray() && value.getArrayZ()->isString())) return value.getWcsPermissive();
+  return nullptr;
+}
+
+}  // namespace
+
+int Vey_app::setSkyImage(const char16_t* path) {
+  const bool builtIn = !path || !*path;
+  if (!showRenderer_ || showRenderer_->setSkyImage(builtIn ? nullptr : path) != Ok) return 1;
+  setPerUserSetting(kSkyImage.get(), builtIn ? U_val() : U_val::newText(path));
+  for (Vey_show* show : shows_) redrawDesignWindow(show);
+  return Ok;
+}
+
+void Vey_app::applySkyImageSetting() {
+  const U_val setting = perUserSettingValue(kSkyImage.get());
+  const char16_t* path = settingText(setting);
+  if (!showRenderer_ || !path || !*path) return;
+  if (showRenderer_->setSkyImage(path) != Ok)
+    U_LOG(u"the sky image ~p of the user settings cannot be used: the built-in sky is drawn", U_val(path));
+}
+
+// ---- The default configuration of new shows -----------------------------------------------------
+
+namespace {
+
+const U_symbolConstant kDefaultShowConfiguration(u"defaultShowConfiguration");
+
+// What belongs to one show and never to the shows after it.
+const U_symbolConstant* const kShowsOwnSettings[] = {&S::showName,
+                                                     &S::showDate,
+                                                     &S::showLocation,
+                                                     &S::showOptionalFieldName1,
+                                                     &S::showOptionalFieldValue1,
+                                                     &S::showOptionalFieldName2,
+                                                     &S::showOptionalFieldValue2,
+                                                     &S::durationMs};
+
+// A copy of the blueprint row without its number (a row's number is its
+// table's: the new show numbers its own).
+U_val blueprintWithoutSid(U_map* row) {
+  U_val copy = U_val::newMap();
+  for (U_mapIterator it = row->begin(); !it.atEnd(); it.next()) {
+    const U_val key = it.getKey();
+    if (key.isSymbol() && key.getSymbolZ() == S::sid.get()) continue;
+    if (it.getValue().isDefined()) copy.getMapZ()->setAtKey(key, it.getValue().clone(2));
+  }
+  return copy;
+}
+
+bool isShowsOwnSetting(U_symbol* name) {
+  for (const U_symbolConstant* own : kShowsOwnSettings)
+    if (own->get() == name) return true;
+  for (const U_symbolConstant* own : kPerMachineSwitches)
+    if (own->get() == name) return true;
+  return false;
+}
+
+}  // namespace
+
+int Vey_app::saveAsDefaultConfiguration() {
+  Vey_show* show = activeShow_;
+  Vey_editSessionApi* settingsSession = show ? show->session(Vey_tables::KindPerShowSettings) : nullptr;
+  Vey_editSessionApi* blueprintsSession = show ? show->session(Vey_tables::KindBlueprints) : nullptr;
+  if (!settingsSession || !blueprintsSession) return 1;
+  U_val settings = U_val::newArray();
+  U_array* settingRows = settingsSession->rowStore()->rows();
+  for (uint32_t i = 0; settingRows && i < settingRows->length(); ++i) {
+    U_map* row = settingRows->mapAtIndexZ(i);
+    U_symbol* name = row ? row->symbolAtKey(S::settingName.get()) : nullptr;
+    if (!name || isShowsOwnSetting(name)) continue;
+    settings.push(U_val::newArray({U_val(name), row->valAtKey(S::settingValue.get()).clone(2)}));
+  }
+  U_val blueprints = U_val::newArray();
+  U_array* blueprintRows = blueprintsSession->rowStore()->rows();
+  for (uint32_t i = 0; blueprintRows && i < blueprintRows->length(); ++i) {
+    U_map* row = blueprintRows->mapAtIndexZ(i);
+    if (!row || !row->symbolAtKey(S::blueprint.get())) continue;
+    blueprints.push(blueprintWithoutSid(row));
+  }
+  setPerUserSetting(kDefaultShowConfiguration.get(),
+                    U_val::newMap({S::perShowSettings.get(), settings, S::blueprints.get(), blueprints}));
+  return Ok;
+}
+
+void Vey_app::applyDefaultConfiguration(Vey_show* show, bool settings, bool blueprints) {
+  const U_val saved = perUserSettingValue(kDefaultShowConfiguration.get());
+  if (!show || !saved.isMap() || (!settings && !blueprints)) return;
+  bool skipped = false;
+  U_array* settingPairs = settings ? saved.getMapZ()->arrayAtKey(S::perShowSettings.get()) : nullptr;
+  for (uint32_t i = 0; settingPairs && i < settingPairs->length(); ++i) {
+    U_array* pair = settingPairs->arrayAtIndexZ(i);
+    U_symbol* name = pair && !pair->isString() && pair->length() == 2 ? pair->symbolAtIndexZ(0) : nullptr;
+    if (!name || isShowsOwnSetting(name)) {
+      skipped = true;
+      continue;
+    }
+    show->setPerShowSetting(name, pair->valAtIndex(1).clone(2));
+  }
+  U_array* saveds = blueprints ? saved.getMapZ()->arrayAtKey(S::blueprints.get()) : nullptr;
+  auto* session = dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindBlueprints));
+  U_val added = U_val::newArray();
+  for (uint32_t i = 0; session && saveds && i < saveds->length(); ++i) {
+    U_map* row = saveds->mapAtIndexZ(i);
+    U_symbol* name = row ? row->symbolAtKey(S::blueprint.get()) : nullptr;
+    if (!name) {
+      skipped = true;
+      continue;
+    }
+    U_val copy = blueprintWithoutSid(row);
+    if (U_map* existing = show->blueprintNamed(name)) session->updateBlueprintRow(existing, copy.getMapZ());
+    else added.push(copy);
+  }
+  if (session && added.length() > 0) {
+    session->addRowsReplacingSelection(added.getArrayZ());
+    session->table()->unselectAll();
+  }
+  if (skipped) U_LOG(u"the default show configuration has entries of the wrong shape: they were skipped");
 }

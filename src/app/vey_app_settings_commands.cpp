@@ -9,7 +9,9 @@
 #include <string>
 
 #include "app/account/vey_login_form.h"
+#include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
 #include "app/vey_app_settings.h"
 #include "k/dialog/k_dialog_window.h"
@@ -415,10 +417,51 @@ U_val Vey_settings::formatDistance(double metres, bool withUnitMark, int decimal
 
 // ---- Application values -------------------------------------------------------------------
 
+namespace {
+
+// The dialogs whose forms keep their fields in step while the user types:
+// the handler key scripts ask for, the table whose session handles the
+// events (none: the show itself), and the dialog symbol it is told.
+struct DialogHandler {
+  const U_symbolConstant* key;
+  int table;
+  const U_symbolConstant* dialog;
+};
+constexpr int kShowItself = -1;
+const DialogHandler kDialogHandlers[] = {
+    {&S::kw_vdlEffectDialogEventNotificationHandler, Vey_tables::KindParts, &S::kw_vdlEffectDialog},
+    {&S::kw_vdlRackDialogEventNotificationHandler, Vey_tables::KindParts, &S::kw_vdlRackDialog},
+    {&S::kw_timeOperationDialogEventNotificationHandler, Vey_tables::KindScript, &S::kw_timeOperationDialog},
+    {&S::kw_addressingDialogEventNotificationHandler, Vey_tables::KindScript, &S::kw_addressingDialog},
+    {&S::kw_angleOperationDialogEventNotificationHandler, Vey_tables::KindScript, &S::kw_angleOperationDialog},
+    {&S::kw_customSortDialogEventNotificationHandler, kShowItself, &S::kw_customSortDialogEventNotificationHandler},
+    {&S::kw_editPropertiesDialogEventNotificationHandler, kShowItself,
+     &S::kw_editPropertiesDialogEventNotificationHandler},
+};
+
+// [handleDomEventOptionalArgs object event_ dialog]: what the dialog's form
+// evaluates at each input event, event_ bound to the event. Undefined
+// without the object.
+U_val dialogHandler(Vey_show* show, const DialogHandler& entry) {
+  U_map* object = nullptr;
+  if (entry.table == kShowItself) {
+    object = show->scriptObjectMap();
+  } else if (auto* session = dynamic_cast<Vey_editSession*>(show->session(entry.table))) {
+    object = session->scriptObject();
+  }
+  if (!object) return U_val();
+  return U_val::newArray({U_val(S::handleDomEventOptionalArgs.get()), U_val(true, object), U_val(S::event_.get()),
+                          U_val(entry.dialog->get())});
+}
+
+}  // namespace
+
 U_val Vey_app::getValueForScript(U_array* rest) {
   U_val key = argument(rest, 0);
   if (!key.isSymbol()) return U_val();
   if (key.getSymbolZ() == S::kw_sessionUsername.get()) return currentUsername();
   if (key.getSymbolZ() == S::kw_userSettings.get()) return accountTicket_;
+  for (const DialogHandler& entry : kDialogHandlers)
+    if (key.getSymbolZ() == entry.key->get()) return activeShow_ ? dialogHandler(activeShow_, entry) : U_val();
   return U_val();
 }

@@ -52,9 +52,11 @@ int32_t Vey_app::initializeNewShow(U_array* args) {
   U_val first = args && args->length() > 0 ? args->valAtIndex(0) : U_val();
   if (first.isWcs() || (first.isArray() && first.getArrayZ()->isString()))
     show->setFilePath(first.stringOrArrayStringBuffer());
-  if (!hasOption(args, S::kw_doNotSetInitialPerShowSettings.get()))
-    initialPerShowSettings(show, false, intAfterOption(args, S::kw_durationMs.get(), -1));
-  if (hasOption(args, S::kw_addInitialBlueprints.get())) show->addInitialBlueprints();
+  const bool initialSettings = !hasOption(args, S::kw_doNotSetInitialPerShowSettings.get());
+  const bool initialBlueprints = hasOption(args, S::kw_addInitialBlueprints.get());
+  if (initialSettings) initialPerShowSettings(show, false, intAfterOption(args, S::kw_durationMs.get(), -1));
+  if (initialBlueprints) show->addInitialBlueprints();
+  applyDefaultConfiguration(show, initialSettings, initialBlueprints);
   if (hasOption(args, S::kw_applyDefaultBlueprints.get())) show->applyDefaultBlueprints();
   // Nine positions: the show lines up a new group of that size.
   if (hasOption(args, S::kw_addInitialLaunchPosition.get())) show->addPositions(9, nullptr);

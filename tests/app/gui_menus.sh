@@ -8,7 +8,10 @@
 # strip at the bottom of the window, the timeline and its event count,
 # changes), Help > Filter
 # syntax opens a window titled "Filter syntax" with the help's text
-# (HELP_SHOT), and File > Close closes the show (the title is "Corvel"
+# (HELP_SHOT), File > Print > Report > cue_list writes the show's cue list as
+# a PDF to the file the save dialog answers (pdfinfo reads it; its first page,
+# report_page1.png in USER_FOLDER, has text on it) and hands it to the
+# desktop's handler, and File > Close closes the show (the title is "Corvel"
 # again). File > Admin has five items, no "Crash Corvel3D...". With
 # CORVEL3D_ADMIN_MODE=1 the bar has a fourteenth title, Admin, and File >
 # Admin has the crash item too.
@@ -25,6 +28,21 @@ rm -rf "$user"
 mkdir -p "$user"
 export CORVEL3D_USER_DIR="$user"
 unset CORVEL3D_ADMIN_MODE
+# The save dialogs: a zenity of our own answers the pathname in
+# $user/answer.txt (a cancel when there is none); the desktop's handler, an
+# xdg-open of our own, notes the file it is given.
+mkdir -p "$user/bin"
+cat >"$user/bin/zenity" <<'EOF'
+#!/bin/sh
+[ -s "$CORVEL3D_USER_DIR/answer.txt" ] || exit 1
+cat "$CORVEL3D_USER_DIR/answer.txt"
+EOF
+cat >"$user/bin/xdg-open" <<'EOF'
+#!/bin/sh
+echo "$1" >>"$CORVEL3D_USER_DIR/opened.txt"
+EOF
+chmod +x "$user/bin/zenity" "$user/bin/xdg-open"
+export PATH="$user/bin:$PATH"
 pid=
 fail() {
   echo "FAIL: $*"
@@ -189,6 +207,21 @@ changed() {
 }
 waitFor 100 changed || fail "the timeline did not change after Add empty event"
 echo "Script > Add empty event: $d pixels of the timeline changed"
+# File > Print > Report > cue_list, the fourth report by name (File: five
+# items and a separator above Print; Report is Print's first item).
+report="$user/report.pdf"
+echo "$report" >"$user/answer.txt"
+choose 0 $((1 + 5 * 22 + 8)) 1 $((1 + 3 * 22))
+waitFor 150 'grep -qxF "$report" "$user/opened.txt" 2>/dev/null' ||
+  fail "File > Print > Report > cue_list handed no $report to the desktop's handler"
+rm -f "$user/answer.txt"
+pdfinfo "$report" >"$user/report_info.txt" 2>&1 || fail "pdfinfo cannot read $report: $(cat "$user/report_info.txt")"
+pages=$(sed -n 's/^Pages: *//p' "$user/report_info.txt")
+[ "${pages:-0}" -ge 1 ] || fail "the report has ${pages:-no} pages"
+pdftoppm -r 60 -f 1 -l 1 -singlefile -png "$report" "$user/report_page1" || fail "pdftoppm cannot draw $report"
+inkOnPage=$(convert "$user/report_page1.png" -colorspace gray -threshold 50% -negate -format "%[fx:int(mean*w*h)]" info:)
+[ "${inkOnPage:-0}" -gt 500 ] || fail "the report's first page has ${inkOnPage:-no} dark pixels"
+echo "File > Print > Report > cue_list: $pages page(s), $inkOnPage dark pixels on the first ($user/report_page1.png)"
 # Help > Filter syntax: a window of its own with the help text.
 # About, a separator, five help items: Filter syntax is the sixth item.
 choose 12 $((1 + 5 * 22 + 8))

@@ -20,6 +20,10 @@ U_val ok() { return U_val(S::ok.get()); }
 U_val error() { return U_val(S::error.get()); }
 U_val okOrError(bool succeeded) { return succeeded ? ok() : error(); }
 
+// The menus' own scenery and configuration commands.
+U_symbolConstant kSetSkyImage(u":setSkyImage");
+U_symbolConstant kSaveAsDefaultConfiguration(u":saveAsDefaultConfiguration");
+
 // The keywords in the order they are tested.
 U_symbolConstant* const kKeywords[Vey_appCommands::kNumKeywords] = {
     &S::activePartsId,
@@ -66,6 +70,8 @@ U_symbolConstant* const kKeywords[Vey_appCommands::kNumKeywords] = {
     &S::windowTypeVisible,
     &S::sortCriteriaIncludeAddress,
     &S::fillDown,
+    &kSetSkyImage,
+    &kSaveAsDefaultConfiguration,
 };
 
 // Elements by type; a missing one or one of another type is absent.
@@ -356,6 +362,14 @@ U_val Vey_appCommands::appCommand(U_array* args) {
       U_array* values = valueArrayOf(form);
       return okOrError(values && host_->fillDownAddresses(values) == 0);
     }
+    case 44: {  // :setSkyImage, the image's path (undefined: the built-in sky)
+      const U_val path = at(args, 1);
+      const char16_t* text = textOf(path);
+      if (!text && path.isDefined()) return error();
+      return okOrError(host_->setSkyImage(text) == 0);
+    }
+    case 45:  // :saveAsDefaultConfiguration
+      return okOrError(show && host_->saveAsDefaultConfiguration() == 0);
     default: return error();
   }
 }

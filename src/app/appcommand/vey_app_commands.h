@@ -3,7 +3,7 @@
 // interface of their own: questions about the active show and the parts
 // window, position groups, tube assignments, quotas and orders, language
 // files, camera presets, the parts icons and the serial download. Element 0
-// of the arguments is a keyword symbol, compared by identity with the 43
+// of the arguments is a keyword symbol, compared by identity with the
 // commands' keywords in their fixed order; anything else answers error.
 //
 // A form value is the element after :formValues in the arguments; without
@@ -101,6 +101,15 @@ class Vey_appCommandsHost {
     (void)formValues;
     return 1;
   }
+  // The sky of the 3D views from the image file (null: the built-in sky):
+  // 0, or 1 when the image cannot be used (the sky stays).
+  virtual int setSkyImage(const char16_t* path) {
+    (void)path;
+    return 1;
+  }
+  // The active show's configuration kept for the shows made after it: 0,
+  // or 1 when it could not be kept.
+  virtual int saveAsDefaultConfiguration() { return 1; }
 };
 
 class Vey_appCommands {
@@ -117,8 +126,9 @@ class Vey_appCommands {
   U_val appCommand(U_array* args);
 
   // The keyword symbols in the order they are tested: the 43 commands, the
-  // assortment break-apart in its two forms.
-  static constexpr int kNumKeywords = 44;
+  // assortment break-apart in its two forms, then the sky image and the
+  // default configuration of the menus.
+  static constexpr int kNumKeywords = 46;
   static U_symbol* keywordAt(int index);
 
   // The element after :formValues, or undefined.

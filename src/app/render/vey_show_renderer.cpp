@@ -36,22 +36,33 @@ std::shared_ptr<RenderBufferProxy> newBuffer(const char16_t* name, uint64_t byte
   return buffer;
 }
 
+// The image of the file (its path resolved) into the texture; false, and
+// the texture untouched, when it cannot be used.
+bool fillFromImageFile(K_platformApi* platform, const char16_t* path, RenderTexture2dProxy* texture) {
+  std::shared_ptr<ModelTextureImage> image = loadModelTexture(platform, path, -1);
+  if (!image || image->width <= 0 || image->height <= 0 ||
+      image->rgba.size() != size_t(image->width) * size_t(image->height) * 4)
+    return false;
+  texture->setData(GL_RGBA8, image->width, image->height, GL_RGBA, GL_UNSIGNED_BYTE, uint32_t(image->rgba.size()),
+                   image->rgba.data());
+  return true;
+}
+
+const char16_t* const kBuiltInSky = u"textures/evening_sky.jpg";
+
 // The image of the application-relative file; a 1 x 1 grey stand-in, logged,
 // when the file is missing or does not decode, so the site still draws.
 std::shared_ptr<RenderTexture2dProxy> newImageTexture(K_platformApi* platform, const char16_t* file,
                                                       const char16_t* name) {
   char16_t* path = K_pathname::newAppRelativePathname(*platform, file);
-  std::shared_ptr<ModelTextureImage> image = loadModelTexture(platform, path, -1);
-  delete[] path;
   std::shared_ptr<RenderTexture2dProxy> texture = newRenderTexture2dProxy(name);
-  if (!image || image->width <= 0 || image->height <= 0) {
+  const bool filled = fillFromImageFile(platform, path, texture.get());
+  delete[] path;
+  if (!filled) {
     U_LOG(u"Vey_showRenderer: no image in ~p, drawing a 1 x 1 stand-in", U_val(file));
     const uint8_t grey[4] = {128, 128, 128, 255};
     texture->setData(GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, 4, grey);
-    return texture;
   }
-  texture->setData(GL_RGBA8, image->width, image->height, GL_RGBA, GL_UNSIGNED_BYTE, uint32_t(image->rgba.size()),
-                   image->rgba.data());
   return texture;
 }
 
@@ -110,7 +121,7 @@ U_val windVelocity(const U_val& direction, const U_val& speed) {
 }  // namespace
 
 Vey_showRenderer::Vey_showRenderer(K_platformApi* platform) : platform_(platform) {
-  skydome_texture_ = newImageTexture(platform, u"textures/evening_sky.jpg", u"Vey_showRenderer::skydome_texture_");
+  skydome_texture_ = newImageTexture(platform, kBuiltInSky, u"Vey_showRenderer::skydome_texture_");
   grass_texture_ = newImageTexture(platform, u"textures/grass.jpg", u"Vey_showRenderer::grass_texture_");
 
   std::vector<float> vertices;
@@ -132,6 +143,19 @@ Vey_showRenderer::Vey_showRenderer(K_platformApi* platform) : platform_(platform
       newBuffer(u"Vey_showRenderer::water_buffergroup_::vertexBuffer_", vertexCount, vertexBytes);
   water_buffergroup_.indexBuffer_ =
       newBuffer(u"Vey_showRenderer::water_buffergroup_::indexBuffer_", indexCount, indexBytes);
+}
+
+int Vey_showRenderer::setSkyImage(const char16_t* path) {
+  if (!platform_ || !skydome_texture_) return 1;
+  if (path && *path) {
+    if (fillFromImageFile(platform_, path, skydome_texture_.get())) return Ok;
+    U_LOG(u"Vey_showRenderer: the sky image ~p cannot be used; the sky stays", U_val(path));
+    return 1;
+  }
+  char16_t* builtIn = K_pathname::newAppRelativePathname(*platform_, kBuiltInSky);
+  const bool filled = fillFromImageFile(platform_, builtIn, skydome_texture_.get());
+  delete[] builtIn;
+  return filled ? Ok : 1;
 }
 
 std::shared_ptr<Vey_showRenderer> newShowRenderer(K_platformApi* platform) {

@@ -54,6 +54,13 @@ class Vey_showRenderer {
   // pieceParams: duration, prefire (seconds), caliber, height, numDevices.
   U_val buildRenderSceneForEffect(const U_val& options, const U_val& pieceParams, const U_val& vdl);
 
+  // The sky dome takes the image file of the path (resolved by the caller)
+  // in place of its present one; null or empty gives back the built-in
+  // evening sky. Every scene that holds the sky texture draws the new image
+  // at its next frame. 1, and the sky stays as it was, when the file cannot
+  // be read or does not decode.
+  int setSkyImage(const char16_t* path);
+
   // The cached test nodes, each a one-level copy.
   U_val dodecahedronNode();
   U_val pentagonNode();

@@ -327,7 +327,12 @@ bool Vey_tableOperations::saveAsBlueprint(Vey_show* show, Vey_editSession* targe
       *out = error();
       return true;
     }
-    if (save.templateForm) applyPageConfigurationFormValues(blueprint.getMapZ(), form);
+    if (save.templateForm) {
+      U_val answers = formAnswers(form);
+      if (host_->applyReportOrLabelsOrDiagramConfigurationFormValues(blueprint.getMapZ(), answers.getArrayZ(),
+                                                                     subtype) != Ok)
+        applyPageConfigurationFormValues(blueprint.getMapZ(), form);
+    }
     if (storeBlueprint(show, name, blueprint.getMapZ()) != Ok) {
       *out = error();
       return true;

@@ -44,6 +44,15 @@ class Vey_tableOperationsHost {
   virtual int setChooserCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) {
     return (void)column, (void)value, (void)add, (void)shiftHeld, 1;
   }
+  // The answers (rows [key value]) of a report, labels or diagram template
+  // form (kind report, labels or diagram) written into the blueprint as the
+  // printers read them: title, sizes, label measurements and design, page
+  // breaks and consolidation. 1 when the application writes no pages; the
+  // save then keeps to the page size, orientation, title and font.
+  virtual int applyReportOrLabelsOrDiagramConfigurationFormValues(U_map* blueprint, U_array* formValues,
+                                                                  U_symbol* kind) {
+    return (void)blueprint, (void)formValues, (void)kind, 1;
+  }
   virtual ~Vey_tableOperationsHost() = default;
 };
 

@@ -37,7 +37,9 @@ void threePositions(OutputFixture& f) {
 TEST_CASE("appCommand: the keywords in their order, and what is none", "[app][appCommand]") {
   CHECK(Vey_appCommands::keywordAt(0) == S::activePartsId.get());
   CHECK(Vey_appCommands::keywordAt(23) == S::download.get());
-  CHECK(Vey_appCommands::keywordAt(Vey_appCommands::kNumKeywords - 1) == S::fillDown.get());
+  CHECK(Vey_appCommands::keywordAt(43) == S::fillDown.get());
+  CHECK(Vey_appCommands::keywordAt(Vey_appCommands::kNumKeywords - 1) ==
+        U::internSymbol(u":saveAsDefaultConfiguration"));
   CHECK(Vey_appCommands::keywordAt(Vey_appCommands::kNumKeywords) == nullptr);
   std::set<U_symbol*> distinct;
   for (int i = 0; i < Vey_appCommands::kNumKeywords; ++i) distinct.insert(Vey_appCommands::keywordAt(i));

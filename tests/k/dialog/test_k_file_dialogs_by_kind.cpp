@@ -30,6 +30,7 @@ TEST_CASE("Each kind offers its one filter", "[dialog][files]") {
       {u"[getFilenameToSave :movie]", "MP4\\*.mp4\\\\"},
       {u"[getFilenameToOpen :soundTrack]", "WAV\\*.wav\\\\"},
       {u"[getFilenameToOpen :text]", "TXT\\*.txt\\\\"},
+      {u"[getFilenameToOpen :image]", "Images (PNG, JPEG, BMP, TGA)\\*.png;*.jpg;*.jpeg;*.bmp;*.tga\\\\"},
   };
   DialogScript s;
   for (const Kind& kind : kinds) {
@@ -39,7 +40,7 @@ TEST_CASE("Each kind offers its one filter", "[dialog][files]") {
     CHECK(u8(s.files->requests().back().filter) == kind.filter);
     CHECK(u8(s.files->requests().back().title) == "Select File");
   }
-  CHECK(K_dialog::fileKinds().size() == 6);
+  CHECK(K_dialog::fileKinds().size() == 7);
 }
 
 TEST_CASE("No kind, a text to save, and a cancel answer error", "[dialog][files]") {
