@@ -513,7 +513,7 @@ TEST_CASE("Vey_app filter bar: blueprints saved, created and selected", "[app][t
   SECTION("a report template's page configuration goes into its blueprint") {
     CHECK(isOk(f.filterBar(
         u"[script :saveReportTemplateBlueprint {[name \"Cue sheet\"] [pageSize a4] [pageOrientation landscape]"
-        u" [emToPoints \"12.5\"] [paddingRem 0.5] [pageTitle \"Cues\"]}]")));
+        u" [emToPoints \"12.5\"] [paddingRem \"0.5\"] [pageTitle \"Cues\"]}]")));
     U_map* row = f.app()->activeShow()->blueprintNamed(U::internSymbol(u"Cue sheet"));
     REQUIRE(row);
     CHECK(text(row->valAtKey(S::type.get())) == "script_report");
@@ -523,11 +523,17 @@ TEST_CASE("Vey_app filter bar: blueprints saved, created and selected", "[app][t
     CHECK(text(row->valAtKey(S::emToPoints.get())) == "12.5");
     CHECK(text(row->valAtKey(S::paddingRem.get())) == "0.5");
     CHECK(text(f.filterBar(u"[script :selectedBlueprint]")) == "Cue sheet");
-    // A font size that does not read leaves the blueprint's.
-    CHECK(isOk(f.filterBar(u"[script :saveReportTemplateBlueprint {[name \"Cue sheet\"] [emToPoints \"big\"]}]")));
+    // A form without a font size leaves the blueprint's; one that does not
+    // read gives none, and the pages take their usual size.
+    CHECK(isOk(f.filterBar(u"[script :saveReportTemplateBlueprint {[name \"Cue sheet\"] [pageSize letter]}]")));
     row = f.app()->activeShow()->blueprintNamed(U::internSymbol(u"Cue sheet"));
     REQUIRE(row);
     CHECK(text(row->valAtKey(S::emToPoints.get())) == "12.5");
+    CHECK(text(row->valAtKey(S::pageSize.get())) == "letter");
+    CHECK(isOk(f.filterBar(u"[script :saveReportTemplateBlueprint {[name \"Cue sheet\"] [emToPoints \"big\"]}]")));
+    row = f.app()->activeShow()->blueprintNamed(U::internSymbol(u"Cue sheet"));
+    REQUIRE(row);
+    CHECK(text(row->valAtKey(S::emToPoints.get())) == "<undefined>");
   }
   SECTION("an addressing blueprint created, made the default and selected") {
     CHECK(isOk(f.filterBar(u"[script :createNamedBlueprint {[name \"Rails\"] [makeDefault true]}]")));
