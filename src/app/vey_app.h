@@ -579,6 +579,15 @@ class Vey_app : public K_eventHandlerApi,
   U_val toggleBoolSettingForScript(U_array* rest);
   U_val unsavedSessionSettingOrMissingForScript(U_array* rest);
   U_val getValueForScript(U_array* rest);
+  // The event handler a dialog's form is given for the handler key (the
+  // script table's :addressingDialogEventNotificationHandler and the
+  // others getValue answers): [appCommand corvel_ :dialogEventNotification
+  // event_ dialog]; undefined for another key.
+  static U_val dialogEventNotificationHandler(U_symbol* key);
+  // One input event of the dialog (its symbol, :addressingDialog ...) for
+  // the active show's table that keeps its fields in step, or the show
+  // itself. Always true.
+  U_val handleDialogEventNotification(const U_val& event, U_symbol* dialog);
   // The per-machine setting of any key value (a symbol key is its name).
   U_val perMachineSettingOfKey(const U_val& key);
   int setPerMachineSettingOfKey(const U_val& key, const U_val& value);

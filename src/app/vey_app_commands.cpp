@@ -277,6 +277,9 @@ class AppCommandsHost final : public Vey_appCommandsHost {
   int fillDownAddresses(U_array* formValues) override { return app_->fillDownAddresses(formValues); }
   int setSkyImage(const char16_t* path) override { return app_->setSkyImage(path); }
   int saveAsDefaultConfiguration() override { return app_->saveAsDefaultConfiguration(); }
+  U_val handleDialogEventNotification(const U_val& event, U_symbol* dialog) override {
+    return app_->handleDialogEventNotification(event, dialog);
+  }
 
  private:
   Vey_app* app_;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/account/vey_login_form.h"
+#include "app/appcommand/vey_app_commands.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -439,29 +440,37 @@ const DialogHandler kDialogHandlers[] = {
      &S::kw_editPropertiesDialogEventNotificationHandler},
 };
 
-// [handleDomEventOptionalArgs object event_ dialog]: what the dialog's form
-// evaluates at each input event, event_ bound to the event. Undefined
-// without the object.
-U_val dialogHandler(Vey_show* show, const DialogHandler& entry) {
-  U_map* object = nullptr;
-  if (entry.table == kShowItself) {
-    object = show->scriptObjectMap();
-  } else if (auto* session = dynamic_cast<Vey_editSession*>(show->session(entry.table))) {
-    object = session->scriptObject();
-  }
-  if (!object) return U_val();
-  return U_val::newArray({U_val(S::handleDomEventOptionalArgs.get()), U_val(true, object), U_val(S::event_.get()),
-                          U_val(entry.dialog->get())});
+}  // namespace
+
+// The form copies its handler into each field, and a copy of a session's
+// object map carries no object: the handler names the application and the
+// dialog, and the table's session is found at each event.
+U_val Vey_app::dialogEventNotificationHandler(U_symbol* key) {
+  for (const DialogHandler& entry : kDialogHandlers)
+    if (key == entry.key->get())
+      return U_val::newArray({U_val(S::appCommand.get()), U_val(S::corvel_.get()),
+                              U_val(Vey_appCommands::dialogEventNotificationKeyword()), U_val(S::event_.get()),
+                              U_val(entry.dialog->get())});
+  return U_val();
 }
 
-}  // namespace
+U_val Vey_app::handleDialogEventNotification(const U_val& event, U_symbol* dialog) {
+  const U_val handled(true);
+  if (!activeShow_ || !dialog) return handled;
+  for (const DialogHandler& entry : kDialogHandlers) {
+    if (dialog != entry.dialog->get()) continue;
+    U_val args = U_val::newArray({event, U_val(dialog)});
+    if (entry.table == kShowItself) return activeShow_->handleDomEventOptionalArgs(args.getArrayZ());
+    auto* session = dynamic_cast<Vey_editSession*>(activeShow_->session(entry.table));
+    return session ? session->handleDomEventOptionalArgs(args.getArrayZ()) : handled;
+  }
+  return handled;
+}
 
 U_val Vey_app::getValueForScript(U_array* rest) {
   U_val key = argument(rest, 0);
   if (!key.isSymbol()) return U_val();
   if (key.getSymbolZ() == S::kw_sessionUsername.get()) return currentUsername();
   if (key.getSymbolZ() == S::kw_userSettings.get()) return accountTicket_;
-  for (const DialogHandler& entry : kDialogHandlers)
-    if (key.getSymbolZ() == entry.key->get()) return activeShow_ ? dialogHandler(activeShow_, entry) : U_val();
-  return U_val();
+  return activeShow_ ? dialogEventNotificationHandler(key.getSymbolZ()) : U_val();
 }

@@ -23,6 +23,7 @@ U_val okOrError(bool succeeded) { return succeeded ? ok() : error(); }
 // The menus' own scenery and configuration commands.
 U_symbolConstant kSetSkyImage(u":setSkyImage");
 U_symbolConstant kSaveAsDefaultConfiguration(u":saveAsDefaultConfiguration");
+U_symbolConstant kDialogEventNotification(u":dialogEventNotification");
 
 // The keywords in the order they are tested.
 U_symbolConstant* const kKeywords[Vey_appCommands::kNumKeywords] = {
@@ -72,6 +73,7 @@ U_symbolConstant* const kKeywords[Vey_appCommands::kNumKeywords] = {
     &S::fillDown,
     &kSetSkyImage,
     &kSaveAsDefaultConfiguration,
+    &kDialogEventNotification,
 };
 
 // Elements by type; a missing one or one of another type is absent.
@@ -104,6 +106,8 @@ Vey_editSession* editSessionOf(Vey_show* show, int kind) {
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 }  // namespace
+
+U_symbol* Vey_appCommands::dialogEventNotificationKeyword() { return kDialogEventNotification.get(); }
 
 U_symbol* Vey_appCommands::keywordAt(int index) {
   return index >= 0 && index < kNumKeywords ? kKeywords[index]->get() : nullptr;
@@ -370,6 +374,10 @@ U_val Vey_appCommands::appCommand(U_array* args) {
     }
     case 45:  // :saveAsDefaultConfiguration
       return okOrError(show && host_->saveAsDefaultConfiguration() == 0);
+    case 46: {  // :dialogEventNotification event dialog
+      U_symbol* dialog = symbolAt(args, 2);
+      return mapOf(at(args, 1)) && dialog ? host_->handleDialogEventNotification(at(args, 1), dialog) : U_val(true);
+    }
     default: return error();
   }
 }

@@ -110,6 +110,12 @@ class Vey_appCommandsHost {
   // The active show's configuration kept for the shows made after it: 0,
   // or 1 when it could not be kept.
   virtual int saveAsDefaultConfiguration() { return 1; }
+  // One input event of an open dialog (its symbol, :addressingDialog ...)
+  // handed to the table that keeps the dialog's fields in step. True.
+  virtual U_val handleDialogEventNotification(const U_val& event, U_symbol* dialog) {
+    (void)event, (void)dialog;
+    return U_val(true);
+  }
 };
 
 class Vey_appCommands {
@@ -127,9 +133,12 @@ class Vey_appCommands {
 
   // The keyword symbols in the order they are tested: the 43 commands, the
   // assortment break-apart in its two forms, then the sky image and the
-  // default configuration of the menus.
-  static constexpr int kNumKeywords = 46;
+  // default configuration of the menus, and the dialogs' input events.
+  static constexpr int kNumKeywords = 47;
   static U_symbol* keywordAt(int index);
+  // [:dialogEventNotification event dialog]: what the dialogs' forms
+  // evaluate at each input event (event_ bound to the event).
+  static U_symbol* dialogEventNotificationKeyword();
 
   // The element after :formValues, or undefined.
   static U_val formValue(U_array* args);

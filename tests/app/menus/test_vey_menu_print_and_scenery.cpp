@@ -414,8 +414,9 @@ TEST_CASE("The firing-system choice refreshes the module types while the dialog 
   REQUIRE((controller && module));
 
   // The handler the menu's command hands the dialog, evaluated as the
-  // document does at an input event: event_ bound to the event.
-  const U_val handler = valueOf(s, u"[getValue corvel_ :addressingDialogEventNotificationHandler]");
+  // document does at an input event: each field holds its own deep copy of
+  // it, evaluated with event_ bound to the event.
+  const U_val handler = valueOf(s, u"[getValue corvel_ :addressingDialogEventNotificationHandler]").clone(2);
   REQUIRE(handler.isArray());
   auto chooseController = [&](const char16_t* name) {
     dom.setAttribute(controller, S::value.get(), U_val(U::internSymbol(name)));
@@ -444,7 +445,7 @@ TEST_CASE("The firing-system choice refreshes the module types while the dialog 
   // The menu's command hands that handler to its dialog.
   s.answers->queueCancel();
   CHECK(s.run(u"[safeSetDefaultFiringSystemAndModuleType corvel_]") == "cancel");
-  CHECK(stringified(s.answers->requests().back()).find("handleDomEventOptionalArgs") != std::string::npos);
+  CHECK(stringified(s.answers->requests().back()).find(":dialogEventNotification") != std::string::npos);
 }
 
 TEST_CASE("Each dialog's handler reaches the table that keeps its fields in step", "[app][menus][dialogs]") {
@@ -468,11 +469,11 @@ TEST_CASE("Each dialog's handler reaches the table that keeps its fields in step
     INFO(u8(c.key));
     const U_val handler = valueOf(s, (u"[getValue corvel_ " + std::u16string(c.key) + u"]").c_str());
     REQUIRE(handler.isArray());
-    REQUIRE(handler.getArrayZ()->length() == 4);
-    CHECK(handler.getArrayZ()->symbolAtIndexZ(0) == S::handleDomEventOptionalArgs.get());
-    CHECK(handler.getArrayZ()->valAtIndex(1).isMap());
-    CHECK(handler.getArrayZ()->symbolAtIndexZ(2) == S::event_.get());
-    CHECK(u8(handler.getArrayZ()->symbolAtIndexZ(3)->name_) == c.dialog);
+    REQUIRE(handler.getArrayZ()->length() == 5);
+    CHECK(handler.getArrayZ()->symbolAtIndexZ(0) == S::appCommand.get());
+    CHECK(handler.getArrayZ()->symbolAtIndexZ(1) == S::corvel_.get());
+    CHECK(handler.getArrayZ()->symbolAtIndexZ(3) == S::event_.get());
+    CHECK(u8(handler.getArrayZ()->symbolAtIndexZ(4)->name_) == c.dialog);
     // An event without a document is answered true and changes nothing.
     s.f.ev.setVariable(S::event_.get(), U_val::newMap(), false);
     U_val out;
@@ -481,4 +482,7 @@ TEST_CASE("Each dialog's handler reaches the table that keeps its fields in step
     CHECK(out == U_val(true));
   }
   s.f.ev.setVariable(S::event_.get(), U_val(), false);
+  // Arguments that are not an event and a dialog change nothing.
+  CHECK(s.run(u"[appCommand corvel_ :dialogEventNotification 7 :addressingDialog]") == "true");
+  CHECK(s.run(u"[appCommand corvel_ :dialogEventNotification {} 7]") == "true");
 }
