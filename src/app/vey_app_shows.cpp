@@ -82,8 +82,10 @@ void Vey_app::releaseRendererCaches(bool) {
 }
 
 void Vey_app::shareActiveShowPartsWithCollections() {
-  // The collections mark the effects the show uses once they read the
-  // show's part numbers; until then there is nothing to hand them.
+  // The collections' use and quota columns read the active show's events
+  // and own parts: another show (or none) must not leave them showing the
+  // last one's.
+  refreshCollectionScriptBases();
 }
 
 void Vey_app::setActiveShow(Vey_show* show) {

@@ -76,3 +76,58 @@ TEST_CASE("show change reports: the show's events reach the collections' use col
     CHECK(shown(f.mine(), u"A2", S::used).empty());
   }
 }
+
+TEST_CASE("show change reports: a show part's quota shows in the collections' quota column", "[collections][show]") {
+  ShowReportsFixture f;
+  CHECK(shown(f.mine(), u"A1", S::quota).empty());
+  U_val own = U::read(u"[{[partNumber A1] [description \"3 in red peony\"] [partType shell] [quota 4]}]");
+  Vey_editSessionApi* parts = f.show->session(Vey_tables::KindParts);
+  REQUIRE(sessionOf(parts)->addRows(own.getArrayZ(), false) == Ok);
+  CHECK(shown(f.mine(), u"A1", S::quota) == "4");
+  // A part the show does not hold has no quota.
+  CHECK(shown(f.mine(), u"A2", S::quota).empty());
+
+  SECTION("a quota edited in the show's table follows, and a cleared one goes") {
+    U_map* row = f.show->partNumbersMap()->mapAtKey(sym(u"A1"));
+    REQUIRE(row);
+    auto setQuota = [&](int32_t quota) {
+      // As the table's own edits do: the change is reported when the
+      // outermost scope ends.
+      K_tableChangeScope scope(parts->table());
+      U_val changed = U_val::newArray({U_val(true, row)});
+      U_val props = U_val::newArray({U_val::newMap(S::quota.get(), U_val(quota))});
+      REQUIRE(parts->rowStore()->setRowsProps(changed.getArrayZ(), props.getArrayZ(), false) == 1);
+    };
+    setQuota(9);
+    CHECK(shown(f.mine(), u"A1", S::quota) == "9");
+    setQuota(0);
+    CHECK(shown(f.mine(), u"A1", S::quota).empty());
+  }
+  SECTION("an order's quotas reach the column, an own part's and a new one's") {
+    U_val order = U::read(u"[[\"partNumber\" \"quantity\"] [\"A1\" \"6\"] [\"A2\" \"3\"]]");
+    REQUIRE(f.app->applyOrderQuotas(order.getArrayZ()) == U_val(S::ok.get()));
+    CHECK(shown(f.mine(), u"A1", S::quota) == "6");
+    CHECK(shown(f.mine(), u"A2", S::quota) == "3");
+    // And an undo of the show takes them back.
+    REQUIRE(parts->table()->undo() == Ok);
+    CHECK(shown(f.mine(), u"A1", S::quota) == "4");
+    CHECK(shown(f.mine(), u"A2", S::quota).empty());
+  }
+  SECTION("another show made active brings its own quotas, and the first its own again") {
+    Vey_show* second = f.newShow();
+    REQUIRE(second != f.show);
+    CHECK(shown(f.mine(), u"A1", S::quota).empty());
+    U_val its = U::read(u"[{[partNumber A2] [description \"3 in blue peony\"] [partType shell] [quota 8]}]");
+    REQUIRE(sessionOf(second->session(Vey_tables::KindParts))->addRows(its.getArrayZ(), false) == Ok);
+    CHECK(shown(f.mine(), u"A2", S::quota) == "8");
+    REQUIRE(f.app->activateShowAtIndex(0) == Ok);
+    REQUIRE(f.app->activeShow() == f.show);
+    CHECK(shown(f.mine(), u"A1", S::quota) == "4");
+    CHECK(shown(f.mine(), u"A2", S::quota).empty());
+  }
+  SECTION("the active show closed, none is shown") {
+    REQUIRE(f.app->removeShow(f.show->instanceNumber()) == Ok);
+    REQUIRE_FALSE(f.app->activeShow());
+    CHECK(shown(f.mine(), u"A1", S::quota).empty());
+  }
+}
