@@ -691,6 +691,11 @@ class Vey_app : public K_eventHandlerApi,
   // The preferred inventory's assortment rule for an order's quotas
   // (assortments broken apart when unset).
   bool breakApartAndRecombineAssortmentQuantities();
+  // An order's quota rows (header first) become the active show's quotas,
+  // assortments broken apart or not as the preferred inventory says; the
+  // collections then take the show's quotas again. ok, or error without an
+  // active show or when the rows do not read as quotas.
+  U_val applyOrderQuotas(U_array* quotaRows);
   // Every collection takes the active show's script rows and quotas again.
   void refreshCollectionScriptBases();
   // The filter bar and layout operations (app/tableops/vey_table_operations.h).

@@ -203,9 +203,7 @@ class AppCommandsHost final : public Vey_appCommandsHost {
   K_platformApi* platform() override { return app_->platform(); }
   U_evaluator* evaluator() override { return app_->evaluator(); }
   int32_t activePartsId() override { return app_->activePartsCollectionId(); }
-  bool breakApartAndRecombineAssortmentQuantities() override {
-    return app_->breakApartAndRecombineAssortmentQuantities();
-  }
+  U_val applyOrderQuotas(U_array* quotaRows) override { return app_->applyOrderQuotas(quotaRows); }
   U_val currentAuthToken() override { return app_->currentAuthToken(); }
   U_val currentUsername() override { return app_->currentUsername(); }
   Vey_editSessionApi* activePartsSession() override { return app_->activePartsSession(); }

@@ -208,6 +208,17 @@ bool Vey_app::breakApartAndRecombineAssortmentQuantities() {
   return flag.isBool() && flag.getBoolZ();
 }
 
+U_val Vey_app::applyOrderQuotas(U_array* quotaRows) {
+  Vey_show* show = activeShow();
+  if (!show || !quotaRows) return U_val(S::error.get());
+  const int32_t preferredId = isNetworkInventoryCollectionId(activePartsCollectionId_) ? activePartsCollectionId_ : 0;
+  const bool breakApart = breakApartAndRecombineAssortmentQuantities();
+  // A failure must not read as applied: the show's quotas then stay.
+  if (show->applyQuotasCsv(quotaRows, breakApart, false, preferredId) != Ok) return U_val(S::error.get());
+  refreshCollectionScriptBases();
+  return U_val(S::ok.get());
+}
+
 U_val Vey_app::loadCachedNetworkPartsForScript(U_array*) {
   if (!syncManager_) return U_val(S::error.get());
   U_val answer = syncManager_->broadcastBlobs();

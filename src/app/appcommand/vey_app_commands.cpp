@@ -2,7 +2,6 @@
 #include "app/appcommand/vey_app_commands.h"
 
 #include "app/session/vey_edit_session.h"
-#include "app/show/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -106,6 +105,8 @@ Vey_editSession* editSessionOf(Vey_show* show, int kind) {
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 }  // namespace
+
+U_val Vey_appCommandsHost::applyOrderQuotas(U_array*) { return error(); }
 
 U_symbol* Vey_appCommands::dialogEventNotificationKeyword() { return kDialogEventNotification.get(); }
 
@@ -336,11 +337,7 @@ U_val Vey_appCommands::appCommand(U_array* args) {
     case 36: {  // :applyOrderQuotas
       U_array* rows = valueArrayOf(at(args, 1));
       if (!show || !rows) return error();
-      const int32_t id = host_->activePartsId();
-      const bool inventory =
-          id >= Vey_auxParts::kFirstNetworkInventoryId && id <= Vey_auxParts::kLastNetworkInventoryId;
-      return okOrError(show->applyQuotasCsv(rows, host_->breakApartAndRecombineAssortmentQuantities(), false,
-                                            inventory ? id : 0) == 0);
+      return host_->applyOrderQuotas(rows);
     }
     case 37: {  // :updateOrder
       U_val orderId = at(args, 1);

@@ -83,8 +83,9 @@ class Vey_appCommandsHost {
   virtual int selectEffectReferencedByScriptEvent(std::u16string* outWarning, bool warningOnly) = 0;
   // The popup and the chooser closed with the views brought up to date.
   virtual void closeContextMenuOrChooserOrPreviewer() = 0;
-  // The preferred network inventory's assortment policy (true when unset).
-  virtual bool breakApartAndRecombineAssortmentQuantities() { return true; }
+  // An order's quota rows applied to the active show, assortments broken
+  // apart as the preferred network inventory says: ok, or error.
+  virtual U_val applyOrderQuotas(U_array* quotaRows);
   // The order update's Result2 map.
   virtual U_val updateOrder(const U_val& orderId, const U_val& rows) = 0;
   // The order chooser's rows become the list (their generation back to

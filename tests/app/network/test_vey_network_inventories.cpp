@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/network/vey_sync_manager.h"
+#include "app/vey_script_startup.h"
 #include "collections/collections_fixture.h"
 #include "k/api/k_capability_apis.h"
+#include "k/dom/k_platform_script_functions.h"
 #include "u/array/u_array.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
@@ -268,4 +270,115 @@ TEST_CASE("The preferred inventory's assortment rule and an order's quotas", "[n
 
   U_val notRows = U::read(u"[:applyOrderQuotas 7]");
   CHECK(appCommand->appCommandForScript(notRows.getArrayZ()) == U_val(S::error.get()));
+}
+
+namespace {
+
+// An assortment and its two constituents, the rows the assortment rule
+// reads from the collection the parts window shows.
+const char16_t* kAssortment = u"partNumber\tdescription\nABC\tassorted\nABC-01\tred peony\nABC-02\tblue peony\n";
+
+// The quota the show holds for the part (-1 without a row, 0 for none).
+int32_t quotaIn(Vey_show* show, const char16_t* number) {
+  U_map* row = show->partNumbersMap() ? show->partNumbersMap()->mapAtKey(sym(number)) : nullptr;
+  if (!row) return -1;
+  int32_t quota = 0;
+  row->intAtKeyPermissive(S::quota.get(), &quota);
+  return quota;
+}
+
+}  // namespace
+
+TEST_CASE("An order's quotas break assortments apart unless the shown inventory says not to", "[networkInventories]") {
+  InventoriesFixture f;
+  U_val args = U::read(u"[]");
+  REQUIRE(f.base.api<K_newShowApi>(u"newShowApi")->newShowForScript(args.getArrayZ()).isInt());
+  Vey_show* show = f.app->activeShow();
+  REQUIRE(show);
+  U_val order = U::read(u"[[\"partNumber\" \"quantity\"] [\"ABC\" \"10\"]]");
+  auto applied = [&]() {
+    const int steps = show->session(Vey_tables::KindParts)->rowStore()->numUndoSteps();
+    CHECK(f.app->applyOrderQuotas(order.getArrayZ()) == U_val(S::ok.get()));
+    // Quotas and their shares undo together.
+    CHECK(show->session(Vey_tables::KindParts)->rowStore()->numUndoSteps() == steps + 1);
+  };
+  auto holdAssortment = [&](Vey_auxParts* collection) {
+    U_val rows(false, K_file::newCsvFromText(kAssortment, K_file::CsvTab, false));
+    REQUIRE(dynamic_cast<Vey_effectCollection*>(collection)->replaceRowsAsSaved(rows.getArrayZ()) == Ok);
+  };
+  auto brokenApart = [&]() {
+    CHECK(quotaIn(show, u"ABC") == 0);
+    CHECK(quotaIn(show, u"ABC-01") == 5);
+    CHECK(quotaIn(show, u"ABC-02") == 5);
+  };
+
+  SECTION("My effects shown and no inventory: apart, the rule's default") {
+    holdAssortment(f.app->myEffects());
+    REQUIRE(f.registry->selectParts(Vey_auxParts::kMyEffectsId) == U_val(S::ok.get()));
+    applied();
+    brokenApart();
+  }
+  for (bool breakApart : {true, false}) {
+    SECTION(breakApart ? "an inventory shown that breaks them apart" : "an inventory shown that keeps them whole") {
+      U_val shown = structure(u"Shown", kAssortment);
+      shown.setAtKey(S::break_apart_assortments.get(), U_val(breakApart));
+      // A master inventory elsewhere would decide only when none is shown.
+      U_val master = structure(u"Main", kOld, false, true);
+      master.setAtKey(S::break_apart_assortments.get(), U_val(!breakApart));
+      REQUIRE(f.apply({master, shown}) == Ok);
+      REQUIRE(f.registry->selectParts(f.inventory(u"Shown")->collectionId()) == U_val(S::ok.get()));
+      applied();
+      if (breakApart) {
+        brokenApart();
+      } else {
+        CHECK(quotaIn(show, u"ABC") == 10);
+        CHECK(quotaIn(show, u"ABC-01") == -1);
+        CHECK(quotaIn(show, u"ABC-02") == -1);
+      }
+    }
+  }
+  SECTION("the shown inventory removed by the service: its rule goes with it") {
+    U_val whole = structure(u"Whole", kAssortment);
+    whole.setAtKey(S::break_apart_assortments.get(), U_val(false));
+    REQUIRE(f.apply({whole}) == Ok);
+    const int32_t removed = f.inventory(u"Whole")->collectionId();
+    REQUIRE(f.registry->selectParts(removed) == U_val(S::ok.get()));
+    REQUIRE(f.apply({structure(u"Other", kOld)}) == Ok);
+    U_val out(true);
+    CHECK(f.app->preferredNetworkInventory(S::breakApartAndRecombineAssortmentQuantities.get(), &out, removed) == 1);
+    CHECK(out == U_val(true));
+    // The parts window went back to the generic effects; the assortment is
+    // found there.
+    REQUIRE(f.app->activePartsCollectionId() == Vey_auxParts::kGenericEffectsId);
+    holdAssortment(f.app->genericEffects());
+    applied();
+    brokenApart();
+  }
+}
+
+TEST_CASE("The order chooser's queued command applies the order through the script functions",
+          "[networkInventories][scriptFunctions]") {
+  InventoriesFixture f;
+  installPlatformScriptFunctions(&f.base.ev, f.app->platform());
+  Vey::apply_script_functions(&f.base.ev, f.app->platform());
+  U_val defined;
+  f.base.ev.lookup(&defined, U::internSymbol(u"safeApplyOrderQuotas"));
+  REQUIRE(defined.isDefined());
+  U_val args = U::read(u"[]");
+  REQUIRE(f.base.api<K_newShowApi>(u"newShowApi")->newShowForScript(args.getArrayZ()).isInt());
+  Vey_show* show = f.app->activeShow();
+  REQUIRE(show);
+  // What the order chooser queues when an order is chosen for quotas.
+  U_val rows = U::read(u"[[\"partNumber\" \"quantity\"] [\"Q7\" \"4\"] [\"Q8\" \"2\"]]");
+  U_val command = U_val::newArray({U_val(U::internSymbol(u"safeApplyOrderQuotas")), f.base.scriptObject,
+                                   U_val::newArray({U_val(S::quote.get()), rows})});
+  U_val answer;
+  f.base.ev.evaluate(&answer, command);
+  CHECK_FALSE(f.base.ev.hasError());
+  CHECK(answer == U_val(S::ok.get()));
+  CHECK(quotaIn(show, u"Q7") == 4);
+  CHECK(quotaIn(show, u"Q8") == 2);
+  // The calls' environments hold the application map: they go first.
+  f.base.ev.setVariable(S::apply_script_functions_listener.get(), U_val(), false);
+  f.base.ev.collectGarbage();
 }
