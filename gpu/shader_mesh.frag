@@ -1,9 +1,11 @@
 // The scene's meshes: the vertex colour times the material colour (a
 // material colour of zeros leaves the vertex colour), times the diffuse
 // texture when there is one (its texels display colours, decoded to linear
-// light like the satellite image's); lit by the sun and the ambient light
-// unless self-lit; the satellite image projected from above where asked; darkened
-// in a small disc under each launch position; faded into the fog.
+// light like the satellite image's); where the satellite image is projected
+// from above it stands in for the diffuse texture's colours (a picture of
+// the site tinted by the grass would show neither); lit by the sun and the
+// ambient light unless self-lit; darkened in a small disc under each launch
+// position; faded into the fog.
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vDiffuseUV;
@@ -37,11 +39,12 @@ const float kFakeShadowRadius = 1.5;
 void main() {
   vec4 color = vColor;
   if (uMaterialColor != vec4(0.0)) color *= uMaterialColor;
+  bool satellite = uProjectTerrainOntoMesh > 0.5;
   if (uTextureMesh > 0.5) {
     vec4 texel = texture(uDiffuseTexture, vDiffuseUV);
-    color *= vec4(srgbDecode(texel.rgb), texel.a);
+    color *= vec4(satellite ? vec3(1.0) : srgbDecode(texel.rgb), texel.a);
   }
-  if (uProjectTerrainOntoMesh > 0.5) {
+  if (satellite) {
     vec2 uv = vWorldPos.xz / (2.0 * kSatelliteHalfExtent) + 0.5;
     color.rgb *= srgbDecode(texture(uSatDataTexture, vec3(uv, 0.0)).rgb);
   }
