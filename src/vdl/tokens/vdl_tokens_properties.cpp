@@ -14,12 +14,12 @@ U_val newRecord(const U_val& product, const U_val& first, const U_val& firstToke
                        S::tokens.get(), tokens);
 }
 
-// One pass of the merge: the keys of x not yet done, against y.
-void mergePass(U_map* result, U_map* done, U_map* x, U_map* y, int mode) {
+// One pass of the merge: the keys of x, against y; the keys of skip (the
+// map of the pass before, whose keys are merged already) are left out.
+void mergePass(U_map* result, U_map* skip, U_map* x, U_map* y, int mode) {
   for (U_mapIterator it = x->begin(); !it.atEnd(); it.next()) {
     U_val key = it.getKey();
-    if (done->containsKey(key)) continue;
-    done->setAtKey(key, U_val(true));
+    if (skip && skip->containsKey(key)) continue;
     U_val xv = it.getValue();
     U_val yv = y->valAtKey(key);
     if (xv.isNumber()) {
@@ -33,9 +33,9 @@ void mergePass(U_map* result, U_map* done, U_map* x, U_map* y, int mode) {
     } else if (xv.isMap()) {
       if (yv.isDefined() && !yv.isMap())
         U_PANIC(u"can't merge token properties with different types\nav: ~p\nbv: ~p", xv, yv);
-      U_val v = xv.clone(2);
-      if (yv.isMap()) v = Vdl_tokens::mergePropertyMaps(v, yv, mode);
-      result->setAtKey(key, v);
+      // The merge builds a map of its own; only a map taken over alone is
+      // copied.
+      result->setAtKey(key, yv.isMap() ? Vdl_tokens::mergePropertyMaps(xv, yv, mode) : xv.clone(2));
     } else if (xv.isBool() || xv.isSymbol() || xv.isArray()) {
       if (mode == Vdl_tokens::MergeFirst) result->setAtKey(key, xv);
     }
@@ -53,9 +53,8 @@ U_val Vdl_tokens::mergePropertyMaps(const U_val& earlier, const U_val& later, in
   U_map* a = earlier.getMapZ();
   U_map* b = later.getMapZ();
   U_val result = U_val::newMap();
-  U_val done = U_val::newMap();
-  mergePass(result.getMapZ(), done.getMapZ(), a, b, mode);
-  mergePass(result.getMapZ(), done.getMapZ(), b, a, mode);
+  mergePass(result.getMapZ(), nullptr, a, b, mode);
+  mergePass(result.getMapZ(), a, b, a, mode);
   return result;
 }
 
