@@ -1,7 +1,9 @@
 // Times the way of one edited row of a 20,000-part My effects to the queued
 // update command while three open shows hold 500 own parts each, and the
-// dry-run update of one show's own parts from the collections. Prints the
-// mean time of each; the targets are 30 ms and 50 ms.
+// dry-run update of one show's own parts from the collections: warm, cold
+// with the shows' parts sharing one description, and cold for a show whose
+// 500 parts carry 500 different descriptions. Prints the mean time of each;
+// the targets are 30 ms and 50 ms.
 //   corvel_collections_bench [RUNS]
 #include <algorithm>
 #include <chrono>
@@ -43,6 +45,23 @@ double msSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The n-th of more than 500 different descriptions: calibres, colours and
+// break types crossed, every tenth a cake of its own shot count.
+std::u16string distinctDescription(int n) {
+  static const char* const sizes[] = {"2", "2.5", "3", "4", "5", "6", "8", "10", "12"};
+  static const char* const colours[] = {"red",   "green",  "blue", "gold",   "silver", "purple",
+                                        "white", "orange", "pink", "yellow", "lemon",  "aqua"};
+  static const char* const breaks[] = {"peony", "chrysanthemum", "willow", "palm",   "crossette",
+                                       "ring",  "brocade",       "dahlia", "kamuro", "strobe"};
+  std::string text;
+  if (n % 10 == 9) {
+    text = std::to_string(9 + n / 10) + " shot " + colours[n % 12] + " " + breaks[(n / 12) % 10] + " cake";
+  } else {
+    text = std::string(sizes[n % 9]) + " in " + colours[(n / 9) % 12] + " " + breaks[(n / 108) % 10];
+  }
+  return std::u16string(text.begin(), text.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,8 +85,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no my effects\n");
     return 1;
   }
+  // The last 500 parts differ in their descriptions; a fourth show, made
+  // after the other figures, holds them.
   U_val rows = U_val::newArray();
-  for (int i = 0; i < kMyParts; ++i) rows.push(part(i, u"3 in red peony"));
+  for (int i = 0; i < kMyParts; ++i) {
+    const bool distinct = i >= kMyParts - kShowParts;
+    rows.push(part(i, distinct ? distinctDescription(i - (kMyParts - kShowParts)).c_str() : u"3 in red peony"));
+  }
   mine->addRows(rows.getArrayZ(), false);
   Vey_show* last = nullptr;
   for (int s = 0; s < kShows; ++s) {
@@ -106,12 +130,31 @@ int main(int argc, char** argv) {
     app->partsRegistry()->updatePerShowEffects(last, &differing, true);
     dryMs += msSince(start);
   }
+  // A show of its own for the 500 different descriptions: each is read on
+  // the first dry run.
+  U_val none = U::read(u"[]");
+  app->newShow(none.getArrayZ());
+  Vey_show* distinctShow = app->activeShow();
+  U_val own = U_val::newArray();
+  for (int i = kMyParts - kShowParts; i < kMyParts; ++i) own.push(part(i, u"3 in green peony"));
+  distinctShow->session(Vey_tables::KindParts)->insertRowMaps(own.getArrayZ());
+  int32_t distinctDiffering = 0;
+  const int distinctBefore = functions ? functions->templateReads() : 0;
+  auto distinctStart = std::chrono::steady_clock::now();
+  app->partsRegistry()->updatePerShowEffects(distinctShow, &distinctDiffering, true);
+  const double distinctMs = msSince(distinctStart);
+  const int distinctReads = functions ? functions->templateReads() - distinctBefore : -1;
+
   std::printf("edited row to queued command: %.2f ms (%u commands in %d runs; target 30 ms)\n", editMs / runs, queued,
               runs);
   std::printf(
       "dry-run update of %d own parts: %.2f ms (%d differ; target 50 ms; the first, reading the "
       "descriptions: %.2f ms, %d distinct descriptions read)\n",
       kShowParts, dryMs / runs, differing, coldMs, coldReads);
+  std::printf(
+      "first dry-run update of %d own parts of %d different descriptions: %.2f ms (%d differ, %d descriptions read; "
+      "target 50 ms)\n",
+      kShowParts, kShowParts, distinctMs, distinctDiffering, distinctReads);
   ev.setVariable(S::corvel_.get(), U_val(), false);
   object = U_val();
   ev.setVariable(S::commandQueue_.get(), U_val(), false);

@@ -1,14 +1,31 @@
 // Times the comparison of two network inventories of 20,000 rows and 30
 // columns of which 1 % of the rows changed, as a synchronisation compares
-// an inventory with its cached text (chunks of 100). Prints the median; the
-// target is 200 ms.
+// an inventory with its cached text (chunks of 100), and the loading of a
+// per-user cache of ten inventories of 5,000 rows into the application's
+// collections (broadcastBlobs, as after a synchronisation): the first load,
+// which creates them, and the median of the later ones, which refresh them.
+// Prints the medians; the targets are 200 ms and 1 s.
 //   corvel_inventory_sync_bench [RUNS]
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "app/collections/vey_collections_install.h"
+#include "app/collections/vey_parts_registry.h"
+#include "app/core/vey_app_factories.h"
 #include "app/network/vey_sync_manager.h"
+#include "app/show/vey_aux_parts.h"
+#include "app/show/vey_edit_session_api.h"
+#include "bench_app_support.h"
 #include "bench_timing.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
+#include "parts_bench_support.h"
+#include "u/array/u_array.h"
+#include "u/script/u_evaluator.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 #include "u/value/u_val.h"
 
@@ -36,6 +53,73 @@ std::u16string inventory(int changedEvery) {
   return ascii(text);
 }
 
+constexpr int kInventories = 10;
+constexpr int kInventoryRows = 5000;
+
+// One cached inventory structure: its rows in the columns an inventory
+// sends, the descriptions taken from a few the parser reads.
+U_val inventoryStructure(int index) {
+  static const char* const descriptions[] = {"3 in red peony", "25 shot gold willow cake", "2.5 in blue comet",
+                                             "1.5 in green crossette mine", "4 in silver crackling palm"};
+  std::string text =
+      "partNumber\tdescription\tsize\tpartType\tduration\theight\tprefire\tnumDevices\tqoh\t"
+      "available\tprice\tmaker\n";
+  for (int r = 0; r < kInventoryRows; ++r) {
+    text += "I" + std::to_string(index) + "-" + std::to_string(r) + '\t' + descriptions[r % 5] + "\t76200\tshell\t" +
+            std::to_string(2000 + r % 7 * 100) + "\t120\t300\t1\t" + std::to_string(r % 40) + '\t' +
+            std::to_string(r % 30) + "\t" + std::to_string(5 + r % 11) + ".50\tMaker " + std::to_string(r % 13) + '\n';
+  }
+  std::string name = "Inventory " + std::to_string(index);
+  return U_val::newMap({S::name.get(), U_val(U::internSymbol(ascii(name).c_str())), S::blobData.get(),
+                        U_val::newText(ascii(text).c_str()), S::isOwnCompany.get(), U_val(true),
+                        S::isMasterInventory.get(), U_val(index == 0)});
+}
+
+// The rows the application's inventories hold in all.
+uint32_t inventoryRows(Vey_app* app) {
+  uint32_t n = 0;
+  for (const auto& inventory : app->partsRegistry()->networkInventories())
+    if (Vey_editSessionApi* session = inventory->editSession()) n += session->table()->rowStore()->rows()->length();
+  return n;
+}
+
+// The per-user cache of the inventories loaded into a windowless
+// application (with its settings database in a scratch folder): the first
+// load and the median of the later ones, in ms; false when the loads did
+// not give the inventories' rows.
+bool timeBroadcast(int runs, double* firstMs, double* laterMs) {
+  std::string folder = (std::filesystem::temp_directory_path() / "corvel_inventory_sync_bench_XXXXXX").string();
+  if (!mkdtemp(folder.data())) return false;
+  setenv("CORVEL3D_USER_DIR", folder.c_str(), 1);
+  Vey_effectCollections::install(Vey_appFactories::installed());
+  installAppSyncManager(Vey_appFactories::installed());
+  K_platformApi* platform = new partsBench::FolderPlatform();
+  bool good = false;
+  {
+    U_evaluator ev;
+    Vey_app* app = newWindowlessBenchApp(platform, ev);
+    if (app) {
+      U_val structures = U_val::newArray();
+      for (int i = 0; i < kInventories; ++i) structures.push(inventoryStructure(i));
+      good = app->writeUserBlob(U_val(S::networkPartsCollections.get()), structures) == 0;
+      U_val rest = U_val::newArray();
+      auto load = [&]() {
+        good = good && app->loadCachedNetworkPartsForScript(rest.getArrayZ()) == U_val(S::ok.get());
+      };
+      *firstMs = benchTiming::medianMs(1, [&](int) { load(); });
+      good = good && inventoryRows(app) == uint32_t(kInventories * kInventoryRows);
+      *laterMs = benchTiming::medianMs(runs, [&](int) { load(); });
+      good = good && inventoryRows(app) == uint32_t(kInventories * kInventoryRows) &&
+             app->partsRegistry()->networkInventories().size() == size_t(kInventories);
+    }
+    ev.setVariable(S::corvel_.get(), U_val(), false);
+  }
+  K_platformApi::releasePlatform(&platform);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return good;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,5 +134,9 @@ int main(int argc, char** argv) {
     mods = n.isInt() ? n.getIntZ() : -1;
   });
   std::printf("diffInventoryTexts %d x %d, %d changed rows: %.1f ms (target 200 ms)\n", kRows, kColumns, mods, ms);
-  return mods == kRows / 100 ? 0 : 1;
+  double firstMs = 0, laterMs = 0;
+  const bool loaded = timeBroadcast(runs, &firstMs, &laterMs);
+  std::printf("broadcastBlobs of %d inventories of %d rows: first %.1f ms, later %.1f ms (target 1000 ms)%s\n",
+              kInventories, kInventoryRows, firstMs, laterMs, loaded ? "" : " NOT LOADED");
+  return mods == kRows / 100 && loaded ? 0 : 1;
 }
