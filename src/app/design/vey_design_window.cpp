@@ -116,7 +116,11 @@ Vey_timelineApi* Vey_appDesignWindow::timeline() { return timeline_.get(); }
 
 void Vey_appDesignWindow::invalidate() {
   if (timeline_) timeline_->requestRedraw();
-  if (view_) view_->requestRedraw();
+  if (!view_) return;
+  // Playback redraws the window when it starts and stops: the play button
+  // follows it then.
+  view_->refreshPlayButton();
+  view_->requestRedraw();
 }
 
 void Vey_appDesignWindow::requestDesignViewRedraw() {

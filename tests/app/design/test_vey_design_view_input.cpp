@@ -1117,6 +1117,24 @@ TEST_CASE("The navigation-mode command sets the 3D view's pointer tool", "[desig
   CHECK(f.view().tool() == 1);
 }
 
+TEST_CASE("The play button follows playback through its design window's redraw", "[design][input]") {
+  // Playback redraws the playing show's design window when it starts and
+  // when it stops.
+  WindowFixture f;
+  Vey_overlayButton* play = nullptr;
+  for (const auto& b : f.view().controlButtons())
+    if (b->id == Vey_overlayButtons::Play) play = b.get();
+  REQUIRE(play != nullptr);
+  REQUIRE_FALSE(play->active);
+  f.show.app.activeShow_ = f.show.show.get();
+  f.show.app.playing = true;
+  f.window->invalidate();
+  CHECK(play->active);
+  f.show.app.playing = false;
+  f.window->invalidate();
+  CHECK_FALSE(play->active);
+}
+
 TEST_CASE("The play button follows the application's playback", "[design][input]") {
   InputFixture f;
   Vey_overlayButton* play = nullptr;
