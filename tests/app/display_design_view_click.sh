@@ -28,30 +28,16 @@ cd "$out" || exit 1
 markerPixels() {
   set -- "$1" $(glArea) "$2"
   [ $# -eq 6 ] || { echo 0; return 1; }
-  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage ppm:- 2>/dev/null | python3 -c '
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage ppm:- 2>/dev/null | PYTHONPATH="$here" python3 -c '
 import sys
-data = sys.stdin.buffer.read()
-fields, at = [], 0
-while len(fields) < 4:
-    while data[at:at + 1].isspace():
-        at += 1
-    if data[at:at + 1] == b"#":
-        at = data.index(b"\n", at) + 1
-        continue
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-w, h = int(fields[1]), int(fields[2])
-pix = data[at + 1:]
+from ppm_image import read
+w, h, px = read()
 cx = w // 2
 cy = int(h / 2 + (1 - 0.3 - 0.7 * 5 / 90) * h / 2 + 0.5)
 n = 0
 for y in range(max(cy - 15, 0), min(cy + 16, h)):
     for x in range(max(cx - 15, 0), min(cx + 16, w)):
-        i = 3 * (y * w + x)
-        r, g, b = pix[i], pix[i + 1], pix[i + 2]
+        r, g, b = px(x, y)
         if sys.argv[1] == "white":
             n += r >= 220 and g >= 220 and b >= 220
         else:

@@ -72,29 +72,15 @@ cd "$out" || exit 1
 groundColour() {
   set -- "$1" $(glArea)
   [ $# -eq 5 ] || return 1
-  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage ppm:- 2>/dev/null | python3 -c '
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage ppm:- 2>/dev/null | PYTHONPATH="$here" python3 -c '
 import sys
-data = sys.stdin.buffer.read()
-fields, at = [], 0
-while len(fields) < 4:
-    while data[at:at + 1].isspace():
-        at += 1
-    if data[at:at + 1] == b"#":
-        at = data.index(b"\n", at) + 1
-        continue
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-w, h = int(fields[1]), int(fields[2])
-pix = data[at + 1:]
+from ppm_image import read
+w, h, px = read()
 s, n = [0, 0, 0], 0
 for y in range(int(h * 0.83), int(h * 0.9)):
     for x in range(int(w * 0.3), int(w * 0.7), 2):
-        i = 3 * (y * w + x)
-        for c in range(3):
-            s[c] += pix[i + c]
+        for c, v in enumerate(px(x, y)):
+            s[c] += v
         n += 1
 print(" ".join(str(round(v / n)) for v in s))
 '
