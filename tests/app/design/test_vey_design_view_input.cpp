@@ -17,12 +17,12 @@
 #include "app/design/vey_design_window.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show.h"
-#include "fake_pick_source.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_input_event.h"
 #include "k/dom/k_null_window.h"
 #include "k/files/k_file_val_provider.h"
 #include "k/platform/k_platform_api.h"
+#include "picked_view_fixture.h"
 #include "render/proxy/k_render_proxy.h"
 #include "u/array/u_array.h"
 #include "u/text/u_reader.h"
@@ -36,24 +36,8 @@ namespace {
 using Event = Vey_designView::PointerEvent;
 constexpr uint32_t kShift = 1, kControl = 2;
 
-struct InputFixture {
-  KnownShow show;
-  RecordingTimeline timeline{&show.app.log};
-  std::unique_ptr<Vey_designView> view;
-  FakePickSource picks;
-  const double canvas[2] = {800, 450};
-
+struct InputFixture : PickedViewFixture {
   InputFixture() {
-    view = std::make_unique<Vey_designView>(&show.app, show.show.get(), nullptr);
-    view->setTimeline(&timeline);
-    view->setPickSource(&picks);
-    // 72 pixels per inch: points are pixels.
-    U_val data =
-        U_val::newMap({S::rect.get(), U_val::newArray({U_val(800), U_val(450)}), S::pixelsPerInch.get(), U_val(72.0)});
-    view->onCanvasChanged(U_val::newMap(S::eventData.get(), data));
-    // P1 at the camera's target, 100 away: the centre of the canvas.
-    view->camera()->setDistance(100);
-    view->publishCamera();
     view->refreshPresetButtons();
     view->refreshGroupButtons();
     for (int kind : {0, 1, 2}) view->layoutButtons(false, view->bar(kind));
@@ -67,17 +51,6 @@ struct InputFixture {
     e.modifiers = modifiers;
     e.doubleClick = doubleClick;
     return e;
-  }
-  U_dvec3 eye() { return {view->frameEye()[0], view->frameEye()[1], view->frameEye()[2]}; }
-  U_fori ori() {
-    const float* o = view->frameOrientation();
-    return {o[0], o[1], o[2], o[3]};
-  }
-  std::array<double, 2> screenOf(const U_dvec3& p) {
-    glm::dvec2 s;
-    REQUIRE(U_math::viewportPosFromPoint(s, view->camera()->fieldOfView(), glm::dvec2(canvas[0], canvas[1]), eye(),
-                                         ori(), p) == Ok);
-    return {s.x, s.y};
   }
   int sidOf(const char16_t* name) {
     const std::vector<Vey_representedPosition*>* positions = nullptr;

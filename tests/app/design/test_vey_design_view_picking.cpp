@@ -15,7 +15,7 @@
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show.h"
-#include "fake_pick_source.h"
+#include "picked_view_fixture.h"
 #include "render/proxy/k_render_proxy.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
@@ -24,36 +24,7 @@
 
 namespace {
 
-struct PickFixture {
-  KnownShow show;
-  RecordingTimeline timeline{&show.app.log};
-  std::unique_ptr<Vey_designView> view;
-  FakePickSource picks;
-  const double canvas[2] = {800, 450};
-
-  PickFixture() {
-    view = std::make_unique<Vey_designView>(&show.app, show.show.get(), nullptr);
-    view->setTimeline(&timeline);
-    view->setPickSource(&picks);
-    U_val data =
-        U_val::newMap({S::rect.get(), U_val::newArray({U_val(800), U_val(450)}), S::pixelsPerInch.get(), U_val(72.0)});
-    view->onCanvasChanged(U_val::newMap(S::eventData.get(), data));
-    // P1, the target, 100 away.
-    view->camera()->setDistance(100);
-    view->publishCamera();
-  }
-  U_dvec3 eye() { return {view->frameEye()[0], view->frameEye()[1], view->frameEye()[2]}; }
-  U_fori ori() {
-    const float* o = view->frameOrientation();
-    return {o[0], o[1], o[2], o[3]};
-  }
-  // Where a world point shows, in points of the canvas.
-  std::array<double, 2> screenOf(const U_dvec3& p) {
-    glm::dvec2 at;
-    REQUIRE(U_math::viewportPosFromPoint(at, view->camera()->fieldOfView(), glm::dvec2(canvas[0], canvas[1]), eye(),
-                                         ori(), p) == Ok);
-    return {at.x, at.y};
-  }
+struct PickFixture : PickedViewFixture {
   U_dvec3 rayThrough(const double* point) {
     U_dvec3 origin, direction;
     REQUIRE(view->pickRay(&origin, &direction, point, canvas) == Ok);
