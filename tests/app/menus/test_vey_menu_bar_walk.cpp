@@ -1,0 +1,106 @@
+// Every item of the menu bar chosen once, on a new show with its nine launch
+// positions and one event, with every dialog, question and file dialog
+// answered Cancel: no command may call a function that nothing defines,
+// except the commands whose heads other work still writes (the list in
+// menu_heads_written_elsewhere.txt).
+#include <catch.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "menus/scripted_app.h"
+#include "u/text/u_reader.h"
+
+using menuScripts::ScriptedApp;
+using namespace editTest;
+using Vey_tables::KindPositions;
+using Vey_tables::KindScript;
+
+namespace {
+
+std::string fileText(const std::string& relative) {
+  const std::string path = sourceTreeFile(relative);
+  REQUIRE(!path.empty());
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::set<std::string> listedNames(const std::string& relative) {
+  std::set<std::string> names;
+  std::istringstream lines(fileText(relative));
+  for (std::string line; std::getline(lines, line);) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string name;
+    if (words >> name) names.insert(name);
+  }
+  return names;
+}
+
+struct Item {
+  std::string label;
+  U_val command;
+};
+
+// The items of a list that run a command, sub-menus walked into.
+void collectItems(const U_array* items, uint32_t from, std::vector<Item>* out) {
+  for (uint32_t i = from; items && i < items->length(); ++i) {
+    const U_array* item = items->arrayAtIndexZ(i);
+    if (!item || item->length() < 5) continue;
+    const U_val action = item->valAtIndex(4);
+    if (!action.isArray() || action.getArrayZ()->length() == 0) continue;
+    if (action.getArrayZ()->symbolAtIndexZ(0) == S::children.get()) collectItems(action.getArrayZ(), 1, out);
+    else out.push_back({stringified(item->valAtIndex(0)), action});
+  }
+}
+
+// Whether the command's head (or a call inside it) is one of the names.
+bool namesAnyOf(const U_val& form, const std::set<std::string>& names) {
+  if (!form.isArray()) return false;
+  const U_array* call = form.getArrayZ();
+  U_symbol* head = call->length() > 0 ? call->symbolAtIndexZ(0) : nullptr;
+  if (head && names.count(u8(head->name_))) return true;
+  for (uint32_t i = 1; i < call->length(); ++i)
+    if (namesAnyOf(call->valAtIndex(i), names)) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_CASE("Every item of the menu bar runs with its dialogs cancelled and calls only what is defined",
+          "[app][menus][menuWalk]") {
+  // A port on this machine that takes no connection, should a request go.
+  setenv("CORVEL3D_API_BASE", "http://127.0.0.1:9", 1);
+  const std::set<std::string> elsewhere = listedNames("tests/app/menus/menu_heads_written_elsewhere.txt");
+  const U_val bar = U::read(wide(fileText("src/app/menus/data/menu_bar_templates.txt")).c_str());
+  REQUIRE(bar.isArray());
+  std::vector<Item> items;
+  for (uint32_t t = 0; t < bar.getArrayZ()->length(); ++t) collectItems(bar.getArrayZ()->arrayAtIndexZ(t), 0, &items);
+  REQUIRE(items.size() > 100);
+
+  for (const Item& item : items) {
+    const std::string command = stringified(item.command);
+    INFO(item.label << ": " << command);
+    ScriptedApp s;
+    REQUIRE(s.run(u"[newShow corvel_ :addInitialBlueprints :applyDefaultBlueprints :addInitialLaunchPosition]") !=
+            "error");
+    REQUIRE(s.rows(KindPositions)->length() == 9);
+    addRows(s.f.app, KindScript, u"[{[actionTime 1000]}]", {});
+    s.run(u"[setq thisChoreographySession corvel_]");
+    U_val out;
+    s.f.ev.evaluateText(&out, wide(command).c_str());
+    const std::string error =
+        s.f.ev.hasError() && s.f.ev.errorText() ? u8(s.f.ev.errorText()) : std::string(s.f.ev.hasError() ? "?" : "");
+    INFO(error);
+    if (error.find("non-function") != std::string::npos && namesAnyOf(item.command, elsewhere)) {
+      continue;
+    }
+    CHECK(error.find("non-function") == std::string::npos);
+  }
+}
