@@ -72,6 +72,14 @@ struct ScriptedApp : SessionMenusInstalled {
   // The environments of the commands' calls hold the application map in
   // cycles of their own: they go before the application does.
   ~ScriptedApp() {
+    // The evaluator keeps the form of its last error (which may hold the
+    // application) until the next error: one of plain numbers takes its
+    // place, so that the application does not outlive the fixture's
+    // platform inside that form.
+    if (f.ev.hasError()) {
+      U_val none;
+      f.ev.evaluateText(&none, u"[valueAt 0 0]");
+    }
     f.ev.setVariable(S::corvel_.get(), U_val(), false);
     f.ev.setVariable(S::apply_script_functions_listener.get(), U_val(), false);
     f.ev.collectGarbage();

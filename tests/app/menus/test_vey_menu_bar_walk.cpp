@@ -6,7 +6,6 @@
 #include <catch.hpp>
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,18 +21,15 @@ using Vey_tables::KindScript;
 
 namespace {
 
-std::string fileText(const std::string& relative) {
+std::string treeFileText(const std::string& relative) {
   const std::string path = sourceTreeFile(relative);
   REQUIRE(!path.empty());
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return fileText(path);
 }
 
 std::set<std::string> listedNames(const std::string& relative) {
   std::set<std::string> names;
-  std::istringstream lines(fileText(relative));
+  std::istringstream lines(treeFileText(relative));
   for (std::string line; std::getline(lines, line);) {
     line = line.substr(0, line.find('#'));
     std::istringstream words(line);
@@ -56,7 +52,7 @@ void collectItems(const U_array* items, uint32_t from, std::vector<Item>* out) {
     const U_val action = item->valAtIndex(4);
     if (!action.isArray() || action.getArrayZ()->length() == 0) continue;
     if (action.getArrayZ()->symbolAtIndexZ(0) == S::children.get()) collectItems(action.getArrayZ(), 1, out);
-    else out.push_back({stringified(item->valAtIndex(0)), action});
+    else out->push_back({stringified(item->valAtIndex(0)), action});
   }
 }
 
@@ -78,7 +74,7 @@ TEST_CASE("Every item of the menu bar runs with its dialogs cancelled and calls 
   // A port on this machine that takes no connection, should a request go.
   setenv("CORVEL3D_API_BASE", "http://127.0.0.1:9", 1);
   const std::set<std::string> elsewhere = listedNames("tests/app/menus/menu_heads_written_elsewhere.txt");
-  const U_val bar = U::read(wide(fileText("src/app/menus/data/menu_bar_templates.txt")).c_str());
+  const U_val bar = U::read(wide(treeFileText("src/app/menus/data/menu_bar_templates.txt")).c_str());
   REQUIRE(bar.isArray());
   std::vector<Item> items;
   for (uint32_t t = 0; t < bar.getArrayZ()->length(); ++t) collectItems(bar.getArrayZ()->arrayAtIndexZ(t), 0, &items);
@@ -92,7 +88,13 @@ TEST_CASE("Every item of the menu bar runs with its dialogs cancelled and calls 
             "error");
     REQUIRE(s.rows(KindPositions)->length() == 9);
     addRows(s.f.app, KindScript, u"[{[actionTime 1000]}]", {});
+    // The menus' name for the application's script object, let go before
+    // the application is.
     s.run(u"[setq thisChoreographySession corvel_]");
+    struct Unbind {
+      U_evaluator& ev;
+      ~Unbind() { ev.setVariable(S::thisChoreographySession.get(), U_val(), false); }
+    } unbind{s.f.ev};
     U_val out;
     s.f.ev.evaluateText(&out, wide(command).c_str());
     const std::string error =

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,11 @@ const char16_t* const kCleanCues =
     u" [moduleType cobra_18m_100ths] [track \"2\"]}"
     u" {[actionTime 2200] [partNumber p2] [railAddress \"10\"] [pinAddress \"2\"]"
     u" [moduleType cobra_18m_100ths] [track \"2\"]}]";
-// Two cues on one pin at different times: an export error.
+// A cue on a module type no firing system has: an export error.
+const char16_t* const kBadModuleCues =
+    u"[{[actionTime 4000] [partNumber p1] [railAddress \"10\"] [pinAddress \"1\"] [moduleType no_such_module_type]}]";
+// Two cues on one pin at different times: a warning in the dry run, which
+// the export itself refuses.
 const char16_t* const kConflictingCues =
     u"[{[actionTime 4000] [partNumber p1] [railAddress \"10\"] [pinAddress \"1\"] [moduleType cobra_18m_100ths]}"
     u" {[actionTime 6000] [partNumber p2] [railAddress \"10\"] [pinAddress \"1\"] [moduleType cobra_18m_100ths]}]";
@@ -64,11 +67,6 @@ std::vector<std::string> filesIn(const std::filesystem::path& folder) {
   return names;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
@@ -88,7 +86,7 @@ TEST_CASE("A firing script is written to the file chosen once its summary is agr
     CHECK(contains(s.messages()[0], "Continue?"));
     CHECK(contains(s.messages()[1], "Summary of exported files"));
     REQUIRE(filesIn(folder) == std::vector<std::string>{"show.csv"});
-    const std::string written = readFile(folder / "show.csv");
+    const std::string written = fileText((folder / "show.csv").string());
     CHECK(written.rfind("#version 2.0\r\n", 0) == 0);
     CHECK(contains(written, "E-peony"));
   }
@@ -113,7 +111,7 @@ TEST_CASE("A firing script with errors is not written; warnings are asked about"
   const std::filesystem::path folder = newScratchFolder();
 
   SECTION("errors are shown and nothing is asked") {
-    addCues(s, kConflictingCues);
+    addCues(s, kBadModuleCues);
     dialogs->queueAnswer(wide((folder / "show.csv").string()));
     CHECK(s.run(u"[safeExportScript corvel_]") == "error");
     REQUIRE(s.messages().size() == 1);
@@ -132,6 +130,16 @@ TEST_CASE("A firing script with errors is not written; warnings are asked about"
     CHECK(s.run(u"[safeExportScript corvel_]") == "ok");
     CHECK(filesIn(folder) == std::vector<std::string>{"warned.csv"});
   }
+  SECTION("a warning the export itself refuses: its errors are shown, nothing is written") {
+    addCues(s, kConflictingCues);
+    s.answers->queueAnswer(U_val(S::ok.get()));
+    dialogs->queueAnswer(wide((folder / "refused.csv").string()));
+    CHECK(s.run(u"[safeExportScript corvel_]") == "error");
+    REQUIRE(s.messages().size() == 2);
+    CHECK(contains(s.messages()[0], "Warnings:"));
+    CHECK(contains(s.messages()[1], "Errors:"));
+    CHECK(filesIn(folder).empty());
+  }
   CHECK(filesIn(folder).size() <= 1);
 }
 
@@ -147,19 +155,22 @@ TEST_CASE("The show's tables are exported in the format of the filter chosen", "
     const char* name;
     int filter;
     const char* written;  // the file the export makes
+    const char* starts;   // how it starts
     const char* holds;    // a text of its rows
   };
   const Case cases[] = {
-      {u"[safeExportShow corvel_ 'activeShow undefined]", "tables", 14, "tables.csv", "##scriptRow,"},
-      {u"[safeExportShow corvel_ 'activeShow :corvelGeneric]", "generic", 14, "generic.csv", "E-peony"},
-      {u"[safeExportShowDirectorCsv corvel_]", "director", 14, "director.csv", "E-peony"},
-      {u"[safeExportShow corvel_ 'activeShow undefined]", "text", 2, "text.txt", "##scriptRow\t"},
+      {u"[safeExportShow corvel_ 'activeShow undefined]", "tables", 14, "tables.csv", "", "##scriptRow,"},
+      {u"[safeExportShow corvel_ 'activeShow :corvelGeneric]", "generic", 14, "generic.csv",
+       "FIRING_HEADER_ROW,Time Cue Number,", "E-peony"},
+      {u"[safeExportShowDirectorCsv corvel_]", "director", 14, "director.csv", "CUE,HH,MM,SS,FF,", "E-peony"},
+      {u"[safeExportShow corvel_ 'activeShow undefined]", "text", 2, "text.txt", "", "##scriptRow\t"},
   };
   for (const Case& c : cases) {
     INFO(u8(c.command));
     dialogs->queueAnswer(wide((folder / c.name).string()), c.filter);
     CHECK(s.run(c.command) == "ok");
-    const std::string written = readFile(folder / c.written);
+    const std::string written = fileText((folder / c.written).string());
+    CHECK(written.rfind(c.starts, 0) == 0);
     CHECK(contains(written, c.holds));
     CHECK(written.rfind("\xef\xbb\xbf", 0) == std::string::npos);
     CHECK(contains(written, "\r\n"));
@@ -187,7 +198,7 @@ TEST_CASE("The effects shown are exported; the generic effects are not", "[app][
     REQUIRE(s.run(u"[selectParts corvel_ 2]") == "ok");
     dialogs->queueAnswer(wide((folder / "effects").string()), 14);
     CHECK(s.run(u"[safeExportParts corvel_]") == "ok");
-    const std::string written = readFile(folder / "effects.csv");
+    const std::string written = fileText((folder / "effects.csv").string());
     CHECK(contains(written, "p1,"));
     CHECK(contains(written, "F-peony"));
     dialogs->queueCancel();
@@ -195,7 +206,8 @@ TEST_CASE("The effects shown are exported; the generic effects are not", "[app][
     CHECK(filesIn(folder).size() == 1);
   }
   SECTION("the generic effects shown: refused with a reason") {
-    REQUIRE(s.run(u"[selectParts corvel_ 1]") == "ok");
+    // The generic effects are shown at first.
+    REQUIRE(s.run(u"[appCommand corvel_ [quote activePartsId]]") == "1");
     CHECK(s.run(u"[safeExportParts corvel_]") == "error");
     REQUIRE(s.messages().size() == 1);
     CHECK(contains(s.messages()[0], "Please show an effects file"));
