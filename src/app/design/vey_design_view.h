@@ -337,6 +337,9 @@ class Vey_designView : public K_callbackHandlerApi,
   bool eventSelected(int32_t sid);
   bool modelSelected(int32_t sid);
   int32_t selectedEventCount();
+  // The row of the sid selected or not in the table of the kind, in one
+  // change of the table; alone: every other row unselected first.
+  void setRowSelected(int kind, int32_t sid, bool selected, bool alone = false);
 
   // ---- The developer's slider panel (vey_design_view_sliders.cpp) -------------
   // A press inside the canvas while the panel shows: a row's setting, or

@@ -133,13 +133,7 @@ void Vey_designView::beginPositionDrag(const double* pressPoint, const double* l
   // 6. An unselected position becomes the only selection.
   r.wasSelected = positionSelected(sid);
   if (!r.wasSelected) {
-    if (K_table* positions = tableOf(Vey_tables::KindPositions)) {
-      K_tableChangeScope scope(positions);
-      positions->unselectAll();
-      U_val selection = U_val::newMap();
-      selection.getMapZ()->setAtKey(int32_t(sid), U_val(true));
-      positions->applySelectionMap(selection.getMapZ());
-    }
+    setRowSelected(Vey_tables::KindPositions, sid, true, true);
     playSound(S::mouseDown.get());
   }
 }
@@ -170,13 +164,7 @@ void Vey_designView::beginModelDrag(const double* pressPoint, const double* loca
   r.dragPlaneNormal = normal;
   r.wasSelected = modelSelected(sid);
   if (!r.wasSelected) {
-    if (K_table* models = tableOf(Vey_tables::KindModels)) {
-      K_tableChangeScope scope(models);
-      models->unselectAll();
-      U_val selection = U_val::newMap();
-      selection.getMapZ()->setAtKey(int32_t(sid), U_val(true));
-      models->applySelectionMap(selection.getMapZ());
-    }
+    setRowSelected(Vey_tables::KindModels, sid, true, true);
     playSound(S::mouseDown.get());
   }
 }

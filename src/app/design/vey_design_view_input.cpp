@@ -381,12 +381,7 @@ void Vey_designView::pressModel(const Vey_viewPick& pick, const PointerEvent& e,
   }
   // Shift alone toggles the model.
   const bool wasSelected = modelSelected(pick.sid);
-  if (K_table* models = tableOf(Vey_tables::KindModels)) {
-    K_tableChangeScope scope(models);
-    U_val selection = U_val::newMap();
-    selection.getMapZ()->setAtKey(int32_t(pick.sid), U_val(!wasSelected));
-    models->applySelectionMap(selection.getMapZ());
-  }
+  setRowSelected(Vey_tables::KindModels, pick.sid, !wasSelected);
   playSound(wasSelected ? S::altMouseDown.get() : S::mouseDown.get());
 }
 
@@ -408,14 +403,8 @@ void Vey_designView::pressPosition(const Vey_viewPick& pick, const PointerEvent&
     return;
   }
   const bool wasSelected = positionSelected(sid);
-  K_table* positions = tableOf(Vey_tables::KindPositions);
   if (e.shift() && (!e.control() || locked)) {
-    if (positions) {
-      K_tableChangeScope scope(positions);
-      U_val selection = U_val::newMap();
-      selection.getMapZ()->setAtKey(int32_t(sid), U_val(!wasSelected));
-      positions->applySelectionMap(selection.getMapZ());
-    }
+    setRowSelected(Vey_tables::KindPositions, sid, !wasSelected);
     recordPositionClick(sid);
     if (!wasSelected) rotationWidgetSid_ = sid;
     playSound(wasSelected ? S::altMouseDown.get() : S::mouseDown.get());
@@ -424,13 +413,7 @@ void Vey_designView::pressPosition(const Vey_viewPick& pick, const PointerEvent&
   if (locked) {
     recordPositionClick(sid);
     const bool amongOthers = wasSelected && selectedPositionCount() >= 2;
-    if (positions && (amongOthers || !wasSelected)) {
-      K_tableChangeScope scope(positions);
-      positions->unselectAll();
-      U_val selection = U_val::newMap();
-      selection.getMapZ()->setAtKey(int32_t(sid), U_val(true));
-      positions->applySelectionMap(selection.getMapZ());
-    }
+    if (amongOthers || !wasSelected) setRowSelected(Vey_tables::KindPositions, sid, true, true);
     if (amongOthers) playSound(S::altMouseDown.get());
     else if (!wasSelected) playSound(S::mouseDown.get());
     return;
@@ -478,13 +461,7 @@ void Vey_designView::dropDraggedPart() {
     playSound(S::operation.get());
   } else if (hoveredEvent_ != -1 && statusEvent_ != -1) {
     // The hover keeps the hovered effect's sid as its status event.
-    if (K_table* script = tableOf(Vey_tables::KindScript)) {
-      K_tableChangeScope scope(script);
-      script->unselectAll();
-      U_val selection = U_val::newMap();
-      selection.getMapZ()->setAtKey(int32_t(statusEvent_), U_val(true));
-      script->applySelectionMap(selection.getMapZ());
-    }
+    setRowSelected(Vey_tables::KindScript, statusEvent_, true, true);
     app_->enqueueCommand(U_val::newArray({U_val(S::replacePart.get()), quoted(data)}));
     playSound(S::operation.get());
   } else {
@@ -604,6 +581,16 @@ bool Vey_designView::modelSelected(int32_t sid) {
   Vey_representedModel* model = nullptr;
   int generation = 0;
   return show_ && show_->representedModelBySid(sid, &model, &generation) == Ok && model && model->selected;
+}
+
+void Vey_designView::setRowSelected(int kind, int32_t sid, bool selected, bool alone) {
+  K_table* table = tableOf(kind);
+  if (!table) return;
+  K_tableChangeScope scope(table);
+  if (alone) table->unselectAll();
+  U_val selection = U_val::newMap();
+  selection.getMapZ()->setAtKey(sid, U_val(selected));
+  table->applySelectionMap(selection.getMapZ());
 }
 
 int32_t Vey_designView::selectedEventCount() {
