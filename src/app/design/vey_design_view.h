@@ -383,10 +383,6 @@ class Vey_designView : public K_callbackHandlerApi,
   void updatePositionDrag(const double* localPoint, const double* canvasSize, int32_t modifiers);
   void updateModelDrag(const double* localPoint, const double* canvasSize);
   void updateEffectAngleDrag(const double* localPoint, const double* canvasSize);
-  // The pan and tilt changes the dragged effect's angle ring gives for the
-  // pointer; false when the effect is gone or no ring segment shows.
-  bool effectRingChange(double* outPanChange, double* outTiltChange, const double* localPoint,
-                        const double* canvasSize);
   void updateSelectionRectangle(const double* localPoint, const double* canvasSize, int32_t modifiers);
   // The ends of a release (vey_design_view_drag_ends.cpp): a drag that
   // moved folds a duplication into its own undo step; one that did not is

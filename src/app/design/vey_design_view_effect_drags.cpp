@@ -42,20 +42,14 @@ int turnSelectedEvents(K_rowStoreApi* store, double panChange, double tiltChange
 
 }  // namespace
 
-bool Vey_designView::effectRingChange(double* outPanChange, double* outTiltChange, const double* localPoint,
-                                      const double* canvasSize) {
-  double change[2] = {0, 0};
-  angleFromRing(change, drag_.effect.angles, localPoint, canvasSize);
-  *outPanChange = change[0], *outTiltChange = change[1];
-  return true;
-}
-
 void Vey_designView::updateEffectAngleDrag(const double* localPoint, const double* canvasSize) {
   Vey_viewDragRecord::Effect& r = drag_.effect;
   Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindScript) : nullptr;
   if (!session) return;
-  double pan = 0, tilt = 0;
-  if (!effectRingChange(&pan, &tilt, localPoint, canvasSize)) pan = tilt = 0;
+  // No change when the effect is gone or no ring segment shows.
+  double ring[2] = {0, 0};
+  angleFromRing(ring, r.angles, localPoint, canvasSize);
+  const double pan = ring[0], tilt = ring[1];
   K_rowStoreApi* store = session->table()->rowStore();
   auto change = [&](bool zero) { return turnSelectedEvents(store, zero ? 0 : pan, zero ? 0 : tilt); };
   if (!editDragStep(session->table(), &r.moved, r.control, &r.undoCount, r.localPressPoint, localPoint, canvasSize,
