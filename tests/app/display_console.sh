@@ -25,8 +25,11 @@ fail() {
   exit 1
 }
 waitFor() {
+  # The condition is kept apart from the positional parameters: a condition
+  # that runs "set --" would otherwise replace itself after its first try.
+  waitCondition=$1
   tries=0
-  until eval "$1" >/dev/null 2>&1; do
+  until eval "$waitCondition" >/dev/null 2>&1; do
     tries=$((tries + 1))
     [ $tries -gt 120 ] && return 1
     sleep 0.5
