@@ -80,10 +80,12 @@ CORVEL3D_USER_DIR=$user CORVEL3D_API_BASE=http://127.0.0.1:9 PATH="$user/bin:$PA
   >"$log" 2>&1 &
 pid=$!
 waitFor() {
+  # Kept apart from $1 and $2, which a condition running "set --" replaces.
+  waitTenths=$1 waitCondition=$2
   tries=0
-  until eval "$2" >/dev/null 2>&1; do
+  until eval "$waitCondition" >/dev/null 2>&1; do
     tries=$((tries + 1))
-    [ $tries -gt "$1" ] && return 1
+    [ $tries -gt "$waitTenths" ] && return 1
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done

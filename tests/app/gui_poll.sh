@@ -4,10 +4,12 @@
 # names of the keys the X server holds down (none: nothing): a key a tool
 # pressed and never released repeats into whatever window has the focus.
 waitFor() {
+  # Kept apart from $1 and $2, which a condition running "set --" replaces.
+  waitTenths=$1 waitCondition=$2
   tries=0
-  until eval "$2" >/dev/null 2>&1; do
+  until eval "$waitCondition" >/dev/null 2>&1; do
     tries=$((tries + 1))
-    [ $tries -gt "$1" ] && return 1
+    [ $tries -gt "$waitTenths" ] && return 1
     sleep 0.1
   done
   return 0
