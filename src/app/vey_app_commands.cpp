@@ -6,9 +6,12 @@
 #include <cstring>
 
 #include "app/appcommand/vey_effect_editor_commands.h"
+#include "app/network/vey_satellite_ground.h"
 #include "app/popups/vey_transient_windows.h"
+#include "app/render/vey_show_renderer.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_aux_parts.h"
+#include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
@@ -21,6 +24,7 @@
 #include "u/script/u_evaluator.h"
 #include "u/text/u_char.h"
 #include "u/value/u_deep_walk.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -274,6 +278,19 @@ class AppCommandsHost final : public Vey_appCommandsHost {
   }
   int fillDownAddresses(U_array* formValues) override { return app_->fillDownAddresses(formValues); }
   int setSkyImage(const char16_t* path) override { return app_->setSkyImage(path); }
+  // The ground's texture of every 3D view and render, kept as the per-user
+  // setting that renderers made later read (Vey_app::applySkyImageSetting).
+  int setGroundImage(const char16_t* path) override {
+    const bool builtIn = !path || !*path;
+    std::shared_ptr<Vey_showRenderer> renderer = app_->sharedShowRenderer();
+    if (!renderer || renderer->setGroundImage(builtIn ? nullptr : path) != Ok) return 1;
+    app_->setPerUserSetting(U::internSymbol(Vey_showRenderer::kGroundImageSetting),
+                            builtIn ? U_val() : U_val::newText(path));
+    for (Vey_show* show : app_->openShows())
+      if (Vey_designWindow* design = show ? show->designWindow() : nullptr) design->invalidate();
+    return Ok;
+  }
+  int clearSatelliteImagery() override { return Vey_sceneFunctions::clearGround(app_); }
   int saveAsDefaultConfiguration() override { return app_->saveAsDefaultConfiguration(); }
   U_val handleDialogEventNotification(const U_val& event, U_symbol* dialog) override {
     return app_->handleDialogEventNotification(event, dialog);

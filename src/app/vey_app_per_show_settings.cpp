@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/movies/vey_render_forms.h"
+#include "app/render/vey_show_renderer.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
@@ -368,12 +369,17 @@ int Vey_app::setSkyImage(const char16_t* path) {
   return Ok;
 }
 
+// The ground image the user chose (Scenery > Set ground image) goes with the
+// sky to every renderer made.
 void Vey_app::applySkyImageSetting() {
-  const U_val setting = perUserSettingValue(kSkyImage.get());
-  const char16_t* path = settingText(setting);
-  if (!showRenderer_ || !path || !*path) return;
-  if (showRenderer_->setSkyImage(path) != Ok)
-    U_LOG(u"the sky image ~p of the user settings cannot be used: the built-in sky is drawn", U_val(path));
+  if (!showRenderer_) return;
+  const char16_t* sky = settingText(perUserSettingValue(kSkyImage.get()));
+  if (sky && *sky && showRenderer_->setSkyImage(sky) != Ok)
+    U_LOG(u"the sky image ~p of the user settings cannot be used: the built-in sky is drawn", U_val(sky));
+  std::shared_ptr<Vey_showRenderer> renderer = showRenderer_->sharedRenderer();
+  const char16_t* ground = settingText(perUserSettingValue(U::internSymbol(Vey_showRenderer::kGroundImageSetting)));
+  if (renderer && ground && *ground && renderer->setGroundImage(ground) != Ok)
+    U_LOG(u"the ground image ~p of the user settings cannot be used: the built-in grass is drawn", U_val(ground));
 }
 
 // ---- The default configuration of new shows -----------------------------------------------------

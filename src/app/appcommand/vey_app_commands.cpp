@@ -23,6 +23,8 @@ U_val okOrError(bool succeeded) { return succeeded ? ok() : error(); }
 U_symbolConstant kSetSkyImage(u":setSkyImage");
 U_symbolConstant kSaveAsDefaultConfiguration(u":saveAsDefaultConfiguration");
 U_symbolConstant kDialogEventNotification(u":dialogEventNotification");
+U_symbolConstant kSetGroundImage(u":setGroundImage");
+U_symbolConstant kClearSatelliteImagery(u":clearSatelliteImagery");
 
 // The keywords in the order they are tested.
 U_symbolConstant* const kKeywords[Vey_appCommands::kNumKeywords] = {
@@ -73,6 +75,8 @@ U_symbolConstant* const kKeywords[Vey_appCommands::kNumKeywords] = {
     &kSetSkyImage,
     &kSaveAsDefaultConfiguration,
     &kDialogEventNotification,
+    &kSetGroundImage,
+    &kClearSatelliteImagery,
 };
 
 // Elements by type; a missing one or one of another type is absent.
@@ -375,6 +379,14 @@ U_val Vey_appCommands::appCommand(U_array* args) {
       U_symbol* dialog = symbolAt(args, 2);
       return mapOf(at(args, 1)) && dialog ? host_->handleDialogEventNotification(at(args, 1), dialog) : U_val(true);
     }
+    case 47: {  // :setGroundImage, the image's path (undefined: the built-in grass)
+      const U_val path = at(args, 1);
+      const char16_t* text = textOf(path);
+      if (!text && path.isDefined()) return error();
+      return okOrError(host_->setGroundImage(text) == 0);
+    }
+    case 48:  // :clearSatelliteImagery
+      return okOrError(show && host_->clearSatelliteImagery() == 0);
     default: return error();
   }
 }

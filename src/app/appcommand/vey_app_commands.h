@@ -108,6 +108,15 @@ class Vey_appCommandsHost {
     (void)path;
     return 1;
   }
+  // The ground of the 3D views from the image file (null: the built-in
+  // grass): 0, or 1 when the image cannot be used (the ground stays).
+  virtual int setGroundImage(const char16_t* path) {
+    (void)path;
+    return 1;
+  }
+  // The active show's 3D view without its satellite picture: 0, or 1
+  // without that view.
+  virtual int clearSatelliteImagery() { return 1; }
   // The active show's configuration kept for the shows made after it: 0,
   // or 1 when it could not be kept.
   virtual int saveAsDefaultConfiguration() { return 1; }
@@ -134,8 +143,9 @@ class Vey_appCommands {
 
   // The keyword symbols in the order they are tested: the 43 commands, the
   // assortment break-apart in its two forms, then the sky image and the
-  // default configuration of the menus, and the dialogs' input events.
-  static constexpr int kNumKeywords = 47;
+  // default configuration of the menus, the dialogs' input events, and the
+  // ground image and the satellite picture's removal.
+  static constexpr int kNumKeywords = 49;
   static U_symbol* keywordAt(int index);
   // [:dialogEventNotification event dialog]: what the dialogs' forms
   // evaluate at each input event (event_ bound to the event).

@@ -54,11 +54,26 @@ std::u16string Vey_sceneFunctions::mapImageAddress(const std::u16string& base, c
   return address;
 }
 
-int Vey_sceneFunctions::groundToLatLong(K_platformApi* platform, Vey_appApi* app, const std::u16string& place) {
+namespace {
+
+Vey_designView* activeDesignView(Vey_appApi* app) {
   Vey_show* show = app ? app->activeShow() : nullptr;
   Vey_designWindow* window = show ? show->designWindow() : nullptr;
   auto* designWindow = dynamic_cast<Vey_appDesignWindow*>(window);
-  Vey_designView* view = designWindow ? designWindow->view() : nullptr;
+  return designWindow ? designWindow->view() : nullptr;
+}
+
+}  // namespace
+
+int Vey_sceneFunctions::clearGround(Vey_appApi* app) {
+  Vey_designView* view = activeDesignView(app);
+  if (!view) return 1;
+  view->setSatelliteData(U_val());
+  return Ok;
+}
+
+int Vey_sceneFunctions::groundToLatLong(K_platformApi* platform, Vey_appApi* app, const std::u16string& place) {
+  Vey_designView* view = activeDesignView(app);
   if (!view) {
     U_LOG(u"setGroundToLatLong: no design view of an active show");
     return 1;

@@ -31,6 +31,9 @@ constexpr int kSide = 512;
 void setGroundToLatLong(K_platformApi* platform, U_evaluator* ev, U_array* args);
 // Ok once the design view of the active show holds the place's ground.
 int groundToLatLong(K_platformApi* platform, Vey_appApi* app, const std::u16string& place);
+// The design view of the active show without a satellite picture (its
+// ground drawn from its own texture again): Ok, or 1 without that view.
+int clearGround(Vey_appApi* app);
 // The nine levels of the place from the service at base (with its key)
 // downloaded, checked and kept in the asset cache, and Ok with *out the
 // design view's satellite data {t satdata texture_array}; 1 with the files

@@ -49,6 +49,24 @@ bool fillFromImageFile(K_platformApi* platform, const char16_t* path, RenderText
 }
 
 const char16_t* const kBuiltInSky = u"textures/evening_sky.jpg";
+const char16_t* const kBuiltInGround = u"textures/grass.jpg";
+
+// The texture from the image file of the path, or from the application's
+// own image for null or empty; 1, the texture untouched, when it cannot be
+// used.
+int refillTexture(K_platformApi* platform, const char16_t* path, const char16_t* builtInFile,
+                  RenderTexture2dProxy* texture, const char16_t* what) {
+  if (!platform || !texture) return 1;
+  if (path && *path) {
+    if (fillFromImageFile(platform, path, texture)) return Ok;
+    U_LOG(u"Vey_showRenderer: the ~p image ~p cannot be used; it stays as it was", U_val(what), U_val(path));
+    return 1;
+  }
+  char16_t* builtIn = K_pathname::newAppRelativePathname(*platform, builtInFile);
+  const bool filled = fillFromImageFile(platform, builtIn, texture);
+  delete[] builtIn;
+  return filled ? Ok : 1;
+}
 
 // The image of the application-relative file; a 1 x 1 grey stand-in, logged,
 // when the file is missing or does not decode, so the site still draws.
@@ -122,7 +140,7 @@ U_val windVelocity(const U_val& direction, const U_val& speed) {
 
 Vey_showRenderer::Vey_showRenderer(K_platformApi* platform) : platform_(platform) {
   skydome_texture_ = newImageTexture(platform, kBuiltInSky, u"Vey_showRenderer::skydome_texture_");
-  grass_texture_ = newImageTexture(platform, u"textures/grass.jpg", u"Vey_showRenderer::grass_texture_");
+  grass_texture_ = newImageTexture(platform, kBuiltInGround, u"Vey_showRenderer::grass_texture_");
 
   std::vector<float> vertices;
   std::vector<uint32_t> indices;
@@ -146,16 +164,11 @@ Vey_showRenderer::Vey_showRenderer(K_platformApi* platform) : platform_(platform
 }
 
 int Vey_showRenderer::setSkyImage(const char16_t* path) {
-  if (!platform_ || !skydome_texture_) return 1;
-  if (path && *path) {
-    if (fillFromImageFile(platform_, path, skydome_texture_.get())) return Ok;
-    U_LOG(u"Vey_showRenderer: the sky image ~p cannot be used; the sky stays", U_val(path));
-    return 1;
-  }
-  char16_t* builtIn = K_pathname::newAppRelativePathname(*platform_, kBuiltInSky);
-  const bool filled = fillFromImageFile(platform_, builtIn, skydome_texture_.get());
-  delete[] builtIn;
-  return filled ? Ok : 1;
+  return refillTexture(platform_, path, kBuiltInSky, skydome_texture_.get(), u"sky");
+}
+
+int Vey_showRenderer::setGroundImage(const char16_t* path) {
+  return refillTexture(platform_, path, kBuiltInGround, grass_texture_.get(), u"ground");
 }
 
 std::shared_ptr<Vey_showRenderer> newShowRenderer(K_platformApi* platform) {

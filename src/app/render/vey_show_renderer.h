@@ -60,6 +60,11 @@ class Vey_showRenderer {
   // at its next frame. 1, and the sky stays as it was, when the file cannot
   // be read or does not decode.
   int setSkyImage(const char16_t* path);
+  // The same for the ground's texture, which the terrain repeats as it does
+  // the built-in grass (null or empty gives the grass back).
+  int setGroundImage(const char16_t* path);
+  // The per-user setting that names the user's ground image.
+  static constexpr const char16_t* kGroundImageSetting = u"groundImage";
 
   // The cached test nodes, each a one-level copy.
   U_val dodecahedronNode();

@@ -38,10 +38,10 @@ TEST_CASE("appCommand: the keywords in their order, and what is none", "[app][ap
   CHECK(Vey_appCommands::keywordAt(0) == S::activePartsId.get());
   CHECK(Vey_appCommands::keywordAt(23) == S::download.get());
   CHECK(Vey_appCommands::keywordAt(43) == S::fillDown.get());
-  CHECK(Vey_appCommands::keywordAt(Vey_appCommands::kNumKeywords - 2) ==
-        U::internSymbol(u":saveAsDefaultConfiguration"));
-  CHECK(Vey_appCommands::keywordAt(Vey_appCommands::kNumKeywords - 1) ==
-        Vey_appCommands::dialogEventNotificationKeyword());
+  CHECK(Vey_appCommands::keywordAt(45) == U::internSymbol(u":saveAsDefaultConfiguration"));
+  CHECK(Vey_appCommands::keywordAt(46) == Vey_appCommands::dialogEventNotificationKeyword());
+  CHECK(Vey_appCommands::keywordAt(Vey_appCommands::kNumKeywords - 2) == U::internSymbol(u":setGroundImage"));
+  CHECK(Vey_appCommands::keywordAt(Vey_appCommands::kNumKeywords - 1) == U::internSymbol(u":clearSatelliteImagery"));
   CHECK(Vey_appCommands::keywordAt(Vey_appCommands::kNumKeywords) == nullptr);
   std::set<U_symbol*> distinct;
   for (int i = 0; i < Vey_appCommands::kNumKeywords; ++i) distinct.insert(Vey_appCommands::keywordAt(i));

@@ -1,13 +1,10 @@
 // Every item of the menu bar chosen once, on a new show with its nine launch
 // positions and one event, with every dialog, question and file dialog
-// answered Cancel: no command may call a function that nothing defines,
-// except the commands whose heads other work still writes (the list in
-// menu_heads_written_elsewhere.txt).
+// answered Cancel: no command may call a function that nothing defines.
 #include <catch.hpp>
 
 #include <cstdlib>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,18 +22,6 @@ std::string treeFileText(const std::string& relative) {
   const std::string path = sourceTreeFile(relative);
   REQUIRE(!path.empty());
   return fileText(path);
-}
-
-std::set<std::string> listedNames(const std::string& relative) {
-  std::set<std::string> names;
-  std::istringstream lines(treeFileText(relative));
-  for (std::string line; std::getline(lines, line);) {
-    line = line.substr(0, line.find('#'));
-    std::istringstream words(line);
-    std::string name;
-    if (words >> name) names.insert(name);
-  }
-  return names;
 }
 
 struct Item {
@@ -57,23 +42,12 @@ void collectItems(const U_array* items, uint32_t from, std::vector<Item>* out) {
 }
 
 // Whether the command's head (or a call inside it) is one of the names.
-bool namesAnyOf(const U_val& form, const std::set<std::string>& names) {
-  if (!form.isArray()) return false;
-  const U_array* call = form.getArrayZ();
-  U_symbol* head = call->length() > 0 ? call->symbolAtIndexZ(0) : nullptr;
-  if (head && names.count(u8(head->name_))) return true;
-  for (uint32_t i = 1; i < call->length(); ++i)
-    if (namesAnyOf(call->valAtIndex(i), names)) return true;
-  return false;
-}
-
 }  // namespace
 
 TEST_CASE("Every item of the menu bar runs with its dialogs cancelled and calls only what is defined",
           "[app][menus][menuWalk]") {
   // A port on this machine that takes no connection, should a request go.
   setenv("CORVEL3D_API_BASE", "http://127.0.0.1:9", 1);
-  const std::set<std::string> elsewhere = listedNames("tests/app/menus/menu_heads_written_elsewhere.txt");
   const U_val bar = U::read(wide(treeFileText("src/app/menus/data/menu_bar_templates.txt")).c_str());
   REQUIRE(bar.isArray());
   std::vector<Item> items;
@@ -100,9 +74,6 @@ TEST_CASE("Every item of the menu bar runs with its dialogs cancelled and calls 
     const std::string error =
         s.f.ev.hasError() && s.f.ev.errorText() ? u8(s.f.ev.errorText()) : std::string(s.f.ev.hasError() ? "?" : "");
     INFO(error);
-    if (error.find("non-function") != std::string::npos && namesAnyOf(item.command, elsewhere)) {
-      continue;
-    }
     CHECK(error.find("non-function") == std::string::npos);
   }
 }

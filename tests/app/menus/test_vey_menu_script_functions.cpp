@@ -1,7 +1,6 @@
 // The menus' commands in the script-function file: every head the menu bar's
-// and the context menus' data files name is bound after start-up (but for
-// the heads other work writes into the same file, which
-// menu_heads_written_elsewhere.txt lists); and the editing commands run on
+// and the context menus' data files name is bound after start-up; and the
+// editing commands run on
 // a show with their dialogs and message boxes answered from a scripted
 // list: what they change, that each change is one undo step, that a
 // refusal is explained and a cancelled dialog does nothing.
@@ -94,21 +93,6 @@ std::set<std::string> menuHeads() {
   return heads;
 }
 
-// The names of the list, one a line; # starts a comment.
-std::set<std::string> listedNames(const std::string& relative) {
-  const std::string path = sourceTreeFile(relative);
-  REQUIRE(!path.empty());
-  std::set<std::string> names;
-  std::istringstream lines(fileText(path));
-  for (std::string line; std::getline(lines, line);) {
-    line = line.substr(0, line.find('#'));
-    std::istringstream words(line);
-    std::string name;
-    if (words >> name) names.insert(name);
-  }
-  return names;
-}
-
 }  // namespace
 
 TEST_CASE("Every command of the menu bar and the context menus is bound after start-up",
@@ -123,7 +107,6 @@ TEST_CASE("Every command of the menu bar and the context menus is bound after st
   CHECK_FALSE(log.contains("not evaluated"));
   CHECK_FALSE(log.contains("failed"));
 
-  const std::set<std::string> elsewhere = listedNames("tests/app/menus/menu_heads_written_elsewhere.txt");
   const std::set<std::string> heads = menuHeads();
   // The walk reaches into sub-menus and into the quoted commands of context
   // items.
@@ -135,13 +118,7 @@ TEST_CASE("Every command of the menu bar and the context menus is bound after st
     U_val bound;
     ev->lookup(&bound, U::internSymbol(wide(head).c_str()));
     INFO(head);
-    if (elsewhere.count(head)) CHECK_FALSE(bound.isDefined());  // once bound, the name leaves the list
-    else CHECK(bound.isDefined());
-  }
-  // The list holds only heads the menus name.
-  for (const std::string& name : elsewhere) {
-    INFO(name);
-    CHECK(heads.count(name));
+    CHECK(bound.isDefined());
   }
   delete services;
   U::deleteEvaluator(ev);
