@@ -72,8 +72,10 @@ painted() {
 sleep 0.5
 waitFor painted || fail "the account form was never drawn"
 echo "the account form; screenshot kept in $shot"
-xdotool windowfocus --sync "$account" 2>/dev/null || xdotool windowfocus "$account"
-xdotool key Return
+# The form has no field to type into: its Enter button, at the lower right
+# left of Cancel, closes it.
+set -- $(geometryOf "$account")
+xdotool mousemove --sync $(($1 + $3 - 159)) $(($2 + $4 - 40)) click 1
 waitFor 'grep -q "\[account " "$log"' || fail "safeAccount did not answer"
 grep -q '\[account ok\]' "$log" || fail "safeAccount did not answer ok"
 waitFor '[ "$(count)" -eq 0 ]' || fail "the account form stayed open"
