@@ -12,7 +12,9 @@
 # a PDF to the file the save dialog answers (pdfinfo reads it; its first page,
 # report_page1.png in USER_FOLDER, has text on it) and hands it to the
 # desktop's handler, and File > Close closes the show (the title is "Corvel"
-# again). File > Admin has five items, no "Crash Corvel3D...". With
+# again). Help > About Corvel3D with nobody signed in opens the sign-in
+# form (account_sign_in.png in USER_FOLDER), which Cancel closes without a
+# request. File > Admin has five items, no "Crash Corvel3D...". With
 # CORVEL3D_ADMIN_MODE=1 the bar has a fourteenth title, Admin, and File >
 # Admin has the crash item too.
 #   gui_menus.sh GUI_PROGRAM CLOSE_CLIENT USER_FOLDER BAR_SHOT HELP_SHOT SOURCE_ROOT
@@ -256,6 +258,36 @@ xdotool key Return
 waitFor 100 '! helpWindow' || fail "the help window stays after Return"
 held=$(heldKeys)
 [ -z "$held" ] || fail "keys still held down in the X server after the help window: $held"
+# Help > About Corvel3D, the first item: nobody is signed in, so the
+# sign-in form comes; its Cancel button (at the lower right) closes it.
+otherWindow() {
+  for q in $(xdotool search --onlyvisible --classname corvel3d 2>/dev/null); do
+    [ "$q" = "$window" ] && continue
+    xwininfo -id "$q" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+    xwininfo -id "$q" | grep -q 'Width: *[1-9][0-9][0-9]' || continue
+    echo "$q"
+    return 0
+  done
+  return 1
+}
+choose 12 1
+waitFor 100 otherWindow || fail "Help > About opened no window"
+form=$(otherWindow)
+fg=$(xwininfo -id "$form")
+fx=$(echo "$fg" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')
+fy=$(echo "$fg" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')
+fw=$(echo "$fg" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')
+fh=$(echo "$fg" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')
+signInShot="$user/account_sign_in.png"
+formDrawn() {
+  xwd -root -silent | convert xwd:- -crop "${fw}x${fh}+${fx}+${fy}" +repage "$signInShot" || return 1
+  n=$(convert "$signInShot" -colorspace gray -threshold 50% -negate -format "%[fx:int(mean*w*h)]" info:)
+  [ "$n" -gt 300 ]
+}
+waitFor 50 formDrawn || fail "the sign-in form in $signInShot has $n dark pixels"
+echo "Help > About: the sign-in form, ${fw}x${fh}; screenshot kept in $signInShot"
+xdotool mousemove --sync $((fx + fw - 61)) $((fy + fh - 30)) click 1
+waitFor 100 '! otherWindow' || fail "the sign-in form stays after Cancel"
 # File > Admin: without admin mode no crash item.
 rows=$(adminRows) || { echo "$rows"; exit 1; }
 [ "$rows" -eq 5 ] || fail "File > Admin has $rows items, not 5"
