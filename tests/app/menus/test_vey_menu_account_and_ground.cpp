@@ -216,12 +216,13 @@ TEST_CASE("The ground image comes from the file chosen, and back from the built-
     REQUIRE(s.f.app->sharedShowRenderer() != renderer);
     CHECK(s.f.app->sharedShowRenderer()->grassTexture()->getWidth() == customWidth);
 
-    // Files that are no image, or are missing, leave the ground and the
-    // setting as they were.
+    // Files that are no image, are missing or are a folder leave the ground
+    // and the setting as they were.
     const std::filesystem::path folder = newScratchFolder();
     std::ofstream(folder / "ground.png") << "not an image";
     std::ofstream(folder / "empty.jpg");
-    for (const std::filesystem::path& bad : {folder / "ground.png", folder / "empty.jpg", folder / "missing.png"}) {
+    for (const std::filesystem::path& bad :
+         {folder / "ground.png", folder / "empty.jpg", folder / "missing.png", folder}) {
       INFO(bad.string());
       const int32_t generation = s.f.app->sharedShowRenderer()->grassTexture()->generation_;
       s.answers->queueAnswer(U_val(S::yes.get()));
