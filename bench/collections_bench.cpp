@@ -31,6 +31,7 @@
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
+using partsBench::distinctDescription;
 using partsBench::FolderPlatform;
 using partsBench::numbered;
 using partsBench::part;
@@ -43,23 +44,6 @@ constexpr int kShows = 3;
 
 double msSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The n-th of more than 500 different descriptions: calibres, colours and
-// break types crossed, every tenth a cake of its own shot count.
-std::u16string distinctDescription(int n) {
-  static const char* const sizes[] = {"2", "2.5", "3", "4", "5", "6", "8", "10", "12"};
-  static const char* const colours[] = {"red",   "green",  "blue", "gold",   "silver", "purple",
-                                        "white", "orange", "pink", "yellow", "lemon",  "aqua"};
-  static const char* const breaks[] = {"peony", "chrysanthemum", "willow", "palm",   "crossette",
-                                       "ring",  "brocade",       "dahlia", "kamuro", "strobe"};
-  std::string text;
-  if (n % 10 == 9) {
-    text = std::to_string(9 + n / 10) + " shot " + colours[n % 12] + " " + breaks[(n / 12) % 10] + " cake";
-  } else {
-    text = std::string(sizes[n % 9]) + " in " + colours[(n / 9) % 12] + " " + breaks[(n / 108) % 10];
-  }
-  return std::u16string(text.begin(), text.end());
 }
 
 }  // namespace
