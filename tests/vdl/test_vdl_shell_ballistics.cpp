@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "vdl/timing/vdl_shell_ballistics.h"
 
@@ -109,5 +110,33 @@ TEST_CASE("searches for targets no speed reaches end", "[vdl_ballistics]") {
     double speed = -1, time = -1;
     CHECK(launchSpeedForHeight(100, nan, 0.0, &speed, &time) == 0);
     CHECK(speed == kMaxLaunchSpeed);
+  }
+}
+
+TEST_CASE("a repeated search answers what a first search answers", "[vdl_ballistics]") {
+  // A thread of its own starts with no answers kept.
+  struct Answer {
+    double speed = -1, time = -1, within = -1;
+  };
+  auto search = [](double height, double drag, double fraction, double T) {
+    Answer a;
+    launchSpeedForHeight(height, drag, fraction, &a.speed, &a.time);
+    launchSpeedForHeightWithin(height, T, drag, &a.within);
+    return a;
+  };
+  const double cases[][4] = {{100, 0.003, 0.0, 3.0}, {61.0, 0.004, 0.2, 2.5}, {250, 0.002, 0.0, 6.0}};
+  for (const auto& c : cases) {
+    Answer fresh;
+    std::thread([&] { fresh = search(c[0], c[1], c[2], c[3]); }).join();
+    const Answer first = search(c[0], c[1], c[2], c[3]);
+    const Answer again = search(c[0], c[1], c[2], c[3]);
+    for (const Answer* a : {&first, &again}) {
+      CHECK(a->speed == fresh.speed);
+      CHECK(a->time == fresh.time);
+      CHECK(a->within == fresh.within);
+    }
+    // A neighbouring height is searched for itself.
+    const Answer near = search(c[0] + 1.0, c[1], c[2], c[3]);
+    CHECK(near.speed > first.speed);
   }
 }

@@ -1,5 +1,7 @@
 // Token properties: the records of terms and token lists and the two merge
 // rules, on the shipped vocabulary's test terms and on small dictionaries.
+#include <vector>
+
 #include "child_process.h"
 #include "vdl/tokens/vdl_tokens.h"
 #include "vdl_test_support.h"
@@ -118,5 +120,46 @@ TEST_CASE("merging a number with another kind stops the program", "[vdl_parser]"
         runInChild([&] { Vdl_tokens::mergePropertyMaps(U::read(c.earlier), U::read(c.later), c.mode); });
     CHECK(result.aborted());
     CHECK(result.err.find("can't merge token properties with different types\nav: ") != std::string::npos);
+  }
+}
+
+TEST_CASE("records cut to a few keys merge at those keys as the whole records do", "[vdl_parser]") {
+  PlatformScope scope;
+  Vdl_builder builder;
+  REQUIRE(builder.init(scope.platform) == 0);
+  std::shared_ptr<Vdl_parser> parser = builder.parser();
+  REQUIRE(parser);
+  const Vdl_vocabulary& vocab = parser->vocabulary();
+  // Token lists of the shipped terms and of the test terms, with nested
+  // maps, products, first values and flags on both sides of each merge.
+  const char16_t* const lists[] = {u"red peony",
+                                   u"gold willow with crackling tail",
+                                   u"blue strobe comet",
+                                   u"test_submap_foo_350_bar_375_ccc_500 test_submap_foo_200_bar_300_ddd_600",
+                                   u"test_abc5 test_acd9",
+                                   u"flagged2 flagged abc abc",
+                                   u""};
+  for (const char16_t* text : lists) {
+    U_val record = Vdl_tokens::computeTokenListProperties(vocab, tokenList(text));
+    for (Vdl_vocabulary::SystemRecord which : {Vdl_vocabulary::SystemDefault, Vdl_vocabulary::SystemIsShell}) {
+      const U_val system = vocab.systemRecord(which);
+      const U_val whole = Vdl_tokens::mergeTokenListProperties(record, system);
+      // Every key of the merged maps, each alone, and a key neither holds.
+      for (U_symbol* part : {S::product.get(), S::first.get(), S::firstToken.get()}) {
+        std::vector<U_symbol*> keys{S::isWith.get()};
+        for (U_mapIterator it = whole[part].getMapZ()->begin(); !it.atEnd(); it.next())
+          if (it.getKey().isSymbol()) keys.push_back(it.getKey().getSymbolZ());
+        for (U_symbol* key : keys) {
+          INFO(u8(text) << ": " << u8(part->name_) << " " << u8(key->name_));
+          const U_val cut = Vdl_tokens::mergeTokenListProperties(Vdl_tokens::newRecordOfKeys(record, {key}),
+                                                                 Vdl_tokens::newRecordOfKeys(system, {key}));
+          CHECK(shown(U_val::access(U_val(), cut, {U_val(part), U_val(key)})) ==
+                shown(U_val::access(U_val(), whole, {U_val(part), U_val(key)})));
+          CHECK(cut[part].getMapZ()->length() <= 1);
+        }
+      }
+      CHECK(shown(Vdl_tokens::newRecordOfKeys(whole, {S::tip.get()})[S::tokens.get()]) ==
+            shown(whole[S::tokens.get()]));
+    }
   }
 }

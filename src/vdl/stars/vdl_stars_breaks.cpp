@@ -56,9 +56,24 @@ U_val Vdl_stars::newBreakInfo(const Vdl_vocabulary& vocab, const U_val& breakPar
   const double caliber = at(breakParams, S::caliber.get()).getDoubleZ();
   U_val breakType = at(breakParams, S::breakType.get());
   U_val stratum = at(breakParams, S::breakStratum.get());
-  U_val P = Vdl_tokens::mergeTokenListProperties(properties, vocab.systemRecord(Vdl_vocabulary::SystemDefault));
-  if (impliesInclusionBreak(vocab, properties))
-    P = Vdl_tokens::mergeTokenListProperties(P, vocab.systemRecord(Vdl_vocabulary::SystemIsInclusionBreak));
+  // Only the break type's definition and the wind friction are read of the
+  // merged record: a break type the records are cut to (with the size
+  // curves that scale them) before they are merged.
+  U_val P;
+  if (breakType.isSymbol()) {
+    const auto keys = {breakType.getSymbolZ(), S::windFriction.get(), S::particleSizeCurveTable.get()};
+    auto cut = [&](Vdl_vocabulary::SystemRecord which) {
+      return Vdl_tokens::newRecordOfKeys(vocab.systemRecord(which), keys);
+    };
+    P = Vdl_tokens::mergeTokenListProperties(Vdl_tokens::newRecordOfKeys(properties, keys),
+                                             cut(Vdl_vocabulary::SystemDefault));
+    if (impliesInclusionBreak(vocab, properties))
+      P = Vdl_tokens::mergeTokenListProperties(P, cut(Vdl_vocabulary::SystemIsInclusionBreak));
+  } else {
+    P = Vdl_tokens::mergeTokenListProperties(properties, vocab.systemRecord(Vdl_vocabulary::SystemDefault));
+    if (impliesInclusionBreak(vocab, properties))
+      P = Vdl_tokens::mergeTokenListProperties(P, vocab.systemRecord(Vdl_vocabulary::SystemIsInclusionBreak));
+  }
   U_val D = newProductProps(P, caliber);
   const double starSize = numberOr(U_val::access(U_val(), D, breakType, S::starSize.get()), 1.0);
   const double childSize = starSize * caliber;

@@ -35,8 +35,14 @@ void Vdl_stars::appendToEmitList(const U_val& starDescription, const U_val& emit
 
 int Vdl_stars::addFlash(const Vdl_vocabulary& vocab, const U_val& starDescription, const U_val& properties,
                         U_symbol* name, double caliber) {
-  U_val resolved = newProductProps(
-      Vdl_tokens::mergeTokenListProperties(properties, vocab.systemRecord(Vdl_vocabulary::SystemDefault)), caliber);
+  // Only the flash is read of the merged record: both are cut to it (and
+  // the size curves that scale it) before they are merged.
+  const auto keys = {name, S::particleSizeCurveTable.get()};
+  U_val resolved =
+      newProductProps(Vdl_tokens::mergeTokenListProperties(
+                          Vdl_tokens::newRecordOfKeys(properties, keys),
+                          Vdl_tokens::newRecordOfKeys(vocab.systemRecord(Vdl_vocabulary::SystemDefault), keys)),
+                      caliber);
   U_val flash = at(resolved, name);
   U_VERIFY(flash.isMap());
   flash.setAtKey(U_val(S::sparkSize.get()), U_val(numberOr(at(flash, S::sparkSize.get()), 0.0) * caliber));

@@ -82,11 +82,17 @@ U_val Vdl_stars::newTip(const Vdl_vocabulary& vocab, const U_val& starProps, con
                         hasCharcoalTrail(vocab, starProps, clauseProps) ||
                         hasActiveTrail(vocab, starProps, clauseProps);
   const bool induced = (isShell || anyTrail) && !tipAsked;
-  U_val P = starProps;
-  if (induced) P = Vdl_tokens::mergeTokenListProperties(P, vocab.systemRecord(Vdl_vocabulary::SystemIsInducedTip));
-  if (isShell) P = Vdl_tokens::mergeTokenListProperties(P, vocab.systemRecord(Vdl_vocabulary::SystemIsShell));
-  if (isFountain) P = Vdl_tokens::mergeTokenListProperties(P, vocab.systemRecord(Vdl_vocabulary::SystemIsFountain));
-  P = Vdl_tokens::mergeTokenListProperties(P, vocab.systemRecord(Vdl_vocabulary::SystemDefault));
+  // Only the tip is read of the merged record: the records are cut to it
+  // (and the size curves that scale it) before they are merged.
+  const auto keys = {S::tip.get(), S::particleSizeCurveTable.get()};
+  auto merged = [&](const U_val& P, Vdl_vocabulary::SystemRecord which) {
+    return Vdl_tokens::mergeTokenListProperties(P, Vdl_tokens::newRecordOfKeys(vocab.systemRecord(which), keys));
+  };
+  U_val P = Vdl_tokens::newRecordOfKeys(starProps, keys);
+  if (induced) P = merged(P, Vdl_vocabulary::SystemIsInducedTip);
+  if (isShell) P = merged(P, Vdl_vocabulary::SystemIsShell);
+  if (isFountain) P = merged(P, Vdl_vocabulary::SystemIsFountain);
+  P = merged(P, Vdl_vocabulary::SystemDefault);
   U_val tip = at(newProductProps(P, caliber), S::tip.get());
   U_VERIFY(tip.isMap());
   const double scale = conditional && anyTrail ? 0.5 : 1.0;
@@ -118,13 +124,24 @@ U_val Vdl_stars::defaultTrailColor(const Vdl_vocabulary&, const U_val& P) {
 
 U_val Vdl_stars::newTrailEmitter(const Vdl_vocabulary& vocab, const U_val& starProps, U_symbol* kind, bool isFountain,
                                  bool, double caliber) {
-  U_val P = starProps;
-  if (isFountain) P = Vdl_tokens::mergeTokenListProperties(P, vocab.systemRecord(Vdl_vocabulary::SystemIsFountain));
-  P = Vdl_tokens::mergeTokenListProperties(P, vocab.systemRecord(Vdl_vocabulary::SystemDefault));
+  // The merged record is read at a few keys only: the emitter's kind (with
+  // the size curves that scale it), the trail colour's and the tip colour's
+  // first tokens, and the first token of the property naming the colour.
+  // The records are cut to those keys before they are merged.
+  auto merged = [&](std::initializer_list<U_symbol*> keys) {
+    U_val P = Vdl_tokens::newRecordOfKeys(starProps, keys);
+    for (Vdl_vocabulary::SystemRecord which : {Vdl_vocabulary::SystemIsFountain, Vdl_vocabulary::SystemDefault})
+      if (isFountain || which == Vdl_vocabulary::SystemDefault)
+        P = Vdl_tokens::mergeTokenListProperties(P, Vdl_tokens::newRecordOfKeys(vocab.systemRecord(which), keys));
+    return P;
+  };
+  U_val P = merged({kind, S::particleSizeCurveTable.get(), S::trailColorDefault.get(), S::isTipColor.get()});
   U_val emitter = at(newProductProps(P, caliber), kind);
   U_VERIFY(emitter.isMap());
   U_val colorProperty = at(P, S::first.get(), kind, S::explicitColorProperty.get());
-  U_val color = colorProperty.isSymbol() ? firstTokenOf(P, colorProperty.getSymbolZ()) : U_val();
+  U_val color = colorProperty.isSymbol()
+                    ? firstTokenOf(merged({colorProperty.getSymbolZ()}), colorProperty.getSymbolZ())
+                    : U_val();
   emitter.setAtKey(U_val(S::emitColor.get()), color.isDefined() ? color : defaultTrailColor(vocab, P));
   return emitter;
 }

@@ -2,7 +2,11 @@
 #include "vdl/timing/vdl_shell_ballistics.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 namespace shellBallistics {
 
@@ -87,6 +91,45 @@ Vertical advanceVertical(const ShellFlightState& state, float t) {
   return out;
 }
 
+// The searches' answers by their exact arguments. A parse asks the same few
+// flights again and again (one per calibre, category and timing), and each
+// search flies hundreds of steps per speed it tries; the answers are kept
+// per thread and dropped once many are held.
+class SearchMemo {
+ public:
+  using Key = std::array<uint64_t, 4>;
+  struct Answer {
+    double speed, time;
+  };
+  const Answer* find(const Key& key) const {
+    auto it = answers_.find(key);
+    return it == answers_.end() ? nullptr : &it->second;
+  }
+  void keep(const Key& key, Answer answer) {
+    if (answers_.size() >= kMaxAnswers) answers_.clear();
+    answers_.emplace(key, answer);
+  }
+  static Key keyOf(int search, double a, double b, double c) {
+    return {uint64_t(search), std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b), std::bit_cast<uint64_t>(c)};
+  }
+
+ private:
+  static constexpr size_t kMaxAnswers = 4096;
+  struct Hash {
+    size_t operator()(const Key& key) const {
+      uint64_t h = 0x9e3779b97f4a7c15ull;
+      for (uint64_t part : key) h = (h ^ part) * 0x100000001b3ull;
+      return size_t(h ^ (h >> 29));
+    }
+  };
+  std::unordered_map<Key, Answer, Hash> answers_;
+};
+
+SearchMemo& searchMemo() {
+  thread_local SearchMemo memo;
+  return memo;
+}
+
 }  // namespace
 
 ShellFlightState advanceShellFlight(const ShellFlightState& state, float t) {
@@ -119,6 +162,12 @@ int launchSpeedForHeight(double height, double drag, double fraction, double* sp
     *time = 0;
     return 0;
   }
+  const SearchMemo::Key key = SearchMemo::keyOf(0, height, drag, fraction);
+  if (const SearchMemo::Answer* known = searchMemo().find(key)) {
+    *speed = known->speed;
+    *time = known->time;
+    return 0;
+  }
   searchSpeed(
       height,
       [&](double s, double* t) {
@@ -127,6 +176,7 @@ int launchSpeedForHeight(double height, double drag, double fraction, double* sp
         return h;
       },
       speed, time);
+  searchMemo().keep(key, {*speed, *time});
   return 0;
 }
 
@@ -155,6 +205,11 @@ int launchSpeedForHeightWithin(double height, double T, double drag, double* spe
     *speed = 0;
     return 0;
   }
+  const SearchMemo::Key key = SearchMemo::keyOf(1, height, T, drag);
+  if (const SearchMemo::Answer* known = searchMemo().find(key)) {
+    *speed = known->speed;
+    return 0;
+  }
   searchSpeed(
       height,
       [&](double s, double* t) {
@@ -164,6 +219,7 @@ int launchSpeedForHeightWithin(double height, double T, double drag, double* spe
         return h;
       },
       speed, &time);
+  searchMemo().keep(key, {*speed, time});
   return 0;
 }
 

@@ -9,6 +9,8 @@
 // Every search ends: the speed bracket stops at kMaxLaunchSpeed and stepped
 // flight at kMaxFlightTime, returning the last values; a target height that
 // is not finite or not above 0 (and a time that is not finite) gives speed 0
+// at once. The two launch-speed searches remember their answers by their
+// exact arguments, per thread, so a repeated search gives the same answer
 // at once.
 #pragma once
 

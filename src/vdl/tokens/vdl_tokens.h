@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <initializer_list>
+
 #include "u/value/u_val.h"
 #include "vdl/vocabulary/vdl_vocabulary.h"
 
@@ -31,6 +33,11 @@ U_val newEmptyTokenListProperties();
 // Earlier record, later record -> a new record: products multiplied, first
 // values kept, token lists joined.
 U_val mergeTokenListProperties(const U_val& earlier, const U_val& later);
+// The record cut down to the keys given in each of its maps (product, first,
+// firstToken; the values and the token list shared). Every key is merged on
+// its own, so merges of cut records hold at those keys what merges of the
+// whole records hold, and a reader of a few keys need not merge the rest.
+U_val newRecordOfKeys(const U_val& record, std::initializer_list<U_symbol*> keys);
 // Mode 1 multiplies numbers, mode 2 keeps the earlier value. Stops the
 // program when one key holds a number (or a map) on one side and another
 // kind on the other: the vocabulary check keeps that from happening.

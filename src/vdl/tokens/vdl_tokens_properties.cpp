@@ -70,6 +70,18 @@ U_val Vdl_tokens::mergeTokenListProperties(const U_val& earlier, const U_val& la
                    mergePropertyMaps(earlier[S::firstToken.get()], later[S::firstToken.get()], MergeFirst), tokens);
 }
 
+U_val Vdl_tokens::newRecordOfKeys(const U_val& record, std::initializer_list<U_symbol*> keys) {
+  auto cut = [&](U_symbol* part) {
+    U_map* whole = record[part].getMapZ();
+    U_val kept = U_val::newMap();
+    for (U_symbol* key : keys)
+      if (whole->containsKey(U_val(key))) kept.setAtKey(U_val(key), whole->valAtKey(key));
+    return kept;
+  };
+  return newRecord(cut(S::product.get()), cut(S::first.get()), cut(S::firstToken.get()),
+                   U_val::access(U_val(), record, S::tokens.get()));
+}
+
 U_val Vdl_tokens::newNumericProperties(U_map* properties) {
   U_val result = U_val::newMap();
   for (U_mapIterator it = properties->begin(); !it.atEnd(); it.next()) {
