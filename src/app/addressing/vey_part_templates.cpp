@@ -165,7 +165,10 @@ U_val newPartTemplateFromInputDescription(Vdl_builder& builder, const char16_t* 
     joined += printed->stringBuffer();
     U_array::release(printed);
   }
-  U_val parse = parser.parse(U_val::newText(joined.c_str()), U_val());
+  // A part row takes piece_info, the rows and counts and the launch
+  // categories: the parse is built that far.
+  U_val parse =
+      Vdl_parse::parse(parser.vocabulary(), U_val::newText(joined.c_str()), U_val(), Vdl_parse::Reach::PartFields);
   U_val pieceInfo = parse.isMap() ? U_val::access(U_val(), parse, {U_val(S::piece_info.get())}) : U_val();
   U_val missing =
       pieceInfo.isMap() ? U_val::access(U_val(), pieceInfo, {U_val(S::missingCakeOrCandleToken.get())}) : U_val();
@@ -356,7 +359,8 @@ int nominalDurationFromDescription(int32_t* out, Vdl_builder& builder, const cha
   std::shared_ptr<Vdl_parser> parser = builder.parser();
   if (!parser) return 1;
   U_val params = numDevices == -1 ? U_val() : U_val::newMap(S::numDevices.get(), U_val(int(numDevices)));
-  U_val parse = parser->parse(U_val::newText(description ? description : u""), params);
+  U_val parse = Vdl_parse::parse(parser->vocabulary(), U_val::newText(description ? description : u""), params,
+                                 Vdl_parse::Reach::PartFields);
   U_val seconds = U_val::access(U_val(-1), parse, {U_val(S::piece_info.get()), U_val(S::nominalDuration.get())});
   double s = -1;
   if (seconds.doublePermissive(&s) != Ok || s < 0) return 1;

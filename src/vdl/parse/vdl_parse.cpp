@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "u/value/u_symbols.h"
 #include "u/value/u_val_build.h"
@@ -64,7 +65,7 @@ U_val newInputParams(const U_val& inputParams, const U_val& baseText, const U_va
 
 }  // namespace
 
-U_val Vdl_parse::parse(const Vdl_vocabulary& vocab, const U_val& description, const U_val& inputParams) {
+U_val Vdl_parse::parse(const Vdl_vocabulary& vocab, const U_val& description, const U_val& inputParams, Reach reach) {
   // The sphere breaks of one parse are numbered from 0 whatever came before.
   uint32_t breakRandomTweak = 0;
 
@@ -73,6 +74,13 @@ U_val Vdl_parse::parse(const Vdl_vocabulary& vocab, const U_val& description, co
   const char16_t* printedUnits = printed.stringOrArrayStringBuffer();
   U_val text = U_val::newText(printedUnits ? printedUnits : u"");
   U_val blobText = extractBlobText(text);
+  // Override rows are matched to the editor nodes by their walk order over
+  // whole records, and can change what the timing reads: a description with
+  // them is built in full whatever the reach.
+  U_val overrides = newOverridesFromBlobText(blobText);
+  const bool partFieldsOnly = reach == Reach::PartFields && !(overrides.isArray() && overrides.length() > 0);
+  std::optional<Vdl_launchDefs::TimingRecordsScope> timingRecords;
+  if (partFieldsOnly) timingRecords.emplace();
   const char16_t* units = text.stringOrArrayStringBuffer();
   U_val tokens = Vdl_tokens::newTokenList(vocab, false, units ? units : u"", U_val(), true, 0);
 
@@ -179,9 +187,17 @@ U_val Vdl_parse::parse(const Vdl_vocabulary& vocab, const U_val& description, co
         count = std::max(count, 1);
       }
       const double partCaliber = std::sqrt(1.0 / count) * caliber.getDoubleZ();
-      U_val properties = Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocab, partTokens),
-                                                              vocab.systemRecord(Vdl_vocabulary::SystemDefault));
-      U_val productProps = Vdl_stars::newProductProps(properties, partCaliber);
+      // Only the category's effect height is read of the merged record: the
+      // records are cut to the category (and the size curves) first.
+      U_val properties = Vdl_tokens::computeTokenListProperties(vocab, partTokens);
+      U_val defaults = vocab.systemRecord(Vdl_vocabulary::SystemDefault);
+      if (category) {
+        const auto keys = {category, S::particleSizeCurveTable.get()};
+        properties = Vdl_tokens::newRecordOfKeys(properties, keys);
+        defaults = Vdl_tokens::newRecordOfKeys(defaults, keys);
+      }
+      U_val productProps =
+          Vdl_stars::newProductProps(Vdl_tokens::mergeTokenListProperties(properties, defaults), partCaliber);
       U_val tokensHeight = at(productProps, category, S::effectHeight.get());
       // clang-format off
       parts.push(U_val::newMap({
@@ -274,7 +290,7 @@ U_val Vdl_parse::parse(const Vdl_vocabulary& vocab, const U_val& description, co
   U_VERIFY(body.isMap());
   set(body, S::piece_info.get(), pieceInfo);
 
-  addEffectEditorNodes(vocab, body, newOverridesFromBlobText(blobText));
+  if (!partFieldsOnly) addEffectEditorNodes(vocab, body, overrides);
   Vdl_timing::computePieceTiming(body, liftTime, spread, isChain);
   return body;
 }

@@ -32,7 +32,17 @@ U_val newOverridesFromBlobText(const U_val& blobText);
 // effect definitions with their launch definitions and editor nodes, and
 // the instance sequences. Never fails on its text; equal inputs give
 // equal maps. Input measurements of the wrong kind count as not given.
-U_val parse(const Vdl_vocabulary& vocab, const U_val& description, const U_val& inputParams);
+//
+// How much of the map is built: all of it, or what a part row takes of it
+// (piece_info, the row descriptions and counts, the effect definitions and
+// instance sequences). For part fields each launch definition's star record
+// holds only what the timing reads (its breaks with their child durations
+// and child records, and the kinds of its lit particles: no emitters, smoke,
+// colours or sizes) and the editor nodes are left out; a description whose
+// blob holds override rows is built in full. Both give the same piece_info,
+// counts, rows, sequences and launch categories.
+enum class Reach { Full, PartFields };
+U_val parse(const Vdl_vocabulary& vocab, const U_val& description, const U_val& inputParams, Reach reach = Reach::Full);
 // The entry's clamp of a chain's device count.
 constexpr int32_t kMaxChainDevices = 1000;
 

@@ -27,14 +27,49 @@ bool isTokenList(const U_val& v) { return v.isArray() && !v.getArrayZ()->isStrin
 
 void set(const U_val& map, U_symbol* key, const U_val& value) { map.setAtKey(U_val(key), value); }
 
+// The product properties of the clause's record merged with the default
+// system record (and then the cakes' and candles' one when asked), as the
+// flight and the launch entry read them: the category's launch keys, the
+// rising motion, the shot sound and the report. Only those keys (and the
+// size curves that scale them) are merged.
+U_val newLaunchProductProps(const Vdl_vocabulary& vocab, const U_val& record, const U_val& category, bool cakeOrCandle,
+                            double size) {
+  std::vector<Vdl_vocabulary::SystemRecord> systems{Vdl_vocabulary::SystemDefault};
+  if (cakeOrCandle) systems.push_back(Vdl_vocabulary::SystemIsCakeOrCandle);
+  U_val merged = record;
+  if (category.isSymbol()) {
+    const auto keys = {category.getSymbolZ(), S::risingMotion.get(), S::shotSound.get(), S::impliesReport.get(),
+                       S::particleSizeCurveTable.get()};
+    merged = Vdl_tokens::newRecordOfKeys(record, keys);
+    for (Vdl_vocabulary::SystemRecord which : systems)
+      merged =
+          Vdl_tokens::mergeTokenListProperties(merged, Vdl_tokens::newRecordOfKeys(vocab.systemRecord(which), keys));
+  } else {
+    for (Vdl_vocabulary::SystemRecord which : systems)
+      merged = Vdl_tokens::mergeTokenListProperties(merged, vocab.systemRecord(which));
+  }
+  return Vdl_stars::newProductProps(merged, size);
+}
+
 }  // namespace
+
+namespace {
+
+thread_local bool timingRecords = false;
+
+}  // namespace
+
+Vdl_launchDefs::TimingRecordsScope::TimingRecordsScope() : before_(timingRecords) { timingRecords = true; }
+Vdl_launchDefs::TimingRecordsScope::~TimingRecordsScope() { timingRecords = before_; }
+bool Vdl_launchDefs::TimingRecordsScope::active() { return timingRecords; }
 
 U_val Vdl_launchDefs::newLaunchDef(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& launchEntry) {
   U_val particle = launchEntry[U_val(S::particle.get())];
   U_val spawn = launchEntry[U_val(S::spawn_info.get())];
-  return U_val::newMap({S::spawn_info.get(), spawn, S::launch_star_record.get(),
-                        Vdl_stars::newStarRecord(vocab, breakRandomTweak, particle), S::lifetime_program.get(),
-                        U_val()});
+  U_val record = timingRecords ? Vdl_stars::newTimingStarRecord(particle)
+                               : Vdl_stars::newStarRecord(vocab, breakRandomTweak, particle);
+  return U_val::newMap(
+      {S::spawn_info.get(), spawn, S::launch_star_record.get(), record, S::lifetime_program.get(), U_val()});
 }
 
 void Vdl_launchDefs::buildLaunchDefs(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& pieceInfo,
@@ -249,12 +284,11 @@ int Vdl_launchDefs::parseShellClause(const Vdl_vocabulary& vocab, uint32_t&, con
   Vdl_shots::processPhrases(vocab, phrases);
   U_symbol* stratum = Vdl_stars::stratumFromClauseTokens(vocab, clause);
   U_symbol* breakType = Vdl_stars::breakTypeFromClauseTokens(vocab, clause, false, false);
-  U_val clauseProps = Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocab, clause),
-                                                           vocab.systemRecord(Vdl_vocabulary::SystemDefault));
   U_val caliber = params[U_val(S::caliber.get())];
   U_VERIFY(caliber.isDouble());
   const double shotCaliber = caliber.getDoubleZ();
-  U_val productProps = Vdl_stars::newProductProps(clauseProps, shotCaliber);
+  U_val productProps = newLaunchProductProps(vocab, Vdl_tokens::computeTokenListProperties(vocab, clause),
+                                             params[U_val(S::shot_category.get())], false, shotCaliber);
   U_val clauseParams = params.clone(2);
   Vdl_stars::addShotBallistics(vocab, clauseParams, productProps);
   if (breakType == S::null.get()) {
@@ -321,8 +355,8 @@ U_val Vdl_launchDefs::parseGroundClause(const Vdl_vocabulary& vocab, const U_val
       Vdl_stars::newTrailEmitter(vocab, clauseRecord, S::fountainTrail.get(), true, false, caliber.getDoubleZ());
   const double emitSize = numberOr(at(trail, S::emitSize.get()), 0.0);
   const double emitWindFriction = numberOr(at(trail, S::emitWindFriction.get()), 0.0);
-  U_val productProps = Vdl_stars::newProductProps(
-      Vdl_tokens::mergeTokenListProperties(clauseRecord, vocab.systemRecord(Vdl_vocabulary::SystemDefault)), emitSize);
+  U_val productProps =
+      newLaunchProductProps(vocab, clauseRecord, params[U_val(S::shot_category.get())], false, emitSize);
   U_val flight = params.clone(2);
   set(flight, S::duration.get(), U_val());
   set(flight, S::windFriction.get(), U_val(emitWindFriction));
@@ -385,8 +419,8 @@ U_val Vdl_launchDefs::parseMineClause(const Vdl_vocabulary& vocab, const U_val&,
       clauseRecord);
   const double childSize = numberOr(at(breakInfo, S::breakChildParticleSize.get()), 0.0);
   const double childWindFriction = numberOr(at(breakInfo, S::breakChildWindFriction.get()), 0.0);
-  U_val productProps = Vdl_stars::newProductProps(
-      Vdl_tokens::mergeTokenListProperties(clauseRecord, vocab.systemRecord(Vdl_vocabulary::SystemDefault)), childSize);
+  U_val productProps =
+      newLaunchProductProps(vocab, clauseRecord, scaled[U_val(S::shot_category.get())], false, childSize);
   U_val flight = scaled.clone(2);
   set(flight, S::windFriction.get(), U_val(childWindFriction));
   Vdl_stars::addShotBallistics(vocab, flight, productProps);
@@ -426,11 +460,9 @@ U_val Vdl_launchDefs::parseRisingClause(const Vdl_vocabulary& vocab, const U_val
   U_val caliber = params[U_val(S::caliber.get())];
   U_VERIFY(caliber.isDouble());
   const double shotCaliber = caliber.getDoubleZ();
-  U_val record = Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocab, clause),
-                                                      vocab.systemRecord(Vdl_vocabulary::SystemDefault));
-  if (at(pieceInfo, S::isCake.get()).isTruthy() || at(pieceInfo, S::isCandle.get()).isTruthy())
-    record = Vdl_tokens::mergeTokenListProperties(record, vocab.systemRecord(Vdl_vocabulary::SystemIsCakeOrCandle));
-  U_val productProps = Vdl_stars::newProductProps(record, shotCaliber);
+  const bool cakeOrCandle = at(pieceInfo, S::isCake.get()).isTruthy() || at(pieceInfo, S::isCandle.get()).isTruthy();
+  U_val productProps = newLaunchProductProps(vocab, Vdl_tokens::computeTokenListProperties(vocab, clause),
+                                             params[U_val(S::shot_category.get())], cakeOrCandle, shotCaliber);
   U_val flight = params.clone(2);
   Vdl_stars::addShotBallistics(vocab, flight, productProps);
   U_val launchDuration = flight[U_val(S::launchDuration.get())];

@@ -37,6 +37,20 @@ U_val parseMineClause(const Vdl_vocabulary& vocab, const U_val& pieceInfo, const
 U_val parseRisingClause(const Vdl_vocabulary& vocab, const U_val& pieceInfo, const U_val& params, const U_val& clause);
 // {spawn_info launch_star_record lifetime_program} of a launch entry.
 U_val newLaunchDef(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& launchEntry);
+// While one is alive on this thread, launch definitions hold timing star
+// records (Vdl_stars::newTimingStarRecord) in place of whole ones. The
+// parse of part fields holds one for its duration; scopes nest.
+class TimingRecordsScope {
+ public:
+  TimingRecordsScope();
+  ~TimingRecordsScope();
+  TimingRecordsScope(const TimingRecordsScope&) = delete;
+  TimingRecordsScope& operator=(const TimingRecordsScope&) = delete;
+  static bool active();
+
+ private:
+  bool before_;
+};
 // Every launch definition of the shot, in part and launch order (shared).
 U_val newLaunchDefsFromShotDesc(const U_val& shotDesc);
 // The category of an effect definition's launch definitions: shell when any

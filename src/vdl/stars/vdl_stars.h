@@ -148,6 +148,12 @@ int productOfTokenProperty(const Vdl_vocabulary& vocab, double* out, const U_val
 // The renderer's record of a star description: {t tokens particle_infos
 // emitter_infos break_infos}, children and emitted particles nested.
 U_val newStarRecord(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& description);
+// The part of that record the piece timing reads: {t particle_infos
+// break_infos}, the particle infos holding only their kind (t) and only for
+// the lit particles (tips and flashes), the break infos their break_props'
+// childDurationGaussian and their child records (likewise). No emitters,
+// smoke, tokens or sphere numbering.
+U_val newTimingStarRecord(const U_val& description);
 U_val newEmptyStarRecord(const Vdl_vocabulary& vocab);
 U_val newEmitterInfo(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& emit);
 U_val newEmitProps(const Vdl_vocabulary& vocab, const U_val& emit);

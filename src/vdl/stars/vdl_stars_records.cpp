@@ -89,6 +89,62 @@ U_val Vdl_stars::newStarRecord(const Vdl_vocabulary& vocab, uint32_t& breakRando
   return record;
 }
 
+namespace {
+
+// The kind of the particle a tip or flash lights.
+U_val litParticleKind(const U_val& tip) {
+  const bool flame = copied(tip, S::sparkColor.get(), U_val(S::pink.get())) == U_val(S::flamecolor_tip.get());
+  return U_val::newMap(S::t.get(), U_val(flame ? S::FlameProps.get() : S::SparkProps.get()));
+}
+
+U_val timingBreakRecord(const U_val& childDuration, const U_val& children) {
+  return U_val::newMap({S::break_props.get(), U_val::newMap(S::childDurationGaussian.get(), childDuration),
+                        S::break_star_records.get(), children});
+}
+
+}  // namespace
+
+U_val Vdl_stars::newTimingStarRecord(const U_val& description) {
+  U_VERIFY(description.isMap());
+  U_map* d = description.getMapZ();
+  U_val record = U_val::newMap({S::t.get(), U_val(S::StarRecord.get()), S::particle_infos.get(), U_val::newArray(),
+                                S::break_infos.get(), U_val::newArray()});
+  // The breaks as newBreakRecord keeps them: none without children.
+  U_val list = d->valAtKey(S::breakList.get());
+  for (uint32_t i = 0; list.isArray() && i < list.length(); ++i) {
+    U_val breakInfo = list[int(i)];
+    U_VERIFY(breakInfo.isMap());
+    U_val count = at(breakInfo, S::breakNumChildren.get());
+    const int numChildren = count.isInt()      ? count.getIntZ()
+                            : count.isDouble() ? Vdl_value::truncatedInt(count.getDoubleZ())
+                                               : 0;
+    if (numChildren == 0) continue;
+    U_val children = at(breakInfo, S::breakChildren.get());
+    U_VERIFY(children.isArray());
+    U_val records = U_val::newArray();
+    for (uint32_t c = 0; c < children.length(); ++c) records.push(newTimingStarRecord(children[int(c)]));
+    append(record, S::break_infos.get(),
+           timingBreakRecord(gaussianOf(breakInfo, S::breakChildDuration.get(), S::breakChildDurationKappa.get()),
+                             records));
+  }
+  U_val flash = d->valAtKey(S::flash.get());
+  if (flash.isDefined()) {
+    U_VERIFY(flash.isMap());
+    const double duration = number(flash, S::flashDuration.get(), 0.0);
+    U_val child = U_val::newMap({S::t.get(), U_val(S::StarRecord.get()), S::particle_infos.get(),
+                                 U_val::newArray({litParticleKind(flash)}), S::break_infos.get(), U_val::newArray()});
+    append(record, S::break_infos.get(),
+           timingBreakRecord(gaussian(duration, number(flash, S::flashDurationKappa.get(), 1.0) * duration),
+                             U_val::newArray({child})));
+  }
+  U_val tip = d->valAtKey(S::tip.get());
+  if (tip.isDefined()) {
+    U_VERIFY(tip.isMap());
+    append(record, S::particle_infos.get(), litParticleKind(tip));
+  }
+  return record;
+}
+
 U_val Vdl_stars::newEmitProps(const Vdl_vocabulary&, const U_val& emit) {
   U_VERIFY(emit.isMap());
   return U_val::newMap({
