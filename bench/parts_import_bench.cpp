@@ -1,8 +1,11 @@
 // Times the parts import on a generated table of 100,000 rows (mixed
 // headers, durations in SSFF, prefires in tenths, half the rows without a
 // size): the analysis and preparation of the whole table, then the
-// completion of 10,000 rows from their descriptions. Prints the medians of
-// RUNS runs (default 3) against their targets, 1 s and 12 s. With
+// completion of 10,000 rows from their descriptions (as the import job does
+// it, rows of one parse text sharing its template, and with every row's text
+// read afresh). Prints the medians of RUNS runs (default 3) against their
+// targets, 1 s and 12 s; RUNS is at most 4 (each run completes rows of its
+// own). With
 // "million", imports a file of a million short rows through the import job
 // instead and prints the process's peak memory against its 1 GB target.
 //   corvel_parts_import_bench [RUNS | million]
@@ -136,7 +139,7 @@ int millionRows() {
 
 int main(int argc, char** argv) {
   const bool million = argc > 1 && std::string(argv[1]) == "million";
-  const int runs = argc > 1 && !million ? std::max(1, std::atoi(argv[1])) : 3;
+  const int runs = argc > 1 && !million ? std::clamp(std::atoi(argv[1]), 1, 4) : 3;
   if (million) return millionRows();
   K_platformApi* platform = newWin32Platform();
   if (!platform) return 1;
@@ -159,12 +162,26 @@ int main(int argc, char** argv) {
     ImportCompletionArgs completion;
     completion.keyColumns = analysis.keyColumns;
     completion.info = &analysis.info;
+    // As the import job completes them: rows of one parse text share its
+    // template. Each run starts with none read, on rows not completed yet.
+    int32_t reads = 0;
     const double completeMs = benchTiming::medianMs(runs, [&](int run) {
+      ImportTemplates templates;
+      completion.templates = &templates;
       for (uint32_t r = 1; r <= 10000; ++r)
         completeRowFromDescription(importRow(prepared.getArrayZ(), uint32_t(run) * 10000 + r), builder, completion);
+      reads = templates.reads();
+    });
+    // Every row's text read afresh: the cost of 10,000 different texts.
+    completion.templates = nullptr;
+    const double afreshMs = benchTiming::medianMs(runs, [&](int run) {
+      for (uint32_t r = 1; r <= 10000; ++r)
+        completeRowFromDescription(importRow(prepared.getArrayZ(), uint32_t(runs + run) * 10000 + r), builder,
+                                   completion);
     });
     std::printf("analysis and preparation of 100,000 rows: %.1f ms (target 1000 ms)\n", prepareMs);
-    std::printf("completion of 10,000 rows: %.1f ms (target 12000 ms)\n", completeMs);
+    std::printf("completion of 10,000 rows: %.1f ms (%d parse texts read; target 12000 ms)\n", completeMs, reads);
+    std::printf("completion of 10,000 rows, each text read afresh: %.1f ms\n", afreshMs);
   }
   K_platformApi::releasePlatform(&platform);
   return 0;

@@ -82,6 +82,16 @@ int32_t roundedMs(double seconds) { return int32_t(std::floor(seconds * 1000.0 +
 
 }  // namespace
 
+U_val ImportTemplates::templateOf(Vdl_builder& builder, const std::u16string& parseText) {
+  auto found = byText_.find(parseText);
+  if (found != byText_.end()) return found->second;
+  if (byText_.size() >= kMaxTexts) byText_.clear();
+  ++reads_;
+  U_val made = Vey_functions::newPartTemplateFromInputDescription(builder, parseText.c_str());
+  byText_.emplace(parseText, made);
+  return made;
+}
+
 int completeRowFromDescription(U_array* rowArray, Vdl_builder& builder, const ImportCompletionArgs& args) {
   if (!rowArray || !args.info) return Ok;
   const ImportFillFlags& fill = args.info->fill;
@@ -103,7 +113,8 @@ int completeRowFromDescription(U_array* rowArray, Vdl_builder& builder, const Im
   }
   // 3. The template of the parse text.
   const std::u16string parseText = sizeText.empty() ? effect : sizeText + u" " + effect;
-  U_val partTemplate = Vey_functions::newPartTemplateFromInputDescription(builder, parseText.c_str());
+  U_val partTemplate = args.templates ? args.templates->templateOf(builder, parseText)
+                                      : Vey_functions::newPartTemplateFromInputDescription(builder, parseText.c_str());
   const U_val templateVdl = templateValue(partTemplate, S::vdl.get());
   const U_val templateType = templateValue(partTemplate, S::partType.get());
   U_symbol* templatePartType = templateType.isSymbol() ? templateType.getSymbolZ() : nullptr;

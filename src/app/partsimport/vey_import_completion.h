@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <unordered_map>
 
 #include "app/partsimport/vey_import_analysis.h"
 #include "u/value/u_val.h"
@@ -14,6 +16,22 @@
 class Vdl_builder;
 
 namespace Vey_partsImport {
+
+// The part templates of one import by parse text: rows that read the same
+// text share one read of it (the template is only read from, never
+// changed). At most kMaxTexts are held; past that they are read again.
+class ImportTemplates {
+ public:
+  static constexpr size_t kMaxTexts = 20000;
+  // The template of the text, read with the builder the first time.
+  U_val templateOf(Vdl_builder& builder, const std::u16string& parseText);
+  // How many texts were read (not found held).
+  int32_t reads() const { return reads_; }
+
+ private:
+  std::unordered_map<std::u16string, U_val> byText_;
+  int32_t reads_ = 0;
+};
 
 struct ImportCompletionArgs {
   // key symbol -> column of the rebuilt table (ImportAnalysis::keyColumns).
@@ -24,6 +42,8 @@ struct ImportCompletionArgs {
   std::map<int32_t, int32_t>* chainDevices = nullptr;
   int32_t prefireUnits = 0;
   bool fromHbs = false;
+  // The import's templates read so far; null reads every row's text afresh.
+  ImportTemplates* templates = nullptr;
 };
 
 // Fills the row in place; always Ok.

@@ -205,6 +205,7 @@ int ImportPartsJob::step() {
   ImportCompletionArgs completion;
   completion.keyColumns = analysis_.keyColumns;
   completion.info = &analysis_.info;
+  completion.templates = &templates_;
   Vdl_builder* builder = host_->builder();
   std::u16string small;
   uint32_t handled = 0;

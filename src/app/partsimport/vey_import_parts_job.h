@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/partsimport/vey_import_analysis.h"
+#include "app/partsimport/vey_import_completion.h"
 #include "k/platform/k_job.h"
 #include "k/platform/k_job_service_api.h"
 #include "u/value/u_val.h"
@@ -79,6 +80,8 @@ class ImportPartsJob : public K_jobBase {
   bool started_ = false;
   uint32_t rowsDone_ = 0;
   uint32_t steps_ = 0;
+  // Rows of one description text share its template across the batches.
+  ImportTemplates templates_;
 };
 
 // The importer service of the application: :importParts and :importQuotas

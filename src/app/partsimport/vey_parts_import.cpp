@@ -30,6 +30,8 @@ int prepareImportedPartsTable(Vey_importAnalysisHost* host, Vdl_builder& builder
   completion.keyColumns = out->keyColumns;
   completion.info = &out->info;
   completion.prefireUnits = UnitsGuess;
+  ImportTemplates templates;
+  completion.templates = &templates;
   for (uint32_t r = 1; r < rows->length(); ++r) {
     const bool skipped = r - 1 < out->skip.size() && out->skip[r - 1];
     if (!skipped || options.completeSkipped) completeRowFromDescription(importRow(rows, r), builder, completion);

@@ -37,7 +37,7 @@ struct Completed {
   U_val table;
   ImportAnalysis analysis;
   Completed(Vdl_builder& builder, const char16_t* text, int32_t kind, bool chainMode = false,
-            int32_t prefireUnits = UnitsGuess)
+            int32_t prefireUnits = UnitsGuess, ImportTemplates* templates = nullptr)
       : table(tableOf(text)) {
     ImportAnalysisArgs args;
     args.kind = kind;
@@ -50,6 +50,7 @@ struct Completed {
     completion.chainMode = chainMode;
     completion.chainDevices = &chains;
     completion.prefireUnits = prefireUnits;
+    completion.templates = templates;
     for (uint32_t r = 1; r < table.getArrayZ()->length(); ++r)
       REQUIRE(completeRowFromDescription(importRow(table.getArrayZ(), r), builder, completion) == 0);
   }
@@ -144,4 +145,44 @@ TEST_CASE("A row of a chain takes its device's part of the effect", "[import_com
   const double seconds = shipped.builder.nominalDurationOfDescription(
       0.0762, U_val::newText(importCell(done.table.getArrayZ(), 2, column)), U_val());
   CHECK(done.cell(2, u"duration") == u8(secondsText(int64_t(std::floor(seconds * 1000 + 0.5))).getWcsPermissive()));
+}
+
+TEST_CASE("Rows of one parse text share its template and complete as if each were read", "[import_completion]") {
+  ShippedBuilder shipped;
+  // Repeated texts, a size that makes another text of the same effect, a
+  // chain, a text without known words and an empty one; cells the file
+  // fills stay the row's own.
+  const char16_t* text =
+      u"[[\"Part Number\" \"Description\" \"Size\" \"Duration\" \"Type\" \"Prefire\" \"Height\"]"
+      u"[\"A1\" \"red peony\" \"\" \"\" \"\" \"\" \"\"]"
+      u"[\"A2\" \"red peony\" \"\" \"4.5\" \"\" \"\" \"\"]"
+      u"[\"A3\" \"red peony\" \"5\\\"\" \"\" \"\" \"\" \"\"]"
+      u"[\"A4\" \"25 shot comet cake\" \"\" \"\" \"\" \"0.5\" \"\"]"
+      u"[\"A5\" \"25 shot comet cake\" \"\" \"\" \"mine\" \"\" \"\"]"
+      u"[\"A6\" \"red peony\" \"\" \"\" \"\" \"\" \"12\"]"
+      u"[\"A7\" \"zzqx wobble\" \"\" \"\" \"\" \"\" \"\"]"
+      u"[\"A8\" \"zzqx wobble\" \"\" \"\" \"\" \"\" \"\"]"
+      u"[\"A9\" \"\" \"\" \"\" \"\" \"\" \"\"]"
+      u"[\"A10\" \"red peony\" \"\" \"\" \"\" \"\" \"\"]]";
+  ImportTemplates templates;
+  Completed shared(shipped.builder, text, ImportKindParts, false, UnitsGuess, &templates);
+  Completed afresh(shipped.builder, text, ImportKindParts);
+  // "red peony", "5\" red peony", the cake and the unknown words: four texts.
+  CHECK(templates.reads() == 4);
+  const uint32_t rows = shared.table.getArrayZ()->length();
+  REQUIRE(rows == afresh.table.getArrayZ()->length());
+  for (const char16_t* key :
+       {u"vdl", u"size", u"duration", u"partType", u"internalDelay", u"height", u"color", u"subtype", u"numDevices"}) {
+    for (uint32_t r = 1; r < rows; ++r) {
+      INFO(u8(key) << " of row " << r);
+      CHECK(shared.cell(r, key) == afresh.cell(r, key));
+    }
+  }
+  // A shared template is not changed by the rows that read it.
+  CHECK(shared.cell(2, u"duration") == "4.5");
+  CHECK(shared.cell(10, u"duration") == shared.cell(1, u"duration"));
+  CHECK(shared.cell(6, u"height") == "12");
+  CHECK(shared.cell(10, u"height") == shared.cell(1, u"height"));
+  CHECK(shared.cell(5, u"partType") == "mine");
+  CHECK(shared.cell(4, u"partType") == "cake");
 }
