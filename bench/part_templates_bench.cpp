@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   const int count = argc > 2 && !dumping ? std::max(1, std::atoi(argv[2])) : 500;
   K_platformApi* platform = newWin32Platform();
   if (!platform) return 1;
+  int status = 0;
   {
     Vdl_builder builder;
     builder.init(platform);
@@ -69,17 +70,16 @@ int main(int argc, char** argv) {
     if (dumping) {
       std::vector<std::u16string> all = distinct;
       all.insert(all.end(), samples.begin(), samples.end());
-      const int status = dump(builder, all, argv[2]);
-      K_platformApi::releasePlatform(&platform);
-      return status;
+      status = dump(builder, all, argv[2]);
+    } else {
+      const double distinctMs = readAll(builder, distinct, runs);
+      const double samplesMs = readAll(builder, samples, runs);
+      std::printf("%zu different descriptions: %.1f ms (%.3f ms each)\n", distinct.size(), distinctMs,
+                  distinctMs / double(distinct.size()));
+      std::printf("%zu sample descriptions: %.1f ms (%.3f ms each)\n", samples.size(), samplesMs,
+                  samplesMs / double(std::max<size_t>(samples.size(), 1)));
     }
-    const double distinctMs = readAll(builder, distinct, runs);
-    const double samplesMs = readAll(builder, samples, runs);
-    std::printf("%zu different descriptions: %.1f ms (%.3f ms each)\n", distinct.size(), distinctMs,
-                distinctMs / double(distinct.size()));
-    std::printf("%zu sample descriptions: %.1f ms (%.3f ms each)\n", samples.size(), samplesMs,
-                samplesMs / double(std::max<size_t>(samples.size(), 1)));
   }
   K_platformApi::releasePlatform(&platform);
-  return 0;
+  return status;
 }
