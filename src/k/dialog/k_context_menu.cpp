@@ -85,7 +85,9 @@ struct BuiltMenu {
 BuiltMenu buildMenu(U_evaluator* ev, const U_array* items) {
   BuiltMenu menu;
   menu.kml = templateValue(u"menuDocument");
-  U_array* body = menu.kml.getArrayZ()->arrayAtIndexZ(1);
+  // The body is the root's last element, the items div the body's.
+  U_array* root = menu.kml.getArrayZ();
+  U_array* body = root->arrayAtIndexZ(root->length() - 1);
   U_array* div = body->arrayAtIndexZ(body->length() - 1);
   const char16_t* checkText = u"\u25CF";
   for (uint32_t i = 0; i < items->length(); ++i) {

@@ -1,7 +1,8 @@
 // Context menus: the item and divider nodes, check marks and hot keys,
 // sub-menu parents, the window's size and place (nudge and flip, fitting on
 // the monitor), sub-menus opening and closing on the manager's timer, the
-// checked flags, and scrolling long menus by rotating their item nodes.
+// checked flags, scrolling long menus by rotating their item nodes, and the
+// rows of short and scrolling menus laid out under the application's sheets.
 #include <catch.hpp>
 
 #include <map>
@@ -12,6 +13,7 @@
 #include "k/dialog/k_context_menu.h"
 #include "k/dialog/k_context_menu_scroll.h"
 #include "k/dom/k_dom_api.h"
+#include "k/dom/k_null_window.h"
 #include "k/window/k_window_api.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
@@ -416,5 +418,133 @@ TEST_CASE("Scrolling a menu rotates its item nodes", "[dialog][menu][scroll]") {
     CHECK(s.object->handleDomEventOptionalArgs(args.getArrayZ()).isTruthy());
     s.wheel(-2, nodeChildAt(s.items, 0));
     CHECK(s.object->firstRow() == 0);
+  }
+}
+
+namespace {
+
+// A menu platform that reads the application folder's style sheets (the
+// source tree's), so the menu's document is laid out as on the screen.
+class SheetReadingPlatform : public MenuTestPlatform {
+ public:
+  std::u16string appDirectory;
+  const char16_t* appDirectoryPath() override { return appDirectory.c_str(); }
+  int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override {
+    return K_platformApi::newReadBinaryFile(outBytes, outLength, pathname);
+  }
+};
+
+struct LaidOutMenus {
+  K_platformHolder<SheetReadingPlatform> platform{new SheetReadingPlatform()};
+  U_evaluator* ev = new U_evaluator();
+
+  LaidOutMenus() {
+    std::string folder = sourceTreeFile("k_sig");
+    REQUIRE(folder.size() > 6);
+    folder.resize(folder.size() - 6);  // without "/k_sig"
+    platform->appDirectory = std::u16string(folder.begin(), folder.end());
+    platform->monitors = {{0, 0, 1280, 1024}};
+    platform->setScreenDpi(96);
+    ev->setVariable(S::platform_, U_val(static_cast<void*>(platform.get())), false);
+    ev->definePlatformFunctions();
+    K_dialog::installOperations();
+  }
+  ~LaidOutMenus() { ev->release(); }
+  LaidOutMenus(const LaidOutMenus&) = delete;
+  LaidOutMenus& operator=(const LaidOutMenus&) = delete;
+};
+
+// One drawn text of the menu: the label and its place (points; the window
+// records pixels).
+struct DrawnText {
+  std::string text;
+  double x, y;
+};
+
+std::vector<DrawnText> drawnTexts(K_nullWindow* w, int32_t from) {
+  std::vector<DrawnText> out;
+  const double toPoints = 72 / w->pixelsPerInch();
+  for (int32_t i = from; i < w->renderOpCount(u"addContentRenderOp"); ++i) {
+    U_array* op = w->renderOpArguments(u"addContentRenderOp", i);
+    if (!op || op->length() < 3) continue;
+    out.push_back({op->valAtIndex(0).toStdString(), op->doubleAtIndex(1) * toPoints, op->doubleAtIndex(2) * toPoints});
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_CASE("A menu's rows are laid out across its body and draw their labels", "[dialog][menu][scroll]") {
+  LaidOutMenus m;
+  struct Case {
+    const char* name;
+    int items;
+    const char16_t* place;
+    int shownRows;  // the rows the window has room for
+  };
+  const Case cases[] = {
+      {"a menu with room for its rows", 5, u" :x 100 :y 100", 5},
+      // 900 pixels from the top leave 60 for rows of 33: one row, scrolled.
+      {"a menu cut short below its point", 12, u" :x 100 :y 900", 1},
+      {"a menu taller than its monitor", 40, u" :x 100 :y 500 :adjustVerticalIfNecessary true", 27},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    std::u16string items;
+    for (int i = 0; i < c.items; ++i) {
+      const std::string label = "Row " + std::to_string(i);
+      items += u"[\"" + std::u16string(label.begin(), label.end()) + u"\" false false r [x]]";
+    }
+    const std::u16string args =
+        u"[[" + items + u"] :nudgeAndFlip false :dividerHeightPrp 1 :menuItemHeightRemp 2.5" + c.place + u"]";
+    U_val list = U::read(args.c_str());
+    U_val menu = K_dialog::openContextMenu(m.platform.get(), m.ev, list.getArrayZ());
+    K_nullWindow* w = dynamic_cast<K_nullWindow*>(windowOf(menu));
+    REQUIRE(w);
+    // The window renders at the platform's resolution, as on the screen.
+    w->pixelsPerInch_ = 96;
+    K_domApi* dom = w->dom();
+    const bool scrolls = c.shownRows < c.items;
+    CHECK(bool(dom->findNodeWithClass(nullptr, S::vertScrollBar.get())) == scrolls);
+    const int32_t textsBefore = w->renderOpCount(u"addContentRenderOp");
+    REQUIRE(w->testAndUpdateContent() == Ok);
+
+    // The body in points: the window's pixels at its own resolution.
+    const glm::dvec2 body = w->clientRect() * 72.0 / w->pixelsPerInch();
+    const double barWidth = scrolls ? 14 : 0;
+    U_map* itemsNode = itemsDiv(dom);
+    glm::dvec2 at, size;
+    REQUIRE(nodeBorderBoxRect(itemsNode, &at, &size, 1) == Ok);
+    CHECK(size.x == Approx(body.x - barWidth));
+    // The items' panel (the body, for a menu that fits) is the window's
+    // height: what lies below it is cut off, never scrolled by the window.
+    REQUIRE(nodeBorderBoxRect(nodeParent(itemsNode), &at, &size, 1) == Ok);
+    CHECK(size.y == Approx(body.y));
+    if (scrolls) {
+      U_map* bar = dom->findNodeWithClass(nullptr, S::vertScrollBar.get());
+      REQUIRE(nodeBorderBoxRect(bar, &at, &size, 1) == Ok);
+      CHECK(at.x == Approx(body.x - barWidth));
+      CHECK(size.y == Approx(body.y));
+    }
+    // Every row the window shows spans the items and has its label inside
+    // the rows' area; the first row beyond them lies below the window.
+    const std::vector<DrawnText> texts = drawnTexts(w, textsBefore);
+    for (int row = 0; row <= c.shownRows && row < c.items; ++row) {
+      INFO("row " << row);
+      U_map* button = dom->findNodeWithTag(nodeChildAt(itemsNode, uint32_t(row)), S::button.get());
+      REQUIRE(nodeBorderBoxRect(button, &at, &size, 1) == Ok);
+      if (row == c.shownRows) {
+        CHECK(at.y >= body.y - 0.5);
+        continue;
+      }
+      CHECK(at.x == Approx(0));
+      CHECK(size.x == Approx(body.x - barWidth));
+      CHECK(at.y + size.y <= body.y + 0.5);
+      const std::string label = "Row " + std::to_string(row);
+      bool drawn = false;
+      for (const DrawnText& t : texts)
+        drawn = drawn || (t.text == label && t.x > at.x && t.x < at.x + size.x && t.y >= at.y && t.y < at.y + size.y);
+      CHECK(drawn);
+    }
   }
 }
