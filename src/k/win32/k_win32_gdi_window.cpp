@@ -2,6 +2,7 @@
 #include "k/win32/k_win32_gdi_window.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include <glm/common.hpp>
@@ -232,20 +233,26 @@ glm::dvec2 K_win32GdiWindow::measureExtent() {
   if (!top) return glm::dvec2(0, 0);
   // The root and its body may be held to the page; what they hold (a wide
   // table, inside divs of the user's) may reach further. Only boxes the last
-  // layout placed count. The measure runs once per render.
+  // layout placed count, and a box that clips its content (a scrolling
+  // menu's panel, a table's scroll panel) holds what lies inside it: rows
+  // cut off at its edge can never be scrolled into view by the window. The
+  // measure runs once per render.
   glm::dvec2 reachEnd(0, 0);
-  auto reach = [&](auto& self, const U_map* node, int depth) -> void {
+  const double unlimited = std::numeric_limits<double>::infinity();
+  auto reach = [&](auto& self, const U_map* node, int depth, glm::dvec2 limit) -> void {
     glm::dvec2 position, size;
     K_nob* nob = K_nob::of(node);
-    if (nob && nob->positioned_ && nodeMarginBoxRect(node, &position, &size, 1) == Ok)
-      reachEnd = glm::max(reachEnd, position + size);
+    if (nob && nob->positioned_ && nodeMarginBoxRect(node, &position, &size, 1) == Ok) {
+      reachEnd = glm::max(reachEnd, glm::min(position + size, limit));
+      if (nob->style_.clipContent) limit = glm::min(limit, position + size);
+    }
     // Below a table only its rows and cells (a collapsed table's box may
     // stop short of the cells it spans).
     if (nodeTag(node) == S::table.get()) depth = std::min(depth, 3);
     if (depth > 0)
-      for (uint32_t i = 0; i < nodeNumChildren(node); ++i) self(self, nodeChildAt(node, i), depth - 1);
+      for (uint32_t i = 0; i < nodeNumChildren(node); ++i) self(self, nodeChildAt(node, i), depth - 1, limit);
   };
-  reach(reach, top, 16);
+  reach(reach, top, 16, glm::dvec2(unlimited, unlimited));
   return glm::max(glm::dvec2(0, 0), reachEnd + glm::dvec2(sideways_, scroll_));
 }
 

@@ -2,7 +2,8 @@
 // a gradient, rounded corners, large red text, background images), checked
 // in a screenshot kept for people to look at; repaints asked only when the
 // em size changes; measures only inside a paint; a click reaching the
-// document's handler; a tall document scrolled by the bar built from nodes.
+// document's handler; a tall document scrolled by the bar built from nodes,
+// and none for rows a box cuts off.
 #include <catch.hpp>
 
 #include <string>
@@ -197,6 +198,45 @@ TEST_CASE("A document taller than its display window scrolls with the bar built 
     send(K_platformEvent::TypeButtonUp, 100, 100);
     CHECK(window->scrollPosition() == at);
   }
+  K_windowApi* base = window;
+  K_releaseWindow(&base);
+}
+
+TEST_CASE("Rows a box cuts off at its edge give a display window no scroll bar", "[display][gdi]") {
+  requireDisplay();
+  DisplayPlatform platform;
+  // 40 blocks of 20 points inside a box of 100 that clips them, in a window
+  // of 150 points (200 pixels): the window holds all there is to see.
+  std::u16string blocks;
+  for (int i = 0; i < 40; ++i) blocks += u"[div [style {[height 20]}] \"line\"] ";
+  const std::u16string kml =
+      u"[kml [body [style {[marginSize 0] [backgroundColor \"ffffff\"]}] "
+      u"[div [style {[height 100] [clipContent true]}] " +
+      blocks + u"]]]";
+  auto* window = dynamic_cast<K_win32GdiWindow*>(platform.createWindow(true, 0, nullptr));
+  REQUIRE(window != nullptr);
+  window->setProperty(S::vertScrollBar.get(), U_val(true));
+  REQUIRE(window->setClientRect({300, 200}) == 0);
+  U_map* root = window->newNodeFromKmlText(kml.c_str());
+  REQUIRE(root != nullptr);
+  REQUIRE(window->setDocument(root, true) == 0);
+  K_domApi::releaseNode(&root);
+  window->invalidateWindow();
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0; }));
+  platform.settle();
+  const int32_t paints = window->paintCount();
+  window->invalidateSurfaces();
+  REQUIRE(platform.waitFor([&] { return window->paintCount() > paints; }));
+  platform.settle();
+  // No bar's arrow at the right edge, and Page Down is not the window's.
+  uint32_t pixel = 0;
+  CHECK(K_linuxGdiSurface::readWindowPixel(window->handle(), 300 - 7, 9, &pixel));
+  CHECK(pixel == 0xFFFFFF);
+  K_platformEvent key;
+  key.type = K_platformEvent::TypeSpecialKey;
+  key.x = 34;
+  CHECK_FALSE(window->takeScrollEvent(key));
+  CHECK(window->scrollPosition() == 0);
   K_windowApi* base = window;
   K_releaseWindow(&base);
 }
