@@ -5,7 +5,10 @@
 # click on the markers selects P1 alone in the positions table, and its
 # marker turns white (view_click.png is kept in SHOT_FOLDER). A right click
 # there opens the context menu of a position, a new popup window
-# (view_click_menu.png), and Escape closes it again.
+# (view_click_menu.png) whose rows draw their labels, and Escape closes it
+# again. A second right click opens it once more, and a click on its fourth
+# row, "Delete position", removes P1 from the positions table (the show's
+# tables exported as CSV).
 #   display_design_view_click.sh CONSOLE_PROGRAM OUTPUT_FOLDER SHOT_FOLDER KNOWN_SHOW_TABLES
 # Runs under run_on_display.sh. It waits on state, never on time alone.
 set -u
@@ -46,6 +49,11 @@ print(n)
 ' "$6"
 }
 shoot() { xwd -root -silent | convert xwd:- "$1"; }
+# The labels a menu draws in the box X Y W H of a screenshot, less the
+# scroll bar's 20 pixels on the right (menu_ink.py).
+menuInk() {
+  convert "$1" -crop "$(($4 - 20))x${5}+${2}+${3}" +repage ppm:- 2>/dev/null | PYTHONPATH="$here" python3 "$here/menu_ink.py"
+}
 # The program's visible windows, the menu's popup among them once open.
 windows() { xdotool search --onlyvisible --classname corvel3d | wc -l; }
 # The console's answer to one line: the first line it prints after it that
@@ -98,11 +106,42 @@ waitFor '[ "$(windows)" -gt "$count" ]' || fail "the right click opened no popup
 popup=$(ids | grep -vxF "$idsBefore" | head -n 1)
 xwininfo -root -tree | grep -q "$(printf '0x%x' "$popup")" || fail "the popup is not in the window tree"
 menuShot="$out/click_menu.png"
-shoot "$menuShot" && cp "$menuShot" "$shots/view_click_menu.png" || fail "no screenshot of the menu"
-echo "the right click opened a popup: $shots/view_click_menu.png"
+set -- $(geometryOf "$popup")
+mx=$1 my=$2 mw=$3 mh=$4
+# The position's menu has more than three rows: at least three bands of
+# text, and ink enough for their labels.
+inked() {
+  shoot "$menuShot" && ink=$(menuInk "$menuShot" "$mx" "$my" "$mw" "$mh") &&
+    [ "$(echo "$ink" | head -n 1)" -ge 150 ] && [ "$(echo "$ink" | tail -n +2 | wc -l)" -ge 3 ]
+}
+waitFor inked || fail "the menu of ${mw}x${mh} at ($mx, $my) draws no labels: $(echo "$ink" | head -n 1) dark pixels in $(echo "$ink" | tail -n +2 | wc -l) bands"
+cp "$menuShot" "$shots/view_click_menu.png" || fail "no copy of the menu's screenshot"
+echo "the right click opened a popup with $(echo "$ink" | tail -n +2 | wc -l) rows of text: $shots/view_click_menu.png"
 xdotool key Escape || fail "no key"
 waitFor '[ "$(windows)" -eq "$count" ]' || fail "Escape left the popup open"
 echo "Escape closed it"
+
+# The menu again, and its fourth row ("Delete position") clicked.
+xdotool mousemove "$markerX" "$markerY" click 3 || fail "no second right click"
+waitFor '[ "$(windows)" -gt "$count" ]' || fail "the second right click opened no popup window"
+popup=$(ids | grep -vxF "$idsBefore" | head -n 1)
+set -- $(geometryOf "$popup")
+mx=$1 my=$2 mw=$3 mh=$4
+waitFor inked || fail "the second menu draws no labels"
+band=$(echo "$ink" | sed -n 5p)
+[ -n "$band" ] || fail "the menu has no fourth row of text"
+set -- $band
+xdotool mousemove $((mx + mw / 3)) $((my + ($1 + $2) / 2)) || fail "no pointer move"
+sleep 0.3
+xdotool click 1 || fail "no click on the menu's fourth row"
+waitFor '[ "$(windows)" -eq "$count" ]' || fail "the chosen item left the menu open"
+tables="$out/tables"
+rm -f "$tables.csv"
+send "[exportShow corvel_ \"$tables\" 'csv 'utf8NoBom 'lf]"
+waitFor '[ -s "$tables.csv" ]' || fail "the tables were not exported to $tables.csv"
+positions=$(awk -F, '$1 == "##positionsRow" { printf "%s%s", n++ ? " " : "", $2 }' "$tables.csv")
+[ "$positions" = "P2 P3" ] || fail "after Delete position the positions are '$positions', not 'P2 P3'"
+echo "Delete position removed P1: the positions are $positions"
 send '[closeShow corvel_]'
 waitFor '[ "$(titleOf "$win")" = "Corvel" ]' || fail "after closing the title is '$(titleOf "$win")'"
 quitAndPass

@@ -6,8 +6,11 @@
 # [messageDialog "Saved."] answered with Return prints cancel. A mode-quit
 # panel's Done button, clicked, runs its action (the console's folder
 # becomes done/). A password typed into a :hideText field is in neither the
-# session log nor the session events afterwards. Screenshots of the dialog and the panel are kept as
-# input.png and panel.png in the output folder for a person to look at.
+# session log nor the session events afterwards. A selector of thirty
+# choices drops down a scrolling menu whose rows draw their labels.
+# Screenshots of the dialog, the panel and the selectors' menus are kept as
+# input.png, panel.png, selector.png and long_selector.png in the output
+# folder for a person to look at.
 #   display_user_input.sh CONSOLE_PROGRAM OUTPUT_FOLDER
 # Runs under run_on_display.sh. It waits on state, never on time alone
 # (but for the 3 s of waiting it measures).
@@ -17,7 +20,7 @@ out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out/done"
 out=$(cd "$out" && pwd)
-rm -f "$out/input.png" "$out/panel.png" "$out/selector.png"
+rm -f "$out/input.png" "$out/panel.png" "$out/selector.png" "$out/long_selector.png"
 cd "$out" || exit 1
 . "$here/display_console.sh"
 windows() { xdotool search --onlyvisible --classname corvel3d; }
@@ -118,6 +121,51 @@ xdotool key Return
 waitFor 'grep -q "^\[\[fruit apple\]\]$" "$log"' || fail "the selector form did not answer [[fruit apple]]"
 waitFor '[ "$(count)" -eq 0 ]' || fail "the selector form stayed open"
 echo "the selector form answered [[fruit apple]]"
+
+# A selector of thirty choices drops down more rows than fit below it: the
+# menu scrolls, and every row it shows draws its label (kept as
+# long_selector.png); a click on its third row chooses c3.
+choices=""
+for i in $(seq 1 30); do choices="$choices [c$i \"Choice $i\"]"; done
+send '[getUserInput "Pick" :formFields '"'"'[[pick "Pick" c1 :selectorValues ['"$choices"'] :selectorValue c1]]]'
+waitFor '[ "$(count)" -ge 1 ]' || fail "no form with the long selector appeared"
+form=$(windows | head -n 1)
+set -- $(geometryOf "$form")
+fx=$1 fy=$2 fw=$3 fh=$4
+shot="$out/long_selector.png"
+waitFor whiteDrawn || fail "the form shows no long selector"
+set -- $(white | awk '{x += $1; y += $2; n++} END {printf "%d %d\n", x / n, y / n}')
+sx=$((fx + $1)) sy=$((fy + $2))
+xdotool mousemove "$sx" "$sy"
+sleep 0.3
+xdotool click 1
+waitFor '[ "$(count)" -ge 2 ]' || fail "pressing the long selector opened no menu"
+menu=$(windows | grep -v "^$form\$" | head -n 1)
+set -- $(geometryOf "$menu")
+mx=$1 my=$2 mw=$3 mh=$4
+[ $((my + mh)) -le 1024 ] || fail "the long selector's menu reaches below the screen: ${mw}x${mh} at ($mx, $my)"
+# The rows' labels, less the scroll bar's 20 pixels (menu_ink.py).
+menuInk() { convert "$shot" -crop "$((mw - 20))x${mh}+${mx}+${my}" +repage ppm:- 2>/dev/null | PYTHONPATH="$here" python3 "$here/menu_ink.py"; }
+inked() {
+  xwd -root -silent | convert xwd:- "$shot" && ink=$(menuInk) &&
+    [ "$(echo "$ink" | head -n 1)" -ge 200 ] && [ "$(echo "$ink" | tail -n +2 | wc -l)" -ge 5 ]
+}
+waitFor inked || fail "the long selector's menu (${mw}x${mh} at ($mx, $my)) draws no labels: $(echo "$ink" | head -n 1) text pixels in $(echo "$ink" | tail -n +2 | wc -l) bands"
+rows=$(echo "$ink" | tail -n +2 | wc -l)
+[ "$rows" -lt 30 ] || fail "the long selector's menu shows all its $rows rows: it should scroll"
+echo "the long selector's menu is ${mw}x${mh} at ($mx, $my) and draws $rows rows; screenshot kept in $shot"
+set -- $(echo "$ink" | sed -n 4p)
+xdotool mousemove $((mx + mw / 3)) $((my + ($1 + $2) / 2))
+sleep 0.3
+xdotool click 1
+waitFor '[ "$(count)" -eq 1 ]' || fail "choosing the third row left the long selector's menu open"
+sleep 0.5
+xdotool windowfocus --sync "$form" 2>/dev/null || xdotool windowfocus "$form"
+xdotool key Tab
+xdotool key Return
+waitFor 'grep -q "^\[\[pick c3\]\]$" "$log"' || fail "the long selector's form did not answer [[pick c3]]"
+waitFor '[ "$(count)" -eq 0 ]' || fail "the long selector's form stayed open"
+echo "the long selector's form answered [[pick c3]]"
 
 send '[messageDialog "Saved."]'
 waitFor '[ "$(count)" -ge 1 ]' || fail "no message box appeared"
