@@ -266,6 +266,7 @@ class Vey_designView : public K_callbackHandlerApi,
     double canvas[2] = {0, 0};  // the canvas's border-box size
     uint32_t modifiers = 0;     // bit 0 Shift, bit 1 Control
     bool doubleClick = false;
+    U_map* event = nullptr;  // the DOM event itself (borrowed)
     bool shift() const { return (modifiers & 1) != 0; }
     bool control() const { return (modifiers & 2) != 0; }
   };

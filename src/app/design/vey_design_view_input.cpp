@@ -71,6 +71,7 @@ U_val Vey_designView::handleDomEvent(U_map* event) {
   e.local[0] = at.x - origin.x, e.local[1] = at.y - origin.y;
   e.canvas[0] = size.x, e.canvas[1] = size.y;
   e.modifiers = eventModifiers(event);
+  e.event = event;
   e.doubleClick = type == S::buttonDown.get() && eventDoubleClick(event);
   if (type == S::scrollWheelDelta.get()) {
     int32_t delta = 0;
@@ -500,6 +501,9 @@ void Vey_designView::cursorPosition(const PointerEvent& e) {
         requestRedraw();
       }
       updateHover(e.local, e.canvas, e.shift());
+      // The window follows the pointer too: its tick, and the timeline's
+      // hover, which ends once the pointer is over the view.
+      if (window_) window_->followPointer(e.event, true);
       break;
     }
     case 6:

@@ -142,6 +142,13 @@ class Vey_appDesignWindow : public Vey_designWindow,
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
   // Input routing; answers true.
   U_val handleDomEvent(U_map* event) override;
+  // The window's part of a pointer move (a cursorPosition event): the last
+  // cursor and the tick timer, and, for an event carrying modifiers, the
+  // timeline's hover for a move in the body's lower half. A move the 3D view
+  // did not see (overView false) ends the view's hover when the pointer is
+  // off it; the view passes on its own idle moves with overView true.
+  void followPointer(U_map* event, bool overView);
+  const double* lastCursor() const { return lastCursor_; }
 
   // ---- Operations -----------------------------------------------------------
   void invalidateDocument();
@@ -169,6 +176,8 @@ class Vey_appDesignWindow : public Vey_designWindow,
   // steps, a grabbed thumb re-applies the range, a dragged thumb at v
   // scrolls to floor(v + 0.5).
   void applyScrollResult(const K_scrollResult& result);
+  // An event on the timeline's scroll bar, through the document's handler.
+  void scrollBarEvent(U_map* event, U_map* bar);
 
   // ---- State ----------------------------------------------------------------
   Vey_timeline* timelineObject() { return timeline_.get(); }

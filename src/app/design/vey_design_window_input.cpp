@@ -56,40 +56,58 @@ U_val Vey_appDesignWindow::handleDomEvent(U_map* event) {
     }
   }
   // 2. and 3. The pointer keeps the tick timer running while it moves.
-  U_map* node = eventDeepestHandlerNode(event);
-  glm::dvec2 cursor(0, 0);
-  const bool hasCursor = eventPosition(event, &cursor) == Ok;
-  if (type == S::cursorPosition.get() && hasCursor && (cursor.x != lastCursor_[0] || cursor.y != lastCursor_[1])) {
-    lastCursor_[0] = cursor.x;
-    lastCursor_[1] = cursor.y;
-    if (app_) app_->setTickTimerActive(true);
+  if (type == S::cursorPosition.get()) {
+    followPointer(event, false);
+    return handled;
   }
+  U_map* node = eventDeepestHandlerNode(event);
   // 4. A press anywhere leaves the special interaction mode and pauses.
   if (type == S::buttonDown.get()) {
     if (view_) view_->setSpecialInteractionMode(0);
     pausePlayback();
   }
-  // 5. Keys, the scroll bar and hover moves for the timeline.
+  // 5. Keys and the scroll bar.
   if (!event->valAtKey(S::modifiers.get()).isNumber()) return handled;
   const uint32_t modifiers = eventModifiers(event);
   if (type == S::specialKeyDown.get()) {
     handleSpecialKey(keyCode(event), (modifiers & 1) != 0, (modifiers & 2) != 0);
   } else if (node && node == mapOf(scrollBarNode_) && timeline_) {
-    bool scrollHandled = false;
-    K_scrollResult result;
-    if (handleScrollBarEvent(&scrollHandled, uiSoundPlayer_, document_, event, node, false, false, &scrollBarState_,
-                             double(timeline_->visibleSpan()), double(show_ ? show_->durationMs() : 0), &result) == Ok)
-      applyScrollResult(result);
+    scrollBarEvent(event, node);
   }
+  return handled;
+}
+
+void Vey_appDesignWindow::scrollBarEvent(U_map* event, U_map* bar) {
+  bool scrollHandled = false;
+  K_scrollResult result;
+  if (handleScrollBarEvent(&scrollHandled, uiSoundPlayer_, document_, event, bar, false, false, &scrollBarState_,
+                           double(timeline_->visibleSpan()), double(show_ ? show_->durationMs() : 0), &result) == Ok)
+    applyScrollResult(result);
+}
+
+void Vey_appDesignWindow::followPointer(U_map* event, bool overView) {
+  if (!event) return;
+  glm::dvec2 cursor(0, 0);
+  const bool hasCursor = eventPosition(event, &cursor) == Ok;
+  if (hasCursor && (cursor.x != lastCursor_[0] || cursor.y != lastCursor_[1])) {
+    lastCursor_[0] = cursor.x;
+    lastCursor_[1] = cursor.y;
+    if (app_) app_->setTickTimerActive(true);
+  }
+  if (!event->valAtKey(S::modifiers.get()).isNumber()) return;
+  // The scroll bar's handler follows a thumb drag through the moves too.
+  U_map* node = eventDeepestHandlerNode(event);
+  if (node && node == mapOf(scrollBarNode_) && timeline_) scrollBarEvent(event, node);
   // The 3D view sees only the moves over its canvas: one elsewhere ends its
   // hover.
-  if (type == S::cursorPosition.get() && view_ && !isCursorOverView()) view_->pointerLeft();
-  if (type == S::cursorPosition.get() && hasCursor && bodyNode_.isMap() && timeline_) {
+  if (!overView && view_ && !isCursorOverView()) view_->pointerLeft();
+  // A move in the lower half of the body reaches the timeline, so that its
+  // hover ends when the pointer leaves it for the view.
+  if (hasCursor && bodyNode_.isMap() && timeline_) {
     glm::dvec2 position, size;
     if (nodeMarginBoxRect(mapOf(bodyNode_), &position, &size, 1) == Ok && cursor.y > position.y + size.y * 0.5)
       timeline_->handleDomEvent(event);
   }
-  return handled;
 }
 
 void Vey_appDesignWindow::applyScrollResult(const K_scrollResult& result) {

@@ -17,6 +17,7 @@
 #include "app/design/vey_design_window.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show.h"
+#include "app/timeline/vey_timeline.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_input_event.h"
 #include "k/dom/k_null_window.h"
@@ -1079,6 +1080,46 @@ TEST_CASE("handleDomEvent reads the event against the canvas's box", "[design][i
     REQUIRE(menus.size() == 1);
     CHECK(menus[0].rfind("app openContextMenu {[contextType position]", 0) == 0);
   }
+}
+
+TEST_CASE("An idle move over the view hovers there and reaches its design window", "[design][input]") {
+  WindowFixture f;
+  REQUIRE(f.layOut());
+  glm::dvec2 p1;
+  const float* o = f.view().frameOrientation();
+  const double* e = f.view().frameEye();
+  REQUIRE(U_math::viewportPosFromPoint(p1, f.view().camera()->fieldOfView(), f.size, {e[0], e[1], e[2]},
+                                       {o[0], o[1], o[2], o[3]}, {0, 0, 0}) == Ok);
+  Vey_timeline* timeline = f.window->timelineObject();
+  REQUIRE(timeline);
+  // The pointer left the timeline from its insert button, which still
+  // shows as hovered.
+  timeline->setButtonHovered(3, true);
+  REQUIRE(timeline->buttons()[3].hovered);
+
+  f.send(S::cursorPosition.get(), p1.x, p1.y, 0, {U_val(0)});
+  const int32_t hovered = f.view().hoveredPosition();
+  REQUIRE(hovered != -1);
+  Vey_representedPosition* position = nullptr;
+  int generation = 0;
+  REQUIRE(f.show.show->representedPositionBySid(hovered, &position, &generation) == Ok);
+  CHECK(position->name.isSymbol());
+  CHECK(f.view().statusEvent() == hovered);
+  CHECK(f.show.app.log.count("app playUiSound hoverOn") == 1);
+  // The window keeps the move's document point.
+  CHECK(f.window->lastCursor()[0] == Approx(f.origin.x + p1.x));
+  CHECK(f.window->lastCursor()[1] == Approx(f.origin.y + p1.y));
+
+  // A move over the view's foot, in the lower half of the window's body,
+  // reaches the timeline too, which lets go of its button.
+  glm::dvec2 bodyAt, bodySize;
+  REQUIRE(nodeMarginBoxRect(f.window->bodyNode(), &bodyAt, &bodySize, 1) == Ok);
+  const double footY = f.size.y - 2;
+  REQUIRE(f.origin.y + footY > bodyAt.y + bodySize.y * 0.5);
+  f.send(S::cursorPosition.get(), 20, footY, 0, {U_val(0)});
+  CHECK(f.window->lastCursor()[1] == Approx(f.origin.y + footY));
+  CHECK_FALSE(timeline->buttons()[3].hovered);
+  CHECK(f.view().hoveredPosition() == -1);
 }
 
 TEST_CASE("The navigation-mode command sets the 3D view's pointer tool", "[design][input]") {
