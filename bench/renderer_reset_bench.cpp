@@ -1,8 +1,8 @@
 // The renderer's reset task on EGL surfaceless GL: makes a renderer over the
 // source tree's textures, polls the task one step at a time to completion and
-// prints the seconds of each step, of the spark array's upload to the card,
-// of the whole, and the peak resident memory. Without DISPLAY (env -u
-// DISPLAY) the context is EGL surfaceless.
+// prints the seconds of each step, of the spark intensity tables, of the
+// spark array's upload to the card, of the whole, and the peak resident
+// memory. Without DISPLAY (env -u DISPLAY) the context is EGL surfaceless.
 #include <glad/gl.h>
 
 #include <cstdio>
@@ -58,6 +58,10 @@ int main() {
     std::printf("step %2d %8.3f s\n", step, U::nowSeconds() - before);
   }
   std::printf("reset task %8.3f s in %d steps, ok %d\n", U::nowSeconds() - start, step, task->getResult().isOk());
+  // The draw-step executor makes the intensity tables before its first draw.
+  double tables = U::nowSeconds();
+  renderer->updateSparkTextureIntensities(0.001);
+  std::printf("spark intensity tables %8.3f s\n", U::nowSeconds() - tables);
   // The spark array reaches the card, mipmaps made, at its first draw.
   double upload = U::nowSeconds();
   renderer->glRenderObjectCache_->texture2dArrayFor(renderer->spark_texture_array_);

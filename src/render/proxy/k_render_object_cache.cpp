@@ -19,7 +19,10 @@ void setSampling(GLenum target, const Proxy& proxy) {
   glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GLint(proxy.magFilter_));
 }
 
-const void* dataOrNull(const std::vector<uint8_t>& data) { return data.empty() ? nullptr : data.data(); }
+template <class Bytes>
+const void* dataOrNull(const Bytes& data) {
+  return data.empty() ? nullptr : data.data();
+}
 
 // How many names a cleanup forgot of one kind, and which.
 struct Released {

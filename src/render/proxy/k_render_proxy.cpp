@@ -9,7 +9,8 @@
 
 namespace {
 
-void copyBytes(std::vector<uint8_t>& to, uint32_t size, const void* bytes) {
+template <class Bytes>
+void copyBytes(Bytes& to, uint32_t size, const void* bytes) {
   const uint8_t* from = static_cast<const uint8_t*>(bytes);
   if (size == 0 || !from) to.clear();
   else to.assign(from, from + size);
@@ -78,7 +79,7 @@ void RenderTexture2dArrayProxy::setData(uint32_t internalFormat, int32_t width, 
 }
 
 void RenderTexture2dArrayProxy::setData(uint32_t internalFormat, int32_t width, int32_t height, int32_t depth,
-                                        uint32_t format, uint32_t type, std::vector<uint8_t>&& bytes) {
+                                        uint32_t format, uint32_t type, K_texelBytes&& bytes) {
   internalFormat_ = internalFormat;
   width_ = width;
   height_ = height;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "render/proxy/k_gl_constants.h"
+#include "render/proxy/k_texel_bytes.h"
 
 class K_pixmap;
 namespace mesh {
@@ -77,16 +78,16 @@ struct RenderTexture2dArrayProxy {
   uint32_t minFilter_ = GL_LINEAR_MIPMAP_LINEAR;
   uint32_t magFilter_ = GL_NEAREST;
   bool generateMipmaps_ = true;
-  std::vector<uint8_t> data_;
+  K_texelBytes data_;
   int32_t generation_ = 0;
   uint64_t serial_ = newRenderProxySerial();
 
   void setData(uint32_t internalFormat, int32_t width, int32_t height, int32_t depth, uint32_t format, uint32_t type,
                uint32_t byteCount, const void* bytes);
   // The same, taking the texels over instead of copying them (the spark
-  // layers are hundreds of megabytes).
+  // layers are hundreds of megabytes, mostly zero pages never touched).
   void setData(uint32_t internalFormat, int32_t width, int32_t height, int32_t depth, uint32_t format, uint32_t type,
-               std::vector<uint8_t>&& bytes);
+               K_texelBytes&& bytes);
   // Overwrites size bytes from offset; data_ keeps its length. A range past
   // the end stops the program ("offset + size <= data_.size()") before
   // anything is copied.

@@ -84,20 +84,31 @@ void forEachRingTexel(int32_t side, int32_t r, Visit visit) {
   }
 }
 
+// Row after row, in memory order: walking each ring on its own crossed the
+// image column-wise on the side columns, a cache miss per texel, and a
+// maximum does not depend on the order its values come in. Texel (y, x)
+// lies on ring max(|y - c|, |x - c|); row 0 and column 0 of an even side lie
+// on no ring below c.
 std::vector<double> ringMaxes(const float* image, int32_t side) {
   int32_t c = side / 2;
   std::vector<double> out(size_t(c), 0.0);
   if (c == 0) return out;
   const float* centre = image + (size_t(c) * side + c) * 4;
-  out[0] = std::max({centre[0], centre[1], centre[2]});
-  for (int32_t r = 1; r < c; ++r) {
-    double m = 0.0;
-    forEachRingTexel(side, r, [&](int32_t y, int32_t x) {
-      const float* t = image + (size_t(y) * side + x) * 4;
-      m = std::max({m, double(t[0]), double(t[1]), double(t[2])});
-    });
-    out[size_t(r)] = m;
+  auto texelMax = [](double m, const float* t) { return std::max({m, double(t[0]), double(t[1]), double(t[2])}); };
+  for (int32_t y = 1; y <= 2 * c - 1; ++y) {
+    const int32_t dy = std::abs(y - c);
+    const float* row = image + size_t(y) * side * 4;
+    // Columns nearer the centre than the row lie on the row's ring.
+    double m = out[size_t(dy)];
+    for (int32_t x = c - dy; x <= c + dy; ++x)
+      if (dy != 0 || x != c) m = texelMax(m, row + size_t(x) * 4);
+    out[size_t(dy)] = m;
+    // The others on the ring of their column.
+    for (int32_t x = 1; x < c - dy; ++x) out[size_t(c - x)] = texelMax(out[size_t(c - x)], row + size_t(x) * 4);
+    for (int32_t x = c + dy + 1; x <= 2 * c - 1; ++x)
+      out[size_t(x - c)] = texelMax(out[size_t(x - c)], row + size_t(x) * 4);
   }
+  out[0] = std::max({centre[0], centre[1], centre[2]});
   for (int32_t r = c - 1; r >= 1; --r)
     if (out[size_t(r - 1)] < out[size_t(r)]) out[size_t(r - 1)] = out[size_t(r)];
   return out;
@@ -148,6 +159,21 @@ void alongside(First first, Second second) {
   if (thread.joinable()) thread.join();
 }
 
+// work(0) to work(count - 1), each on a thread of its own; all have ended
+// when it returns. One that gets no thread runs here.
+template <class Work>
+void eachOnItsThread(int32_t count, Work work) {
+  std::vector<std::thread> threads;
+  for (int32_t i = 0; i < count; ++i) {
+    try {
+      threads.emplace_back(work, i);
+    } catch (const std::system_error&) {
+      work(i);
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
 }  // namespace
 
 void loadPuffTexture(Renderer& renderer) {
@@ -195,7 +221,8 @@ void loadWaterTexture(Renderer& renderer) {
 void makeSparkTextureArray(Renderer& renderer) {
   // The layers are made in the bytes the proxy keeps: a second copy of
   // their hundreds of megabytes made this the slowest step of the start.
-  std::vector<uint8_t> layers(size_t(kSparkLayers) * kSparkLayerFloats * sizeof(float), 0);
+  // They start as zero pages, so only layer 1 is written here.
+  K_texelBytes layers(size_t(kSparkLayers) * kSparkLayerFloats * sizeof(float));
   std::vector<float> radial(size_t(kSparkSide) * kSparkSide, 0.0f);
   double start = U::nowMilliseconds();
   createRadialTexture(gaussianCurveSamples(), 1024, radial.data(), int32_t(kSparkSide));
@@ -322,10 +349,16 @@ void Renderer::updateSparkTextureIntensities(double m) {
   std::vector<float> radiuses(size_t(kSparkSide) * kSparkSide, 0.0f);
   std::vector<float> maxes(size_t(n), 0.0f);
   const double k = 2.4663034623764317;
-  for (int32_t p = 0; p < n; ++p) {
+  // The layers' rings are measured side by side: each reads its 64 MiB,
+  // most of them pages never touched.
+  std::vector<std::vector<double>> rings(static_cast<size_t>(n));
+  eachOnItsThread(n, [&](int32_t p) {
     const float* layer =
         reinterpret_cast<const float*>(spark_texture_array_->data_.data()) + size_t(p) * kSparkLayerFloats;
-    std::vector<double> a = ringMaxes(layer, int32_t(kSparkSide));
+    rings[size_t(p)] = ringMaxes(layer, int32_t(kSparkSide));
+  });
+  for (int32_t p = 0; p < n; ++p) {
+    const std::vector<double>& a = rings[size_t(p)];
     double e = a.back();
     // A layer with no light anywhere reaches nobody: radius 0 at every
     // intensity, and no intensity that makes it visible.

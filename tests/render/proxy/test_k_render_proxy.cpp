@@ -1,7 +1,11 @@
 // The render proxies: their defaults, the generation every setter moves on,
-// the sub-data range check and the pixmap upload.
+// the sub-data range check, the pixmap upload and the zero-page texel bytes.
 #include <catch.hpp>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -72,7 +76,7 @@ TEST_CASE("setSubData overwrites in place and refuses a range past the end", "[r
   auto array = newRenderTexture2dArrayProxy(u"a");
   array->setData(GL_RGBA8, 1, 1, 2, GL_RGBA, GL_UNSIGNED_BYTE, 8, zeros);
   array->setSubData(5, 3, patch);
-  CHECK((array->data_ == std::vector<uint8_t>{0, 0, 0, 0, 0, 7, 8, 9}));
+  CHECK((array->data_ == K_texelBytes{0, 0, 0, 0, 0, 7, 8, 9}));
   array->setSubData(8, 0, patch);
   CHECK(array->data_.size() == 8);
 
@@ -84,12 +88,12 @@ TEST_CASE("setSubData overwrites in place and refuses a range past the end", "[r
     ChildResult result = runInChild([&] {
       array->setSubData(c.offset, c.size, patch);
       // Reached only when nothing stopped the program.
-      std::_Exit(array->data_ == std::vector<uint8_t>{0, 0, 0, 0, 0, 7, 8, 9} ? 3 : 4);
+      std::_Exit(array->data_ == K_texelBytes{0, 0, 0, 0, 0, 7, 8, 9} ? 3 : 4);
     });
     CHECK(result.aborted());
     CHECK(result.err.find("DIE: offset + size <= data_.size()") != std::string::npos);
   }
-  CHECK((array->data_ == std::vector<uint8_t>{0, 0, 0, 0, 0, 7, 8, 9}));
+  CHECK((array->data_ == K_texelBytes{0, 0, 0, 0, 0, 7, 8, 9}));
   CHECK(array->generation_ == 3);
 }
 
@@ -127,4 +131,55 @@ TEST_CASE("setImageBgra8 takes a pixmap's visible pixels as BGRA bytes", "[rende
   CHECK(texture->width_ == 0);
   CHECK(texture->data_.empty());
   CHECK(texture->generation_ == 3);
+}
+
+namespace {
+
+// Resident pages of this process, from /proc/self/statm.
+long residentPages() {
+  long size = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident;
+}
+
+bool allZero(const K_texelBytes& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+TEST_CASE("New texel bytes are zero, also in reused memory, and untouched until written", "[render_proxy]") {
+  // Sizes below and above the allocator's switch to fresh pages; each is
+  // first filled and freed, so a second block of it may reuse that memory.
+  for (size_t size : {size_t(1), size_t(24), size_t(4096), size_t(1) << 20, size_t(64) << 20}) {
+    INFO("size " << size);
+    { K_texelBytes dirty(size, uint8_t(0xAB)); }
+    K_texelBytes bytes(size);
+    REQUIRE(bytes.size() == size);
+    CHECK(allZero(bytes));
+  }
+
+  // 256 MiB of zero layers take no resident memory until touched; one
+  // written megabyte takes about its own pages.
+  const long page = sysconf(_SC_PAGESIZE);
+  const long before = residentPages();
+  K_texelBytes layers(size_t(256) << 20);
+  const long untouched = residentPages() - before;
+  CHECK(untouched * page < (long(16) << 20));
+  std::memset(layers.data() + (size_t(100) << 20), 1, size_t(1) << 20);
+  CHECK(layers[size_t(100) << 20] == 1);
+  CHECK(layers[(size_t(101) << 20) - 1] == 1);
+  CHECK(layers[size_t(101) << 20] == 0);
+  CHECK(layers[0] == 0);
+
+  // Taken over by a proxy, the bytes are the proxy's: no copy is made.
+  const uint8_t* at = layers.data();
+  auto array = newRenderTexture2dArrayProxy(u"a");
+  array->setData(GL_RGBA8, 4096, 4096, 16, GL_RGBA, GL_UNSIGNED_BYTE, std::move(layers));
+  CHECK(array->data_.data() == at);
+  CHECK(array->data_.size() == size_t(256) << 20);
+  CHECK(array->generation_ == 1);
 }

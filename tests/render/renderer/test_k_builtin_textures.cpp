@@ -1,13 +1,13 @@
 // The built-in textures: the radial spark layer and its digest, the ring
-// measures of a full layer, the impulse layers read from EXR files (wrong
-// sizes refused, a right one placed at row and column 1, a saved file
-// reloaded through the folder watch), and the spark intensity tables with
-// their cache by minimum contribution.
+// measures of a full layer and of small images against a ring-by-ring walk, the impulse layers read from EXR files
+// (wrong sizes refused, a right one placed at row and column 1, a saved file reloaded through the folder watch), and
+// the spark intensity tables with their cache by minimum contribution.
 #include <catch.hpp>
 
 #include <glad/gl.h>
 #include <tinyexr.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
@@ -92,6 +92,59 @@ TEST_CASE("The radial spark layer peaks at its centre, is symmetric and dark at 
     CHECK(match[1] == std::string(kRadialDigest));
   }
   CHECK(found);
+}
+
+TEST_CASE("Ring maxima are those of each ring walked on its own, for even and odd sides", "[renderer]") {
+  // The reference walks ring r as its definition says: the top and bottom
+  // rows of the square of rows and columns c - r to c + r whole, its side
+  // columns without their corners; the centre alone, without the floor 0.
+  auto reference = [](const std::vector<float>& image, int32_t side) {
+    const int32_t c = side / 2;
+    std::vector<double> out(size_t(c), 0.0);
+    if (c == 0) return out;
+    auto at = [&](int32_t y, int32_t x) { return &image[(size_t(y) * size_t(side) + size_t(x)) * 4]; };
+    const float* centre = at(c, c);
+    out[0] = std::max({centre[0], centre[1], centre[2]});
+    for (int32_t r = 1; r < c; ++r) {
+      double m = 0.0;
+      auto visit = [&](int32_t y, int32_t x) {
+        const float* t = at(y, x);
+        m = std::max({m, double(t[0]), double(t[1]), double(t[2])});
+      };
+      for (int32_t x = c - r; x <= c + r; ++x) {
+        visit(c - r, x);
+        visit(c + r, x);
+      }
+      for (int32_t y = c - r + 1; y <= c + r - 1; ++y) {
+        visit(y, c - r);
+        visit(y, c + r);
+      }
+      out[size_t(r)] = m;
+    }
+    for (int32_t r = c - 1; r >= 1; --r) out[size_t(r - 1)] = std::max(out[size_t(r - 1)], out[size_t(r)]);
+    return out;
+  };
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(int32_t(seed >> 8) % 2001 - 1000) / 100.0f;
+  };
+  struct Case {
+    int32_t side;
+    bool negative;  // all texels below zero: every ring is the floor 0
+  } cases[] = {{1, false}, {2, false}, {3, false}, {5, false}, {6, false}, {7, true}, {64, false}, {257, false}};
+  for (const Case& k : cases) {
+    INFO("side " << k.side << (k.negative ? ", all negative" : ""));
+    std::vector<float> image(size_t(k.side) * size_t(k.side) * 4);
+    for (float& v : image) v = k.negative ? -1.0f - std::fabs(next()) : next();
+    std::vector<double> expected = reference(image, k.side);
+    U_val maxes = calculate_radius_maxes(image.data(), k.side);
+    REQUIRE(maxes.length() == uint32_t(expected.size()));
+    for (size_t r = 0; r < expected.size(); ++r) {
+      INFO("ring " << r);
+      CHECK(maxes.at(U_val(int32_t(r))).getDoubleZ() == expected[r]);
+    }
+  }
 }
 
 TEST_CASE("Impulse files fill their layer from row and column 1, and wrong ones leave it alone", "[renderer]") {
