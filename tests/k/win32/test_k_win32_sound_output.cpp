@@ -1,14 +1,18 @@
 // Sound players the platform makes play on the sound card through SDL (its
-// dummy driver here, which plays at the pace of a real card), and fall back
-// to the null device when SDL has no usable driver.
+// dummy driver here, which plays at the pace of a real card), fall back to
+// the null device when SDL has no usable driver, and leave the program's
+// end on SIGTERM and SIGINT as it was.
 #include <catch.hpp>
 
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 
+#include "child_process.h"
 #include "k/sound/k_audiere_sound_player.h"
 #include "k/sound/k_sound_self_test_support.h"
 #include "k/win32/k_win32_platform.h"
@@ -75,4 +79,31 @@ TEST_CASE("Without a usable SDL driver the player uses the null device", "[sound
   CHECK(r.startedPlaying);
   CHECK(r.stoppedAfterMs >= 150);
   CHECK(r.stoppedAfterMs <= 1000);
+}
+
+TEST_CASE("While the sound card is open, SIGTERM and SIGINT still end the program", "[sound]") {
+  // SDL's audio would otherwise take both signals for a quit event nobody
+  // reads, and a program asked to end by its session kept running.
+  for (int signal : {SIGTERM, SIGINT}) {
+    INFO("signal " << signal);
+    ChildResult result = runInChild([signal] {
+      // As a program started in the foreground has them.
+      std::signal(SIGTERM, SIG_DFL);
+      std::signal(SIGINT, SIG_DFL);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      K_win32Platform platform(-1, -1);
+      K_soundSelfTest::ScratchFolder folder;
+      std::u16string tone = folder.file("tone.wav");
+      if (!K_soundSelfTest::writeTone(tone, 440, 4000, 200)) std::_Exit(7);
+      // Loading a sound opens the card; the player keeps it open.
+      auto* player = static_cast<K_audiereSoundPlayer*>(platform.createSoundPlayer());
+      if (!player || player->loadSound(tone.c_str()) == 0) std::_Exit(6);
+      if (std::string(player->deviceName()) != "dummy") std::_Exit(6);
+      std::raise(signal);
+      // Reached only when the signal did not end the process.
+      std::_Exit(5);
+    });
+    INFO("exit status " << (WIFEXITED(result.status) ? WEXITSTATUS(result.status) : -1) << "; " << result.err);
+    CHECK((WIFSIGNALED(result.status) && WTERMSIG(result.status) == signal));
+  }
 }

@@ -20,6 +20,10 @@ void callback(void* userdata, Uint8* stream, int len) {
 }  // namespace
 
 K_linuxAudio::Output* K_linuxAudio::open(Fill fill, void* context, std::string* error) {
+  // SDL's audio brings up its event loop, which by default takes SIGINT and
+  // SIGTERM for a quit event in a queue this program never reads: once a
+  // sound had played, the program no longer ended on either.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;
