@@ -10,7 +10,10 @@
 # well, their flight paths rise from the markers and so run up the
 # picture (the camera looks down from a little south of the site): white
 # dots appear above the row between P2's and P3's markers, where only
-# P2's path passes. The screenshot is kept as rulers.png in SHOT_FOLDER.
+# P2's path passes. The events (75 mm and 100 mm shells) fire after the
+# time the show opens at, so no burst lies over the picture while the
+# paths, up to their burst circles, are drawn. The screenshot is kept as
+# rulers.png in SHOT_FOLDER.
 #   display_rulers.sh CONSOLE_PROGRAM OUTPUT_FOLDER SHOT_FOLDER RULER_SHOW_TABLES
 # Runs under run_on_display.sh. It waits on state, never on time alone.
 set -u
