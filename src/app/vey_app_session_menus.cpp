@@ -30,6 +30,9 @@
 
 namespace {
 
+// A chooser's column menu walks at most this many tables.
+constexpr int kMaxChooserTables = 100;
+
 class AppMenuHost : public Vey_menuHostApi {
  public:
   explicit AppMenuHost(Vey_app* app) : app_(app) {}
@@ -193,23 +196,36 @@ class AppMenuHost : public Vey_menuHostApi {
     }
     return true;
   }
-  // The cells of the key's column over the rows of the window type's table.
+  // The cells of the key's column over the rows of the window type's table,
+  // or of every table the chooser lists.
   bool selectorCells(U_map* context, U_symbol* key, std::vector<Vey_menuCell>* out, U_val* outTerm) override {
     U_symbol* windowType = context ? context->symbolAtKey(S::windowType.get()) : nullptr;
     Vey_editSessionApi* session = app_->editSessionOfKind(windowType);
-    K_table* table = session ? session->table() : nullptr;
-    // The chooser's menus list the values of the table it shows.
-    if (!table && windowType == S::chooser.get() && app_->transients()) table = app_->transients()->chooserTable();
-    uint32_t column = 0;
-    if (!table || !key || !out || table->columnIndexOfKey(key, &column) != Ok) return false;
-    U_array* rows = table->rowStore() ? table->rowStore()->rows() : nullptr;
-    for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-      U_map* row = rows->valAtIndex(i).isMap() ? rows->mapAtIndexZ(i) : nullptr;
-      if (!row) continue;
-      U_val text = table->formattedCellValueForKey(row, key, static_cast<int32_t>(i), true);
-      const char16_t* t = text.getWcsPermissive();
-      out->push_back({row->valAtKey(key), t ? t : u""});
+    K_table* tables[kMaxChooserTables] = {};
+    int count = 0;
+    if (session && session->table()) tables[count++] = session->table();
+    // The chooser's menus hold the values of every row it may list: the
+    // show's own effects as well as its collection's, so that a part added
+    // to the show is there the next time a menu opens.
+    else if (windowType == S::chooser.get() && app_->transients())
+      count = app_->transients()->chooserTables(tables, kMaxChooserTables);
+    if (!key || !out) return false;
+    bool any = false;
+    for (int t = 0; t < count; ++t) {
+      K_table* table = tables[t];
+      uint32_t column = 0;
+      if (!table || table->columnIndexOfKey(key, &column) != Ok) continue;
+      any = true;
+      U_array* rows = table->rowStore() ? table->rowStore()->rows() : nullptr;
+      for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+        U_map* row = rows->valAtIndex(i).isMap() ? rows->mapAtIndexZ(i) : nullptr;
+        if (!row) continue;
+        U_val text = table->formattedCellValueForKey(row, key, static_cast<int32_t>(i), true);
+        const char16_t* shown = text.getWcsPermissive();
+        out->push_back({row->valAtKey(key), shown ? shown : u""});
+      }
     }
+    if (!any) return false;
     if (outTerm) *outTerm = windowType == S::chooser.get() ? chooserSelectorValues(key) : U_val();
     return true;
   }

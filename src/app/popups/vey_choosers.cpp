@@ -271,6 +271,8 @@ int Vey_transientWindows::customSelectorInfo(U_map* data) {
   Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);
   K_table* table = parts ? parts->table() : nullptr;
   if (!terms || !keys || !table) return Ok;
+  // The facets' choices follow the parts the show holds now.
+  facets.refreshChoiceLists(parts);
   U_val filter = U_val::newArray({facets.phrase});
   // Each key's text: the values its list holds, the column's name standing
   // for all of them; none for a key without a list.

@@ -206,12 +206,16 @@ U_array* Vey_transientWindows::newMenuItems(U_map* context, double* width) {
 K_table* Vey_transientWindows::chooserTable() {
   // The chooser shows the last table of its collection.
   K_table* tables[8] = {};
+  const int count = chooserTables(tables, 8);
+  return count > 0 ? tables[count - 1] : nullptr;
+}
+
+int Vey_transientWindows::chooserTables(K_table** out, int capacity) {
   int count = 0;
-  if (!chooserOpen() ||
-      host_->tablesOfCollection(tables, 8, &count, validatedChooserCollection(chooserCollectionId_)) != Ok ||
-      count == 0)
-    return nullptr;
-  return tables[count - 1];
+  if (!chooserOpen() || !out || capacity <= 0 ||
+      host_->tablesOfCollection(out, capacity, &count, validatedChooserCollection(chooserCollectionId_)) != Ok)
+    return 0;
+  return count;
 }
 
 U_array* Vey_transientWindows::newColumnMenuItems(U_map* context, K_table* table, U_symbol* type, double* width) {

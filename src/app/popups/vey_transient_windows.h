@@ -82,8 +82,12 @@ class Vey_transientWindows {
   bool isPopupOpenFor(U_symbol* owner);
   bool isContextMenuOpenFor(U_symbol* kind);
   // The table whose columns the open chooser shows (the last of its
-  // collection's tables), which its column menus list; null without one.
+  // collection's tables); null without one.
   K_table* chooserTable();
+  // The tables whose rows the open chooser lists, which its column menus
+  // walk: the active show's effects first, then those of its collection. At
+  // most capacity go into out; the count, 0 without a chooser.
+  int chooserTables(K_table** out, int capacity);
 
   // ---- Callbacks and events ------------------------------------------------------------
   // Ok with the answer when the kind is one of the table's; 1 otherwise.

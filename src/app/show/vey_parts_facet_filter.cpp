@@ -12,6 +12,7 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/table/k_filter.h"
+#include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
 #include "u/text/u_reader.h"
@@ -89,28 +90,28 @@ std::unique_ptr<K_filterPhraseApi> newTableFilterPhrases(K_table* table) {
 
 }  // namespace Vey_partsChoiceTerms
 
-void Vey_partsFacetFilter::build(Vey_editSessionApi* partsSession) {
-  U_val facets = U::read(kFacetColumns);
-  U_VERIFY(facets.isArray());
-  U_array* keys = partsSession->table()->newColumnKeysCopy();
-  columnKeys = U_val(false, keys);
-  U_array* terms = new U_array;
-  phrase = U_val(false, terms);
-  U_array* lists = new U_array;
-  choiceLists = U_val(false, lists);
-  K_filterPhraseApi* api = partsSession->filterPhraseApi();
-  // A parts session without operations of its own is served by its table's.
-  std::unique_ptr<K_filterPhraseApi> tableOperations;
-  if (!api && partsSession->kind() == Vey_tables::KindParts && partsSession->table()) {
-    tableOperations = Vey_partsChoiceTerms::newTableFilterPhrases(partsSession->table());
-    api = tableOperations.get();
-  }
+namespace {
 
-  U_array* facetArray = facets.getArrayZ();
-  for (uint32_t i = 0; api && i < facetArray->length(); ++i) {
-    U_symbol* facet = facetArray->symbolAtIndexZ(i);
-    if (facet && holdsSymbol(keys, facet)) terms->push(api->newAllChoicesTerm(facet));
-  }
+// The session's filter-phrase operations, or its table's when it offers none
+// (held by *owned).
+K_filterPhraseApi* phraseOperations(Vey_editSessionApi* partsSession, std::unique_ptr<K_filterPhraseApi>* owned) {
+  if (K_filterPhraseApi* api = partsSession->filterPhraseApi()) return api;
+  if (partsSession->kind() != Vey_tables::KindParts || !partsSession->table()) return nullptr;
+  *owned = Vey_partsChoiceTerms::newTableFilterPhrases(partsSession->table());
+  return owned->get();
+}
+
+int64_t rowChangesOf(Vey_editSessionApi* partsSession) {
+  K_table* table = partsSession ? partsSession->table() : nullptr;
+  K_rowStoreApi* store = table ? table->rowStore() : nullptr;
+  return store ? store->dataChangeCount() : -1;
+}
+
+// One list per key: its choices under the terms, its default list when they
+// cannot be computed; empty lists without operations.
+U_val newChoiceLists(K_filterPhraseApi* api, U_array* keys, U_array* terms) {
+  U_array* lists = new U_array;
+  U_val out(false, lists);
   for (uint32_t i = 0; i < keys->length(); ++i) {
     U_symbol* key = keys->symbolAtIndexZ(i);
     U_val choices;
@@ -121,6 +122,41 @@ void Vey_partsFacetFilter::build(Vey_editSessionApi* partsSession) {
     }
     lists->push(choices);
   }
+  return out;
+}
+
+}  // namespace
+
+void Vey_partsFacetFilter::build(Vey_editSessionApi* partsSession) {
+  U_val facets = U::read(kFacetColumns);
+  U_VERIFY(facets.isArray());
+  U_array* keys = partsSession->table()->newColumnKeysCopy();
+  columnKeys = U_val(false, keys);
+  U_array* terms = new U_array;
+  phrase = U_val(false, terms);
+  std::unique_ptr<K_filterPhraseApi> tableOperations;
+  K_filterPhraseApi* api = phraseOperations(partsSession, &tableOperations);
+
+  U_array* facetArray = facets.getArrayZ();
+  for (uint32_t i = 0; api && i < facetArray->length(); ++i) {
+    U_symbol* facet = facetArray->symbolAtIndexZ(i);
+    if (facet && holdsSymbol(keys, facet)) terms->push(api->newAllChoicesTerm(facet));
+  }
+  choiceLists = newChoiceLists(api, keys, terms);
+  choicesRowChanges = rowChangesOf(partsSession);
+  choicesGeneration = generation;
+}
+
+bool Vey_partsFacetFilter::refreshChoiceLists(Vey_editSessionApi* partsSession) {
+  if (!partsSession || !partsSession->table() || !columnKeys.isArray() || !phrase.isArray()) return false;
+  const int64_t rowChanges = rowChangesOf(partsSession);
+  if (choiceLists.isArray() && rowChanges == choicesRowChanges && generation == choicesGeneration) return false;
+  std::unique_ptr<K_filterPhraseApi> tableOperations;
+  K_filterPhraseApi* api = phraseOperations(partsSession, &tableOperations);
+  choiceLists = newChoiceLists(api, columnKeys.getArrayZ(), phrase.getArrayZ());
+  choicesRowChanges = rowChanges;
+  choicesGeneration = generation;
+  return true;
 }
 
 int Vey_partsFacetFilter::toggleColumnValue(K_table* partsTable, U_symbol* columnKey, const U_val& value, bool addValue,

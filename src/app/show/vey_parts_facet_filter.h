@@ -2,7 +2,8 @@
 // updates to narrow the show's parts facet by facet (size, colour, subtype,
 // manufacturer, category). The show builds it once from its parts table; the
 // application bumps the generation whenever it changes a facet. Invariant:
-// choiceLists has one element per column key, in column order.
+// choiceLists has one element per column key, in column order, and after
+// refreshChoiceLists they are those of the rows the parts table holds now.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,10 @@ struct Vey_partsFacetFilter {
   U_val columnKeys;
   // Per column key, the choices of that column under the phrase.
   U_val choiceLists;
+  // What choiceLists were computed from: the parts table's data change
+  // count (-1 for none) and the generation.
+  int64_t choicesRowChanges = -1;
+  int choicesGeneration = -1;
   // The text last typed into the effect chooser's filter field (undefined
   // before the first rows callback).
   U_val chooserFilterText;
@@ -57,4 +62,8 @@ struct Vey_partsFacetFilter {
   // cannot be computed gets its default list). A session without them gets an
   // empty phrase and empty lists.
   void build(Vey_editSessionApi* partsSession);
+  // The choice lists computed again, from the current phrase, when the parts
+  // table's rows or the facets changed since they were; true when they were.
+  // Parts added, edited or removed after the show was made show in them.
+  bool refreshChoiceLists(Vey_editSessionApi* partsSession);
 };

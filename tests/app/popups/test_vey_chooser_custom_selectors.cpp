@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/collections/vey_collections_install.h"
+#include "app/core/vey_app_factories.h"
 #include "app/show/vey_parts_facet_filter.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -253,4 +255,109 @@ TEST_CASE("A real effect chooser shows a selector per facet, and a press on one 
   CHECK_FALSE(t->popupOpen());
   chooser->refreshDocument(700, 437, 10);
   CHECK_FALSE(nodeHasClass(color, S::beingChanged.get()));
+}
+
+namespace {
+
+// The texts of the choice list the show's parts facets hold for the key.
+std::vector<std::string> facetChoices(Vey_show* show, U_symbol* key) {
+  const Vey_partsFacetFilter& facets = show->partsFacetFilter();
+  U_array* keys = facets.columnKeys.getArrayZ();
+  U_array* lists = facets.choiceLists.getArrayZ();
+  REQUIRE(keys);
+  REQUIRE(lists);
+  REQUIRE(lists->length() == keys->length());
+  std::vector<std::string> out;
+  for (uint32_t i = 0; i < keys->length(); ++i) {
+    if (keys->symbolAtIndexZ(i) != key) continue;
+    U_array* choices = lists->valAtIndex(i).isArray() ? lists->arrayAtIndexZ(i) : nullptr;
+    for (uint32_t c = 0; choices && c < choices->length(); ++c) {
+      U_array* choice = choices->valAtIndex(c).isArray() ? choices->arrayAtIndexZ(c) : nullptr;
+      const char16_t* text = choice ? choice->valAtIndex(0).getWcsPermissive() : nullptr;
+      out.push_back(text ? U_val(text).toStdString() : "?");
+    }
+  }
+  return out;
+}
+
+// The show's part of the number.
+U_map* showPart(Vey_show* show, const char16_t* number) {
+  K_rowStoreApi* store = show->session(Vey_tables::KindParts)->table()->rowStore();
+  U_map* row = nullptr;
+  REQUIRE(store->findRowByKey(U_val(sym(number)), &row) == Ok);
+  REQUIRE(row);
+  return row;
+}
+
+}  // namespace
+
+TEST_CASE("The effect chooser's selector menus and facets follow the parts as they change") {
+  // The real effect collections: My effects among them.
+  Vey_effectCollections::install(Vey_appFactories::installed());
+  PopupsFixture f;
+  REQUIRE(f.app);
+  Vey_transientWindows* t = f.transients();
+  REQUIRE(f.newShow() != 0);
+  Vey_show* show = f.app->activeShow();
+  Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);
+  REQUIRE(parts);
+  U_val rows = U::read(
+      u"[{[partNumber A] [description \"red peony\"] [color red]}"
+      u" {[partNumber B] [description \"green peony\"] [color green]}]");
+  REQUIRE(parts->insertRowMaps(rows.getArrayZ()) == Ok);
+  // My effects hold a blue one; the chooser lists them after the show's.
+  REQUIRE(f.app->myEffects());
+  Vey_editSessionApi* mine = f.app->myEffects()->editSession();
+  REQUIRE(mine);
+  U_val mineRows = U::read(u"[{[partNumber M1] [description \"blue willow\"] [color blue]}]");
+  REQUIRE(mine->insertRowMaps(mineRows.getArrayZ()) == Ok);
+  REQUIRE(t->openChooser(S::chooseEffectForEvent.get(), U_val::newText(u"")) == Ok);
+  t->setChooserCollectionId(3);
+  auto colorMenu = [&] {
+    REQUIRE(f.openTyped(u"color##2000004", S::chooser.get()) == Ok);
+    const std::string labels = lastMenuLabels(f);
+    REQUIRE(t->closePopupSilently() == Ok);
+    return labels;
+  };
+
+  SECTION("the menu holds the show's parts and the collection's") {
+    CHECK(colorMenu() == "||All (shift = multi-select)* | blue (1) | green (1) | red (1)");
+    // For the show's own effects (id 2) only the show's are listed.
+    t->setChooserCollectionId(2);
+    CHECK(colorMenu() == "||All (shift = multi-select)* | green (1) | red (1)");
+  }
+  SECTION("a part added to the show or edited shows the next time the menu opens") {
+    CHECK(colorMenu() == "||All (shift = multi-select)* | blue (1) | green (1) | red (1)");
+    U_val added = U::read(u"[{[partNumber C] [description \"teal comet\"] [color teal]}]");
+    REQUIRE(parts->insertRowMaps(added.getArrayZ()) == Ok);
+    CHECK(colorMenu() == "||All (shift = multi-select)* | blue (1) | green (1) | red (1) | teal (1)");
+    K_rowStoreApi* store = parts->table()->rowStore();
+    U_val props = U::read(u"{[color red]}");
+    REQUIRE(store->setRowProps(showPart(show, u"C"), props.getMapZ(), false) == 1);
+    CHECK(colorMenu() == "||All (shift = multi-select)* | blue (1) | green (1) | red (2)");
+  }
+  SECTION("the facets' choice lists follow the show's parts table") {
+    // As the show was made: no parts yet.
+    CHECK(facetChoices(show, S::color.get()).empty());
+    CHECK(ask(f, 2000004).answer == U_val(S::ok.get()));
+    CHECK(facetChoices(show, S::color.get()) == (std::vector<std::string>{"green", "red"}));
+    U_val added = U::read(u"[{[partNumber C] [description \"teal comet\"] [color teal]}]");
+    REQUIRE(parts->insertRowMaps(added.getArrayZ()) == Ok);
+    K_rowStoreApi* store = parts->table()->rowStore();
+    U_val props = U::read(u"{[color olive]}");
+    REQUIRE(store->setRowProps(showPart(show, u"B"), props.getMapZ(), false) == 1);
+    CHECK(ask(f, 2000004).answer == U_val(S::ok.get()));
+    CHECK(facetChoices(show, S::color.get()) == (std::vector<std::string>{"olive", "red", "teal"}));
+    // A facet narrowed to red: every column's choices are those of the red
+    // parts.
+    CHECK(filterBar(f, u"[chooser :addOrRemoveCustomSelectorValue color \"red\" true]") == U_val(S::ok.get()));
+    CHECK(ask(f, 2000004).answer == U_val(S::ok.get()));
+    CHECK(facetChoices(show, S::color.get()) == (std::vector<std::string>{"red"}));
+    CHECK(facetChoices(show, S::description.get()) == (std::vector<std::string>{"red peony"}));
+    // Nothing changed: they are not computed again.
+    CHECK_FALSE(show->partsFacetFilter().refreshChoiceLists(parts));
+    REQUIRE(store->removeRows(U_val::newArray({U_val(showPart(show, u"A"))}).getArrayZ()) == 1);
+    CHECK(show->partsFacetFilter().refreshChoiceLists(parts));
+    CHECK(facetChoices(show, S::color.get()).empty());
+  }
 }
