@@ -519,8 +519,10 @@ class Vey_app : public K_eventHandlerApi,
   // Both: the account's orders asked for, the list under the entry taken
   // from the reply; the Result2 as a map, its Ok value the list.
   U_val fetchOrderList(U_symbol* entry);
-  // The order chooser's rows (chooser kind 1) for its callback map.
-  void formattedOrderChooserRows(U_map* data);
+  // The order chooser's rows (chooser kind 1) for its callback map; other
+  // kinds leave the map as it is.
+  void orderChooserRows(int32_t type, U_map* data);
+  // The order list and what its rows were last built for.
   Vey_orderChooserRows& orderChooserRows() { return orderChooserRows_; }
 
   // ---- Unsaved session switches and station preferences ------------------------------

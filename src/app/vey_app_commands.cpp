@@ -158,12 +158,7 @@ U_val Vey_app::enqueueCommandFromPrototypeForScript(U_array* args) {
   return U_val(S::ok.get());
 }
 
-bool Vey_app::modalWindowIsOpen() {
-  if (transients_) return transients_->modalWindowIsOpen();
-  if (!appWindow_) return false;
-  int32_t expected = appWindowType_ == S::design.get() && activeShow_ ? 1 : 0;
-  return appWindow_->ownedWindowCount() > expected;
-}
+bool Vey_app::modalWindowIsOpen() { return transients_ && transients_->modalWindowIsOpen(); }
 
 void Vey_app::handleMenuCommand(const K_platformEvent& event) {
   if (modalWindowIsOpen()) return;

@@ -142,7 +142,8 @@ void Vey_app::makeTransientWindows() {
   transients_ = std::make_unique<Vey_transientWindows>(transientHost_.get());
 }
 
-void Vey_app::formattedOrderChooserRows(U_map* data) {
+void Vey_app::orderChooserRows(int32_t type, U_map* data) {
+  if (type != 1 || !data) return;
   // What the rows were last built for belongs to the open order chooser.
   const void* chooser = nullptr;
   if (transients_ && transients_->chooserOpen() && transients_->chooser().isMap()) {
@@ -174,7 +175,7 @@ void Vey_app::testAndUpdateFormattedRows(int32_t kind, U_map* data) {
   if (!data) return;
   if (kind == 1) {
     // The order chooser's rows are the orders' own.
-    formattedOrderChooserRows(data);
+    orderChooserRows(kind, data);
     return;
   }
   if (kind != 0 || !partsRegistry_ || !partsRegistry_->effectChooserRows()) return;

@@ -61,13 +61,8 @@ class Vey_transientHostApi {
   // Box selection left in the active show's tables and the parts collection.
   virtual void leaveEditing() = 0;
   // The rows of the chooser of the kind (0 effects, 1 orders) for its
-  // command map; by default the order chooser's alone.
-  virtual void testAndUpdateFormattedRows(int32_t type, U_map* data) {
-    if (type == 1) orderChooserRows(type, data);
-  }
-  // The order chooser's rows for its command map (the application answers
-  // none until its order list is built).
-  virtual void orderChooserRows(int32_t type, U_map* data) { (void)type, (void)data; }
+  // command map.
+  virtual void testAndUpdateFormattedRows(int32_t type, U_map* data) = 0;
   // The active show's usage CSV for an order update; undefined when it
   // cannot be made.
   virtual U_val usageCsv(int32_t partsId) {

@@ -412,6 +412,27 @@ TEST_CASE("Popups: a special interaction mode's hint window is no modal window")
   CHECK_FALSE(f.app->modalWindowIsOpen());
   made->modeHint = false;
   CHECK(f.app->modalWindowIsOpen());
+
+  // What the main windows' filter does with a press in the 3D view: with
+  // the hint open it reaches the view and no input dialog is closed; with a
+  // dialog the program does not account for, it is held back.
+  K_windowApi* view = f.platform->createWindow(false, 0, nullptr);
+  made->viewWindow = view;
+  view->setVisible(true);
+  K_platformEvent event = press();
+  auto filter2 = [&] {
+    U_val answer;
+    REQUIRE(f.app->handleCallback(&answer, 2, S::eventFilter.get(), filterData(event, view)) == Ok);
+    return answer.isTruthy();
+  };
+  made->modeHint = true;
+  CHECK_FALSE(filter2());
+  CHECK(f.appWindow()->closes.empty());
+  made->modeHint = false;
+  CHECK(filter2());
+  CHECK(f.appWindow()->closes == std::vector<std::string>{"getUserInputDialog close"});
+  made->viewWindow = nullptr;
+  view->release();
 }
 
 TEST_CASE("Popups: the DOM events of the effect chooser's selector area") {
