@@ -203,6 +203,8 @@ void* Vey_app::queryInterface(U_symbol* interfaceName, U_map*, void*) {
   // registry.
   if (interfaceName && interfaceName == Vey_entryBuiltins::interfaceName())
     return static_cast<Vey_entryCommandsApi*>(this);
+  // The tables' cell functions show effect icons through the application.
+  if (interfaceName && interfaceName == U::internSymbol(u"tableCellHostApi")) return tableCellHost();
   void* pointer = nullptr;
   if (!registry_ || !interfaceName || registry_->getPointerAtKey(interfaceName, &pointer) != Ok) return nullptr;
   return pointer;

@@ -1068,8 +1068,9 @@ class Vey_app : public K_eventHandlerApi,
   U_val setMasterSoundVolume(U_array* args) override;
   U_val masterSoundVolume(U_array* args) override;
   U_val makeGroupRecording(U_array* args) override;
-  // The cells' host is not the application's yet.
-  Vey_tableCellHost* tableCellHost() override { return nullptr; }
+  // The tables' cells localise texts and show effect icons through the
+  // application: an icon shown the first time is queued for rendering.
+  Vey_tableCellHost* tableCellHost() override { return this; }
   // K_uiSoundPlayerApi, forwarded to the object bound to uiSoundPlayer_ (1,
   // or false, when none is bound); stopping does nothing and answers 0.
   int playUiSound(U_symbol* sound, const U_val& argument) override;

@@ -22,7 +22,9 @@ namespace {
 U_symbol* const kTableCellHostApi = U::internSymbol(u"tableCellHostApi");
 
 void* boundApi(const U_evaluator* ev, U_symbol* api) {
+  // Among a table's own bindings the application is corvelApp_.
   U_map* app = ev ? ev->lookupMap(S::corvel_.get()) : nullptr;
+  if (!app && ev) app = ev->lookupMap(S::corvelApp_.get());
   return app ? U::apiFromObjectMap(app, api) : nullptr;
 }
 

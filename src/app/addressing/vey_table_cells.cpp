@@ -272,8 +272,11 @@ U_val formatInsertButtonSpecial(U_array* args, U_evaluator* ev, Vey_tableCellHos
     } else if (partType == S::kw_hint.get()) {
       icon = U_val(U::internSymbol(u"textures/unknown_type_icon.png"));
     } else if (!partType || isPartType(partType)) {
-      const char16_t* description = part->wcsAtKey(S::vdl.get());
-      if (!description || U_string::isAllWhitespace(description)) description = part->wcsAtKey(S::description.get());
+      // Texts read from files are held as text arrays: both forms are read.
+      const U_val vdl = part->valAtKey(S::vdl.get());
+      const U_val described = part->valAtKey(S::description.get());
+      const char16_t* description = vdl.getWcsPermissive();
+      if (!description || U_string::isAllWhitespace(description)) description = described.getWcsPermissive();
       double durationMs = -1, height = -1, delayMs = 0;
       part->doubleAtKeyPermissive(S::duration.get(), &durationMs);
       part->doubleAtKeyPermissive(S::height.get(), &height);

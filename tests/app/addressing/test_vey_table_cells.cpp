@@ -257,4 +257,13 @@ TEST_CASE("the insert-button cell of a parts row", "[addressing][cells]") {
   REQUIRE(app.log.lines.size() == 2);
   CHECK(app.log.lines[0] == "app effectIconPath red peony 0.0762 2.5 -1.0 1.5 -1");
   CHECK(app.log.lines[1] == "app notifyDisplayingIcon #<\"temp/icon_cache/red peony\">");
+  // Rows read from files hold their texts as text arrays.
+  U_map* parts = ev.lookupMap(S::intrinsicPropertiesPartsMap_.get());
+  REQUIRE(parts);
+  U_val read = U::read(u"{[partType shell] [size 50800]}");
+  read.getMapZ()->setAtKey(S::description.get(), U_val::newText(u"blue willow"));
+  parts->setAtKey(U::read(u"P2"), read);
+  CHECK(icon(U::read(u"P2")) == expected("temp/icon_cache/blue willow"));
+  REQUIRE(app.log.lines.size() == 4);
+  CHECK(app.log.lines[2] == "app effectIconPath blue willow 0.0508 -1.0 -1.0 0.0 -1");
 }

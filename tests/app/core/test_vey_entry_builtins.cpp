@@ -138,6 +138,13 @@ TEST_CASE("the sound commands reach the application behind corvel_, and answer e
                                           "makeGroupRecording [42]"};
   CHECK(app.calls == calls);
   ev.setVariable(S::corvel_.get(), U_val(), false);
+  // Among a table's bindings, where the application is corvelApp_ (the
+  // column functions run there).
+  app.calls.clear();
+  ev.setVariable(S::corvelApp_.get(), U_val::newObjectMap(S::corvelApp.get(), &app, &app), false);
+  for (const char16_t* command : commands) CHECK(evaluated(ev, command) == "ok");
+  CHECK(app.calls == calls);
+  ev.setVariable(S::corvelApp_.get(), U_val(), false);
 }
 
 TEST_CASE("the icon name rule's self-test passes and is registered under the application's name", "[iconNames]") {
