@@ -383,15 +383,20 @@ class Vey_designView : public K_callbackHandlerApi,
   void updateViewDrag(const double* localPoint, const double* canvasSize);
   void updatePositionDrag(const double* localPoint, const double* canvasSize, int32_t modifiers);
   void updateModelDrag(const double* localPoint, const double* canvasSize);
+  void updateEffectPositionDrag(const double* localPoint, const double* canvasSize);
   void updateEffectAngleDrag(const double* localPoint, const double* canvasSize);
   void updateSelectionRectangle(const double* localPoint, const double* canvasSize, int32_t modifiers);
   // The ends of a release (vey_design_view_drag_ends.cpp): a drag that
   // moved folds a duplication into its own undo step; one that did not is
   // a click that narrows the selection to the pressed row.
+  void endEffectPositionDrag();
   void endEffectAngleDrag();
   void endItemDrag(int32_t state);
   void endViewDrag(const double* localPoint, bool shift);
   void endSelectionRectangle();
+  // The effect position drag gives the positions the selection they had
+  // when it started.
+  void restoreKeptPositionSelection();
   // A drag ends early: state 0, the application's pointer drag let go, the
   // cursor and hover refreshed at the point.
   void endDragNow(const double* localPoint, const double* canvasSize);
@@ -407,6 +412,10 @@ class Vey_designView : public K_callbackHandlerApi,
     double angleApplied[2] = {0, 0};
     // The rectangle's positions and effects of its last move.
     std::set<int32_t> rectanglePositions, rectangleEffects;
+    // The effect position drag: the positions selected when it started,
+    // which every move gives back (a new position arrives selected).
+    bool positionsKept = false;
+    std::set<int32_t> keptPositions;
   };
   const DragProgress& dragProgress() const { return dragProgress_; }
   // For tests: the record as a press would fill it.

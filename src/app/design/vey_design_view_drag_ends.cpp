@@ -40,12 +40,29 @@ void Vey_designView::dragReleaseStep(const double* localPoint, int32_t modifiers
     case 1: endViewDrag(localPoint, (modifiers & 1) != 0); break;
     case 2:
     case 3: endItemDrag(state); break;
+    case 4: endEffectPositionDrag(); break;
     case 5: endEffectAngleDrag(); break;
     case 7: endSelectionRectangle(); break;
     default: break;
   }
   editDrag_.end();
   dragProgress_ = DragProgress();
+}
+
+void Vey_designView::endEffectPositionDrag() {
+  userCameraOverride_ = 0;
+  const Vey_viewDragRecord::Effect& r = drag_.effect;
+  K_table* script = tableOf(Vey_tables::KindScript);
+  if (!r.moved) {
+    narrowToPressed(script, r.wasSelected, r.sid);
+    return;
+  }
+  mergeCopyAndMove(script, r.control, r.undoCount);
+  // A position the drag made stays: it is in the drag's own undo step with
+  // the events that name it, and the show has one history, so undoing "the
+  // positions' last step" here would take the effects' move back with it.
+  // Only the positions' selection goes back to what it was at the start.
+  if (r.createdPositionSid != -1) restoreKeptPositionSelection();
 }
 
 void Vey_designView::endEffectAngleDrag() {

@@ -59,6 +59,9 @@ struct Vey_viewDragRecord {
     double angles[3] = {0, 0, 0};       // pan, tilt, spin
     U_dvec3 launchPoint;
     double pressOffset[2] = {0, 0};
+    // The position the last move made on the ground or a model (-1 none);
+    // the next move's undo takes it away again.
+    int32_t createdPositionSid = -1;
   };
   // State 6: a press on the ground with a terrain tool.
   struct Terrain {

@@ -227,6 +227,7 @@ int Vey_designView::loadEffectDragRecord(int32_t sid) {
   if (!show_ || show_->representedEventBySid(sid, &event, &generation) != Ok || !event) return 1;
   DragRecord::Effect& r = drag_.effect;
   r.sid = sid;
+  r.createdPositionSid = -1;
   int32_t axis = 0;
   chooseRingAxis(r.angles, &axis, sid);
   r.ring.choice = axis;

@@ -45,6 +45,7 @@ void Vey_designView::dragMoveStep(const double* localPoint, const double* canvas
     case 1: updateViewDrag(localPoint, canvasSize); break;
     case 2: updatePositionDrag(localPoint, canvasSize, modifiers); break;
     case 3: updateModelDrag(localPoint, canvasSize); break;
+    case 4: updateEffectPositionDrag(localPoint, canvasSize); break;
     case 5: updateEffectAngleDrag(localPoint, canvasSize); break;
     case 7: updateSelectionRectangle(localPoint, canvasSize, modifiers); break;
     default: break;
@@ -170,10 +171,16 @@ void Vey_designView::updatePositionDrag(const double* localPoint, const double* 
     // the one under the press, snapped by the ring it is on.
     double heading = r.angles[0], pitch = r.angles[1], roll = r.angles[2];
     const int32_t kind = r.rotateAxis;
+    // A position standing on a model turns in the model's frame, as its
+    // widget is drawn: its row's coordinates and angles are the model's.
+    const Vey_representedModel* target = models && r.modelIndex >= 0 && size_t(r.modelIndex) < models->size()
+                                             ? (*models)[size_t(r.modelIndex)]
+                                             : nullptr;
+    const bool inModelFrame = target && specialInteractionMode_ == 8;
     U_fori frame = U_fori::identity();
     double current = 0;
     Vey_rotationWidget::widgetFrame(&heading, &pitch, &roll, &frame, &current, r.positionOrientation, kind,
-                                    U_fori::identity(), heading, pitch, roll);
+                                    target ? target->rotation : U_fori::identity(), heading, pitch, roll);
     Vey_rotationWidget::HitInput hit;
     hit.centre = r.positionPoint;
     if (kind <= 1) {
@@ -209,11 +216,13 @@ void Vey_designView::updatePositionDrag(const double* localPoint, const double* 
              start;
       dragProgress_.turnZone = zone;
     }
-    change = [&, turn, kind](bool zero) {
+    change = [&, turn, kind, target, inModelFrame](bool zero) {
       const double by = zero ? 0 : turn;
       const int mode = kind == 0 ? 1 : kind;
       int status = session->rotateSelected(by, mode, r.angles[0], r.angles[2], r.positionPoint, U_dvec3::up(), false,
-                                           true, terrainOnly, false, 0, {}, U_fori::identity(), models);
+                                           true, terrainOnly, inModelFrame, inModelFrame ? target->modelRef : 0,
+                                           inModelFrame ? target->point : U_dvec3(),
+                                           inModelFrame ? target->rotation : U_fori::identity(), models);
       if (status != Ok) status = session->moveSelectedPositionsBy({}, false, false, terrainOnly, models);
       if (status == Ok) dragProgress_.turnApplied = by;
       return status;

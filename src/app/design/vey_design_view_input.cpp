@@ -381,6 +381,7 @@ void Vey_designView::pressModel(const Vey_viewPick& pick, const PointerEvent& e,
     return;
   }
   // Shift alone toggles the model.
+  userCameraOverride_ = 0;
   const bool wasSelected = modelSelected(pick.sid);
   setRowSelected(Vey_tables::KindModels, pick.sid, !wasSelected);
   playSound(wasSelected ? S::altMouseDown.get() : S::mouseDown.get());
@@ -404,7 +405,10 @@ void Vey_designView::pressPosition(const Vey_viewPick& pick, const PointerEvent&
     return;
   }
   const bool wasSelected = positionSelected(sid);
+  // A click that selects rows gives the camera back to the show's tracking
+  // (a drag's release does the same).
   if (e.shift() && (!e.control() || locked)) {
+    userCameraOverride_ = 0;
     setRowSelected(Vey_tables::KindPositions, sid, !wasSelected);
     recordPositionClick(sid);
     if (!wasSelected) rotationWidgetSid_ = sid;
@@ -412,6 +416,7 @@ void Vey_designView::pressPosition(const Vey_viewPick& pick, const PointerEvent&
     return;
   }
   if (locked) {
+    userCameraOverride_ = 0;
     recordPositionClick(sid);
     const bool amongOthers = wasSelected && selectedPositionCount() >= 2;
     if (amongOthers || !wasSelected) setRowSelected(Vey_tables::KindPositions, sid, true, true);

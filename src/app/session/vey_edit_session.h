@@ -1123,7 +1123,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // (pan, tilt, spin) + offset, to hundredths; a 0 is stored as undefined.
   int offsetSelectedPanTiltSpin(const U_dvec3& offset);
   // 1 for a null name.
-  int setPositionOfSelected(U_symbol* name);
+  int setPositionOfSelected(U_symbol* name) override;
   // Songs: the crop's end (or its start, keeping the song in place on the
   // timeline and never before time 0) moves by the offset, within the limit.
   int dragSelectedCrop(int32_t offset, bool endHandle, U_symbol* startKey, U_symbol* endKey, U_symbol* startTimeKey,

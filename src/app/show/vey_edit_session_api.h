@@ -180,6 +180,9 @@ class Vey_editSessionApi {
     return 1;
   }
   virtual int duplicatePositionsViaClipboard(bool /*leaveOnlyTheCopiesSelected*/, bool /*applyOffset*/) { return 1; }
+  // Script: the selected events take the position name, as one undo step;
+  // 1 changing nothing for a null name or no selected event.
+  virtual int setPositionOfSelected(U_symbol* /*name*/) { return 1; }
   // Script: the session leaves its innermost edit group (plays collapse).
   virtual int popEditGroup() { return 1; }
   // Every row (selected or not) less than the radius from (x, z)

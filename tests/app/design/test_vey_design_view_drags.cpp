@@ -6,9 +6,12 @@
 // camera as the user's.
 #include <catch.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../views/known_show.h"
 #include "app/design/vey_design_view.h"
@@ -591,5 +594,276 @@ TEST_CASE("A model drag moves or turns the selected models in one undo step", "[
     f.moveTo(at.x - 45, at.y);
     CHECK(std::fabs(value(S::angle.get(), 0)) == Approx(45).margin(0.01));
     CHECK(models->numUndoSteps() == before + 1);
+  }
+}
+
+namespace {
+
+// The effect position drag as a press on an event's flight line records
+// it: the pointer carries the launch point, pressed right on it.
+struct EffectMove {
+  DragsFixture& f;
+  glm::dvec2 press;
+
+  EffectMove(DragsFixture& fixture, int32_t sid, bool control) : f(fixture) {
+    Vey_representedEvent* event = nullptr;
+    int generation = 0;
+    REQUIRE(f.show.show->representedEventBySid(sid, &event, &generation) == Ok);
+    press = f.screenOf(event->positionPoint);
+    f.view->enterDragStateForTest(4);
+    Vey_viewDragRecord::Effect& r = f.view->dragRecordForTest().effect;
+    r = Vey_viewDragRecord::Effect();
+    r.sid = sid;
+    r.control = control;
+    r.wasSelected = f.selected(KindScript, sid);
+    r.localPressPoint[0] = r.pressPoint[0] = press.x;
+    r.localPressPoint[1] = r.pressPoint[1] = press.y;
+  }
+  // Ten even moves from where the pointer is to the point.
+  glm::dvec2 at = {-1, -1};
+  void glideTo(const glm::dvec2& to) {
+    const glm::dvec2 from = at.x < 0 ? press : at;
+    for (int i = 1; i <= 10; ++i) f.moveTo(from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10);
+    at = to;
+  }
+};
+
+// A position name as the checks print it (the names here are ASCII).
+std::string nameOf(const U_val& name) {
+  if (!name.isSymbol()) return "(none)";
+  const std::u16string text = name.getSymbolZ()->name_;
+  return std::string(text.begin(), text.end());
+}
+
+std::string positionOfEvent(DragsFixture& f, int32_t sid) {
+  U_map* row = nullptr;
+  if (f.store(KindScript)->findRowWithSid(sid, &row) != Ok || !row) return "(no row)";
+  return nameOf(row->valAtKey(S::position.get()));
+}
+
+std::vector<std::string> selectedPositionNames(DragsFixture& f) {
+  std::vector<std::string> out;
+  U_array* rows = f.store(KindPositions)->rows();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    if (K_rowStoreApi::isRowSelected(row)) out.push_back(nameOf(row->valAtKey(S::position.get())));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_CASE("Effects dragged onto a position or onto new ground", "[design][drag][effect]") {
+  DragsFixture f;
+  // Events 1 (at P1) and 2 (at P2) go; P1 is the selected position.
+  f.store(KindScript)->setSidSelected(1, true);
+  f.store(KindScript)->setSidSelected(2, true);
+  f.show.selectPositions({u"P1"});
+  const uint32_t positionsBefore = f.store(KindPositions)->rows()->length();
+  const uint32_t eventsBefore = f.store(KindScript)->rows()->length();
+  int lastSidBefore = 0;
+  for (uint32_t i = 0; i < eventsBefore; ++i)
+    lastSidBefore =
+        std::max(lastSidBefore, f.store(KindScript)->rows()->mapAtIndexZ(i)->valAtKey(S::sid.get()).getIntZ());
+  const int before = f.undoSteps();
+  const glm::dvec2 p3 = f.screenOf(f.coordinates(u"P3"));
+  const U_dvec3 groundPoint{20, 0, 30};
+  const glm::dvec2 ground = f.screenOf(groundPoint);
+  REQUIRE(ground.x > 0);
+  REQUIRE(ground.y > 0);
+  REQUIRE(ground.y < f.canvas[1]);
+
+  SECTION("onto P3 both are renamed, and one undo gives them back") {
+    EffectMove m(f, 2, false);
+    m.glideTo(p3);
+    CHECK(positionOfEvent(f, 1) == "P3");
+    CHECK(positionOfEvent(f, 2) == "P3");
+    CHECK(f.store(KindPositions)->rows()->length() == positionsBefore);
+    CHECK(f.undoSteps() == before + 1);
+    f.release(p3.x, p3.y);
+    CHECK(f.undoSteps() == before + 1);
+    CHECK(selectedPositionNames(f) == std::vector<std::string>{"P1"});
+    REQUIRE(f.table(KindScript)->undo() == Ok);
+    CHECK(positionOfEvent(f, 1) == "P1");
+    CHECK(positionOfEvent(f, 2) == "P2");
+    CHECK(f.undoSteps() == before);
+  }
+  SECTION("onto the ground one new position is made there, and one undo takes it and the move back") {
+    EffectMove m(f, 2, false);
+    m.glideTo(ground);
+    REQUIRE(f.store(KindPositions)->rows()->length() == positionsBefore + 1);
+    U_map* made = f.store(KindPositions)->rows()->mapAtIndexZ(positionsBefore);
+    const std::string name = nameOf(made->valAtKey(S::position.get()));
+    CHECK(name == "Pos-01");
+    const U_dvec3 at = f.coordinates(u"Pos-01");
+    CHECK(at.x == Approx(groundPoint.x).margin(0.05));
+    CHECK(at.z == Approx(groundPoint.z).margin(0.05));
+    CHECK(positionOfEvent(f, 1) == name);
+    CHECK(positionOfEvent(f, 2) == name);
+    CHECK(f.sounds("hoverOn") == 1);
+    CHECK(f.sounds("hoverOff") == 0);
+    // The made position does not take the positions' selection.
+    CHECK(selectedPositionNames(f) == std::vector<std::string>{"P1"});
+    f.release(ground.x, ground.y);
+    CHECK(f.store(KindPositions)->rows()->length() == positionsBefore + 1);
+    CHECK(positionOfEvent(f, 1) == name);
+    CHECK(f.undoSteps() == before + 1);
+    CHECK(selectedPositionNames(f) == std::vector<std::string>{"P1"});
+    REQUIRE(f.table(KindScript)->undo() == Ok);
+    CHECK(f.store(KindPositions)->rows()->length() == positionsBefore);
+    CHECK(positionOfEvent(f, 1) == "P1");
+    CHECK(positionOfEvent(f, 2) == "P2");
+    CHECK(f.undoSteps() == before);
+  }
+  SECTION("from the ground onto P3 no made position is left") {
+    EffectMove m(f, 2, false);
+    m.glideTo(ground);
+    REQUIRE(f.store(KindPositions)->rows()->length() == positionsBefore + 1);
+    // Moving over the ground keeps one made position, not one per move.
+    m.glideTo(ground + glm::dvec2(30, 0));
+    CHECK(f.store(KindPositions)->rows()->length() == positionsBefore + 1);
+    CHECK(f.sounds("hoverOn") == 1);
+    m.glideTo(p3);
+    CHECK(f.store(KindPositions)->rows()->length() == positionsBefore);
+    CHECK(f.position(u"Pos-01") == nullptr);
+    CHECK(positionOfEvent(f, 1) == "P3");
+    CHECK(positionOfEvent(f, 2) == "P3");
+    CHECK(f.sounds("hoverOff") == 1);
+    f.release(p3.x, p3.y);
+    CHECK(f.store(KindPositions)->rows()->length() == positionsBefore);
+    CHECK(f.undoSteps() == before + 1);
+  }
+  SECTION("a Control drag moves copies of the events, the copy and the move one step") {
+    EffectMove m(f, 2, true);
+    m.glideTo(p3);
+    REQUIRE(f.store(KindScript)->rows()->length() == eventsBefore + 2);
+    CHECK(f.sounds("operation") == 1);
+    CHECK(positionOfEvent(f, 1) == "P1");
+    CHECK(positionOfEvent(f, 2) == "P2");
+    // The copies are the rows of new sids, wherever the table put them.
+    U_array* events = f.store(KindScript)->rows();
+    int copies = 0;
+    for (uint32_t i = 0; i < events->length(); ++i) {
+      U_map* row = events->mapAtIndexZ(i);
+      if (row->valAtKey(S::sid.get()).getIntZ() <= lastSidBefore) continue;
+      ++copies;
+      CHECK(nameOf(row->valAtKey(S::position.get())) == "P3");
+    }
+    CHECK(copies == 2);
+    f.release(p3.x, p3.y);
+    CHECK(f.undoSteps() == before + 1);
+    REQUIRE(f.table(KindScript)->undo() == Ok);
+    CHECK(f.store(KindScript)->rows()->length() == eventsBefore);
+  }
+  SECTION("a script's undo during the drag ends it, leaving what came before") {
+    EffectMove m(f, 2, false);
+    m.glideTo(ground);
+    REQUIRE(f.table(KindScript)->undo() == Ok);
+    m.glideTo(p3);
+    CHECK(f.view->dragState() == 0);
+    CHECK(f.store(KindPositions)->rows()->length() == positionsBefore);
+    CHECK(positionOfEvent(f, 2) == "P2");
+    CHECK(f.undoSteps() == before);
+  }
+  SECTION("a press that never moved selects the pressed effect alone") {
+    EffectMove m(f, 2, false);
+    REQUIRE(f.view->dragRecord().effect.wasSelected);
+    f.moveTo(m.press.x + 1, m.press.y);
+    f.release(m.press.x + 1, m.press.y);
+    CHECK_FALSE(f.selected(KindScript, 1));
+    CHECK(f.selected(KindScript, 2));
+    CHECK(f.undoSteps() == before);
+  }
+}
+
+TEST_CASE("In the rotate-position mode a position on a model turns in the model's frame", "[design][drag][widget]") {
+  DragsFixture f;
+  REQUIRE(f.show.addRows(Vey_tables::KindModels, u"[{[coordinates [10 0 10]] [modelRef 1] [angle [0 0 0]]}]") == Ok);
+  REQUIRE(f.show.addRows(KindPositions, u"[{[position P4] [coordinates [0 2 0]] [size 3] [modelRef 1]}]") == Ok);
+  f.store(Vey_tables::KindModels)->unselectAllRows();
+  f.show.selectPositions({u"P4"});
+  f.view->setSpecialInteractionMode(8, 1);
+  CanvasDouble canvas;
+  f.view->renderFrame(&canvas);
+  // P4 stands 2 above the model's placement.
+  const U_dvec3 world{10, 2, 10};
+  const U_dvec3 centre = world + U_dvec3{0, 0.0625 * 3, 0};
+  auto ringScreen = [&](double angle) {
+    return f.screenOf(Vey_rotationWidget::ringPoint(centre, U_fori::identity(), 0, 0, 1, angle, 8));
+  };
+  f.pressPosition(u"P4", false, true);
+  Vey_viewDragRecord::Position& r = f.view->dragRecordForTest().position;
+  r.positionPoint = r.pressSurfacePoint = r.surfacePoint = world;
+  r.rotateAxis = 1;
+  r.modelIndex = 0;
+  const glm::dvec2 press = ringScreen(0), to = ringScreen(50);
+  r.localPressPoint[0] = r.pressPoint[0] = press.x;
+  r.localPressPoint[1] = r.pressPoint[1] = press.y;
+  f.moveTo(to.x, to.y);
+  // It turns about itself: its place on the model stays.
+  const U_dvec3 on = f.coordinates(u"P4");
+  CHECK(on.x == Approx(0).margin(1e-9));
+  CHECK(on.y == Approx(2).margin(1e-9));
+  CHECK(on.z == Approx(0).margin(1e-9));
+  const double h = f.heading(u"P4");
+  CHECK(h != 0);
+  CHECK(std::fabs(h / 22.5 - std::round(h / 22.5)) < 1e-6);
+  f.release(to.x, to.y);
+  REQUIRE(f.table(KindPositions)->undo() == Ok);
+  CHECK(f.heading(u"P4") == 0);
+}
+
+TEST_CASE("A click that selects rows gives the camera back to tracking", "[design][drag][camera]") {
+  using Event = Vey_designView::PointerEvent;
+  struct Case {
+    const char* what;
+    std::function<void(DragsFixture&)> click;
+  };
+  auto event = [](DragsFixture& f, const glm::dvec2& at, int32_t modifiers) {
+    Event e;
+    e.at[0] = e.local[0] = at.x;
+    e.at[1] = e.local[1] = at.y;
+    e.canvas[0] = f.canvas[0], e.canvas[1] = f.canvas[1];
+    e.modifiers = modifiers;
+    return e;
+  };
+  auto clickPosition = [event](DragsFixture& f, const char16_t* name, int32_t modifiers) {
+    const Event e = event(f, f.screenOf(f.coordinates(name)), modifiers);
+    f.view->buttonDown(e);
+    f.view->buttonStateUp(e);
+  };
+  const Case cases[] = {
+      {"a camera command", [](DragsFixture& f) { f.view->cameraCommand(U::internSymbol(u":top"), nullptr); }},
+      {"a click on a position", [&](DragsFixture& f) { clickPosition(f, u"P2", 0); }},
+      {"a Shift-click on a position", [&](DragsFixture& f) { clickPosition(f, u"P2", 1); }},
+      {"a click on a position locked in place",
+       [&](DragsFixture& f) {
+         f.show.removePerShowSetting(S::positionsLockedInPlace.get());
+         clickPosition(f, u"P2", 0);
+       }},
+      {"the release of a press on an effect's flight line",
+       [](DragsFixture& f) {
+         EffectMove m(f, 2, false);
+         f.release(m.press.x, m.press.y);
+       }},
+      {"a click on empty ground",
+       [](DragsFixture& f) {
+         const double press[2] = {700, 50};
+         f.view->beginViewDrag({}, press, press, f.canvas, 3, false);
+         f.release(press[0], press[1]);
+       }},
+      {"the release of a press on an effect's burst point",
+       [](DragsFixture& f) {
+         AngleDrag a(f);
+         f.release(a.ring[0].x, a.ring[0].y);
+       }},
+  };
+  // Enter, F2 and Escape clear it in the design window (its own tests).
+  for (const Case& c : cases) {
+    INFO(c.what);
+    DragsFixture f;
+    f.view->setUserCameraOverride(true);
+    c.click(f);
+    CHECK(f.view->userCameraOverride() == 0);
   }
 }
