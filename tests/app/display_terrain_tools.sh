@@ -10,7 +10,9 @@
 # earlier picture back within a small tolerance; a hill under the positions
 # lifts them, and its undo sets them down again. Leaving the mode closes
 # the panel. The hills come from the terrain command a click of the tool
-# calls ([modifyTerrain corvel_ :bump x z 30 100] for the steep-hill tool).
+# calls ([modifyTerrain corvel_ :bump x z 30 100] for the steep-hill tool):
+# the first by an xdotool click on the ground, the one under the positions
+# (a click there would press a position) by that command.
 #   display_terrain_tools.sh CONSOLE_PROGRAM OUTPUT_FOLDER SHOT_FOLDER KNOWN_SHOW_TABLES
 # Runs under run_on_display.sh. It waits on state, never on time alone.
 set -u
@@ -26,33 +28,7 @@ out=$(cd "$out" && pwd)
 rm -f "$out"/terrain*.png "$out"/tables_*.csv "$out"/a.png "$out"/b.png
 cd "$out" || exit 1
 . "$here/display_console.sh"
-shoot() { xwd -root -silent | convert xwd:- "$1"; }
-# compare BEFORE AFTER CHECK: the GL area of two screenshots, CHECK changed
-# (at least 1% of the pixels differ by more than 15%) or same (at most 0.5%
-# do); prints what it measured and answers by its status.
-compare() {
-  set -- "$1" "$2" "$3" $(glArea)
-  [ $# -eq 7 ] || return 1
-  crop="${6}x${7}+${4}+${5}"
-  convert "$1" -crop "$crop" +repage "$out/a.png" 2>/dev/null &&
-    convert "$2" -crop "$crop" +repage "$out/b.png" 2>/dev/null || return 1
-  differ=$(command compare -metric AE -fuzz 15% "$out/a.png" "$out/b.png" null: 2>&1 | sed 's/[^0-9].*//')
-  [ -n "$differ" ] || return 1
-  n=$(($6 * $7))
-  echo "pixels that differ $differ of $n"
-  if [ "$3" = changed ]; then [ $((differ * 100)) -ge "$n" ]; else [ $((differ * 200)) -le "$n" ]; fi
-}
-# Whether the GL area of the screenshot shows the scene: not the grey of
-# the renderer starting (at most half of the pixels that grey).
-scene() {
-  set -- "$1" $(glArea)
-  [ $# -eq 5 ] || return 1
-  grey=$(convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -fill black +opaque "rgb(128,128,128)" \
-    -fill white -opaque "rgb(128,128,128)" -format "%[fx:mean*w*h]" info: 2>/dev/null | sed 's/\..*//')
-  [ -n "$grey" ] || return 1
-  echo "grey pixels $grey of $(($4 * $5))"
-  [ $((grey * 2)) -le $(($4 * $5)) ]
-}
+. "$here/display_view_pictures.sh"
 # The visible windows of the program whose width is the panel's (the app
 # window's less 14 pixels) and whose height is at most 60 pixels.
 panels() {
@@ -102,8 +78,24 @@ flat=$(positions)
 [ -n "$flat" ] || fail "no positions exported"
 
 # A hill beyond the camera's target (the target rises with ground raised
-# under it, and stays up after an undo).
-send '[modifyTerrain corvel_ :bump 0 -150 30 100]'
+# under it, and stays up after an undo), raised by a click of the tool on
+# the ground 150 m beyond the target: the eye stands 120 m from it at a
+# pitch of 5 degrees, and the target shows (1 - 0.3 - 0.7 x 5 / 90) of the
+# half height below the picture's centre (display_design_view.sh), so the
+# picture's centre looks 15.9 degrees above the level and the ground point
+# 2.2 degrees below it shows 0.57 of the half height below the centre.
+set -- $(glArea)
+groundX=$(($1 + $3 / 2))
+groundY=$(python3 -c "
+import math
+fov = math.radians(30)
+eye = 120 * math.sin(math.radians(5))
+target = (1 - 0.3 - 0.7 * 5 / 90) * math.tan(fov)
+centre = math.atan(target) - math.radians(5)
+down = math.atan(eye / (120 * math.cos(math.radians(5)) + 150))
+print($2 + int($4 / 2 + math.tan(down + centre) / math.tan(fov) * $4 / 2 + 0.5))")
+xdotool mousemove --sync "$groundX" "$groundY" && sleep 0.3 && xdotool mousedown 1 && sleep 0.3 &&
+  xdotool mouseup 1 || fail "no click on the ground"
 shot="$out/terrain.png"
 waitFor 'shoot "$shot" && compare "$before" "$shot" changed' || {
   compare "$before" "$shot" changed
