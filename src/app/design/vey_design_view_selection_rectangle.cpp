@@ -71,10 +71,12 @@ void Vey_designView::updateSelectionRectangle(const double* localPoint, const do
     show_->representedPositions(&positions, &generation);
     show_->representedEvents(&events, &generation);
   }
-  // 3. Effects first: a burst point inside keeps the positions out.
+  // 3. Effects first: a burst point inside keeps the positions out. A
+  // burst off the picture is not inside: the record's top is then its
+  // launch point, and every rectangle round a position would hold it.
   bool burstInside = false;
   for (const Vey_trajectoryPickRecord& t : trajectoryPicks_)
-    if (t.valid && rect.holds(t.topScreen[0], t.topScreen[1])) burstInside = true;
+    if (t.valid && t.burstShown && rect.holds(t.topScreen[0], t.topScreen[1])) burstInside = true;
   std::set<int32_t> insidePositions;
   if (!burstInside && positions) {
     const glm::dvec2 viewport(canvasSize[0], canvasSize[1]);

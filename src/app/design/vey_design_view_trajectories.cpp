@@ -227,6 +227,7 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
         record.topPoint[0] = point.x, record.topPoint[1] = point.y, record.topPoint[2] = point.z;
         record.topScreen[0] = screen.x, record.topScreen[1] = screen.y;
         record.topDistance = distance(camera.eye, point);
+        record.burstShown = true;
       }
       if (drawDots)
         addTrajectoryDot(vertices, camera, point, colour, size, i == kTrajectorySamples ? kBurstDot : kPathDot, hot,

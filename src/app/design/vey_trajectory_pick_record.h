@@ -12,6 +12,9 @@ struct Vey_trajectoryPickRecord {
   double launchDistance = 0;
   double topScreen[2] = {0, 0};
   double topDistance = 0;
+  // Whether the burst point was projected: until then the top is the
+  // launch point, which is no burst point to test against.
+  bool burstShown = false;
   int32_t sid = -1;
   bool selected = false;
   int32_t valid = 0;

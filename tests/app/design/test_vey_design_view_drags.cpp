@@ -292,12 +292,26 @@ TEST_CASE("A rectangle holding a burst point selects effects, not positions", "[
     t.valid = 1;
     t.launchScreen[0] = p2.x, t.launchScreen[1] = p2.y;
     t.topScreen[0] = p2.x, t.topScreen[1] = p2.y - 5;
+    t.burstShown = true;
     f.view->trajectoryPicks().assign(1, t);
     f.moveTo(x1, y1);
     CHECK(f.selected(KindScript, 2));
     CHECK_FALSE(f.selected(KindScript, 1));
     CHECK_FALSE(f.selected(KindPositions, f.sidOf(u"P1")));
     CHECK_FALSE(f.selected(KindPositions, f.sidOf(u"P2")));
+  }
+  SECTION("a burst point off the picture keeps no position out") {
+    // Its record's top is still the launch point, inside the rectangle.
+    Vey_trajectoryPickRecord t;
+    t.sid = 2;
+    t.valid = 1;
+    t.launchScreen[0] = t.topScreen[0] = p2.x;
+    t.launchScreen[1] = t.topScreen[1] = p2.y;
+    f.view->trajectoryPicks().assign(1, t);
+    f.moveTo(x1, y1);
+    CHECK(f.selected(KindPositions, f.sidOf(u"P1")));
+    CHECK(f.selected(KindPositions, f.sidOf(u"P2")));
+    CHECK_FALSE(f.selected(KindScript, 2));
   }
   SECTION("a drawn rectangle gives the widget back its target and the pointer tool") {
     f.view->setTool(0);

@@ -97,6 +97,7 @@ struct InputFixture : PickedViewFixture {
     r.launchDistance = 100;
     r.sid = sid;
     r.valid = 1;
+    r.burstShown = true;
     view->trajectoryPicks() = {r};
   }
   // Events 1 and 4 (both at P1) form the group Finale.
