@@ -33,30 +33,7 @@ printf '\211PNG\r\n\032\nnot really' >"$out/broken.png"
 
 cd "$out" || exit 1
 . "$here/display_console.sh"
-# The mean colour of the ground below the view's centre (as the satellite
-# ground's test measures it). Prints "r g b".
-groundColour() {
-  set -- "$1" $(glArea)
-  [ $# -eq 5 ] || return 1
-  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage ppm:- 2>/dev/null | PYTHONPATH="$here" python3 -c '
-import sys
-from ppm_image import read
-w, h, px = read()
-s, n = [0, 0, 0], 0
-for y in range(int(h * 0.83), int(h * 0.9)):
-    for x in range(int(w * 0.3), int(w * 0.7), 2):
-        for c, v in enumerate(px(x, y)):
-            s[c] += v
-        n += 1
-print(" ".join(str(round(v / n)) for v in s))
-'
-}
-shoot() { xwd -root -silent | convert xwd:- "$1"; }
-# Grass: green above red and blue.
-grassy() {
-  set -- $(groundColour "$1")
-  [ $# -eq 3 ] && [ "$2" -gt "$1" ] && [ "$2" -gt "$3" ]
-}
+. "$here/display_view_pictures.sh"
 # The magenta picture: red and blue well above green.
 magenta() {
   set -- $(groundColour "$1")

@@ -39,21 +39,7 @@ PY
 }
 mapPath() { echo "/maps/api/staticmap?center=52.1,%205.3&zoom=$1&size=512x512&maptype=satellite&key=$key"; }
 
-# The server reads its commands from fd 5 and answers on fd 6; it ends when
-# this script does.
-rm -f "$out/server.in" "$out/server.out"
-mkfifo "$out/server.in" "$out/server.out"
-python3 "$here/../k/http_test_server.py" <"$out/server.in" >"$out/server.out" &
-exec 5>"$out/server.in"
-exec 6<"$out/server.out"
-read -r port <&6
-serverCommand() {
-  echo "$1" >&5
-  while read -r line <&6; do
-    [ "$line" = DONE ] && break
-    echo "$line"
-  done
-}
+. "$here/display_http_server.sh"
 red=$(pngHex 255 0 0)
 blue=$(pngHex 0 0 255)
 zoom=12
@@ -65,32 +51,7 @@ done
 
 cd "$out" || exit 1
 . "$here/display_console.sh"
-# The mean colour of the ground around the view's centre: seen from low
-# down the horizon lies a quarter of the height above the lower edge; the
-# band below the markers at the camera's target and above the buttons, the
-# middle two fifths across. Prints "r g b".
-groundColour() {
-  set -- "$1" $(glArea)
-  [ $# -eq 5 ] || return 1
-  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage ppm:- 2>/dev/null | PYTHONPATH="$here" python3 -c '
-import sys
-from ppm_image import read
-w, h, px = read()
-s, n = [0, 0, 0], 0
-for y in range(int(h * 0.83), int(h * 0.9)):
-    for x in range(int(w * 0.3), int(w * 0.7), 2):
-        for c, v in enumerate(px(x, y)):
-            s[c] += v
-        n += 1
-print(" ".join(str(round(v / n)) for v in s))
-'
-}
-shoot() { xwd -root -silent | convert xwd:- "$1"; }
-# The ground is grass: green above red and blue.
-grassy() {
-  set -- $(groundColour "$1")
-  [ $# -eq 3 ] && [ "$2" -gt "$1" ] && [ "$2" -gt "$3" ]
-}
+. "$here/display_view_pictures.sh"
 # The ground is drawn through the red zoom-20 picture.
 throughRed() {
   set -- $(groundColour "$1")

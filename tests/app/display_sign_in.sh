@@ -17,23 +17,8 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -f "$out/login_form.png"
 secret='s3cr3tPass!'
-hexOf() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
 
-# The server reads its commands from fd 5 and answers on fd 6; it ends when
-# this script does.
-rm -f "$out/server.in" "$out/server.out"
-mkfifo "$out/server.in" "$out/server.out"
-python3 "$here/../k/http_test_server.py" <"$out/server.in" >"$out/server.out" &
-exec 5>"$out/server.in"
-exec 6<"$out/server.out"
-read -r port <&6
-serverCommand() {
-  echo "$1" >&5
-  while read -r line <&6; do
-    [ "$line" = DONE ] && break
-    echo "$line"
-  done
-}
+. "$here/display_http_server.sh"
 serverCommand "answer /api1/getLoginTicket 200:$(hexOf '{[successResult {[username "u@x"] [auth_token "tok"]}]}')" >/dev/null
 CORVEL3D_API_BASE="http://127.0.0.1:$port"
 export CORVEL3D_API_BASE

@@ -8,6 +8,13 @@
 #                           measured and answers by its status
 #   scene FILE              the GL area shows the scene, not the grey of the
 #                           renderer starting (at most half of it that grey)
+#   groundColour FILE       the mean colour of the ground below the view's
+#                           centre (seen from low down the horizon lies a
+#                           quarter of the height above the lower edge: the
+#                           band below the markers at the camera's target
+#                           and above the buttons, the middle two fifths
+#                           across), as "r g b"
+#   grassy FILE             that ground is grass: green above red and blue
 #   pointerDrag X Y DX DY STEPS [DURING]
 #                           the left button pressed at (X, Y) and moved by
 #                           (DX, DY) per step; DURING runs before the
@@ -35,6 +42,26 @@ scene() {
   [ -n "$grey" ] || return 1
   echo "grey pixels $grey of $(($4 * $5))"
   [ $((grey * 2)) -le $(($4 * $5)) ]
+}
+groundColour() {
+  set -- "$1" $(glArea)
+  [ $# -eq 5 ] || return 1
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage ppm:- 2>/dev/null | PYTHONPATH="$here" python3 -c '
+import sys
+from ppm_image import read
+w, h, px = read()
+s, n = [0, 0, 0], 0
+for y in range(int(h * 0.83), int(h * 0.9)):
+    for x in range(int(w * 0.3), int(w * 0.7), 2):
+        for c, v in enumerate(px(x, y)):
+            s[c] += v
+        n += 1
+print(" ".join(str(round(v / n)) for v in s))
+'
+}
+grassy() {
+  set -- $(groundColour "$1")
+  [ $# -eq 3 ] && [ "$2" -gt "$1" ] && [ "$2" -gt "$3" ]
 }
 pointerDrag() {
   xdotool mousemove --sync "$1" "$2"

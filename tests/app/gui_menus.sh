@@ -61,16 +61,8 @@ run=$program
 
 # The app window: of the class corvel3d, mapped, showing the new show the
 # program opens at start in its design window.
-appWindow() {
-  for w in $(xdotool search --classname corvel3d 2>/dev/null); do
-    xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
-    xprop -id "$w" _NET_WM_NAME 2>/dev/null | grep -q '= "Unnamed show (Design)"$' || continue
-    echo "$w"
-    return 0
-  done
-  return 1
-}
-titleOf() { xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
+appWindow() { windowTitled "Unnamed show (Design)"; }
+windowTitle() { titleOf "$window"; }
 
 # The titles of the bar: runs of ink columns (darker than mid-grey) in the
 # 20 rows of the bar, apart by at least 8 columns; prints their centres'
@@ -186,12 +178,12 @@ fi
 
 # File > New.
 choose 0 1
-waitFor 100 'titleOf | grep -q "Unnamed show"' || fail "after File > New the title is '$(titleOf)'"
-echo "File > New: the title is '$(titleOf)'"
+waitFor 100 'windowTitle | grep -q "Unnamed show"' || fail "after File > New the title is '$(windowTitle)'"
+echo "File > New: the title is '$(windowTitle)'"
 # Positions > Add > Add position: the show has changes.
 choose 5 1 1
-waitFor 100 'titleOf | grep -q " \*$"' || fail "after Add position the title is '$(titleOf)', without the unsaved mark"
-echo "Positions > Add > Add position: the title is '$(titleOf)'"
+waitFor 100 'windowTitle | grep -q " \*$"' || fail "after Add position the title is '$(windowTitle)', without the unsaved mark"
+echo "Positions > Add > Add position: the title is '$(windowTitle)'"
 # Script > Insert empty cue or effect > Add empty event: the strip at the
 # bottom of the window (the timeline and the event count above it) changes.
 strip() { xwd -root -silent | convert xwd:- -crop "${w}x260+${x}+$((y + h - 260))" +repage "$1"; }
@@ -310,7 +302,7 @@ waitFor 100 question || fail "File > Close of a changed show asked nothing"
 box=$(question)
 xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
 xdotool key --delay 80 Tab Return
-waitFor 100 '[ "$(titleOf)" = "Corvel" ]' || fail "after File > Close and Don't save the title is '$(titleOf)'"
+waitFor 100 '[ "$(windowTitle)" = "Corvel" ]' || fail "after File > Close and Don't save the title is '$(windowTitle)'"
 echo "File > Close: asked about the changes; after Don't save the title is Corvel again"
 stop
 

@@ -3,6 +3,8 @@
 # tenths of a second, and answers 1 when it never did. heldKeys prints the
 # names of the keys the X server holds down (none: nothing): a key a tool
 # pressed and never released repeats into whatever window has the focus.
+# titleOf ID prints a window's title; windowTitled TITLE prints the id of the
+# program's mapped window of that title (and fails when there is none).
 waitFor() {
   # Kept apart from $1 and $2, which a condition running "set --" replaces.
   waitTenths=$1 waitCondition=$2
@@ -13,6 +15,16 @@ waitFor() {
     sleep 0.1
   done
   return 0
+}
+titleOf() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
+windowTitled() {
+  for w in $(xdotool search --classname corvel3d 2>/dev/null); do
+    [ "$(titleOf "$w")" = "$1" ] || continue
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+    echo "$w"
+    return 0
+  done
+  return 1
 }
 heldKeys() {
   python3 -c '

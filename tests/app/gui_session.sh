@@ -52,16 +52,7 @@ fail() {
   exit 1
 }
 . "$(dirname "$0")/gui_poll.sh"
-titleOf() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
-appWindow() {
-  for w in $(xdotool search --classname corvel3d 2>/dev/null); do
-    case "$(titleOf "$w")" in "Unnamed show (Design)") ;; *) continue ;; esac
-    xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
-    echo "$w"
-    return 0
-  done
-  return 1
-}
+appWindow() { windowTitled "Unnamed show (Design)"; }
 waitFor 200 appWindow || fail "no window titled 'Unnamed show (Design)' within 20 s"
 win=$(appWindow)
 [ -n "$win" ] || fail "the app window went away"

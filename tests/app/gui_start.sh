@@ -56,15 +56,7 @@ fail() {
 
 title="Unnamed show (Design)"
 # The app window: of the class corvel3d, titled for the new show, mapped.
-appWindow() {
-  for w in $(xdotool search --classname corvel3d 2>/dev/null); do
-    xprop -id "$w" _NET_WM_NAME 2>/dev/null | grep -qF "= \"$title\"" || continue
-    xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
-    echo "$w"
-    return 0
-  done
-  return 1
-}
+appWindow() { windowTitled "$title"; }
 waitFor 200 appWindow || fail "no mapped window titled '$title' within 20 s"
 window=$(appWindow)
 # Without an id xwininfo would wait for a click on some window.
