@@ -112,6 +112,16 @@ class HttpTestServer {
     return "delay:" + std::to_string(seconds) + "/" + form;
   }
 
+  // A body of the given size, the pattern's bytes over and over, sent in
+  // pieces with its Content-Length (bulk) or without one, ending with the
+  // connection (streamed): a large answer without holding it in the test.
+  static std::string bulk(int status, size_t bytes, const std::string& pattern) {
+    return "bulk:" + std::to_string(status) + ":" + std::to_string(bytes) + ":" + toHex(pattern);
+  }
+  static std::string streamed(int status, size_t bytes, const std::string& pattern) {
+    return "stream:" + std::to_string(status) + ":" + std::to_string(bytes) + ":" + toHex(pattern);
+  }
+
   // POSTs to the path get these answers in turn, the last one repeating.
   void answer(const std::string& path, const std::vector<std::string>& forms) {
     std::string line = "answer " + path;

@@ -7,8 +7,12 @@ command per line on standard input and answers each with lines ending in
   answer PATH FORM...   scripted answers for POSTs to PATH, used in turn (the
                         last one repeats); FORM is STATUS, STATUS:BODY-HEX,
                         STATUS:BODY-HEX:LOCATION, hang:SECONDS (answers
-                        nothing for that long) or delay:SECONDS/FORM (the
-                        form, after a pause)
+                        nothing for that long), delay:SECONDS/FORM (the
+                        form, after a pause), or bulk:STATUS:BYTES:HEX and
+                        stream:STATUS:BYTES:HEX (a body of BYTES bytes, the
+                        HEX bytes over and over, sent in pieces: bulk with
+                        its Content-Length, stream without one, ending with
+                        the connection)
   requests              every request so far: "REQUEST method path", one
                         "H name: value" per header, "B body-hex", "END"
   clear                 forgets the requests
@@ -44,6 +48,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(float(form[5:]))
             self.close_connection = True
             return
+        if form.startswith("bulk:") or form.startswith("stream:"):
+            self.send_bulk(form)
+            return
         parts = form.split(":")
         status = int(parts[0])
         payload = bytes.fromhex(parts[1]) if len(parts) > 1 else b""
@@ -55,6 +62,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(payload)
 
     do_GET = do_POST
+
+    def send_bulk(self, form):
+        kind, status, size, pattern = form.split(":")
+        size = int(size)
+        piece = bytes.fromhex(pattern) * max(1, (1 << 16) // max(1, len(pattern) // 2))
+        self.send_response(int(status))
+        if kind == "bulk":
+            self.send_header("Content-Length", str(size))
+        else:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        self.end_headers()
+        sent = 0
+        try:
+            while sent < size:
+                chunk = piece[: size - sent]
+                self.wfile.write(chunk)
+                sent += len(chunk)
+        except (BrokenPipeError, ConnectionResetError):
+            # The client stopped reading: what a capped reader does.
+            self.close_connection = True
 
 
 def main():

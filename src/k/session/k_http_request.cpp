@@ -69,6 +69,9 @@ bool stepRequest(const std::weak_ptr<U_promise>& weakPromise, const std::shared_
     U_LOG(u"retrying");
     K_httpRequest::setUpHttpAttempt(state.get());
   } else {
+    // The answer has been read into the result: its bytes (up to the cap)
+    // need not live as long as the task does.
+    std::string().swap(state->response);
     promise->complete(verdict.result);
   }
   return true;
@@ -89,6 +92,12 @@ U_val K_httpRequest::networkError(const U_val& detail) {
 K_httpRequest::Verdict K_httpRequest::judge(const K_httpRequestState& state, const K_http::Outcome& outcome) {
   Verdict verdict;
   bool attemptsLeft = state.attempts < state.maxAttempts;
+  // Asking again would bring the same answer: it is refused at once.
+  if (state.responseTooLarge || outcome.result == CURLE_FILESIZE_EXCEEDED) {
+    verdict.result = Result2::Err(K_httpRequest::networkError(
+        U_val::newFormatted(u"the answer is larger than ~p MB", U_val(int(state.maxResponseBytes >> 20)))));
+    return verdict;
+  }
   if (outcome.result != CURLE_OK || outcome.status == 0) {
     // No complete answer. Only a request that never left may go again: one
     // that was sent may have been carried out.
@@ -112,18 +121,25 @@ K_httpRequest::Verdict K_httpRequest::judge(const K_httpRequestState& state, con
 
 size_t K_httpRequest::appendHttpResponse(char* bytes, size_t size, size_t count, void* state) {
   auto* request = static_cast<K_httpRequestState*>(state);
-  if (request->response.size() + size * count > request->maxResponseBytes) return 0;
+  if (request->response.size() + size * count > request->maxResponseBytes) {
+    request->responseTooLarge = true;
+    return 0;
+  }
   request->response.append(bytes, size * count);
   return size * count;
 }
 
 void K_httpRequest::setUpHttpAttempt(K_httpRequestState* state) {
   state->response.clear();
+  state->responseTooLarge = false;
   if (!state->headers) state->headers = K_http::newPostHeaders();
   state->curl = K_http::newPostHandle(state->url, state->postdata, state->headers);
   U_VERIFY(state->curl);
   curl_easy_setopt(state->curl, CURLOPT_WRITEFUNCTION, &K_httpRequest::appendHttpResponse);
   curl_easy_setopt(state->curl, CURLOPT_WRITEDATA, state);
+  // An answer whose announced length is past the cap is refused before any
+  // of it arrives; one without a length stops at the cap as it comes.
+  curl_easy_setopt(state->curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state->maxResponseBytes));
   int rc = curl_multi_add_handle(state->curl_multi, state->curl);
   U_VERIFY(rc == CURLE_OK);
   ++state->attempts;

@@ -27,6 +27,8 @@ struct K_httpRequestState {
   // An answer longer than this ends the transfer as failed: no service
   // reply is that large, and it would all be held and read as a value.
   size_t maxResponseBytes = size_t(64) << 20;
+  // Set when the answer passed maxResponseBytes (announced or received).
+  bool responseTooLarge = false;
 
   K_httpRequestState() = default;
   K_httpRequestState(const K_httpRequestState&) = delete;

@@ -5,6 +5,9 @@
 #include <catch.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,6 +264,75 @@ TEST_CASE("Replies that do not hold the lists end the synchronisation with the c
     CHECK(f.cachedWarehouse() == u8(numberedRows(0, 3)));
     CHECK(f.host->appliedStructures.isUndefined());
     CHECK(f.host->loadedMyText.isUndefined());
+  }
+}
+
+namespace {
+
+// The process's resident and peak resident size in kB (/proc/self/status);
+// -1 when the system does not say.
+long statusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  return -1;
+}
+
+// Starts a new peak: true when the system lets the process reset it.
+bool resetPeakResident() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.close();
+  return bool(clear);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer keeps freed blocks and its own maps resident: no measure.
+constexpr bool kMeasuresMemory = false;
+#else
+constexpr bool kMeasuresMemory = true;
+#endif
+
+}  // namespace
+
+TEST_CASE("A fetch reply of 100 MB is refused at the cap, holding no more than the cap", "[syncTask]") {
+  constexpr size_t kReplyBytes = size_t(100) << 20;
+  // What the reply starts like does not matter: it is never read as a value.
+  const std::string pattern = "{[userBlobs [{[name myParts] [blobData #[\"partNumber\\tdescription\\n\"]]}";
+  struct Case {
+    const char* what;
+    std::string form;
+  };
+  const Case cases[] = {
+      {"with its length announced", HttpTestServer::bulk(200, kReplyBytes, pattern)},
+      {"without a length, cut off as it comes", HttpTestServer::streamed(200, kReplyBytes, pattern)},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    SyncTaskFixture f;
+    f.cache(numberedRows(0, 2), numberedRows(0, 3));
+    f.texts(numberedRows(0, 2), numberedRows(0, 3));
+    f.server.answer("/v1/fetchUserBlobs", {c.form});
+    const long before = statusKb("VmRSS:");
+    const bool measured = kMeasuresMemory && before > 0 && resetPeakResident();
+    Result2 r = f.run(true);
+    const long peak = statusKb("VmHWM:");
+    REQUIRE_FALSE(r.isOk());
+    CHECK(errorText(r) == "Error during network request: the answer is larger than 64 MB");
+    // Sent once: asking again would bring the same answer.
+    CHECK(f.paths() == std::vector<std::string>{"/v1/fetchUserBlobs"});
+    CHECK(f.cachedWarehouse() == u8(numberedRows(0, 3)));
+    CHECK(text(entry(f.host->blobs.at(U_val(S::myParts.get())), S::blobData.get())) == u8(numberedRows(0, 2)));
+    CHECK(f.host->appliedStructures.isUndefined());
+    CHECK(f.host->loadedMyText.isUndefined());
+    // At most the cap's bytes and one copy of them while the buffer grows;
+    // reading all of it (and its text and value) would take several times
+    // the reply.
+    if (measured) {
+      INFO("resident before " << before << " kB, peak " << peak << " kB");
+      CHECK(peak - before < 160 * 1024);
+    }
   }
 }
 
