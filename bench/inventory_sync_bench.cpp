@@ -3,13 +3,19 @@
 // an inventory with its cached text (chunks of 100), and the loading of a
 // per-user cache of ten inventories of 5,000 rows into the application's
 // collections (broadcastBlobs, as after a synchronisation): the first load,
-// which creates them, and the median of the later ones, which refresh them.
-// Prints the medians; the targets are 200 ms and 1 s.
+// which creates them, and the median of the later ones, which refresh them;
+// once with the cells read through the evaluator and once with the native
+// readers the tables use. Prints the medians; the targets are 200 ms and 1 s
+// (the native load).
 //   corvel_inventory_sync_bench [RUNS]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <time.h>
 
 #include "app/collections/vey_collections_install.h"
 #include "app/collections/vey_parts_registry.h"
@@ -19,6 +25,7 @@
 #include "app/show/vey_edit_session_api.h"
 #include "bench_app_support.h"
 #include "bench_timing.h"
+#include "k/table/k_cell_readers.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "parts_bench_support.h"
@@ -30,6 +37,31 @@
 #include "u/value/u_val.h"
 
 namespace {
+
+// The medians of the runs' wall time and of the CPU time the thread took,
+// in ms: on a busy machine the CPU time is what the step costs when it has
+// a core to itself.
+struct Times {
+  double wallMs = 0, cpuMs = 0;
+};
+
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+template <class F>
+Times medianTimes(int runs, F step) {
+  std::vector<double> cpu;
+  const double wall = benchTiming::medianMs(runs, [&](int i) {
+    const double begin = threadCpuMs();
+    step(i);
+    cpu.push_back(threadCpuMs() - begin);
+  });
+  std::sort(cpu.begin(), cpu.end());
+  return {wall, cpu[cpu.size() / 2]};
+}
 
 constexpr int kRows = 20000;
 constexpr int kColumns = 30;
@@ -87,7 +119,7 @@ uint32_t inventoryRows(Vey_app* app) {
 // application (with its settings database in a scratch folder): the first
 // load and the median of the later ones, in ms; false when the loads did
 // not give the inventories' rows.
-bool timeBroadcast(int runs, double* firstMs, double* laterMs) {
+bool timeBroadcast(int runs, Times* first, Times* later) {
   std::string folder = (std::filesystem::temp_directory_path() / "corvel_inventory_sync_bench_XXXXXX").string();
   if (!mkdtemp(folder.data())) return false;
   setenv("CORVEL3D_USER_DIR", folder.c_str(), 1);
@@ -106,9 +138,9 @@ bool timeBroadcast(int runs, double* firstMs, double* laterMs) {
       auto load = [&]() {
         good = good && app->loadCachedNetworkPartsForScript(rest.getArrayZ()) == U_val(S::ok.get());
       };
-      *firstMs = benchTiming::medianMs(1, [&](int) { load(); });
+      *first = medianTimes(1, [&](int) { load(); });
       good = good && inventoryRows(app) == uint32_t(kInventories * kInventoryRows);
-      *laterMs = benchTiming::medianMs(runs, [&](int) { load(); });
+      *later = medianTimes(runs, [&](int) { load(); });
       good = good && inventoryRows(app) == uint32_t(kInventories * kInventoryRows) &&
              app->partsRegistry()->networkInventories().size() == size_t(kInventories);
     }
@@ -127,16 +159,25 @@ int main(int argc, char** argv) {
   U_val oldText = U_val::newText(inventory(0).c_str());
   U_val newText = U_val::newText(inventory(100).c_str());
   int mods = 0;
-  double ms = benchTiming::medianMs(runs, [&](int) {
+  Times diff = medianTimes(runs, [&](int) {
     U_val changes;
     if (Vey_syncManager::diffInventoryTexts(oldText, newText, 100, &changes) != 0) std::exit(1);
     U_val n = U_val::access(U_val(), changes, U_val(S::mod_count.get()));
     mods = n.isInt() ? n.getIntZ() : -1;
   });
-  std::printf("diffInventoryTexts %d x %d, %d changed rows: %.1f ms (target 200 ms)\n", kRows, kColumns, mods, ms);
-  double firstMs = 0, laterMs = 0;
-  const bool loaded = timeBroadcast(runs, &firstMs, &laterMs);
-  std::printf("broadcastBlobs of %d inventories of %d rows: first %.1f ms, later %.1f ms (target 1000 ms)%s\n",
-              kInventories, kInventoryRows, firstMs, laterMs, loaded ? "" : " NOT LOADED");
+  std::printf("diffInventoryTexts %d x %d, %d changed rows: %.1f ms, cpu %.1f ms (target 200 ms)\n", kRows, kColumns,
+              mods, diff.wallMs, diff.cpuMs);
+  bool loaded = true;
+  for (bool native : {false, true}) {
+    K_cellReaders::setEnabled(native);
+    Times first, later;
+    const bool good = timeBroadcast(runs, &first, &later);
+    loaded = loaded && good;
+    std::printf(
+        "broadcastBlobs of %d inventories of %d rows, cells read %s: first %.1f ms (cpu %.1f), later %.1f ms (cpu "
+        "%.1f)%s%s\n",
+        kInventories, kInventoryRows, native ? "natively" : "through the evaluator", first.wallMs, first.cpuMs,
+        later.wallMs, later.cpuMs, native ? " (target 1000 ms)" : "", good ? "" : " NOT LOADED");
+  }
   return mods == kRows / 100 && loaded ? 0 : 1;
 }

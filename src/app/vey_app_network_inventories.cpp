@@ -118,9 +118,12 @@ int Vey_app::networkInventoryStructure(U_array* structures, U_val* outKeptUnsave
     for (uint32_t i = 0; i < structures->length(); ++i) {
       U_val element = structures->elementAsValue(i);
       if (!structureReads(element)) return 1;
-      U_val shown(false, element.getMapZ()->newCloneDeep());
-      shown.setAtKey(S::blobData.get(), U_val());
-      shown.setAtKey(S::locationQuantities.get(), U_val());
+      // The texts go before the deep copy: copying them only to drop them
+      // would double the load's work.
+      U_val outline(false, element.getMapZ()->newClone());
+      outline.setAtKey(S::blobData.get(), U_val());
+      outline.setAtKey(S::locationQuantities.get(), U_val());
+      U_val shown(false, outline.getMapZ()->newCloneDeep());
       U_LOG(u"network inventory structure ~p", shown);
       if (!applying) continue;
       U_val rows = rowsOfText(entry(element, S::blobData.get()));

@@ -301,7 +301,10 @@ int partTypeFromDescription(U_val* out, const char16_t* text) {
 }
 
 U_val readOptionalPartType(U_array* args) {
-  U_val text = args && args->length() > 0 ? args->valAtIndex(0) : U_val();
+  return readOptionalPartTypeCell(args && args->length() > 0 ? args->valAtIndex(0) : U_val(), U_val());
+}
+
+U_val readOptionalPartTypeCell(const U_val& text, const U_val&) {
   const char16_t* units = text.isSymbol() ? nullptr : text.stringOrArrayStringBuffer();
   if (!units) return U_val(S::kw_hint.get());
   U_val out;

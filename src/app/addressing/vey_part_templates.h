@@ -27,8 +27,10 @@ U_val newPartTemplateFromInputDescription(Vdl_builder& builder, const char16_t* 
 int partTypeFromDescription(U_val* out, const char16_t* text);
 
 // The built-in (text, ignored): the part type of a text, undefined for a
-// blank one, :hint when the first argument is not a text.
+// blank one, :hint when the first argument is not a text. The second takes
+// the built-in's two arguments themselves (the native cell reader).
 U_val readOptionalPartType(U_array* args);
+U_val readOptionalPartTypeCell(const U_val& text, const U_val& ignored);
 
 // A new rack part map: description (when given), partType rack, and for a
 // description that is not blank its tube count, tube size (typed microns,

@@ -8,6 +8,7 @@
 #include "app/addressing/vey_table_cells.h"
 #include "k/api/k_builtin_functions.h"
 #include "k/script/k_row_consolidation.h"
+#include "k/table/k_cell_readers.h"
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_intern.h"
@@ -94,6 +95,14 @@ VEY_ADDRESS_READER_ENTRY(readRailAddress)
 VEY_ADDRESS_READER_ENTRY(readOptionalFullAddress)
 VEY_TWO_ARGUMENT_ENTRY(readOptionalDistanceMeters, readOptionalDistanceMeters)
 VEY_TWO_ARGUMENT_ENTRY(readOptionalPartType, readOptionalPartType)
+// The parts table's own readers, called directly by a table reading many
+// cells (K_cellReaders): the same answers for the two arguments a table gives.
+namespace {
+[[maybe_unused]] const bool kDistanceCellReader =
+    K_cellReaders::add(&Vey_builtin::readOptionalDistanceMetersBuiltin, &Vey_functions::readOptionalDistanceMetersCell);
+[[maybe_unused]] const bool kPartTypeCellReader =
+    K_cellReaders::add(&Vey_builtin::readOptionalPartTypeBuiltin, &Vey_functions::readOptionalPartTypeCell);
+}  // namespace
 VEY_PLAIN_ENTRY(extendParts)
 VEY_PLAIN_ENTRY(extendRacks)
 VEY_PLAIN_ENTRY(extendTriggeredActions)

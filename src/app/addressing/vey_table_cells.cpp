@@ -350,12 +350,16 @@ U_val readKeyFrameOptions(U_array* args) {
 
 U_val readOptionalDistanceMeters(U_array* args) {
   if (!args || args->length() != 2) return U_val(S::error.get());
-  const char16_t* text = K_string::scriptText(argAt(args, 0));
+  return readOptionalDistanceMetersCell(argAt(args, 0), argAt(args, 1));
+}
+
+U_val readOptionalDistanceMetersCell(const U_val& value, const U_val& mode) {
+  const char16_t* text = K_string::scriptText(value);
   if (!text) return U_val(S::error.get());
   if (U_string::isAllWhitespace(text)) return U_val();
   double meters = 0;
   if (K_string::readDoubleStrict(&meters, text) != Ok)
-    return isOption(argAt(args, 1), S::kw_errorIfInvalid.get()) ? U_val(S::error.get()) : U_val();
+    return isOption(mode, S::kw_errorIfInvalid.get()) ? U_val(S::error.get()) : U_val();
   return U_val(meters);
 }
 

@@ -86,7 +86,9 @@ U_val readEventTimeMsHHcMMcSScFFF(U_array* args, U_evaluator* ev);
 U_val readEventTimeMsHHpMMpSSpFFF(U_array* args, U_evaluator* ev);
 // :stopOff, :stop, :off, :hint, or undefined for a blank text.
 U_val readKeyFrameOptions(U_array* args);
-// A number of metres as a real; undefined for a blank text.
+// A number of metres as a real; undefined for a blank text. The second
+// takes the built-in's two arguments themselves (the native cell reader).
 U_val readOptionalDistanceMeters(U_array* args);
+U_val readOptionalDistanceMetersCell(const U_val& text, const U_val& mode);
 
 }  // namespace Vey_functions

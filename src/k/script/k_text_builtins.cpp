@@ -7,6 +7,7 @@
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
 #include "k/script/k_operation_slots.h"
+#include "k/table/k_cell_readers.h"
 #include "k/text/k_names.h"
 #include "k/text/k_number_text.h"
 #include "k/text/k_ranges.h"
@@ -57,14 +58,18 @@ U_map* tableArgument(const U_array* args, uint32_t index) {
   void K_builtin::name##Builtin(U_array* args, const U_val&, U_evaluator* ev) { \
     formatEntry<&K_string::name>(args, ev); \
   }
+// A table calls a reader with exactly the text and the mode, so both kinds
+// of entry answer what the operation answers for them.
 #define K_READ_ENTRY(name, operation) \
   void K_builtin::name##Builtin(U_array* args, const U_val&, U_evaluator* ev) { \
     readEntry<&K_string::operation>(args, ev); \
-  }
+  } \
+  [[maybe_unused]] const bool name##CellReader = K_cellReaders::add(&K_builtin::name##Builtin, &K_string::operation);
 #define K_WHOLE_ENTRY(name, operation) \
   void K_builtin::name##Builtin(U_array* args, const U_val&, U_evaluator* ev) { \
     wholeEntry<&K_string::operation>(args, ev); \
-  }
+  } \
+  [[maybe_unused]] const bool name##CellReader = K_cellReaders::add(&K_builtin::name##Builtin, &K_string::operation);
 
 // ---- Formatters ---------------------------------------------------------------------
 K_FORMAT_ENTRY(formatBoolAsCheckmark)

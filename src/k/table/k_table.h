@@ -47,6 +47,7 @@
 #include "k/api/k_capability_apis.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_handle_dom_event_api.h"
+#include "k/table/k_cell_readers.h"
 #include "k/table/k_copy_api.h"
 #include "k/table/k_filter.h"
 #include "k/table/k_row_store_api.h"
@@ -605,6 +606,11 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   // evaluator: Ok and the result, or 1 (logged once per name) when the name
   // is unbound or the call raises an error.
   int callColumnFunction(U_symbol* name, const U_val& a, const U_val& b, bool withB, U_val* out);
+  // The native form of the column's read function as bound now (null when
+  // it has none, or native reads are off), and a read with it known.
+  U_symbol* readFunctionOf(uint32_t column);
+  K_cellReaders::Reader nativeReaderOf(uint32_t column);
+  U_val readCellText(U_map* row, uint32_t column, const char16_t* text, U_symbol* option, K_cellReaders::Reader native);
   U_val displayTextOf(const U_val& value);
   U_symbol* editableFunctionOf(uint32_t column);
   void appendIndexText(U_array* index, U_map* row, uint32_t column);

@@ -7,7 +7,11 @@
 // table: the cell shows the value's display text, the editable text is that
 // text, and a read gives the symbol error. Each such name is logged once
 // per table.
+#include <optional>
+#include <vector>
+
 #include "k/files/k_file.h"
+#include "k/table/k_cell_readers.h"
 #include "k/table/k_table.h"
 #include "k/text/k_translate.h"
 #include "u/array/u_array.h"
@@ -123,18 +127,36 @@ U_symbol* K_table::editableFunctionOf(uint32_t column) {
 
 // ---- Both directions -------------------------------------------------------------
 
-U_val K_table::cellValueFromText(U_map* row, uint32_t column, const char16_t* text, U_symbol* option) {
+U_symbol* K_table::readFunctionOf(uint32_t column) {
   updateTemplate();
-  U_symbol* read =
-      column < readFuncNames_->length() ? readFuncNames_->symbolAtIndexZ(column) : S::readOptionalString.get();
+  return column < readFuncNames_->length() ? readFuncNames_->symbolAtIndexZ(column) : S::readOptionalString.get();
+}
+
+K_cellReaders::Reader K_table::nativeReaderOf(uint32_t column) {
+  if (!K_cellReaders::enabled()) return nullptr;
+  U_symbol* read = readFunctionOf(column);
+  const U_val* bound = read ? evaluator_->boundValue(read) : nullptr;
+  return bound && bound->isMap() ? K_cellReaders::find(bound->getMapZ()) : nullptr;
+}
+
+U_val K_table::cellValueFromText(U_map* row, uint32_t column, const char16_t* text, U_symbol* option) {
+  return readCellText(row, column, text, option, nativeReaderOf(column));
+}
+
+U_val K_table::readCellText(U_map* row, uint32_t column, const char16_t* text, U_symbol* option,
+                            K_cellReaders::Reader native) {
+  U_symbol* read = readFunctionOf(column);
   U_array* prepared = newPreparedText(text ? text : u"");
   U_val argument = prepared ? U_val(false, prepared) : U_val::newText(text ? text : u"");
+  U_val mode(option ? option : S::kw_errorIfInvalid.get());
+  // A built-in reader needs neither the table nor the row bound: it is
+  // called as the evaluator would call it, without the application's form.
+  if (native) return native(argument, mode);
   U_array* shown = rowsAssembled_ ? assembledRows_ : storeRowsArray();
   evaluator_->setVariable(S::table_.get(), U_val(shown), false);
   evaluator_->setVariable(S::editableAndUserTextHeterogeneousRow_.get(), U_val(row), false);
   U_val result;
-  if (callColumnFunction(read, argument, U_val(option ? option : S::kw_errorIfInvalid.get()), true, &result) != Ok)
-    result = U_val(S::error.get());
+  if (callColumnFunction(read, argument, mode, true, &result) != Ok) result = U_val(S::error.get());
   if (row) evaluator_->setVariable(S::editableAndUserTextHeterogeneousRow_.get(), U_val(), false);
   return result;
 }
@@ -283,28 +305,40 @@ int K_table::addRowsFromCsv(U_array* csv, bool allowEmpty, bool unselectFirst, b
   }
   U_array* keys = newColumnKeysFromNames(csv->arrayAtIndexZ(0));
   U_array* indexes = newColumnIndexesFromNames(csv->arrayAtIndexZ(0));
+  // What each CSV column goes to, worked out once for all rows: its key,
+  // its table column, and the column's native reader as the read functions
+  // are bound when the block is read.
+  struct Target {
+    U_val key;
+    uint32_t column = 0;
+    K_cellReaders::Reader native = nullptr;
+  };
+  std::vector<std::optional<Target>> targets(keys->length());
   bool any = false;
-  for (uint32_t j = 0; j < keys->length(); ++j) any = any || keys->valAtIndex(j).isDefined();
-  if (!any) {
-    U::releaseArray(&keys);
-    U::releaseArray(&indexes);
-    return 1;
+  for (uint32_t j = 0; j < keys->length(); ++j) {
+    U_val key = keys->valAtIndex(j);
+    any = any || key.isDefined();
+    U_val index = indexes->valAtIndex(j);
+    bool editable = false;
+    if (key.isUndefined() || !index.isInt() || isColumnEditable(uint32_t(index.getIntZ()), &editable) != Ok ||
+        !editable)
+      continue;
+    targets[j] = Target{key, uint32_t(index.getIntZ()), nativeReaderOf(uint32_t(index.getIntZ()))};
   }
+  U::releaseArray(&keys);
+  U::releaseArray(&indexes);
+  if (!any) return 1;
   U_array* newRows = new U_array;
   for (uint32_t i = 1; i < csv->length(); ++i) {
     U_array* fields = csv->arrayAtIndexZ(i);
     U_map* row = new U_map;
     if (withSortIndex) row->setAtKey(sortIndexKey, U_val(false, newSortIndexBetween(previous, next, int32_t(i - 1))));
-    for (uint32_t j = 0; fields && j < fields->length() && j < keys->length(); ++j) {
-      U_val key = keys->valAtIndex(j);
-      U_val index = indexes->valAtIndex(j);
-      bool editable = false;
-      if (key.isUndefined() || !index.isInt() || isColumnEditable(uint32_t(index.getIntZ()), &editable) != Ok ||
-          !editable)
-        continue;
+    for (uint32_t j = 0; fields && j < fields->length() && j < targets.size(); ++j) {
+      if (!targets[j]) continue;
+      const Target& target = *targets[j];
       const char16_t* text = K_file::fieldText(fields->valAtIndex(j));
-      U_val v = cellValueFromText(nullptr, uint32_t(index.getIntZ()), text ? text : u"", S::kw_defaultIfInvalid.get());
-      if (!(v.isSymbol() && v.getSymbolZ() == S::error.get())) row->setAtKey(key, v);
+      U_val v = readCellText(nullptr, target.column, text ? text : u"", S::kw_defaultIfInvalid.get(), target.native);
+      if (!(v.isSymbol() && v.getSymbolZ() == S::error.get())) row->setAtKey(target.key, v);
     }
     newRows->pushMap(row);
     U_map::release(row);
@@ -312,8 +346,6 @@ int K_table::addRowsFromCsv(U_array* csv, bool allowEmpty, bool unselectFirst, b
   if (unselectFirst) rowStore_->unselectAllRows();
   rowStore_->addRows(nullptr, newRows);
   U::releaseArray(&newRows);
-  U::releaseArray(&keys);
-  U::releaseArray(&indexes);
   return Ok;
 }
 
