@@ -1,6 +1,8 @@
 // The comparison of two inventory texts: the rows of the current text laid
 // onto the cached header, keyed by part number, sorted into added, changed
 // and deleted rows, and cut into chunks under the header.
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "k/files/k_file.h"
 #include "u/array/u_array.h"
 #include "u/value/u_intern.h"
+#include "u/value/u_read_budget.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -37,15 +40,6 @@ U_val readRows(const U_val& text) {
 // The key of a data row: the text of its first field (borrowed from the row).
 std::u16string_view rowKey(const U_val& row) { return fieldText(row, 0); }
 
-// Data rows (from index 1) by key; a later row replaces an earlier one. The
-// keys borrow the rows' texts.
-std::unordered_map<std::u16string_view, uint32_t> indexRows(const U_val& rows) {
-  std::unordered_map<std::u16string_view, uint32_t> index;
-  index.reserve(rows.length());
-  for (uint32_t r = 1; r < rows.length(); ++r) index[rowKey(rows.at(U_val(int(r))))] = r;
-  return index;
-}
-
 U_val inventoryText(const U_val& rows) { return U_val(false, K_file::newTabSeparatedText(rows.getArrayZ())); }
 
 // The rows of one kind under the header: one text of them all (chunk size
@@ -61,6 +55,87 @@ U_val chunked(const U_val& header, const U_val& rows, int chunkSize) {
   for (uint32_t i = 0; i < chunks.length(); ++i) texts.push(inventoryText(chunks.at(U_val(int(i)))));
   return texts;
 }
+
+// A field as a text of its own (an empty view may have no storage at all).
+U_val textOf(std::u16string_view field) {
+  if (field.empty()) return U_val(false, U_array::newEmptyString());
+  return U_val(false, U_array::newStringFromWcsRange(field.data(), 0, uint32_t(field.size())));
+}
+
+U_symbol* internedName(std::u16string_view field) { return U::internSymbol(std::u16string(field).c_str()); }
+
+// An inventory text cut into rows of fields as the tab-separated reader
+// cuts it (rows at line feeds, a last empty line dropped, fields at tabs and
+// trimmed of blanks, every row padded to the widest with empty fields), but
+// each field a view into the text: a comparison of two inventories makes
+// values only of the rows it reports. The views count against the read
+// budget, as the reader's values would.
+class TextRows {
+ public:
+  // False when the value is not a text, or its rows would pass the budget.
+  bool read(const U_val& value) {
+    const char16_t* wcs = value.getWcsPermissive();
+    std::u16string_view all = wcs ? std::u16string_view(wcs) : std::u16string_view();
+    std::vector<std::u16string_view> lines;
+    for (size_t start = 0;;) {
+      size_t lf = all.find(u'\n', start);
+      std::u16string_view line = all.substr(start, lf == all.npos ? all.npos : lf - start);
+      if (lf == all.npos) {
+        if (!line.empty()) lines.push_back(line);
+        break;
+      }
+      lines.push_back(line);
+      start = lf + 1;
+    }
+    size_t widest = 0;
+    for (std::u16string_view line : lines)
+      widest = std::max<size_t>(widest, size_t(std::count(line.begin(), line.end(), u'\t')) + 1);
+    if (lines.empty()) widest = 0;
+    if (widest > UINT32_MAX || lines.size() > UINT32_MAX ||
+        (widest && lines.size() > SIZE_MAX / sizeof(std::u16string_view) / widest))
+      return false;
+    const size_t bytes = lines.size() * widest * sizeof(std::u16string_view);
+    if (U::readWithinBudget([bytes] {
+          U_readBudgetScope::charge(bytes);
+          U_readBudgetScope::credit(bytes);
+        }) != Ok)
+      return false;
+    rows_ = uint32_t(lines.size());
+    width_ = uint32_t(widest);
+    fields_.assign(lines.size() * widest, std::u16string_view());
+    for (size_t r = 0; r < lines.size(); ++r) {
+      std::u16string_view line = lines[r];
+      size_t c = 0;
+      for (size_t start = 0;; ++c) {
+        size_t tab = line.find(u'\t', start);
+        fields_[r * widest + c] = trimmed(line.substr(start, tab == line.npos ? line.npos : tab - start));
+        if (tab == line.npos) break;
+        start = tab + 1;
+      }
+    }
+    return true;
+  }
+  uint32_t count() const { return rows_; }
+  uint32_t width() const { return width_; }
+  std::u16string_view field(uint32_t row, uint32_t column) const { return fields_[size_t(row) * width_ + column]; }
+  // The row as an array of texts.
+  U_val rowValue(uint32_t row) const {
+    U_val out(false, U_array::newValuesWithRoom(width_));
+    for (uint32_t c = 0; c < width_; ++c) out.push(textOf(field(row, c)));
+    return out;
+  }
+
+ private:
+  static std::u16string_view trimmed(std::u16string_view field) {
+    size_t begin = 0, end = field.size();
+    while (begin < end && K_file::isCsvSpace(field[begin])) ++begin;
+    while (end > begin && K_file::isCsvSpace(field[end - 1])) --end;
+    return field.substr(begin, end - begin);
+  }
+
+  std::vector<std::u16string_view> fields_;
+  uint32_t rows_ = 0, width_ = 0;
+};
 
 }  // namespace
 
@@ -120,39 +195,68 @@ U_val Vey_syncManager::chunkRowsUnderHeader(const U_val& header, const U_val& ro
 }
 
 int Vey_syncManager::diffInventoryTexts(const U_val& oldText, const U_val& newText, int chunkSize, U_val* outChanges) {
-  U_val oldRows = readRows(oldText);
-  U_val newRows = readRows(newText);
-  if (!oldRows.isArray() || !newRows.isArray()) {
+  TextRows oldRows, newRows;
+  if (!oldRows.read(oldText) || !newRows.read(newText)) {
     U_LOG(u"inventory text too large to compare");
     return 1;
   }
-  if (oldRows.length() == 0 || std::u16string_view(fieldText(oldRows.at(U_val(0)), 0)) != u"partNumber") {
+  if (oldRows.count() == 0 || oldRows.field(0, 0) != u"partNumber") {
     U_LOG(u"cached inventory text does not start with partNumber");
     return 1;
   }
-  U_val aligned = alignRowsToHeader(oldRows, newRows);
-  U_val header = aligned.at(U_val(0));
-  std::unordered_map<std::u16string_view, uint32_t> oldIndex = indexRows(oldRows);
-  std::unordered_map<std::u16string_view, uint32_t> newIndex = indexRows(aligned);
+  // The new rows on the old header: each old column takes the field of the
+  // new column of its name (the last one, when the new header names it
+  // twice), or an empty one.
+  const uint32_t width = oldRows.width();
+  std::vector<int64_t> source(width, -1);
+  if (newRows.count() > 0) {
+    std::unordered_map<U_symbol*, uint32_t> oldColumn;
+    for (uint32_t c = width; c-- > 0;) oldColumn[internedName(oldRows.field(0, c))] = c;
+    for (uint32_t c = 0; c < newRows.width(); ++c) {
+      auto found = oldColumn.find(internedName(newRows.field(0, c)));
+      if (found != oldColumn.end()) source[found->second] = c;
+    }
+  }
+  auto aligned = [&](uint32_t row, uint32_t column) {
+    return source[column] < 0 ? std::u16string_view() : newRows.field(row, uint32_t(source[column]));
+  };
+  auto alignedRow = [&](uint32_t row) {
+    U_val out(false, U_array::newValuesWithRoom(width));
+    for (uint32_t c = 0; c < width; ++c) out.push(textOf(aligned(row, c)));
+    return out;
+  };
+  auto sameAsOld = [&](uint32_t oldRow, uint32_t row) {
+    for (uint32_t c = 0; c < width; ++c)
+      if (oldRows.field(oldRow, c) != aligned(row, c)) return false;
+    return true;
+  };
+  // Data rows by key; a later row replaces an earlier one.
+  std::unordered_map<std::u16string_view, uint32_t> oldIndex, newIndex;
+  oldIndex.reserve(oldRows.count());
+  newIndex.reserve(newRows.count());
+  for (uint32_t r = 1; r < oldRows.count(); ++r) oldIndex[oldRows.field(r, 0)] = r;
+  for (uint32_t r = 1; r < newRows.count(); ++r) newIndex[aligned(r, 0)] = r;
+  U_val header = oldRows.rowValue(0);
   U_LOG(u"row header ~p", header);
   U_val adds = U_val::newArray();
   U_val mods = U_val::newArray();
   U_val dels = U_val::newArray();
-  for (uint32_t r = 1; r < aligned.length(); ++r) {
-    U_val row = aligned.at(U_val(int(r)));
-    auto found = oldIndex.find(rowKey(row));
+  for (uint32_t r = 1; r < newRows.count(); ++r) {
+    auto found = oldIndex.find(aligned(r, 0));
     if (found == oldIndex.end()) {
+      U_val row = alignedRow(r);
       U_LOG(u"add row ~p", row);
       adds.push(row);
-    } else if (!sameRowTexts(oldRows.at(U_val(int(found->second))), row)) {
-      U_LOG(u"mod row A ~p", oldRows.at(U_val(int(found->second))));
+    } else if (!sameAsOld(found->second, r)) {
+      U_val row = alignedRow(r);
+      U_LOG(u"mod row A ~p", oldRows.rowValue(found->second));
       U_LOG(u"mod row B ~p", row);
       mods.push(row);
     }
   }
-  for (uint32_t r = 1; r < oldRows.length(); ++r) {
-    U_val row = oldRows.at(U_val(int(r)));
-    if (newIndex.count(rowKey(row))) continue;
+  for (uint32_t r = 1; r < oldRows.count(); ++r) {
+    if (newIndex.count(oldRows.field(r, 0))) continue;
+    U_val row = oldRows.rowValue(r);
     U_LOG(u"del row ~p", row);
     dels.push(row);
   }

@@ -11,6 +11,7 @@
 #include "app_windows_fixture.h"
 #include "collections/collections_fixture.h"
 #include "k/api/k_capability_apis.h"
+#include "k/files/k_file.h"
 #include "u/array/u_array.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
@@ -100,6 +101,75 @@ TEST_CASE("Inventory texts compare by part number over the cached header") {
     CHECK(entry(changes, S::mods.get()).isUndefined() == (c.mods == 0));
     CHECK(entry(changes, S::dels.get()).isUndefined() == (c.dels == 0));
     if (c.mods) CHECK(text(entry(changes, S::mods.get())) == c.mods0);
+  }
+}
+
+namespace {
+
+// The comparison as the row helpers spell it out: both texts read by the
+// CSV reader, the new rows laid onto the old header, keyed by their first
+// field. Each kind's rows as one text under the header (empty for none).
+struct Reference {
+  std::string adds, mods, dels;
+};
+
+Reference referenceDiff(const std::u16string& oldText, const std::u16string& newText) {
+  U_val oldRows(false, K_file::newCsvFromText(oldText.c_str(), K_file::CsvTab, false));
+  U_val newRows(false, K_file::newCsvFromText(newText.c_str(), K_file::CsvTab, false));
+  U_val aligned = Vey_syncManager::alignRowsToHeader(oldRows, newRows);
+  U_val header = aligned.at(U_val(0));
+  auto key = [](const U_val& row) { return text(row.at(U_val(0))); };
+  auto lastWithKey = [&](const U_val& rows, const std::string& k) {
+    U_val found;
+    for (uint32_t r = 1; r < rows.length(); ++r)
+      if (key(rows.at(U_val(int(r)))) == k) found = rows.at(U_val(int(r)));
+    return found;
+  };
+  U_val adds = U_val::newArray({header}), mods = U_val::newArray({header}), dels = U_val::newArray({header});
+  for (uint32_t r = 1; r < aligned.length(); ++r) {
+    U_val row = aligned.at(U_val(int(r)));
+    U_val old = lastWithKey(oldRows, key(row));
+    if (old.isUndefined()) adds.push(row);
+    else if (!Vey_syncManager::sameRowTexts(old, row)) mods.push(row);
+  }
+  for (uint32_t r = 1; r < oldRows.length(); ++r)
+    if (lastWithKey(aligned, key(oldRows.at(U_val(int(r))))).isUndefined()) dels.push(oldRows.at(U_val(int(r))));
+  auto written = [](const U_val& rows) {
+    return rows.length() > 1 ? text(U_val(false, K_file::newTabSeparatedText(rows.getArrayZ()))) : std::string();
+  };
+  return {written(adds), written(mods), written(dels)};
+}
+
+}  // namespace
+
+TEST_CASE("Irregular inventory texts compare as the CSV reader reads them") {
+  // Texts whose rows the reader pads, trims or keys in ways a hand-written
+  // expectation easily gets wrong.
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"partNumber\td\nA\tx\tlong\nB\n", u"partNumber\td\nA\tx\nB\t\n"},
+      {u"partNumber\td\tx\nA\t1\t2\n", u"partNumber\td\td\nA\t5\t1\n"},
+      {u"partNumber\td\n A \t x \nB\ty\n", u"partNumber\td\nA\tx\nB\ty \n"},
+      {u"partNumber\td\nA\tx\n\nB\ty\n", u"partNumber\td\nA\tx\nB\ty\n\n"},
+      {u"partNumber\td\nA\tx\nA\ty\n", u"partNumber\td\nA\ty\nA\tz\n"},
+      {u"partNumber\td\nA\tx\n", u"d\tcolor\nx\tred\ny\tblue\n"},
+      {u"partNumber\td\nA\tx\n", u""},
+      {u"partNumber\t\td\nA\t1\tx\n", u"partNumber\td\t\nA\tx\t2\n"},
+      {u"partNumber\td\nA\tx\r\n", u"partNumber\td\nA\tx\n"},
+      {u"partNumber", u"partNumber\nA\nB"},
+      {u"partNumber\td\nA\tx\nB\ty", u"d\tpartNumber\tcolor\ty\tB\tred\nz\tC\n"},
+  };
+  for (const auto& [oldText, newText] : cases) {
+    INFO(u8(oldText) << " against " << u8(newText));
+    Reference expected = referenceDiff(oldText, newText);
+    U_val changes = diff(oldText, newText, 0);
+    auto kind = [&](U_symbol* key) {
+      U_val rows = entry(changes, key);
+      return rows.isUndefined() ? std::string() : text(rows);
+    };
+    CHECK(kind(S::adds.get()) == expected.adds);
+    CHECK(kind(S::mods.get()) == expected.mods);
+    CHECK(kind(S::dels.get()) == expected.dels);
+    CHECK(changes.isUndefined() == (expected.adds + expected.mods + expected.dels).empty());
   }
 }
 
