@@ -11,11 +11,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <time.h>
 
 #include "app/collections/vey_collections_install.h"
 #include "app/collections/vey_parts_registry.h"
@@ -38,26 +37,22 @@
 
 namespace {
 
-// The medians of the runs' wall time and of the CPU time the thread took,
+// The medians of the runs' wall time and of the CPU time the process took,
 // in ms: on a busy machine the CPU time is what the step costs when it has
 // a core to itself.
 struct Times {
   double wallMs = 0, cpuMs = 0;
 };
 
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+double cpuMs() { return double(std::clock()) * 1e3 / CLOCKS_PER_SEC; }
 
 template <class F>
 Times medianTimes(int runs, F step) {
   std::vector<double> cpu;
   const double wall = benchTiming::medianMs(runs, [&](int i) {
-    const double begin = threadCpuMs();
+    const double begin = cpuMs();
     step(i);
-    cpu.push_back(threadCpuMs() - begin);
+    cpu.push_back(cpuMs() - begin);
   });
   std::sort(cpu.begin(), cpu.end());
   return {wall, cpu[cpu.size() / 2]};
