@@ -150,9 +150,11 @@ U_val newPartTemplateFromInputDescription(Vdl_builder& builder, const char16_t* 
   const char16_t* ready = readyText.stringOrArrayStringBuffer();
   if (!ready) ready = u"";
 
-  U_val effectTokens = Vdl_descriptions::newRecognizedTokens(parser.vocabulary(), true, ready, true, true, 2);
-  U_val wordTokens = Vdl_descriptions::newRecognizedTokens(parser.vocabulary(), true, ready, false, false, 1);
-  U_val parseTokens = Vdl_descriptions::newRecognizedTokens(parser.vocabulary(), true, ready, true, true, 0);
+  // The three lists of one ready text: read and checked for unknown words once.
+  Vdl_descriptions::TokenLists lists(parser.vocabulary(), true, ready);
+  U_val effectTokens = lists.newRecognizedTokens(true, true, 2);
+  U_val wordTokens = lists.newRecognizedTokens(false, false, 1);
+  U_val parseTokens = lists.newRecognizedTokens(true, true, 0);
   U_symbol* chainToken = Vdl_tokens::firstTokenWithProperty(parser.vocabulary(), wordTokens, S::impliesChain.get());
   std::u16string chainWord = chainToken ? chainToken->name_ : u"chain";
   U_symbol* language = Vdl_descriptions::languageGuessFromTokens(parser.vocabulary(), wordTokens);

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string>
+
 #include "u/value/u_val.h"
 #include "vdl/vocabulary/vdl_vocabulary.h"
 
@@ -26,6 +28,29 @@ U_val newUnrecognizedTokens(const Vdl_vocabulary& vocab, bool ready, const char1
 // without slashes before the first row word.
 U_val newRecognizedTokens(const Vdl_vocabulary& vocab, bool ready, const char16_t* text, bool dropUnrecognized,
                           bool translateLanguageTagged, int translationMode);
+// Both of the above for several lists of one text: the text is read and its
+// multi-word terms joined once, the words the parser cannot use found once
+// and the fully translated list made once. Every list asked for is a new
+// list equal to what the functions above give. Keeps a copy of the text.
+class TokenLists {
+ public:
+  TokenLists(const Vdl_vocabulary& vocab, bool ready, const char16_t* text);
+  U_val newUnrecognizedTokens();
+  U_val newRecognizedTokens(bool dropUnrecognized, bool translateLanguageTagged, int translationMode);
+
+ private:
+  // A new list of the read tokens, finished as newTokenList does.
+  U_val newTokenList(bool translateLanguageTagged, int translationMode);
+  const U_val& unrecognized();
+
+  const Vdl_vocabulary& vocab_;
+  bool ready_;
+  std::u16string text_;
+  U_val read_;      // read, multi-word terms joined
+  U_val consumed_;  // the words those terms swallowed
+  U_val translated_;
+  U_val unrecognized_;
+};
 // Puts "wi" before a pistil named without a with-word, in place.
 void fixPistilWithoutWith(const Vdl_vocabulary& vocab, const U_val& tokens);
 bool describesStarColorOrExtra(const Vdl_vocabulary& vocab, const U_val& token);

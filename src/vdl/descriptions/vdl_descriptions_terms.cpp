@@ -59,9 +59,42 @@ void Vdl_descriptions::addTubeLabelTokens(U_map* typedForms, const U_val& rows) 
 }
 
 U_val Vdl_descriptions::newUnrecognizedTokens(const Vdl_vocabulary& vocab, bool ready, const char16_t* text) {
-  if (!text) text = u"";
-  U_val consumed = U_val::newMap();
-  U_val tokens = Vdl_tokens::newTokenList(vocab, ready, text, consumed, true, 0);
+  return TokenLists(vocab, ready, text).newUnrecognizedTokens();
+}
+
+U_val Vdl_descriptions::newRecognizedTokens(const Vdl_vocabulary& vocab, bool ready, const char16_t* text,
+                                            bool dropUnrecognized, bool translateLanguageTagged, int translationMode) {
+  return TokenLists(vocab, ready, text).newRecognizedTokens(dropUnrecognized, translateLanguageTagged, translationMode);
+}
+
+Vdl_descriptions::TokenLists::TokenLists(const Vdl_vocabulary& vocab, bool ready, const char16_t* text)
+    : vocab_(vocab), ready_(ready), text_(text ? text : u""), consumed_(U_val::newMap()) {
+  read_ = Vdl_tokens::newReadTokens(vocab_, ready_, text_.c_str(), consumed_);
+}
+
+U_val Vdl_descriptions::TokenLists::newTokenList(bool translateLanguageTagged, int translationMode) {
+  // The fully translated list is asked for most: it is made once and copied.
+  const bool full = translateLanguageTagged && translationMode == 0;
+  if (full && translated_.isArray()) {
+    U_val copy = translated_.clone(2);
+    if (copy.isArray()) return copy;
+  }
+  // Deep copies, as a fresh read gives; a list the copy refuses is read again.
+  U_val tokens = read_.clone(2);
+  if (!tokens.isArray()) tokens = Vdl_tokens::newReadTokens(vocab_, ready_, text_.c_str(), U_val());
+  Vdl_tokens::finishTokenList(vocab_, tokens, translateLanguageTagged, translationMode);
+  if (full && !translated_.isArray()) translated_ = tokens.clone(2);
+  return tokens;
+}
+
+U_val Vdl_descriptions::TokenLists::newUnrecognizedTokens() { return unrecognized().clone(2); }
+
+const U_val& Vdl_descriptions::TokenLists::unrecognized() {
+  if (unrecognized_.isArray()) return unrecognized_;
+  const Vdl_vocabulary& vocab = vocab_;
+  const char16_t* text = text_.c_str();
+  U_val consumed = consumed_;
+  U_val tokens = newTokenList(true, 0);
   U_val pieceTokens = Vdl_shots::newExtractedPieceTokens(vocab, tokens, false, false, false);
   U_val rows = Vdl_rows::newRowDescriptionsFromPieceTokens(vocab, pieceTokens);
   bool isCake = Vdl_tokens::firstTokenValWithProperty(vocab, pieceTokens, S::impliesCake.get()).isDefined();
@@ -116,22 +149,23 @@ U_val Vdl_descriptions::newUnrecognizedTokens(const Vdl_vocabulary& vocab, bool 
     U_val typed;
     if (typedForms.getMapZ()->getValAtKey(t, &typed) == Ok && typed.isDefined()) result.push(typed);
   }
-  return result;
+  unrecognized_ = result;
+  return unrecognized_;
 }
 
-U_val Vdl_descriptions::newRecognizedTokens(const Vdl_vocabulary& vocab, bool ready, const char16_t* text,
-                                            bool dropUnrecognized, bool translateLanguageTagged, int translationMode) {
-  if (!text) text = u"";
+U_val Vdl_descriptions::TokenLists::newRecognizedTokens(bool dropUnrecognized, bool translateLanguageTagged,
+                                                        int translationMode) {
+  const Vdl_vocabulary& vocab = vocab_;
   U_val dropped = U_val::newMap();
   if (dropUnrecognized) {
-    U_val unrecognized = newUnrecognizedTokens(vocab, ready, text);
+    const U_val& unrecognized = this->unrecognized();
     for (uint32_t i = 0; i < unrecognized.length(); ++i) {
       U_val t = unrecognized[int(i)];
       if (!U_map::isValidKey(t)) continue;
       dropped.setAtKey(t.isSymbol() ? U_val(lowerCasedSymbol(t.getSymbolZ())) : t, U_val(true));
     }
   }
-  U_val tokens = Vdl_tokens::newTokenList(vocab, ready, text, U_val(), translateLanguageTagged, translationMode);
+  U_val tokens = newTokenList(translateLanguageTagged, translationMode);
   if (translateLanguageTagged) fixPistilWithoutWith(vocab, tokens);
   U_val result = U_val::newArray();
   bool rowSeen = false;

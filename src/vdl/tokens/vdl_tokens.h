@@ -96,6 +96,12 @@ int convertCAndTAndLAndDToShotAndMtToM(const U_val& text);
 // text that does not read gives the empty list.
 U_val newTokenList(const Vdl_vocabulary& vocab, bool ready, const char16_t* text, const U_val& consumedWords,
                    bool translateLanguageTagged, int translationMode);
+// newTokenList in two steps, for callers that make several lists of one
+// text: the text read and its multi-word terms joined (a new array), then
+// the rest done to that list in place.
+U_val newReadTokens(const Vdl_vocabulary& vocab, bool ready, const char16_t* text, const U_val& consumedWords);
+void finishTokenList(const Vdl_vocabulary& vocab, const U_val& tokens, bool translateLanguageTagged,
+                     int translationMode);
 void compoundTokens(const Vdl_vocabulary& vocab, const U_val& tokens, U_map* consumedWords);
 // Passes until one translates nothing; a vocabulary whose translations lead
 // back to their start is cut off after kMaxTranslationPasses (or once the

@@ -141,6 +141,13 @@ int Vdl_tokens::extractTokenWithProperty(const Vdl_vocabulary& vocab, U_val* out
 
 U_val Vdl_tokens::newTokenList(const Vdl_vocabulary& vocab, bool ready, const char16_t* text,
                                const U_val& consumedWords, bool translateLanguageTagged, int translationMode) {
+  U_val tokens = newReadTokens(vocab, ready, text, consumedWords);
+  finishTokenList(vocab, tokens, translateLanguageTagged, translationMode);
+  return tokens;
+}
+
+U_val Vdl_tokens::newReadTokens(const Vdl_vocabulary& vocab, bool ready, const char16_t* text,
+                                const U_val& consumedWords) {
   U_val tokens = U_val::newArray();
   U_array* normalised = nullptr;
   if (!ready) {
@@ -152,10 +159,14 @@ U_val Vdl_tokens::newTokenList(const Vdl_vocabulary& vocab, bool ready, const ch
   if (text) U::readAll(text, tokens.getArrayZ());
   if (normalised) U_array::release(normalised);
   compoundTokens(vocab, tokens, consumedWords.isMap() ? consumedWords.getMapZ() : nullptr);
+  return tokens;
+}
+
+void Vdl_tokens::finishTokenList(const Vdl_vocabulary& vocab, const U_val& tokens, bool translateLanguageTagged,
+                                 int translationMode) {
   translateTokens(vocab, tokens, translateLanguageTagged, translationMode);
   convertAndToAmpersand(vocab, tokens);
   fixToTo(vocab, tokens);
-  return tokens;
 }
 
 void Vdl_tokens::compoundTokens(const Vdl_vocabulary& vocab, const U_val& tokens, U_map* consumedWords) {
