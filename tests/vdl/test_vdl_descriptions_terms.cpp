@@ -76,3 +76,53 @@ TEST_CASE("the with-word of a pistil on a small vocabulary", "[vdl_terms]") {
   CHECK(fixed(u"[red with peony red pistil]") == "[red with peony red pistil]");
   CHECK(fixed(u"[pistil red]") == "[pistil red]");
 }
+
+TEST_CASE("token lists of one text equal the single reads", "[vdl_terms]") {
+  ShippedParser shipped;
+  const Vdl_vocabulary& vocab = shipped.parser->vocabulary();
+  struct Ask {
+    bool drop, translate;
+    int mode;
+  };
+  // The part template's order first, then each list asked for again.
+  const Ask asks[] = {{true, true, 2},  {false, false, 1}, {true, true, 0},   {true, true, 0},
+                      {false, true, 0}, {true, false, 1},  {false, false, 1}, {true, true, 2}};
+  const char16_t* texts[] = {
+      u"",
+      u"3 in red peony with green pistil",
+      u"red peony blargh zzz Qwerty",
+      u"25 shot cake red to green comet, row 1 ab",
+      u"gold willow [2 3] and blue",
+      u"rouge pivoine w/ crackling",
+      u"crossette chain of 5",
+      u"mine 2 x 3\" silver ( a ) crackle",
+  };
+  for (const char16_t* text : texts) {
+    for (bool ready : {false, true}) {
+      INFO(u8(text) << (ready ? " (ready)" : ""));
+      Vdl_descriptions::TokenLists lists(vocab, ready, text);
+      for (const Ask& a : asks) {
+        INFO("drop " << a.drop << " translate " << a.translate << " mode " << a.mode);
+        U_val shared = lists.newRecognizedTokens(a.drop, a.translate, a.mode);
+        U_val single = Vdl_descriptions::newRecognizedTokens(vocab, ready, text, a.drop, a.translate, a.mode);
+        REQUIRE(shared.isArray());
+        CHECK(shown(shared) == shown(single));
+        // A list handed out is the caller's: emptying it, and anything it
+        // holds, changes no later list.
+        for (uint32_t i = 0; i < shared.length(); ++i)
+          if (shared[int(i)].isArray()) shared[int(i)].getArrayZ()->setLength(0);
+        shared.getArrayZ()->setLength(0);
+      }
+      U_val unknown = lists.newUnrecognizedTokens();
+      CHECK(shown(unknown) == shown(Vdl_descriptions::newUnrecognizedTokens(vocab, ready, text)));
+      unknown.getArrayZ()->setLength(0);
+      CHECK(shown(lists.newUnrecognizedTokens()) == shown(Vdl_descriptions::newUnrecognizedTokens(vocab, ready, text)));
+    }
+  }
+  // The unknown words really are dropped, from both lists that drop them.
+  Vdl_descriptions::TokenLists lists(vocab, false, u"red peony blargh");
+  CHECK(shown(lists.newUnrecognizedTokens()) == "[blargh]");
+  CHECK(shown(lists.newRecognizedTokens(true, true, 0)).find("blargh") == std::string::npos);
+  CHECK(shown(lists.newRecognizedTokens(true, true, 2)).find("blargh") == std::string::npos);
+  CHECK(shown(lists.newRecognizedTokens(false, false, 1)).find("blargh") != std::string::npos);
+}
