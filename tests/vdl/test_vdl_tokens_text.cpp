@@ -75,3 +75,30 @@ TEST_CASE("the normaliser never fails, whatever it is given", "[vdl_parser]") {
   CHECK(u8(U_val(false, Vdl_tokens::newReadyToReadString(parser->vocabulary(), false, u"la d'or x'", false, true))
                .getWcsPermissive()) == "la litdapos or x ft");
 }
+
+TEST_CASE("seconds words become s, the short ones only after a boundary", "[vdl_parser]") {
+  struct Case {
+    const char16_t* text;
+    const char* expected;  // the length never changes
+  } cases[] = {
+      {u"3 seconds", "3 s      "},
+      {u"3seconde red", "3s       red"},
+      {u"2 sec", "2 s  "},
+      {u"sec", "s  "},
+      {u"2.sec", "2.s  "},
+      {u"insect", "insect"},
+      {u"2 segundos y 2seg", "2 s        y 2s  "},
+      {u"5 sekundami", "5  s       "},
+      {u"1 \u0441\u0435\u043A", "1 s  "},
+      {u"", ""},
+      {u"s", "s"},
+      {u"SEC", "SEC"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    std::u16string text(c.text);
+    CHECK(Vdl_tokens::convertSecondsWordsToS(text.data(), text.size() + 1) == 0);
+    CHECK(u8(text.c_str()) == c.expected);
+  }
+  CHECK(Vdl_tokens::convertSecondsWordsToS(nullptr, 0) == 1);
+}

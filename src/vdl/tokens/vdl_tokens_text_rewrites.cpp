@@ -211,6 +211,11 @@ int Vdl_tokens::convertSecondsWordsToS(char16_t* buffer, size_t capacity) {
   for (const SecondsRule& rule : kSecondsRules) {
     size_t w = length(rule.word);
     for (size_t i = 0; i + w <= n;) {
+      // Most places do not start the word: the boundary is not asked there.
+      if (buffer[i] != rule.word[0]) {
+        ++i;
+        continue;
+      }
       bool boundary =
           i == 0 || U_char::isDigit(buffer[i - 1]) || U_char::isWhitespace(buffer[i - 1]) || buffer[i - 1] == u'.';
       if ((!rule.afterBoundary || boundary) && std::u16string_view(buffer + i, w) == rule.word) {
