@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/icons/vey_icon_cache.h"
+#include "app/icons/vey_icon_renderer.h"
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
 #include "app_windows_fixture.h"
 #include "icon_render_support.h"
+#include "k/k_test_support.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_services.h"
@@ -58,6 +61,33 @@ class IconRecordingApp : public Vey_app {
 std::string fileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The share of an image's pixels brighter than the darkest sky (a sum of
+// channels above 48), and whether any pixel of it is not black.
+struct Brightness {
+  double litShare = 0;
+  bool anyNotBlack = false;
+};
+
+Brightness brightnessOf(const fs::path& file) {
+  const std::string png = fileBytes(file);
+  K_pixmap image;
+  Brightness b;
+  if (png.empty() || K_pixmap::newPixmapFromStdFile(reinterpret_cast<const uint8_t*>(png.data()), uint32_t(png.size()),
+                                                    &image, u"icon.png") != Ok)
+    return b;
+  double lit = 0;
+  for (int32_t y = 0; y < image.height_; ++y)
+    for (int32_t x = 0; x < image.width_; ++x) {
+      const uint32_t c = image.pixels_[y * image.stride_ + x];
+      const int sum = int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF);
+      if (sum > 0) b.anyNotBlack = true;
+      if (sum > 48) lit += 1;
+    }
+  b.litShare = lit / std::max(1.0, double(image.width_) * image.height_);
+  K_pixmap::freePixmap(&image);
+  return b;
 }
 
 uint32_t bigEndian(const std::string& bytes, size_t at) {
@@ -147,4 +177,49 @@ TEST_CASE("An effect icon renders offscreen into the icon cache", "[app][icons][
   CHECK(lit > 0.02 * 256 * 256);
   CHECK(red > green);
   CHECK(red > blue);
+}
+
+// The numbers the effect tables pass for the generic effects (size in
+// metres, duration, height, internal delay in seconds): a shell's internal
+// delay is its lift time, from firing to the break at its height, where the
+// icon's camera looks; a cake's is its fuse's. Each icon shows its burst: a
+// real share of its pixels is lit, never an all-black picture.
+TEST_CASE("Effect icons of the generic effects show their bursts", "[app][icons][gl]") {
+  appWindowsTest::AppFixture base(true);
+  auto render = std::make_unique<InstalledRenderPlatform>(base.ev);
+  if (!render->hasGlContext()) {
+    WARN("no GL context: no icon was rendered");
+    return;
+  }
+  REQUIRE(rendererStarted(render->platform(), 300.0));
+  struct Case {
+    const char16_t* description;
+    double size, duration, height, delay;
+  };
+  const Case cases[] = {
+      {u"2\" Red Peony", 0.0508, 3.5, 60, 2.1},        {u"3\" Silver Chrysanthemum", 0.0762, 3.5, 100, 3.1},
+      {u"4\" Green Crossette", 0.1016, 3.5, 130, 3.6}, {u"5\" Red Peony", 0.127, 3.5, 160, 4.1},
+      {u"12\" Red Peony", 0.3048, 4.5, 340, 6.6},      {u"3\" Red Peony", 0.0762, -1, -1, -1},
+      {u"3\" 1.2s Red Peony", 0.076, 1.7, 99.0, 2.8},  {u"25 Shot 30s Blue Peony Cake", 0.03, 30, 40, 0},
+  };
+  const fs::path folder = fs::path(newScratchFolder()) / "icons";
+  fs::create_directories(folder);
+  Vey_iconRenderer renderer(render->platform());
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path file = folder / ("icon" + std::to_string(n++) + ".png");
+    IconFilenameRec icon;
+    icon.description = U::internSymbol(c.description);
+    icon.size = c.size;
+    icon.duration = c.duration;
+    icon.height = c.height;
+    icon.delay = c.delay;
+    INFO(U_string::toUtf8String(c.description) << " delay " << c.delay);
+    REQUIRE(renderer.renderIconToFile(U_string::fromUtf8String(file.string()).c_str(), 256, 256, icon) == Ok);
+    const Brightness b = brightnessOf(file);
+    INFO("lit share " << b.litShare);
+    CHECK(b.anyNotBlack);
+    CHECK(b.litShare > 0.002);
+  }
+  CHECK(render->services().currentGlContext() == nullptr);
 }
