@@ -367,23 +367,18 @@ U_val Vey_appCommands::appCommand(U_array* args) {
       U_array* values = valueArrayOf(form);
       return okOrError(values && host_->fillDownAddresses(values) == 0);
     }
-    case 44: {  // :setSkyImage, the image's path (undefined: the built-in sky)
+    case 44:    // :setSkyImage, the image's path (undefined: the built-in sky)
+    case 47: {  // :setGroundImage, the image's path (undefined: the built-in grass)
       const U_val path = at(args, 1);
       const char16_t* text = textOf(path);
       if (!text && path.isDefined()) return error();
-      return okOrError(host_->setSkyImage(text) == 0);
+      return okOrError((index == 44 ? host_->setSkyImage(text) : host_->setGroundImage(text)) == 0);
     }
     case 45:  // :saveAsDefaultConfiguration
       return okOrError(show && host_->saveAsDefaultConfiguration() == 0);
     case 46: {  // :dialogEventNotification event dialog
       U_symbol* dialog = symbolAt(args, 2);
       return mapOf(at(args, 1)) && dialog ? host_->handleDialogEventNotification(at(args, 1), dialog) : U_val(true);
-    }
-    case 47: {  // :setGroundImage, the image's path (undefined: the built-in grass)
-      const U_val path = at(args, 1);
-      const char16_t* text = textOf(path);
-      if (!text && path.isDefined()) return error();
-      return okOrError(host_->setGroundImage(text) == 0);
     }
     case 48:  // :clearSatelliteImagery
       return okOrError(show && host_->clearSatelliteImagery() == 0);
