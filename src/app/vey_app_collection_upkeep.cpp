@@ -142,8 +142,7 @@ int Vey_app::setChooserCustomSelectorValue(int32_t column, const U_val& value, b
         terms->setAtIndex(i, all);
         status = Ok;
       }
-    if (status == Ok)
-      facets.generation = facets.generation < 0 || facets.generation == INT32_MAX ? 1 : facets.generation + 1;
+    if (status == Ok) facets.bumpGeneration();
   }
   if (status != Ok) return 1;
   show->partsFilterPhrase();

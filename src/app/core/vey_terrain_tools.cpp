@@ -55,6 +55,6 @@ const Vey_terrainTool* terrainToolOfCode(uint32_t toolCode) {
 }
 
 U_symbol* terrainOperationForTool(uint32_t toolCode) {
-  const Row* row = rowOfCode(toolCode);
-  return row ? symbolOf(row->operation) : nullptr;
+  const Vey_terrainTool* tool = terrainToolOfCode(toolCode);
+  return tool ? tool->operation() : nullptr;
 }

@@ -9,6 +9,13 @@
 #include "u/math/u_math.h"
 #include "u/value/u_val.h"
 
+// A press turns into a drag this far (points) from where it was made.
+constexpr double kViewDragStartDistance = 2.5;
+// A point inside the canvas of the given size (points, from its top left).
+inline bool insideCanvas(const double* p, const double* size) {
+  return p[0] >= 0 && p[1] >= 0 && p[0] < size[0] && p[1] < size[1];
+}
+
 struct Vey_viewDragRecord {
   // State 1: the camera drag; its kind 1 orbit, 2 dolly, 3 pan, 4 walk.
   struct Camera {

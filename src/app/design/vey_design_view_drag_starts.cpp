@@ -335,7 +335,7 @@ int Vey_designView::positionMoveStep(const double* pointer, const double* canvas
   }
   // 4. Over the ground, or on the upright plane when the camera looks level.
   U_dvec3 offset;
-  const bool inside = pointer[0] >= 0 && pointer[1] >= 0 && pointer[0] < canvasSize[0] && pointer[1] < canvasSize[1];
+  const bool inside = insideCanvas(pointer, canvasSize);
   if (inside) {
     const glm::dvec2 at(pointer[0], pointer[1]), canvas(canvasSize[0], canvasSize[1]);
     int status = 0;

@@ -20,14 +20,8 @@
 
 namespace {
 
-// A press turns into a drag this far (points) from where it was made.
-constexpr double kStartDistance = 2.5;
 // The orbit's pan falls back to a dolly above this pitch.
 constexpr double kHighestPanPitch = 60;
-
-bool insideCanvas(const double* p, const double* size) {
-  return p[0] >= 0 && p[1] >= 0 && p[0] < size[0] && p[1] < size[1];
-}
 
 Vey_editSessionApi* sessionOf(Vey_show* show, int kind) { return show ? show->session(kind) : nullptr; }
 
@@ -75,7 +69,7 @@ bool Vey_designView::editDragStep(K_table* table, bool* started, bool copyFirst,
   // The start: a pointer still near the press inside the canvas is no drag.
   if (!*started) {
     const double d = std::hypot(localPoint[0] - pressPoint[0], localPoint[1] - pressPoint[1]);
-    if (insideCanvas(localPoint, canvasSize) && d <= kStartDistance) return true;
+    if (insideCanvas(localPoint, canvasSize) && d <= kViewDragStartDistance) return true;
     if (copyFirst)
       duplicateForDrag(dragState_ == 2   ? Vey_tables::KindPositions
                        : dragState_ == 3 ? Vey_tables::KindModels
@@ -111,8 +105,8 @@ void Vey_designView::updateViewDrag(const double* localPoint, const double* canv
   // 1. The drag starts once the pointer left the canvas or went 2.5 points.
   bool startedNow = false;
   if (!r.moved) {
-    if (insideCanvas(localPoint, canvasSize) && std::fabs(localPoint[0] - press[0]) < kStartDistance &&
-        std::fabs(localPoint[1] - press[1]) < kStartDistance)
+    if (insideCanvas(localPoint, canvasSize) && std::fabs(localPoint[0] - press[0]) < kViewDragStartDistance &&
+        std::fabs(localPoint[1] - press[1]) < kViewDragStartDistance)
       return;
     r.moved = startedNow = true;
     clearSelectedPreset();

@@ -150,8 +150,7 @@ void Vey_designView::updateEffectAngleDrag(const double* localPoint, const doubl
                     change))
     return;
   // A tick for every new step of the angle.
-  const bool inside =
-      localPoint[0] >= 0 && localPoint[1] >= 0 && localPoint[0] < canvasSize[0] && localPoint[1] < canvasSize[1];
+  const bool inside = insideCanvas(localPoint, canvasSize);
   const double applied[2] = {inside ? pan : 0, inside ? tilt : 0};
   if (applied[0] != dragProgress_.angleApplied[0] || applied[1] != dragProgress_.angleApplied[1])
     playSound(S::hoverOff.get());

@@ -211,7 +211,7 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
   const Vey_viewPick pick = pickAt(e.local, e.canvas, exclude, false);
   if (dragState_ != 0) return;
   // 4. The developer's probe and slider panel.
-  const bool inside = e.local[0] >= 0 && e.local[1] >= 0 && e.local[0] < e.canvas[0] && e.local[1] < e.canvas[1];
+  const bool inside = insideCanvas(e.local, e.canvas);
   if (e.shift() && e.control() && inside && pick.kind != Vey_viewPick::Position && e.canvas[0] > 0 && e.canvas[1] > 0) {
     debugMouseClick_[0] = e.local[0] / e.canvas[0];
     debugMouseClick_[1] = 1 - e.local[1] / e.canvas[1];
@@ -493,13 +493,14 @@ void Vey_designView::cursorPosition(const PointerEvent& e) {
       hoverBox_[0] = e.origin[0], hoverBox_[1] = e.origin[1], hoverBox_[2] = e.canvas[0], hoverBox_[3] = e.canvas[1];
       hoverBoxValid_ = 1;
       const bool probe = e.shift() && e.control();
-      if (probe && app_ && app_->platform()) {
+      // The setting is read until it turns the panel on; it is not turned off here.
+      if (probe && !debugSlidersShown_ && app_ && app_->platform()) {
         U_val draw;
         K_fileProviders::renderConfigSetting(*app_->platform(), &draw, S::base.get(), S::draw_debug_sliders.get(),
                                              U_val(false));
         if (draw.isBool() && draw.isTruthy()) debugSlidersShown_ = 1;
       }
-      const bool inside = e.local[0] >= 0 && e.local[1] >= 0 && e.local[0] < e.canvas[0] && e.local[1] < e.canvas[1];
+      const bool inside = insideCanvas(e.local, e.canvas);
       if (probe && inside) {
         debugMouse_[0] = e.local[0] / e.canvas[0];
         debugMouse_[1] = 1 - e.local[1] / e.canvas[1];

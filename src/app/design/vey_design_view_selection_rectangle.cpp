@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr double kStartDistance = 2.5;
-
 bool inMap(const U_val& map, int32_t sid) { return map.isMap() && map.getMapZ()->valAtKey(sid).isTruthy(); }
 
 struct Rect {
@@ -47,8 +45,8 @@ void Vey_designView::updateSelectionRectangle(const double* localPoint, const do
   (void)modifiers;
   // 1. The rectangle starts 2.5 points from the press.
   if (!r.drawn) {
-    if (std::fabs(localPoint[0] - r.anchor[0]) < kStartDistance &&
-        std::fabs(localPoint[1] - r.anchor[1]) < kStartDistance)
+    if (std::fabs(localPoint[0] - r.anchor[0]) < kViewDragStartDistance &&
+        std::fabs(localPoint[1] - r.anchor[1]) < kViewDragStartDistance)
       return;
     r.drawn = true;
     dragProgress_.rectanglePositions.clear();
@@ -80,11 +78,12 @@ void Vey_designView::updateSelectionRectangle(const double* localPoint, const do
   std::set<int32_t> insidePositions;
   if (!burstInside && positions) {
     const glm::dvec2 viewport(canvasSize[0], canvasSize[1]);
+    const auto fieldOfView = camera_->fieldOfView();
+    const auto eye = frameEyePoint();
+    const auto orientation = frameOri();
     for (const Vey_representedPosition* p : *positions) {
       glm::dvec2 at;
-      if (U_math::viewportPosFromPoint(at, camera_->fieldOfView(), viewport, frameEyePoint(), frameOri(), p->point) !=
-          Ok)
-        continue;
+      if (U_math::viewportPosFromPoint(at, fieldOfView, viewport, eye, orientation, p->point) != Ok) continue;
       if (rect.holds(at.x, at.y)) insidePositions.insert(p->sid);
     }
   }

@@ -161,7 +161,7 @@ bool Vey_partsFacetFilter::refreshChoiceLists(Vey_editSessionApi* partsSession) 
 
 int Vey_partsFacetFilter::toggleColumnValue(K_table* partsTable, U_symbol* columnKey, const U_val& value, bool addValue,
                                             bool keepOthers) {
-  generation = generation < 0 || generation == INT32_MAX ? 1 : generation + 1;
+  bumpGeneration();
   if (!partsTable || !phrase.isArray()) return 1;
   // The phrase is the first and only clause of a row filter; its terms
   // change in place.

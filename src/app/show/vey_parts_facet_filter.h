@@ -46,6 +46,8 @@ struct Vey_partsFacetFilter {
   // parts table reading the values; then one more change counted. 1 when
   // the phrase has no term of the column or the value is no text: nothing
   // changes, but the change is counted all the same.
+  // A facet changed: the next generation (1 after none or the largest).
+  void bumpGeneration() { generation = generation < 0 || generation == INT32_MAX ? 1 : generation + 1; }
   int toggleColumnValue(K_table* partsTable, U_symbol* columnKey, const U_val& value, bool addValue, bool keepOthers);
   // The phrase written as filter text by the parts table, kept as
   // phraseText; an empty text without a table or terms.

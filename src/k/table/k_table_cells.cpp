@@ -145,13 +145,13 @@ U_val K_table::cellValueFromText(U_map* row, uint32_t column, const char16_t* te
 
 U_val K_table::readCellText(U_map* row, uint32_t column, const char16_t* text, U_symbol* option,
                             K_cellReaders::Reader native) {
-  U_symbol* read = readFunctionOf(column);
   U_array* prepared = newPreparedText(text ? text : u"");
   U_val argument = prepared ? U_val(false, prepared) : U_val::newText(text ? text : u"");
   U_val mode(option ? option : S::kw_errorIfInvalid.get());
   // A built-in reader needs neither the table nor the row bound: it is
   // called as the evaluator would call it, without the application's form.
   if (native) return native(argument, mode);
+  U_symbol* read = readFunctionOf(column);
   U_array* shown = rowsAssembled_ ? assembledRows_ : storeRowsArray();
   evaluator_->setVariable(S::table_.get(), U_val(shown), false);
   evaluator_->setVariable(S::editableAndUserTextHeterogeneousRow_.get(), U_val(row), false);

@@ -51,17 +51,12 @@ U_val newLaunchProductProps(const Vdl_vocabulary& vocab, const U_val& record, co
   return Vdl_stars::newProductProps(merged, size);
 }
 
-}  // namespace
-
-namespace {
-
 thread_local bool timingRecords = false;
 
 }  // namespace
 
 Vdl_launchDefs::TimingRecordsScope::TimingRecordsScope() : before_(timingRecords) { timingRecords = true; }
 Vdl_launchDefs::TimingRecordsScope::~TimingRecordsScope() { timingRecords = before_; }
-bool Vdl_launchDefs::TimingRecordsScope::active() { return timingRecords; }
 
 U_val Vdl_launchDefs::newLaunchDef(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& launchEntry) {
   U_val particle = launchEntry[U_val(S::particle.get())];

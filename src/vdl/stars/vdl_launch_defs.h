@@ -46,7 +46,6 @@ class TimingRecordsScope {
   ~TimingRecordsScope();
   TimingRecordsScope(const TimingRecordsScope&) = delete;
   TimingRecordsScope& operator=(const TimingRecordsScope&) = delete;
-  static bool active();
 
  private:
   bool before_;
