@@ -26,8 +26,13 @@ waitFor '[ -n "$(titled Corvel)" ]' || fail "no app window appeared"
 app=$(titled Corvel)
 xdotool windowfocus --sync "$app"
 waitFor '[ "$(focused)" = "$app" ]' || fail "the app window has not the focus"
-# With the app window alone control+Tab changes nothing.
+# With the app window alone control+Tab changes nothing. The program takes
+# the window input it has before the next console line, so once the marker's
+# answer is printed the key has been handled (and cannot reach the windows
+# arranged next).
 xdotool key ctrl+Tab
+send "[array 'loneTabHandled]"
+waitFor 'grep -q "loneTabHandled" "$log"' || fail "the console did not answer after control+Tab"
 [ "$(focused)" = "$app" ] || fail "control+Tab moved the focus from the lone app window"
 
 send "[arrangeWindows corvel_ 'designScript]"

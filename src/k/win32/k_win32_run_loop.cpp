@@ -117,11 +117,6 @@ int K_win32Platform::runUntil(K_console* console, const std::function<bool()>& p
       dispatchTimer(dueId);
       if (predicate()) return Ok;
     }
-    if (useConsole) {
-      bool ended = false;
-      if (console->takeInput(*this, predicate, &ended)) return Ok;
-      if (ended) return 1;
-    }
     // Saved files are re-read by their providers' listeners.
     int changes = K_fileProviders::processFileWatchNotifications(*this);
     changes += postPendingFileChanges();
@@ -136,6 +131,13 @@ int K_win32Platform::runUntil(K_console* console, const std::function<bool()>& p
         dispatchDisplayEvent(event);
         if (predicate()) return Ok;
       }
+    }
+    // Console lines after the window input already received: a key pressed
+    // before a command was typed is handled before that command runs.
+    if (useConsole) {
+      bool ended = false;
+      if (console->takeInput(*this, predicate, &ended)) return Ok;
+      if (ended) return 1;
     }
     double passStart = U::nowSeconds();
     uint32_t id = 0;
