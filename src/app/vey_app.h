@@ -553,6 +553,9 @@ class Vey_app : public K_eventHandlerApi,
   // too; null or empty gives back the built-in sky. 1, and nothing
   // changes, without a renderer or when the image cannot be used.
   int setSkyImage(const char16_t* path);
+  // The ground's texture the same way, kept as the per-user setting
+  // groundImage (the built-in grass for null or empty).
+  int setGroundImage(const char16_t* path);
   // The per-user sky image given to the present renderer (at start and to
   // each new one); an image that no longer loads leaves the built-in sky.
   void applySkyImageSetting();
@@ -1098,6 +1101,9 @@ class Vey_app : public K_eventHandlerApi,
   int startPlayback(bool fromBeginning);
 
  private:
+  // The sky's or the ground's image through the renderer function apply,
+  // kept as the per-user setting and redrawn in every open 3D view.
+  int setSceneImage(U_symbol* setting, int (Vey_showRenderer::*apply)(const char16_t*), const char16_t* path);
   void placeTypeWindow(U_symbol* type, double x, double y, double width, double height);
   void placeArrangement(U_symbol* arrangement, const U_val& quorvBounds);
   bool isLayoutVisible();

@@ -273,18 +273,7 @@ class AppCommandsHost final : public Vey_appCommandsHost {
   }
   int fillDownAddresses(U_array* formValues) override { return app_->fillDownAddresses(formValues); }
   int setSkyImage(const char16_t* path) override { return app_->setSkyImage(path); }
-  // The ground's texture of every 3D view and render, kept as the per-user
-  // setting that renderers made later read (Vey_app::applySkyImageSetting).
-  int setGroundImage(const char16_t* path) override {
-    const bool builtIn = !path || !*path;
-    std::shared_ptr<Vey_showRenderer> renderer = app_->sharedShowRenderer();
-    if (!renderer || renderer->setGroundImage(builtIn ? nullptr : path) != Ok) return 1;
-    app_->setPerUserSetting(U::internSymbol(Vey_showRenderer::kGroundImageSetting),
-                            builtIn ? U_val() : U_val::newText(path));
-    for (Vey_show* show : app_->openShows())
-      if (Vey_designWindow* design = show ? show->designWindow() : nullptr) design->invalidate();
-    return Ok;
-  }
+  int setGroundImage(const char16_t* path) override { return app_->setGroundImage(path); }
   int clearSatelliteImagery() override { return Vey_sceneFunctions::clearGround(app_); }
   int saveAsDefaultConfiguration() override { return app_->saveAsDefaultConfiguration(); }
   U_val handleDialogEventNotification(const U_val& event, U_symbol* dialog) override {

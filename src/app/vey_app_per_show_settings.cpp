@@ -362,9 +362,18 @@ const char16_t* settingText(const U_val& value) {
 }  // namespace
 
 int Vey_app::setSkyImage(const char16_t* path) {
+  return setSceneImage(kSkyImage.get(), &Vey_showRenderer::setSkyImage, path);
+}
+
+int Vey_app::setGroundImage(const char16_t* path) {
+  return setSceneImage(U::internSymbol(Vey_showRenderer::kGroundImageSetting), &Vey_showRenderer::setGroundImage, path);
+}
+
+int Vey_app::setSceneImage(U_symbol* setting, int (Vey_showRenderer::*apply)(const char16_t*), const char16_t* path) {
   const bool builtIn = !path || !*path;
-  if (!showRenderer_ || showRenderer_->setSkyImage(builtIn ? nullptr : path) != Ok) return 1;
-  setPerUserSetting(kSkyImage.get(), builtIn ? U_val() : U_val::newText(path));
+  std::shared_ptr<Vey_showRenderer> renderer = sharedShowRenderer();
+  if (!renderer || ((*renderer).*apply)(builtIn ? nullptr : path) != Ok) return 1;
+  setPerUserSetting(setting, builtIn ? U_val() : U_val::newText(path));
   for (Vey_show* show : shows_) redrawDesignWindow(show);
   return Ok;
 }
@@ -372,13 +381,13 @@ int Vey_app::setSkyImage(const char16_t* path) {
 // The ground image the user chose (Scenery > Set ground image) goes with the
 // sky to every renderer made.
 void Vey_app::applySkyImageSetting() {
-  if (!showRenderer_) return;
+  std::shared_ptr<Vey_showRenderer> renderer = sharedShowRenderer();
+  if (!renderer) return;
   const char16_t* sky = settingText(perUserSettingValue(kSkyImage.get()));
-  if (sky && *sky && showRenderer_->setSkyImage(sky) != Ok)
+  if (sky && *sky && renderer->setSkyImage(sky) != Ok)
     U_LOG(u"the sky image ~p of the user settings cannot be used: the built-in sky is drawn", U_val(sky));
-  std::shared_ptr<Vey_showRenderer> renderer = showRenderer_->sharedRenderer();
   const char16_t* ground = settingText(perUserSettingValue(U::internSymbol(Vey_showRenderer::kGroundImageSetting)));
-  if (renderer && ground && *ground && renderer->setGroundImage(ground) != Ok)
+  if (ground && *ground && renderer->setGroundImage(ground) != Ok)
     U_LOG(u"the ground image ~p of the user settings cannot be used: the built-in grass is drawn", U_val(ground));
 }
 

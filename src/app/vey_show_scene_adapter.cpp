@@ -64,7 +64,6 @@ class AppShowRenderer : public Vey_showRendererApi {
     return Ok;
   }
   std::shared_ptr<Vey_showRenderer> sharedRenderer() override { return renderer_; }
-  int setSkyImage(const char16_t* path) override { return renderer_ ? renderer_->setSkyImage(path) : 1; }
 
  private:
   std::shared_ptr<Vey_showRenderer> renderer_;

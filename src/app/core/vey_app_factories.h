@@ -144,12 +144,6 @@ class Vey_showRendererApi {
   // The renderer behind the interface, which the effect previewers share
   // with the 3D views; null when there is none.
   virtual std::shared_ptr<Vey_showRenderer> sharedRenderer() { return nullptr; }
-  // The sky dome takes the image file of the path (the built-in sky for
-  // null or empty); 1, the sky as it was, when the image cannot be used.
-  virtual int setSkyImage(const char16_t* path) {
-    (void)path;
-    return 1;
-  }
 };
 class Vey_syncManagerApi {
  public:
