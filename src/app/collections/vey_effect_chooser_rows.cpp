@@ -130,8 +130,12 @@ void Vey_effectChooserRows::appendRows(Vey_editSessionApi* session, U_array* row
     if (*counter >= scrollPos && *counter < end) {
       U_val cells = U_val::newArray();
       for (int c = 0; c < kNumColumns; ++c) {
-        U_val cell = table->formattedCellValueForKey(entry.row, columnKey(c), -1, true);
-        cells.push(cell.getWcsPermissive() ? cell : U_val::newText(u""));
+        // The icon cell is an element of its own (a td holding the icon's
+        // spans): flattened to its texts it would be empty.
+        const bool element = kColumns[c] == &S::insertButton;
+        U_val cell = table->formattedCellValueForKey(entry.row, columnKey(c), -1, !element);
+        const bool kml = element && cell.isArray() && !cell.getArrayZ()->isString();
+        cells.push(kml || cell.getWcsPermissive() ? cell : U_val::newText(u""));
       }
       rows->push(cells);
     }

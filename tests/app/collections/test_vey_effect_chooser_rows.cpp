@@ -8,8 +8,10 @@
 #include "app/vey_app_session_menus.h"
 #include "k/api/k_capability_apis.h"
 #include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
 #include "parts_files_fixture.h"
 #include "popups/popups_fixture.h"
+#include "u/value/u_val_build.h"
 
 using namespace partsFilesTest;
 
@@ -76,6 +78,47 @@ TEST_CASE("Effect chooser rows: the show's parts first, each part once, never a 
   CHECK(map.getMapZ()->valAtKey(S::generation.get()).isInt());
   // The filter text is the show's from now on.
   CHECK(text(f.show->partsFacetFilter().chooserFilterText).empty());
+}
+
+TEST_CASE("Effect chooser rows: the first cell is the part's icon, as its table draws it", "[app][effectChooser]") {
+  ChooserFixture f;
+  U_val map = f.request(0, 100);
+  f.callback(map);
+  REQUIRE(ChooserFixture::ids(map) == (Ids{"A", "B", "C", "D"}));
+  U_val rows = ChooserFixture::rows(map);
+  REQUIRE(rows.length() == 5);
+  // The header's icon column has no name: a text all the same.
+  REQUIRE(rows[0][0].getWcsPermissive());
+  CHECK(text(rows[0][0]).empty());
+  // Each data row's first cell is the element the parts table itself gives
+  // (A to C the show's own, D the file's), not its texts flattened to
+  // nothing; the cells after it stay texts.
+  Vey_editSessionApi* own = f.show->session(Vey_tables::KindParts);
+  struct Case {
+    uint32_t row;
+    Vey_editSessionApi* session;
+  } cases[] = {{1, own}, {2, own}, {3, own}, {4, sessionOf(f.byId(f.fileId))}};
+  for (const Case& c : cases) {
+    INFO("row " << c.row);
+    U_val cell = rows[int(c.row)][0];
+    REQUIRE(cell.isArray());
+    REQUIRE_FALSE(cell.getArrayZ()->isString());
+    const std::string shown = stringified(cell);
+    CHECK(shown.rfind("[td [class {[insertButton true]}] [span [class {[insertButtonIconContainer true]}] "
+                      "[span [class {[insertButtonIcon true]}] [style {[backgroundImageData ",
+                      0) == 0);
+    // The parts have descriptions: an effect icon, not a stand-in.
+    CHECK(shown.find("textures/") == std::string::npos);
+    K_table* table = c.session->table();
+    U_map* part = nullptr;
+    U_array* stored = table->rowStore()->rows();
+    for (uint32_t i = 0; i < stored->length() && !part; ++i)
+      if (U_map* r = stored->mapAtIndexZ(i); r && text(r->valAtKey(S::partNumber.get())) == text(rows[int(c.row)][1]))
+        part = r;
+    REQUIRE(part);
+    CHECK(shown == stringified(table->formattedCellValueForKey(part, S::insertButton.get(), -1, false)));
+    CHECK(rows[int(c.row)][1].getWcsPermissive());
+  }
 }
 
 TEST_CASE("Effect chooser rows: the window, the header and the filter", "[app][effectChooser]") {
