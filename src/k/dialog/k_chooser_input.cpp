@@ -114,19 +114,22 @@ U_val K_chooserObject::onCursorPosition(U_map* event, U_map* node) {
   const int32_t index = nodeIndexInParent(tr);
   if (index < 1) return U_val(true);
   // Cells the owner gave as KML elements are its own: they move no cursor.
+  // One in the hover column (the effect chooser's icons) still opens the
+  // preview when the pointer rests on it, or the preview could never open.
   const int32_t column = nodeIndexInParent(node);
   const U_array* rows = formattedRows_.isArray() ? formattedRows_.getArrayZ() : nullptr;
   const U_array* cells = rows ? rows->arrayAtIndexZ(uint32_t(index)) : nullptr;
   const U_val cell = cells && column >= 0 ? cells->valAtIndex(uint32_t(column)) : U_val();
-  if (cell.isArray() && !cell.getArrayZ()->isString()) return U_val(true);
-  cursorRow_ = scrollPosY_ + index - 1;
+  const bool ownerElement = cell.isArray() && !cell.getArrayZ()->isString();
+  if (ownerElement && (hoverColumnOption_ == -1 || column != hoverColumnOption_)) return U_val(true);
+  if (!ownerElement) cursorRow_ = scrollPosY_ + index - 1;
   hoverColumn_ = column;
-  hoverRow_ = cursorRow_;
+  hoverRow_ = scrollPosY_ + index - 1;
   if (nodeContentBoxRect(node, &hoverBoxPos_, &hoverBoxSize_, 1) != Ok) {
     hoverBoxPos_ = glm::dvec2(0, 0);
     hoverBoxSize_ = glm::dvec2(0, 0);
   }
-  invalidate();
+  if (!ownerElement) invalidate();
   return U_val(true);
 }
 

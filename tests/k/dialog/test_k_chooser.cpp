@@ -583,7 +583,9 @@ namespace {
 // A chooser with hover column 1 whose pointer rests on the colour cell of a
 // shown row.
 struct Hovering : Choosers {
-  Hovering() {
+  // With colourAsKml the hover column's cells are the owner's elements.
+  explicit Hovering(bool colourAsKml = false) {
+    owner.colourAsKml = colourAsKml;
     open(u"[:hoverColumnIndex 1]");
     setHeightPoints(300);
     render();
@@ -663,6 +665,27 @@ TEST_CASE("Resting on a cell of the hover column opens the owner's preview", "[d
     h.tickUntil(15.05);
     CHECK(h.platform->timers.empty());
     CHECK(h.chooser->hoverTimerId() == 0);
+  }
+}
+
+TEST_CASE("Cells of the hover column given as elements open the preview", "[dialog][chooser][hover]") {
+  // The effect chooser's icons are such cells: they move no cursor, but the
+  // pointer resting on one opens that row's preview.
+  Hovering h(true);
+  REQUIRE(nodeHasClass(nodeChildAt(h.row(3), 1), U::internSymbol(u"swatch")));
+  h.platform->now = 10;
+  h.restOn(3);
+  CHECK(h.chooser->cursorRow() == 0);
+  h.tickUntil(11.2);
+  REQUIRE(h.owner.triggered.size() == 1);
+  CHECK(U_val::equalShallow(h.owner.triggered[0], h.idOfRow(2)));
+  CHECK(h.chooser->cursorRow() == 0);
+  SECTION("a text cell of another column still moves the cursor and opens nothing more") {
+    h.restOn(5, 0);
+    CHECK(h.chooser->cursorRow() == 4);
+    h.tickUntil(13);
+    CHECK(h.owner.triggered.size() == 1);
+    CHECK_FALSE(h.owner.hoverWindowOpen);
   }
 }
 
