@@ -1,9 +1,12 @@
 // Times the way of one edited row of a 20,000-part My effects to the queued
 // update command while three open shows hold 500 own parts each, and the
 // dry-run update of one show's own parts from the collections: warm, cold
-// with the shows' parts sharing one description, and cold for a show whose
-// 500 parts carry 500 different descriptions. Prints the mean time of each;
-// the targets are 30 ms and 50 ms.
+// with the shows' parts sharing one description, cold for a show whose 500
+// parts carry 500 different descriptions other than their collection rows',
+// and cold for a show whose 500 parts carry their collection rows' own 500
+// different descriptions (the fields those suggest must be read to tell
+// whether the rows differ). Prints the mean time of each; the targets are
+// 30 ms and 50 ms.
 //   corvel_collections_bench [RUNS]
 #include <algorithm>
 #include <chrono>
@@ -69,12 +72,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no my effects\n");
     return 1;
   }
-  // The last 500 parts differ in their descriptions; a fourth show, made
-  // after the other figures, holds them.
+  // The last 1,000 parts differ in their descriptions; a fourth and a fifth
+  // show, made after the other figures, hold 500 of them each.
+  const int firstDistinct = kMyParts - 2 * kShowParts;
   U_val rows = U_val::newArray();
   for (int i = 0; i < kMyParts; ++i) {
-    const bool distinct = i >= kMyParts - kShowParts;
-    rows.push(part(i, distinct ? distinctDescription(i - (kMyParts - kShowParts)).c_str() : u"3 in red peony"));
+    const bool distinct = i >= firstDistinct;
+    rows.push(part(i, distinct ? distinctDescription(i - firstDistinct).c_str() : u"3 in red peony"));
   }
   mine->addRows(rows.getArrayZ(), false);
   Vey_show* last = nullptr;
@@ -120,7 +124,7 @@ int main(int argc, char** argv) {
   app->newShow(none.getArrayZ());
   Vey_show* distinctShow = app->activeShow();
   U_val own = U_val::newArray();
-  for (int i = kMyParts - kShowParts; i < kMyParts; ++i) own.push(part(i, u"3 in green peony"));
+  for (int i = firstDistinct; i < firstDistinct + kShowParts; ++i) own.push(part(i, u"3 in green peony"));
   distinctShow->session(Vey_tables::KindParts)->insertRowMaps(own.getArrayZ());
   int32_t distinctDiffering = 0;
   const int distinctBefore = functions ? functions->templateReads() : 0;
@@ -128,6 +132,21 @@ int main(int argc, char** argv) {
   app->partsRegistry()->updatePerShowEffects(distinctShow, &distinctDiffering, true);
   const double distinctMs = msSince(distinctStart);
   const int distinctReads = functions ? functions->templateReads() - distinctBefore : -1;
+  // A show holding its parts as My effects does, unfilled, with the other
+  // 500 descriptions, none read yet: each row differs only in the fields its
+  // description suggests.
+  app->newShow(none.getArrayZ());
+  Vey_show* sameShow = app->activeShow();
+  U_val same = U_val::newArray();
+  for (int i = firstDistinct + kShowParts; i < kMyParts; ++i)
+    same.push(part(i, distinctDescription(i - firstDistinct).c_str()));
+  sameShow->session(Vey_tables::KindParts)->insertRowMaps(same.getArrayZ());
+  int32_t sameDiffering = 0;
+  const int sameBefore = functions ? functions->templateReads() : 0;
+  auto sameStart = std::chrono::steady_clock::now();
+  app->partsRegistry()->updatePerShowEffects(sameShow, &sameDiffering, true);
+  const double sameMs = msSince(sameStart);
+  const int sameReads = functions ? functions->templateReads() - sameBefore : -1;
 
   std::printf("edited row to queued command: %.2f ms (%u commands in %d runs; target 30 ms)\n", editMs / runs, queued,
               runs);
@@ -139,6 +158,10 @@ int main(int argc, char** argv) {
       "first dry-run update of %d own parts of %d different descriptions: %.2f ms (%d differ, %d descriptions read; "
       "target 50 ms)\n",
       kShowParts, kShowParts, distinctMs, distinctDiffering, distinctReads);
+  std::printf(
+      "first dry-run update of %d own parts with their collection rows' %d different descriptions: %.2f ms (%d "
+      "differ, %d descriptions read; target 50 ms)\n",
+      kShowParts, kShowParts, sameMs, sameDiffering, sameReads);
   ev.setVariable(S::corvel_.get(), U_val(), false);
   object = U_val();
   ev.setVariable(S::commandQueue_.get(), U_val(), false);

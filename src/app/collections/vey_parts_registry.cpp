@@ -285,10 +285,20 @@ int Vey_partsRegistry::updatePerShowEffects(Vey_show* show, int32_t* outCount, b
   U_val updated = U_val::newMap(), seen = U_val::newMap();
   U_map* own = show->partNumbersMap();
   auto run = [&](Vey_auxParts* source) {
-    U_map* filled = filledRowsFor(source, show, own);
-    if (!filled) return;
+    U_map* rows = source ? source->partNumberMap() : nullptr;
+    if (!rows || !own) return;
+    U_map* filled = filledRowsOf(source);
+    auto complete = [&](U_symbol* number, U_map* row) {
+      U_val kept = filled->valAtKey(number);
+      if (kept.isMap()) return kept;
+      U_val copy(false, row->newClone());
+      show->fillSuggestedPartFields(copy.getMapZ());
+      filled->setAtKey(number, copy);
+      return copy;
+    };
     int32_t count = 0;
-    parts->updatePartRowsFromMap(filled, &count, nullptr, updated.getMapZ(), seen.getMapZ(), false, dryRun);
+    parts->updatePartRowsFromMap(rows, &count, nullptr, updated.getMapZ(), seen.getMapZ(),
+                                 Vey_editSession::PartCompletion(complete), dryRun);
   };
   const int32_t activeId = app_->activePartsCollectionId();
   Vey_auxParts* active = host_->activeCollection();
@@ -323,33 +333,17 @@ int Vey_partsRegistry::updatePerShowEffects(Vey_show* show, int32_t* outCount, b
   return Ok;
 }
 
-// The source's rows of the part numbers the show holds, with the fields
-// their descriptions suggest filled in. Reading a description is the costly
-// part: a collection's filled rows are kept until its rows change.
-U_map* Vey_partsRegistry::filledRowsFor(Vey_auxParts* source, Vey_show* show, U_map* ownParts) {
-  U_map* rows = source ? source->partNumberMap() : nullptr;
-  if (!rows || !ownParts) return nullptr;
+// A collection's rows with the fields their descriptions suggest filled
+// in, by part number, filled as they are asked for. Reading a description is
+// the costly part: they are kept until the collection's rows change.
+U_map* Vey_partsRegistry::filledRowsOf(Vey_auxParts* source) {
   FilledRows& cache = filledRows_[source];
   if (!cache.rows.isMap() || cache.serial != source->serial() || cache.dataChangeCount != source->dataChangeCount()) {
     cache.rows = U_val::newMap();
     cache.serial = source->serial();
     cache.dataChangeCount = source->dataChangeCount();
   }
-  cache.scratch = U_val::newMap();
-  for (U_mapIterator it = ownParts->begin(); !it.atEnd(); it.next()) {
-    U_val number = it.getKey();
-    U_map* row = rows->mapAtKey(number);
-    if (!row) continue;
-    U_map* filled = cache.rows.getMapZ()->mapAtKey(number);
-    if (!filled) {
-      U_val copy(false, row->newClone());
-      show->fillSuggestedPartFields(copy.getMapZ());
-      cache.rows.getMapZ()->setAtKey(number, copy);
-      filled = copy.getMapZ();
-    }
-    cache.scratch.getMapZ()->setAtKey(number, U_val(filled));
-  }
-  return cache.scratch.getMapZ();
+  return cache.rows.getMapZ();
 }
 
 // ---- Rack parts ----------------------------------------------------------------------------

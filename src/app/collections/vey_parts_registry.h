@@ -178,7 +178,7 @@ class Vey_partsRegistry {
   Vey_editSession* sessionOf(Vey_auxParts* collection);
   Vey_auxParts* firstOwnMasterHolding(U_symbol* partNumber, U_map** outRow);
   U_val addPartToTarget(U_evaluator* evaluator, int32_t target, const U_val& part, int32_t count);
-  U_map* filledRowsFor(Vey_auxParts* source, Vey_show* show, U_map* ownParts);
+  U_map* filledRowsOf(Vey_auxParts* source);
 
   Vey_appApi* app_;
   Vey_partsRegistryHost* host_;
@@ -194,11 +194,11 @@ class Vey_partsRegistry {
   std::vector<std::pair<int32_t, int32_t>> fileMarks_, inventoryMarks_;
   bool marksKnown_ = false;
   int32_t showIdMark_ = -1, showPartsMark_ = -1;
-  // Per collection: its rows with their suggested fields filled, valid while
-  // its data change count and serial stay.
+  // Per collection: the rows asked for with their suggested fields filled,
+  // valid while its data change count and serial stay.
   struct FilledRows {
     int32_t serial = -1, dataChangeCount = -1;
-    U_val rows, scratch;
+    U_val rows;
   };
   std::map<Vey_auxParts*, FilledRows> filledRows_;
 };

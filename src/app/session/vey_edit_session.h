@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -381,6 +382,13 @@ class Vey_editSession : public K_callbackHandlerApi,
   // completion is asked without a show.
   int updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_array* outNumbers, U_map* applied, U_map* seen,
                             bool completeFromDescription, bool collectOnly);
+  // The same with the completion given: it answers the incoming part with
+  // its suggested fields filled (a new copy, or one the caller keeps), or
+  // an undefined value for the part as it is. When only collecting, a part
+  // is completed only when no field the completion leaves alone differs.
+  using PartCompletion = std::function<U_val(U_symbol* number, U_map* incoming)>;
+  int updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_array* outNumbers, U_map* applied, U_map* seen,
+                            const PartCompletion& complete, bool collectOnly);
   int addMissingParts(U_map* parts, int32_t* outCount, bool unselectFirst);
   int mergeParts(U_map* parts, int32_t* outAdded, int32_t* outChanged, bool completeFromDescription);
   // rows[i] is the stored row of numbers[i] or null; one undo step. 1 for a

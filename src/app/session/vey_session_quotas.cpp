@@ -41,8 +41,23 @@ int32_t quotaOf(const U_val& v) {
 
 int Vey_editSession::updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_array* outNumbers, U_map* applied,
                                            U_map* seen, bool completeFromDescription, bool collectOnly) {
+  if (completeFromDescription && !show_) {
+    if (outCount) *outCount = 0;
+    return 1;
+  }
+  PartCompletion complete;
+  if (completeFromDescription)
+    complete = [this](U_symbol*, U_map* incoming) {
+      U_val completed(false, incoming->newClone());
+      show_->fillSuggestedPartFields(completed.getMapZ());
+      return completed;
+    };
+  return updatePartRowsFromMap(parts, outCount, outNumbers, applied, seen, complete, collectOnly);
+}
+
+int Vey_editSession::updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_array* outNumbers, U_map* applied,
+                                           U_map* seen, const PartCompletion& complete, bool collectOnly) {
   if (outCount) *outCount = 0;
-  if (completeFromDescription && !show_) return 1;
   if (!parts || !rowStore_) return Ok;
   K_tableChangeScope scope(tableView_);
   tableView_->unselectAll();
@@ -52,6 +67,21 @@ int Vey_editSession::updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_ar
   U_map* isColumn = columns.isMap() ? columns.getMapZ() : nullptr;
   auto considered = [&](U_symbol* k) {
     return k && !isBookkeepingOrButton(k) && !isQuotaColumn(k) && isColumn && isColumn->containsKey(k);
+  };
+  // The values of the incoming part that the row lacks or holds otherwise;
+  // without suggested, the fields a completion may write are left out.
+  auto differences = [&](U_map* row, U_map* incoming, bool suggested, U_map* change) {
+    auto compared = [&](U_symbol* k) { return considered(k) && (suggested || !Vey_show::isSuggestedPartField(k)); };
+    for (U_mapIterator it = row->begin(); !it.atEnd(); it.next()) {
+      U_val key = it.getKey();
+      U_symbol* k = key.isSymbol() ? key.getSymbolZ() : nullptr;
+      if (compared(k) && !incoming->containsKey(k) && it.getValue().isDefined()) change->setAtKey(k, U_val());
+    }
+    for (U_mapIterator it = incoming->begin(); !it.atEnd(); it.next()) {
+      U_val key = it.getKey();
+      U_symbol* k = key.isSymbol() ? key.getSymbolZ() : nullptr;
+      if (compared(k) && !partValuesEqual(row->valAtKey(k), it.getValue())) change->setAtKey(k, it.getValue());
+    }
   };
   U_val changedRows = U_val::newArray(), changes = U_val::newArray();
   U_array* rows = rowStore_->rows();
@@ -63,24 +93,14 @@ int Vey_editSession::updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_ar
     U_map* incoming = parts->mapAtKey(number);
     if (!incoming) continue;
     if (seen) seen->setAtKey(number, U_val(incoming));
-    U_val completed;
-    if (completeFromDescription) {
-      completed = U_val(false, incoming->newClone());
-      show_->fillSuggestedPartFields(completed.getMapZ());
-      incoming = completed.getMapZ();
-    }
     U_val change = U_val::newMap();
-    for (U_mapIterator it = row->begin(); !it.atEnd(); it.next()) {
-      U_val key = it.getKey();
-      U_symbol* k = key.isSymbol() ? key.getSymbolZ() : nullptr;
-      if (considered(k) && !incoming->containsKey(k) && it.getValue().isDefined())
-        change.getMapZ()->setAtKey(k, U_val());
-    }
-    for (U_mapIterator it = incoming->begin(); !it.atEnd(); it.next()) {
-      U_val key = it.getKey();
-      U_symbol* k = key.isSymbol() ? key.getSymbolZ() : nullptr;
-      if (considered(k) && !partValuesEqual(row->valAtKey(k), it.getValue()))
-        change.getMapZ()->setAtKey(k, it.getValue());
+    // Completing means reading the description, the costly part; a
+    // question whether the row differs at all is often answered by the
+    // fields the completion never writes.
+    if (complete && collectOnly) differences(row, incoming, false, change.getMapZ());
+    if (change.getMapZ()->length() == 0) {
+      U_val completed = complete ? complete(number, incoming) : U_val();
+      differences(row, completed.isMap() ? completed.getMapZ() : incoming, true, change.getMapZ());
     }
     if (change.getMapZ()->length() == 0) continue;
     changedRows.getArrayZ()->push(U_val(row));

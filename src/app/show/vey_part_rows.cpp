@@ -50,6 +50,13 @@ int Vey_show::partRowOfRow(U_map* row, U_map** out) {
   return Ok;
 }
 
+bool Vey_show::isSuggestedPartField(U_symbol* key) {
+  for (const U_symbolConstant* written : {&S::vdl, &S::internalDelay, &S::height, &S::numDevices, &S::duration,
+                                          &S::partType, &S::color, &S::subtype, &S::size})
+    if (key && key == written->get()) return true;
+  return false;
+}
+
 int Vey_show::fillSuggestedPartFields(U_map* row) {
   if (!row) return 1;
   U_symbol* rowType = row->symbolAtKey(S::partType.get());

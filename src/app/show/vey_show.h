@@ -370,6 +370,9 @@ class Vey_show : public K_callbackHandlerApi,
   // says: 0 when filled, 1 when nothing could be suggested (a rack, a blank
   // description, nothing readable).
   int fillSuggestedPartFields(U_map* row);
+  // Whether fillSuggestedPartFields may write the key: every other field of
+  // a row stays as it was, so a comparison on those needs no filling.
+  static bool isSuggestedPartField(U_symbol* key);
   // The script's part numbers the parts table lacks, in script-row order,
   // go to the application's add-to-per-show-parts command.
   int addMissingPerShowParts(bool suppress);
