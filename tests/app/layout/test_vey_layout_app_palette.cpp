@@ -5,6 +5,8 @@
 // show's history.
 #include <catch.hpp>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,11 @@
 #include "app/show/vey_represented_rows.h"
 #include "app_windows_fixture.h"
 #include "edit/edit_test_support.h"
+#include "k/dom/k_platform_script_functions.h"
+#include "k/files/k_file.h"
+#include "k/text/k_number_text.h"
 #include "show/show_doubles.h"
+#include "u/text/u_string.h"
 
 using namespace editTest;
 using Vey_tables::KindLayout;
@@ -110,4 +116,118 @@ TEST_CASE("layout palette in the application: a rack entry released adds a secon
   undo->undoForScript(&fixture.f.ev, rest.getArrayZ());
   CHECK(rowCount(app, KindLayout) == 1);
   CHECK(layoutColumn(app, "rack") == "1");
+}
+
+namespace {
+
+// The parts rows' size cells of a tables text, by part number.
+std::map<std::string, std::string> sizeCells(const U_array* rows) {
+  std::map<std::string, std::string> out;
+  int32_t numberAt = -1, sizeAt = -1;
+  auto cell = [](U_array* row, int32_t at) {
+    const char16_t* t =
+        at >= 0 && uint32_t(at) < row->length() ? K_file::fieldText(row->valAtIndex(uint32_t(at))) : nullptr;
+    return t ? U_string::toUtf8String(t) : std::string();
+  };
+  for (uint32_t r = 0; rows && r < rows->length(); ++r) {
+    U_array* row = rows->arrayAtIndexZ(r);
+    if (!row || row->length() == 0) continue;
+    const std::string marker = cell(row, 0);
+    if (marker == "##partsHeader")
+      for (uint32_t c = 1; c < row->length(); ++c) {
+        if (cell(row, int32_t(c)) == "partNumber") numberAt = int32_t(c);
+        if (cell(row, int32_t(c)) == "size") sizeAt = int32_t(c);
+      }
+    if (marker == "##partsRow") out[cell(row, numberAt)] = cell(row, sizeAt);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_CASE("layout palette in the application: rack sizes typed in millimetres and inches, read from a tables text",
+          "[layout][palette]") {
+  // A show's tables text carries a rack's size as it was typed: with its
+  // unit ("75mm", "3\"") or as a bare number, millimetres from 12 up and
+  // inches below. Each must reach the palette as that many metres of tube;
+  // read in the wrong unit, a 75 mm rack would cover the whole map.
+  struct Case {
+    const char* partNumber;
+    const char* sizeText;
+    double tube;              // metres
+    int unit;                 // 1 inches, 2 millimetres
+    const char* writtenBack;  // as the show writes it again
+  } cases[] = {
+      {"R75MM", "75mm", 0.075, 2, "75mm"},     {"R3IN", "3\"", 0.0762, 1, "3\""},
+      {"RBARE100", "100", 0.1, 2, "100mm"},    {"RBARE4", "4", 0.1016, 1, "4\""},
+      {"R2_5IN", "2.5\"", 0.0635, 1, "2.5\""},
+  };
+  std::u16string text =
+      u"##positionsHeader\tposition\tcoordinates\tsize\n##positionsRow\tP1\t0 0 0\t3\n"
+      u"##partsHeader\tpartNumber\tdescription\tpartType\tsize\tnumTubes\n";
+  for (const Case& c : cases)
+    text += U_string::fromUtf8String(std::string("##partsRow\t") + c.partNumber + "\tten tubes\track\t" + c.sizeText +
+                                     "\t10\n");
+  LayoutAppFixture fixture;
+  Vey_app* app = fixture.f.app;
+  REQUIRE(app);
+  // The column functions the tables read their cells with, as the program
+  // has them.
+  installPlatformScriptFunctions(&fixture.f.ev, fixture.f.platform);
+
+  // The palette's entries of one show, by part number.
+  auto entriesOf = [&](Vey_show* show) {
+    U_array *generic = nullptr, *other = nullptr;
+    REQUIRE(app->rackParts(show->instanceNumber(), &generic, nullptr, &other, nullptr) == Ok);
+    Vey_rackTypesPanel panel;
+    Vey_layoutPalette::layOutRackTypesPanel(&panel, 1000, 600, nullptr, other, true, {}, U::internSymbol(u"P1"));
+    // Five racks of ten tubes at most 0.1016 m each fit the view unscaled.
+    CHECK(panel.scaleFactor == 1);
+    std::map<std::string, Vey_rackTypesPanel::Entry> out;
+    for (const auto& e : panel.entries) out[nameOf(e.partNumber.toSymbol())] = e;
+    return out;
+  };
+  auto checkEntries = [&](Vey_show* show) {
+    const auto entries = entriesOf(show);
+    for (const Case& c : cases) {
+      INFO(c.partNumber << " typed as " << c.sizeText);
+      auto found = entries.find(c.partNumber);
+      REQUIRE(found != entries.end());
+      const Vey_rackTypesPanel::Entry& e = found->second;
+      CHECK(K_string::metersFromMicrons(e.size) == Approx(c.tube));
+      CHECK(K_string::typedMicronsUnit(e.size) == c.unit);
+      CHECK(e.layout.largestTubeSize == Approx(c.tube));
+      // One row of ten tubes, each with its 0.05 m clearance, drawn at 28
+      // pixels a metre under a label of 7 and a margin of 10.
+      CHECK(e.layout.length == Approx(10 * (c.tube + 0.05)));
+      CHECK(e.layout.width == Approx(c.tube + 0.05));
+      CHECK(e.width == Approx(std::max(28 * (c.tube + 0.05) + 8, 14.0)));
+      CHECK(e.height == Approx(28 * 10 * (c.tube + 0.05) + 7 + 10));
+    }
+  };
+
+  U_val rows(false, K_file::newCsvFromText(text.c_str(), K_file::CsvTab, false));
+  REQUIRE(rows.isArray());
+  Vey_show* show = nullptr;
+  REQUIRE(app->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) == Ok);
+  REQUIRE(show);
+  checkEntries(show);
+
+  // Written as the show saves its tables, each size keeps the unit it was
+  // typed in, and the text read again gives the same palette.
+  U_val written;
+  REQUIRE(show->showTablesCsv(&written, false, false, nullptr) == Ok);
+  REQUIRE(written.isArray());
+  const std::map<std::string, std::string> cells = sizeCells(written.getArrayZ());
+  for (const Case& c : cases) {
+    INFO(c.partNumber);
+    auto found = cells.find(c.partNumber);
+    REQUIRE(found != cells.end());
+    CHECK(found->second == c.writtenBack);
+  }
+  Vey_show* again = nullptr;
+  REQUIRE(app->loadShowFile(u"", written.getArrayZ(), &again, true, 0, false) == Ok);
+  REQUIRE(again);
+  REQUIRE(again != show);
+  checkEntries(again);
 }
