@@ -11,8 +11,11 @@
 # with the real pointer by 1 m (96 points at scale 0.8: 128 pixels): its
 # layout row's x, read back from the show's tables exported as CSV, grows
 # from 0.5 to 1.5 (within the snap), the map shows the body there, and the
-# application's undo brings 0.5 back. The screenshots are kept as
-# site_layout_racks.png, site_layout_drag.png and site_layout_wires.png in
+# application's undo brings 0.5 back; redone, the drag is taken back again by
+# Control+Z typed into the racks window. With the generic racks hidden, a
+# click on RACK10 in the palette adds a second rack, and the undo takes it
+# away. The screenshots are kept as site_layout_racks.png,
+# site_layout_drag.png, site_layout_palette.png and site_layout_wires.png in
 # SHOT_FOLDER.
 #   display_layout_wires.sh CONSOLE_PROGRAM OUTPUT_FOLDER SHOT_FOLDER SHOW_TABLES
 # Runs under run_on_display.sh. It waits on state, never on time alone.
@@ -26,7 +29,8 @@ shots=$(cd "$shots" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -f "$shots/site_layout_racks.png" "$shots/site_layout_drag.png" "$shots/site_layout_wires.png"
+rm -f "$shots/site_layout_racks.png" "$shots/site_layout_drag.png" "$shots/site_layout_palette.png" \
+  "$shots/site_layout_wires.png"
 cd "$out" || exit 1
 . "$here/display_console.sh"
 # The screen pixels of one colour (within 24 a channel, or the sixth
@@ -64,12 +68,20 @@ waitFor 'xwd -root -silent | convert xwd:- "$racks" && [ "$(pixelsNear "$racks" 
 
 # The rack's x in the layout row, from the show's tables exported as CSV.
 exported=0
-rackX() {
+exportTables() {
   exported=$((exported + 1))
   csv="$out/tables_$exported"
   rm -f "$csv.csv"
   send "[exportShow corvel_ \"$csv\" 'csv 'utf8NoBom 'lf]"
   waitFor '[ -s "$csv.csv" ]' || fail "the tables were not exported to $csv.csv"
+}
+# The number of layout rows, from the same export.
+layoutRows() {
+  exportTables
+  grep -c '^##layoutRow,' "$csv.csv"
+}
+rackX() {
+  exportTables
   awk -F, '$1 == "##layoutHeader" { for (i = 2; i <= NF; ++i) if ($i == "coordinates") c = i }
     $1 == "##layoutRow" && c { split($c, at, " "); print at[1]; exit }' "$csv.csv"
 }
@@ -132,6 +144,64 @@ waitFor '[ "$(rackX)" = "0.5" ]' || fail "after the undo the rack stands at x $(
 clickGround
 waitFor 'xwd -root -silent | convert xwd:- "$racks" && [ "$(bodyPixels "$racks" $((left - 4)) $((right + 4)) | wc -l)" -gt $((count / 2)) ]' ||
   fail "after the undo the map does not show the body back at its place"
+# Redone, the rack stands 1 m right again; Control+Z typed into the racks
+# window (the click on the ground gave it the focus) is the application's
+# undo too, and takes the drag back once more.
+send "[redo corvel_ 0]"
+waitFor 'near "$(rackX)" 1.5' || fail "after the redo the rack stands at x $(rackX), not 1.5"
+[ "$(xdotool getwindowfocus)" = "$(racksWindow)" ] || xdotool windowfocus --sync "$(racksWindow)"
+xdotool key ctrl+z
+waitFor '[ "$(rackX)" = "0.5" ]' || fail "after Control+Z in the racks window the rack stands at x $(rackX), not 0.5"
+
+# The palette's box: its first and last columns and rows in its fill, of
+# the rows holding at least 40 pixels of it (a stray pixel of that colour
+# elsewhere is no part of it).
+paletteBox() {
+  pixelsNear "$1" "$area" 16054010 "$x" "$y" 1 |
+    awk '{ n[$2]++; if (!($2 in l) || $1 < l[$2]) l[$2] = $1; if ($1 > r[$2]) r[$2] = $1 }
+      END {
+        for (y in n) if (n[y] >= 40) {
+          if (!f || y + 0 < t) t = y + 0; if (!f || y + 0 > b) b = y + 0
+          if (!f || l[y] < L) L = l[y]; if (!f || r[y] > R) R = r[y]; f = 1
+        }
+        print L, t, R, b
+      }'
+}
+# A click on "Hide generic racks" (the right end of the palette's bottom
+# band) leaves the show's RACK10 alone in the palette, and a click on its
+# entry adds a second rack at P1 through the application, one step of
+# its undo.
+set -- $(paletteBox "$racks")
+boxLeft=$1 boxRight=$3 boxBottom=$4
+[ "$(layoutRows)" = "1" ] || fail "before the palette click the show holds $(layoutRows) racks, not 1"
+xdotool mousemove --sync $((boxRight - 10)) $((boxBottom - 6))
+sleep 0.3
+xdotool click 1
+sleep 0.3
+xdotool mousemove $((x + w - 5)) $((y + h - 5))
+palette="$shots/site_layout_palette.png"
+# The palette's entries are white boxes in it; alone, RACK10's (the second
+# of six before) stands at the palette's left: 4 points in, about 15 pixels
+# wide.
+entryPixels() {
+  shot=$1
+  set -- $(paletteBox "$shot")
+  pixelsNear "$shot" "$area" 16777215 "$x" "$y" 1 | awk -v l="$1" -v t="$2" -v r="$3" -v b="$4" '$1 > l && $1 < r && $2 > t && $2 < b'
+}
+waitFor 'xwd -root -silent | convert xwd:- "$palette" && [ "$(entryPixels "$palette" | wc -l)" -gt 100 ] &&
+  [ "$(entryPixels "$palette" | sort -k1,1n | tail -n 1 | cut -d" " -f1)" -lt $((boxLeft + 25)) ]' ||
+  fail "after the click on Hide generic racks RACK10 does not stand alone at the palette's left"
+set -- $(entryPixels "$palette" | sort -k2,2n -k1,1n | sed -n "$(($(entryPixels "$palette" | wc -l) / 2))p")
+xdotool mousemove --sync "$1" "$2"
+sleep 0.3
+xdotool click 1
+sleep 0.3
+xdotool mousemove $((x + w - 5)) $((y + h - 5))
+waitFor '[ "$(layoutRows)" = "2" ]' || fail "a click on RACK10 in the palette left $(layoutRows) racks, not 2"
+# Kept for the eye: the palette of RACK10 alone, and the rack it added.
+xwd -root -silent | convert xwd:- "$palette"
+send "[undo corvel_ 0]"
+waitFor '[ "$(layoutRows)" = "1" ]' || fail "after the undo of the palette's rack the show holds $(layoutRows) racks, not 1"
 
 greyBefore=$(pixelsNear "$racks" "$area" 8421504 "$x" "$y" | wc -l)
 # The toggles' band: the lowest rows holding the blue; "Edit pins" starts
