@@ -6,13 +6,16 @@
 // which creates them, and the median of the later ones, which refresh them;
 // once with the cells read through the evaluator and once with the native
 // readers the tables use. Prints the medians; the targets are 200 ms and 1 s
-// (the native load).
-//   corvel_inventory_sync_bench [RUNS]
+// (the native load). With "native" only the native load runs (for a
+// profiler); a file name after it receives the readable form of every
+// inventory's rows after the last load, to compare the rows two builds load.
+//   corvel_inventory_sync_bench [RUNS] [native [ROWS_FILE]]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,7 @@
 #include "parts_bench_support.h"
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
+#include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -110,11 +114,25 @@ uint32_t inventoryRows(Vey_app* app) {
   return n;
 }
 
+// For each inventory its number of rows, its undo steps and whether it
+// holds unsaved changes, then its rows in readable form, one line each.
+bool writeRows(Vey_app* app, const char* path) {
+  std::ofstream out(path, std::ios::binary);
+  for (const auto& inventory : app->partsRegistry()->networkInventories()) {
+    K_rowStoreApi* store = inventory->editSession()->table()->rowStore();
+    U_array* rows = store->rows();
+    out << rows->length() << ' ' << store->numUndoSteps() << ' ' << inventory->hasUnsavedChanges() << '\n';
+    for (uint32_t i = 0; i < rows->length(); ++i)
+      out << U_val(false, U::newStringifiedText(rows->valAtIndex(i))).toStdString() << '\n';
+  }
+  return bool(out);
+}
+
 // The per-user cache of the inventories loaded into a windowless
 // application (with its settings database in a scratch folder): the first
 // load and the median of the later ones, in ms; false when the loads did
 // not give the inventories' rows.
-bool timeBroadcast(int runs, Times* first, Times* later) {
+bool timeBroadcast(int runs, Times* first, Times* later, const char* rowsFile) {
   std::string folder = (std::filesystem::temp_directory_path() / "corvel_inventory_sync_bench_XXXXXX").string();
   if (!mkdtemp(folder.data())) return false;
   setenv("CORVEL3D_USER_DIR", folder.c_str(), 1);
@@ -138,6 +156,7 @@ bool timeBroadcast(int runs, Times* first, Times* later) {
       *later = medianTimes(runs, [&](int) { load(); });
       good = good && inventoryRows(app) == uint32_t(kInventories * kInventoryRows) &&
              app->partsRegistry()->networkInventories().size() == size_t(kInventories);
+      if (rowsFile) good = good && writeRows(app, rowsFile);
     }
     ev.setVariable(S::corvel_.get(), U_val(), false);
   }
@@ -151,6 +170,8 @@ bool timeBroadcast(int runs, Times* first, Times* later) {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const bool nativeOnly = argc > 2 && std::string(argv[2]) == "native";
+  const char* rowsFile = nativeOnly && argc > 3 ? argv[3] : nullptr;
   U_val oldText = U_val::newText(inventory(0).c_str());
   U_val newText = U_val::newText(inventory(100).c_str());
   int mods = 0;
@@ -164,9 +185,10 @@ int main(int argc, char** argv) {
               mods, diff.wallMs, diff.cpuMs);
   bool loaded = true;
   for (bool native : {false, true}) {
+    if (nativeOnly && !native) continue;
     K_cellReaders::setEnabled(native);
     Times first, later;
-    const bool good = timeBroadcast(runs, &first, &later);
+    const bool good = timeBroadcast(runs, &first, &later, native ? rowsFile : nullptr);
     loaded = loaded && good;
     std::printf(
         "broadcastBlobs of %d inventories of %d rows, cells read %s: first %.1f ms (cpu %.1f), later %.1f ms (cpu "

@@ -545,7 +545,8 @@ int Vey_editSession::renameUniquely(U_array* table, U_symbol* key) {
     U_array* row = table->arrayAtIndexZ(i);
     U_symbol* s = symbolOfCell(row, cell);
     if (!s) continue;
-    U_symbol* original = s;
+    // Most names are free: the stem is worked out only for one that is not.
+    if (!taken(s)) continue;
     std::vector<char16_t> stemBuffer(1024);
     int32_t parsedCount = 0;
     std::u16string stem;
@@ -556,14 +557,13 @@ int Vey_editSession::renameUniquely(U_array* table, U_symbol* key) {
     } else {
       stem = s->name_;
     }
-    while (taken(s)) {
+    do {
       if (count > kMaxReference) return kPastRange;
       std::u16string digits = decimalText(count);
       if (digits.size() < 2) digits.insert(digits.begin(), u'0');
       s = U::internSymbol((stem + u"(" + digits + u")").c_str());
       ++count;
-    }
-    if (s == original) continue;
+    } while (taken(s));
     if (column >= 0) setCellFromValue(U_val(s), row, uint32_t(cell), uint32_t(column));
     else setCellText(row, uint32_t(cell), s->name_);
     handedOut.insert(s);

@@ -111,9 +111,22 @@ std::u16string cleaned(std::u16string_view field) {
   return out.substr(begin, end - begin);
 }
 
+// A field of a tab-separated line: as cleaned gives it, but a view into the
+// line when there is nothing inside to take out.
+std::u16string_view cleanedTabField(std::u16string_view field, std::u16string* scratch) {
+  if (field.find(u'\n') != std::u16string_view::npos) {
+    *scratch = cleaned(field);
+    return *scratch;
+  }
+  size_t begin = 0, end = field.size();
+  while (begin < end && K_file::isCsvSpace(field[begin])) ++begin;
+  while (end > begin && K_file::isCsvSpace(field[end - 1])) --end;
+  return field.substr(begin, end - begin);
+}
+
 // The inside of "...": a quote is kept and swallows the unit after it, so a
 // doubled quote reads as one.
-std::u16string unquoted(const std::u16string& field) {
+std::u16string unquoted(std::u16string_view field) {
   std::u16string out;
   for (size_t i = 1; i + 1 < field.size(); ++i) {
     out.push_back(field[i]);
@@ -122,18 +135,23 @@ std::u16string unquoted(const std::u16string& field) {
   return out;
 }
 
-// Each field of the line to emit, in order, cut at the separator separatorOf
-// chose.
+// Each field of the line to emit (as a view that lasts for the call), in
+// order, cut at the separator separatorOf chose.
 template <class Emit>
 void splitLine(std::u16string_view line, char16_t separator, bool stripQuotes, Emit&& emit) {
   if (separator != u'\t') {
     scanQuoted(line, separator, [&emit](const std::u16string& f) { emit(cleaned(f)); });
     return;
   }
+  std::u16string scratch;
   for (size_t start = 0;;) {
     size_t tab = line.find(u'\t', start);
-    std::u16string field = cleaned(line.substr(start, tab == std::u16string_view::npos ? line.npos : tab - start));
-    if (stripQuotes && field.size() >= 2 && field.front() == u'"' && field.back() == u'"') field = unquoted(field);
+    std::u16string_view field =
+        cleanedTabField(line.substr(start, tab == std::u16string_view::npos ? line.npos : tab - start), &scratch);
+    if (stripQuotes && field.size() >= 2 && field.front() == u'"' && field.back() == u'"') {
+      scratch = unquoted(field);
+      field = scratch;
+    }
     emit(field);
     if (tab == std::u16string_view::npos) return;
     start = tab + 1;
@@ -179,8 +197,8 @@ U_array* newRow(std::u16string_view line, int kind, bool stripQuotes, BlankCells
   const char16_t separator = separatorOf(line, kind);
   U_val row(false, U_array::newValuesWithRoom(uint32_t(fieldCount(line, separator))));
   U_array* cells = row.getArrayZ();
-  splitLine(line, separator, stripQuotes, [cells, &blanks](const std::u16string& f) {
-    cells->push(f.empty() ? blanks.next() : U_val(false, U_array::newStringFromWcs(f.c_str())));
+  splitLine(line, separator, stripQuotes, [cells, &blanks](std::u16string_view f) {
+    cells->push(f.empty() ? blanks.next() : U_val(false, U_array::newStringFromWcsN(f.data(), uint32_t(f.size()))));
   });
   return handedOver(row);
 }

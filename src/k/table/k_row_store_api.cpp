@@ -22,6 +22,19 @@ bool isSelected(const U_map* row) { return row && isSelectedValue(row->valAtKey(
 // The k_originals of a synthetic row, or null for a plain row.
 U_array* originalsOf(const U_map* row) { return row ? row->arrayAtKey(S::k_originals.get()) : nullptr; }
 
+// True when storing the row itself gives what its deep copy would: only the
+// caller's array holds it, it carries no object (whose copy the object
+// decides), and each text or list in it is flat and held by the row alone.
+bool takeableRow(const U_map* row) {
+  if (row->refCount_ != 1 || row->symbolAtKey(U::objectTypeKey())) return false;
+  for (U_mapIterator it = row->begin(); !it.atEnd(); it.next()) {
+    const U_val v = it.getValue();  // a second holder while it is looked at
+    if (v.isMap()) return false;
+    if (v.isArray() && (v.getArrayZ()->refCount() != 2 || v.getArrayZ()->kind() == U_array::KindValues)) return false;
+  }
+  return true;
+}
+
 int intAt(U_map* map, U_symbol* key, int fallback) {
   int value = fallback;
   if (map) map->intAtKeyPermissive(key, &value);
@@ -210,7 +223,8 @@ void K_rowStoreApi::setSelectedCount(int count) {
 
 // ---- Changing rows ------------------------------------------------------------
 
-int K_rowStoreApi::addOrRestore(U_val* out, U_array* given, bool restore) {
+int K_rowStoreApi::addOrRestore(U_val* out, U_array* given, AddKind kind) {
+  const bool restore = kind == AddKind::Restore;
   U_array* all = rows();
   U_map* index = keyIndex();
   U_val added = U_val::newArray();
@@ -224,7 +238,8 @@ int K_rowStoreApi::addOrRestore(U_val* out, U_array* given, bool restore) {
       key = source->valAtKey(keyProperty_);
       if (!U_map::isValidKey(key) || index->valAtKey(key).isTruthy()) continue;
     }
-    U_val row = restore ? U_val(source) : U_val(false, source->newCloneDeep());
+    U_val row = restore || (kind == AddKind::Take && takeableRow(source)) ? U_val(source)
+                                                                          : U_val(false, source->newCloneDeep());
     if (!row.isMap()) continue;  // a row that contains itself cannot be copied
     U_map* stored = row.getMapZ();
     if (index) index->setAtKey(key, row);
@@ -252,11 +267,16 @@ int K_rowStoreApi::addOrRestore(U_val* out, U_array* given, bool restore) {
 }
 
 int K_rowStoreApi::addRows(U_val* out, U_array* given) {
-  addOrRestore(out, given, false);
+  addOrRestore(out, given, AddKind::Copy);
   return Ok;
 }
 
-int K_rowStoreApi::restoreRows(U_array* given) { return addOrRestore(nullptr, given, true); }
+int K_rowStoreApi::takeRows(U_val* out, U_array* given) {
+  addOrRestore(out, given, AddKind::Take);
+  return Ok;
+}
+
+int K_rowStoreApi::restoreRows(U_array* given) { return addOrRestore(nullptr, given, AddKind::Restore); }
 
 int K_rowStoreApi::removeRows(U_array* gone) {
   U_array* all = rows();

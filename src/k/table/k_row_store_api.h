@@ -105,6 +105,11 @@ class K_rowStoreApi {
   // rows without a usable key or whose key is indexed. *out (when given) is a
   // new array of the rows as stored. Always 0.
   int addRows(U_val* out, U_array* rows);
+  // As addRows for rows the caller hands over: a plain row map that only
+  // the given array holds, and whose texts and lists nobody else holds, is
+  // stored itself rather than copied (anything else is copied as addRows
+  // copies it). The caller uses none of the given rows afterwards. Always 0.
+  int takeRows(U_val* out, U_array* rows);
   // Re-adds the very maps (each keeping its integer sid) at the end,
   // selected; the number re-added.
   int restoreRows(U_array* rows);
@@ -196,7 +201,8 @@ class K_rowStoreApi {
   void pushUndoRecord(const U_val& record);
   U_val quotedRecord(U_symbol* verb, U_array* rows, U_array* oldProps);
   void setSelectedCount(int count);
-  int addOrRestore(U_val* out, U_array* rows, bool restore);
+  enum class AddKind { Copy, Take, Restore };
+  int addOrRestore(U_val* out, U_array* rows, AddKind kind);
   void noteChange() {
     ++changeCount_;
     if (observer_) observer_(observerContext_);

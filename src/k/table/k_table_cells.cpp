@@ -344,7 +344,8 @@ int K_table::addRowsFromCsv(U_array* csv, bool allowEmpty, bool unselectFirst, b
     U_map::release(row);
   }
   if (unselectFirst) rowStore_->unselectAllRows();
-  rowStore_->addRows(nullptr, newRows);
+  // The rows were made here for the store alone: it keeps them as they are.
+  rowStore_->takeRows(nullptr, newRows);
   U::releaseArray(&newRows);
   return Ok;
 }

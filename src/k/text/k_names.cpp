@@ -81,7 +81,8 @@ int readStandardNameSymbol(const char16_t* text, U_symbol** out) {
     // Stop scanning a long text as soon as its name is known to be too long.
     if (end > kMaxStandardNameLength) return 1;
   }
-  *out = U::internSymbolPrefix(start, uint32_t(end));
+  // Without trailing blanks the name is the rest of the text as it stands.
+  *out = start[end] == 0 ? U::internSymbol(start) : U::internSymbolPrefix(start, uint32_t(end));
   return 0;
 }
 

@@ -70,6 +70,11 @@ class TextSink {
     out_->appendWcs(run_);
     n_ = 0;
   }
+  // Units that need no look one by one, appended at once.
+  void putUnits(const char16_t* units, uint32_t n) {
+    if (n_) flush();
+    out_->appendWcs(units, n);
+  }
 
  private:
   static constexpr int kRun = 64;
@@ -321,8 +326,10 @@ int U_lexer::lexString(const char16_t* text, U_array* out) {
       continue;
     }
     if (isControl(c)) return -1;  // the terminating 0 included: unterminated
-    sink.put(c);
-    ++p;
+    // A long text is mostly plain units: they go over in runs.
+    const char16_t* run = p;
+    while (*p != u'"' && *p != u'\\' && !isControl(*p)) ++p;
+    sink.putUnits(run, uint32_t(p - run));
   }
   sink.flush();
   return p - text > kMaxTokenUnits ? -1 : static_cast<int>(p - text);

@@ -69,6 +69,11 @@ void countZeros(const uint8_t* bytes, size_t size, size_t* even, size_t* odd) {
 void utf8Source(const uint8_t* bytes, size_t size, InternalTextSink& sink) {
   size_t pos = startsWithUtf8Mark(bytes, size) ? 3 : 0;
   while (pos < size) {
+    // Most stored text is ASCII: one byte, one unit.
+    if (bytes[pos] < 0x80) {
+      sink.put(char32_t(bytes[pos++]));
+      continue;
+    }
     char32_t c;
     size_t used;
     if (U_char::readUtf8CodePoint(bytes, pos, size, &c, &used) == Ok) {

@@ -139,6 +139,13 @@ TEST_CASE("Lines split into fields by their kind", "[csv]") {
       {u"a\tb\t", kTab, true, {"a", "b", ""}},
       {u"\"\"", kTab, true, {""}},
       {u"\"", kTab, true, {"\""}},
+      // tab-separated fields: spaces at both ends go, a line feed inside goes
+      // and the quotes of the field that is left
+      {u"  a b  \t   \t c", kTab, true, {"a b", "", "c"}},
+      {u" a\nb \t\n c \n", kTab, true, {"ab", "c"}},
+      {u"  \"q r\"  \tz", kTab, true, {"q r", "z"}},
+      {u"  \"q r\"  \tz", kTab, false, {"\"q r\"", "z"}},
+      {u"\"a\n\"\"b\"\t\n\"c\"", kTab, true, {"a\"b", "c"}},
       // a CR is an ordinary character
       {u"a,b\r", K_file::CsvComma, true, {"a", "b\r"}},
       {u"a,\"b\"\r", K_file::CsvComma, true, {"a", "b"}},

@@ -4,6 +4,7 @@
 // fail or whose store is gone; the store as scripts reach it.
 #include <catch.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,102 @@ TEST_CASE("row store: removal by identity, shared sids, change tracking", "[k][t
     CHECK(changed.getMapZ()->length() == 1);
     CHECK(changed.getMapZ()->containsKey(U_val(U::internSymbol(u"b"))));
   }
+}
+
+TEST_CASE("row store: rows handed over are kept themselves only where a copy would be the same",
+          "[k][table][rowStore]") {
+  // Each row goes once through takeRows and, built again, once through
+  // addRows into a second store: both stores must hold the same rows, and
+  // the first the very map only where no one else could see a change of it.
+  U_symbol* label = U::internSymbol(u"label");
+  U_symbol* list = U::internSymbol(u"list");
+  int object = 0;
+  struct Case {
+    const char* what;
+    std::function<void(U_map*, U_val* keep)> fill;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"numbers, a symbol and a text of its own",
+       [&](U_map* row, U_val*) {
+         row->setAtKey(S::name.get(), U_val(U::internSymbol(u"peony")));
+         row->setAtKey(U::internSymbol(u"count"), U_val(3));
+         row->setAtKey(U::internSymbol(u"price"), U_val(5.5));
+         row->setAtKey(label, U_val::newText(u"red"));
+       },
+       true},
+      {"a list of numbers of its own",
+       [&](U_map* row, U_val*) {
+         U_val numbers(false, new U_array);
+         numbers.getArrayZ()->pushInt(4);
+         numbers.getArrayZ()->pushInt(5);
+         row->setAtKey(list, numbers);
+       },
+       true},
+      {"a row someone else holds", [&](U_map* row, U_val* keep) { *keep = U_val(row); }, false},
+      {"a text someone else holds",
+       [&](U_map* row, U_val* keep) {
+         *keep = U_val::newText(u"shared");
+         row->setAtKey(label, *keep);
+       },
+       false},
+      {"a list of values", [&](U_map* row, U_val*) { row->setAtKey(list, readValue(u"[a b]")); }, false},
+      {"a map inside", [&](U_map* row, U_val*) { row->setAtKey(list, readValue(u"{[a 1]}")); }, false},
+      {"an object map", [&](U_map* row, U_val*) { row->attachObject(U::internSymbol(u"testThing"), &object, nullptr); },
+       false},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    Store taking, copying;
+    U_val keptByTaking, keptByCopying;
+    U_val given(false, new U_map);
+    c.fill(given.getMapZ(), &keptByTaking);
+    U_map* givenMap = given.getMapZ();
+    U_val takenRows = U_val::newArray({given});
+    given = U_val();
+    U_val copy(false, new U_map);
+    c.fill(copy.getMapZ(), &keptByCopying);
+    U_val copiedRows = U_val::newArray({copy});
+    copy = U_val();
+
+    U_val added;
+    REQUIRE(taking->takeRows(&added, takenRows.getArrayZ()) == Ok);
+    REQUIRE(copying->addRows(nullptr, copiedRows.getArrayZ()) == Ok);
+    REQUIRE(taking->rows()->length() == 1);
+    U_map* stored = taking->rows()->mapAtIndexZ(0);
+    CHECK((stored == givenMap) == c.taken);
+    CHECK(added.getArrayZ()->mapAtIndexZ(0) == stored);
+    CHECK(printed(U_val(taking->rows())) == printed(U_val(copying->rows())));
+    CHECK(K_rowStoreApi::isRowSelected(stored));
+    CHECK(taking->numSelectedRows() == 1);
+    CHECK(taking->nextSid() == 2);
+    // What another holder sees is never touched by the store.
+    if (keptByTaking.isMap()) CHECK_FALSE(keptByTaking.getMapZ()->valAtKey(S::sid.get()).isDefined());
+    if (keptByTaking.isArray()) CHECK(stored->valAtKey(label).getArrayZ() != keptByTaking.getArrayZ());
+    // The caller's array going does not take the stored row with it.
+    takenRows = U_val();
+    CHECK(printed(U_val(taking->rows())) == printed(U_val(copying->rows())));
+    // Undone and redone, the row comes back as it was stored.
+    REQUIRE(taking->undoOrRedo(false) == Ok);
+    CHECK(taking->rows()->length() == 0);
+    REQUIRE(taking->undoOrRedo(true) == Ok);
+    CHECK(printed(U_val(taking->rows())) == printed(U_val(copying->rows())));
+  }
+}
+
+TEST_CASE("row store: a keyed store takes handed-over rows as it adds them", "[k][table][rowStore]") {
+  KeyedStore store;
+  addText(store.s, u"[{[name a]}]");
+  U_val rows = readValue(u"[{[name a] [n 1]} {[n 2]} {[name b] [n 3]} {[name b] [n 4]}]");
+  U_map* b = rows.getArrayZ()->mapAtIndexZ(2);
+  REQUIRE(store->takeRows(nullptr, rows.getArrayZ()) == Ok);
+  // The duplicate key, the missing key and the second b are skipped.
+  REQUIRE(store->rows()->length() == 2);
+  CHECK(store->rows()->mapAtIndexZ(1) == b);
+  U_map* found = nullptr;
+  REQUIRE(store->findRowByKey(U_val(U::internSymbol(u"b")), &found) == Ok);
+  CHECK(found == b);
+  CHECK(found->valAtKey(U::internSymbol(u"n")).getIntZ() == 3);
 }
 
 TEST_CASE("row store undo: an addition undone and redone", "[k][table][rowStore][undo]") {

@@ -224,6 +224,7 @@ TEST_CASE("U_string UTF-8 decoder", "[u_string]") {
       {{'a', 0xC0, 0x80, 0xFF, 'b'}, u"ab"},
       {{0xF0, 0x9F, 0x98, 0x80, 0x07}, u"\U0001F600"},
       {{'x', 0xEF, 0xBB, 0xBF}, u"x\ufeff"},  // only a leading mark is skipped
+      {{'a', 0xC3, 0xA9, 'b', 0x01, 'c', 0xC3}, u"a\u00e9bc"},  // ASCII around a pair, a control, a cut end
   };
   // clang-format on
   for (const Case& k : cases) {
