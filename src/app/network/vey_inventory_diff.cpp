@@ -76,21 +76,25 @@ class TextRows {
   bool read(const U_val& value) {
     const char16_t* wcs = value.getWcsPermissive();
     std::u16string_view all = wcs ? std::u16string_view(wcs) : std::u16string_view();
+    // The lines and the widest of them in one walk over the text.
     std::vector<std::u16string_view> lines;
-    for (size_t start = 0;;) {
-      size_t lf = all.find(u'\n', start);
-      std::u16string_view line = all.substr(start, lf == all.npos ? all.npos : lf - start);
-      if (lf == all.npos) {
-        if (!line.empty()) lines.push_back(line);
-        break;
-      }
-      lines.push_back(line);
-      start = lf + 1;
-    }
     size_t widest = 0;
-    for (std::u16string_view line : lines)
-      widest = std::max<size_t>(widest, size_t(std::count(line.begin(), line.end(), u'\t')) + 1);
-    if (lines.empty()) widest = 0;
+    size_t start = 0, tabs = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const char16_t c = all[i];
+      if (c == u'\t') {
+        ++tabs;
+      } else if (c == u'\n') {
+        lines.push_back(all.substr(start, i - start));
+        widest = std::max(widest, tabs + 1);
+        start = i + 1;
+        tabs = 0;
+      }
+    }
+    if (start < all.size()) {
+      lines.push_back(all.substr(start));
+      widest = std::max(widest, tabs + 1);
+    }
     if (widest > UINT32_MAX || lines.size() > UINT32_MAX ||
         (widest && lines.size() > SIZE_MAX / sizeof(std::u16string_view) / widest))
       return false;
@@ -106,12 +110,14 @@ class TextRows {
     for (size_t r = 0; r < lines.size(); ++r) {
       std::u16string_view line = lines[r];
       size_t c = 0;
-      for (size_t start = 0;; ++c) {
-        size_t tab = line.find(u'\t', start);
-        fields_[r * widest + c] = trimmed(line.substr(start, tab == line.npos ? line.npos : tab - start));
-        if (tab == line.npos) break;
-        start = tab + 1;
+      std::u16string_view* row = &fields_[r * widest];
+      size_t from = 0;
+      for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != u'\t') continue;
+        row[c++] = trimmed(line.substr(from, i - from));
+        from = i + 1;
       }
+      row[c] = trimmed(line.substr(from));
     }
     return true;
   }

@@ -98,6 +98,9 @@ void refuseOverlongCells(U_array* table) {
   for (uint32_t r = 1; r < table->length(); ++r) {
     U_array* row = table->arrayAtIndexZ(r);
     for (uint32_t c = 0; c < row->length(); ++c) {
+      // A text has no more code points than units: most cells need no count.
+      const U_array* cell = row->arrayAtIndexZ(c);
+      if (cell && cell->isString() && cell->stringLength() <= kMaxCellCodePoints) continue;
       const char16_t* text = K_file::fieldText(row->valAtIndex(c));
       if (!text || codePoints(text) <= kMaxCellCodePoints) continue;
       row->setAtIndex(c, U_val::newText(u""));

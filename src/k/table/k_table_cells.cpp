@@ -336,7 +336,9 @@ int K_table::addRowsFromCsv(U_array* csv, bool allowEmpty, bool unselectFirst, b
     for (uint32_t j = 0; fields && j < fields->length() && j < targets.size(); ++j) {
       if (!targets[j]) continue;
       const Target& target = *targets[j];
-      const char16_t* text = K_file::fieldText(fields->valAtIndex(j));
+      // A text cell is read where it lies, without a value made for it.
+      U_array* cell = fields->arrayAtIndexZ(j);
+      const char16_t* text = cell && cell->isString() ? cell->stringBuffer() : K_file::fieldText(fields->valAtIndex(j));
       U_val v = readCellText(nullptr, target.column, text ? text : u"", S::kw_defaultIfInvalid.get(), target.native);
       if (!(v.isSymbol() && v.getSymbolZ() == S::error.get())) row->setAtKey(target.key, v);
     }

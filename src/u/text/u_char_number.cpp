@@ -3,6 +3,7 @@
 // the "C" locale is used so that a comma-decimal process locale cannot change
 // what a file means.
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -41,6 +42,36 @@ struct NumberText {
   }
 };
 
+// A plain decimal (sign, digits, point, digits; no exponent) of at most 15
+// digits: the digits and the power of ten are both exact doubles, so their
+// quotient rounds once, to the double strtod gives. False for anything else.
+bool readPlainDecimal(const char* text, double* value, size_t* used) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  size_t i = 0;
+  const bool negative = text[0] == '-';
+  if (text[0] == '-' || text[0] == '+') ++i;
+  uint64_t digits = 0;
+  int count = 0, fraction = 0;
+  for (bool point = false;; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + uint64_t(c - '0');
+      fraction += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || text[i] == 'e' || text[i] == 'E') return false;
+  const double magnitude = double(digits) / kPowersOfTen[fraction];
+  *value = negative ? -magnitude : magnitude;
+  *used = i;
+  return true;
+}
+
 }  // namespace
 
 double fastWcstod(const char16_t* text, const char16_t** end) {
@@ -49,6 +80,12 @@ double fastWcstod(const char16_t* text, const char16_t** end) {
     return 0;
   }
   NumberText number(text, true);
+  double plain = 0;
+  size_t used = 0;
+  if (readPlainDecimal(number.narrow, &plain, &used)) {
+    number.setEnd(text, number.narrow + used, end);
+    return plain;
+  }
   char* convertedEnd = number.narrow;
   double value = strtod_l(number.narrow, &convertedEnd, U::cLocale());
   number.setEnd(text, convertedEnd, end);

@@ -2,6 +2,8 @@
 // and guessing which of them a file holds. Decoders never fail: bytes that do
 // not decode are dropped, line breaks become lone line feeds and control
 // characters vanish, so that what reaches the rest of the program is clean.
+#include <algorithm>
+
 #include "u/text/u_string.h"
 
 namespace U_string {
@@ -131,6 +133,22 @@ char16_t* decode(const uint8_t* bytes, size_t size, Source source) {
   return writer.out;
 }
 
+// UTF-8 never gives more units than it has bytes: one pass into room for
+// that many, and a fitted copy only when much of the room went unused.
+char16_t* decodeUtf8(const uint8_t* bytes, size_t size) {
+  if (!bytes) size = 0;
+  InternalTextSink writer;
+  writer.out = new char16_t[size + 1];
+  utf8Source(bytes, size, writer);
+  writer.finish();
+  writer.out[writer.n] = 0;
+  if (writer.n + writer.n / 8 >= size) return writer.out;
+  char16_t* fitted = new char16_t[writer.n + 1];
+  std::copy(writer.out, writer.out + writer.n + 1, fitted);
+  delete[] writer.out;
+  return fitted;
+}
+
 char16_t* decodeUtf16(const uint8_t* bytes, size_t size, bool bigEndian) {
   return decode(bytes, size, [bigEndian](const uint8_t* b, size_t n, InternalTextSink& sink) {
     utf16Source(b, n, bigEndian, sink);
@@ -139,9 +157,7 @@ char16_t* decodeUtf16(const uint8_t* bytes, size_t size, bool bigEndian) {
 
 }  // namespace
 
-char16_t* newInternalWcsFromUtf8EncodedText(const uint8_t* bytes, size_t size) {
-  return decode(bytes, size, utf8Source);
-}
+char16_t* newInternalWcsFromUtf8EncodedText(const uint8_t* bytes, size_t size) { return decodeUtf8(bytes, size); }
 
 char16_t* newInternalWcsFromUtf16EncodedText(const uint8_t* bytes, size_t size, int byteOrderMode) {
   bool bigEndian =

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "u/text/u_c_locale.h"
 #include "u/text/u_char.h"
 
 namespace {
@@ -101,6 +102,77 @@ TEST_CASE("U_char fastWcstod and fastWcstoi", "[u_char]") {
   end = u"x";
   CHECK(U_char::fastWcstoi(nullptr, &end) == 0);
   CHECK(end == nullptr);
+}
+
+TEST_CASE("U_char fastWcstod gives the C library's double and end for every decimal", "[u_char]") {
+  // Plain decimals take a short way: each must give the very bits and end
+  // of strtod in the "C" locale, also where the short way has to give up.
+  auto same = [](const std::string& narrow) {
+    std::u16string text(narrow.begin(), narrow.end());
+    const char16_t* end = nullptr;
+    const double got = U_char::fastWcstod(text.c_str(), &end);
+    char* libraryEnd = nullptr;
+    const double expected = strtod_l(narrow.c_str(), &libraryEnd, U::cLocale());
+    const size_t expectedEnd = libraryEnd == narrow.c_str() ? 0 : size_t(libraryEnd - narrow.c_str());
+    INFO(narrow);
+    CHECK(std::memcmp(&got, &expected, sizeof got) == 0);
+    CHECK(size_t(end - text.c_str()) == expectedEnd);
+  };
+  for (const char* narrow : {"0",
+                             "-0",
+                             "+0",
+                             "-0.0",
+                             "5.",
+                             ".5",
+                             "-.5",
+                             "+.25",
+                             ".",
+                             "-",
+                             "+",
+                             "-.",
+                             "5.50",
+                             "0.1",
+                             "0.3",
+                             "2.675",
+                             "123456789012345",
+                             "1234567890123456",
+                             "0.000000000000001",
+                             "0.0000000000000001",
+                             "999999999999999.",
+                             "9007199254740993",
+                             "1.7976931348623157",
+                             "1.5e3",
+                             "1.5E",
+                             "5.e3",
+                             "1..5",
+                             "12-3",
+                             "1/2",
+                             "3 4",
+                             "76200"})
+    same(narrow);
+  // Digits with a point anywhere or nowhere, a sign or none, and what may
+  // follow a number in a cell.
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  auto next = [&state](uint32_t n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return uint32_t(state % n);
+  };
+  const char* const signs[] = {"", "-", "+"};
+  const char* const tails[] = {"", "x", ",", " ", ".", "e5", "E-2", "%", "\"", ";1"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string narrow = signs[next(3)];
+    const uint32_t digits = 1 + next(18);
+    const uint32_t point = next(digits + 2);
+    for (uint32_t d = 0; d < digits; ++d) {
+      if (d == point) narrow += '.';
+      narrow += char('0' + next(10));
+    }
+    if (point == digits) narrow += '.';
+    narrow += tails[next(10)];
+    same(narrow);
+  }
 }
 
 TEST_CASE("U_char number conversions ignore a comma-decimal locale", "[u_char]") {
