@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -67,7 +68,27 @@ std::u16string printed(const U_val& v) {
   return p ? p : u"";
 }
 
-// The columns of the prepared table by key.
+// The printed texts of the numbers an import writes again and again (times,
+// delays, device counts and chain numbers repeat over thousands of rows),
+// each printed once. Reals are kept by their bits: 0.0 and -0.0 print apart.
+template <typename Key, typename Number>
+std::u16string printedOnce(Key key, Number n) {
+  thread_local std::unordered_map<Key, std::u16string> texts;
+  auto found = texts.find(key);
+  if (found != texts.end()) return found->second;
+  // Bounded, so that an import of many distinct numbers does not keep them.
+  if (texts.size() >= 65536) texts.clear();
+  return texts.emplace(key, printed(U_val(n))).first->second;
+}
+std::u16string printedInt(int32_t n) { return printedOnce(n, n); }
+std::u16string printedReal(double d) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &d, sizeof bits);
+  return printedOnce(bits, d);
+}
+
+// The columns of the prepared table by key. Every cell of every row is
+// found through here: a key is looked for as it stands, never copied.
 class Columns {
  public:
   explicit Columns(U_array* header) {
@@ -75,13 +96,17 @@ class Columns {
       if (const char16_t* key = importCellOfRow(header, int32_t(i))) at_.emplace(key, int32_t(i));
   }
   int32_t operator[](std::u16string_view key) const {
-    auto found = at_.find(std::u16string(key));
+    auto found = at_.find(key);
     return found == at_.end() ? -1 : found->second;
   }
   bool has(std::u16string_view key) const { return (*this)[key] >= 0; }
 
  private:
-  std::unordered_map<std::u16string, int32_t> at_;
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>{}(key); }
+  };
+  std::unordered_map<std::u16string, int32_t, Hash, std::equal_to<>> at_;
 };
 
 // One data row seen through the column map.
@@ -107,7 +132,7 @@ class Cells {
 };
 
 // The seconds text of milliseconds ("2.85", "3.0").
-std::u16string seconds(int64_t ms) { return printed(U_val(double(ms) / 1000.0)); }
+std::u16string seconds(int64_t ms) { return printedReal(double(ms) / 1000.0); }
 
 bool readWhole(int32_t* out, const char16_t* t) { return t && K_string::readIntStrict(out, t) == Ok; }
 
@@ -117,6 +142,23 @@ bool readGeneralTime(int32_t* ms, const char16_t* t) {
 
 // The effect text a row is parsed by: its vdl, else its description.
 std::u16string effectTextOf(const Cells& row) { return row.blank(u"vdl") ? row.str(u"description") : row.str(u"vdl"); }
+
+// The answers of a test of effect texts, each text tested once: an import
+// asks them of every row, and rows of one product repeat their texts.
+class TextTests {
+ public:
+  template <typename Test>
+  bool answer(const std::u16string& text, Test test) {
+    auto found = answers_.find(text);
+    if (found != answers_.end()) return found->second;
+    const bool yes = test(text.c_str());
+    answers_.emplace(text, yes);
+    return yes;
+  }
+
+ private:
+  std::unordered_map<std::u16string, bool> answers_;
+};
 
 // ---- Preparation ------------------------------------------------------------------------
 
@@ -150,6 +192,11 @@ struct Preparation {
   // Chain spans already found, by effect text, devices and whether the
   // file gave them: copies of one row, and rows of one product, parse once.
   std::map<std::u16string, int64_t> spans;
+  TextTests chainWords;
+  bool impliesChainWord(const std::u16string& description) {
+    return chainWords.answer(description,
+                             [](const char16_t* t) { return Vdl_descriptions::descriptionImpliesChain(t); });
+  }
 };
 
 // The devices of a chain from the part template of its effect text; 1 when
@@ -184,13 +231,13 @@ void expandByChainQuantity(Preparation& prep, U_array* rows, const Columns& colu
     int32_t q = -1;
     if (!readWhole(&q, cells.get(u"numDevices"))) q = -1;
     const std::u16string effect = cells.str(u"description");
-    if (!Vdl_descriptions::descriptionImpliesChain(effect.c_str()) || !cells.blank(u"chainRef")) {
+    if (!prep.impliesChainWord(effect) || !cells.blank(u"chainRef")) {
       out->push(U_val(row));
       return;
     }
     const int32_t copies = q < 0 ? 1 : cappedCount(q, r, u"chains");
     const std::u16string vdl = cells.blank(u"vdl") ? effect : cells.str(u"vdl");
-    const std::u16string devices = printed(U_val(chainDevicesOf(prep.builder, vdl)));
+    const std::u16string devices = printedInt(chainDevicesOf(prep.builder, vdl));
     for (int32_t i = 0; i < copies; ++i) {
       U_val copy = clonedRow(row);
       Cells(copy.getArrayZ(), columns).set(u"numDevices", devices);
@@ -211,7 +258,7 @@ int64_t chainSpanMs(Preparation& prep, const Cells& row, int32_t n, bool fileGav
       Vey_partsImport::readTimeInUnits(&durationMs, row.get(u"duration"), prep.durationUnits) == Ok)
     return durationMs;
   const std::u16string effect = effectTextOf(row);
-  const std::u16string key = effect + u"#" + printed(U_val(n)) + (fileGaveDevices ? u"#file" : u"#");
+  const std::u16string key = effect + u"#" + printedInt(n) + (fileGaveDevices ? u"#file" : u"#");
   auto found = prep.spans.find(key);
   if (found != prep.spans.end()) return found->second;
   const int64_t span = parsedChainSpanMs(prep, effect, n, fileGaveDevices);
@@ -244,9 +291,8 @@ int64_t chainCopyDelayMs(Preparation& prep, int64_t spanMs, int32_t i, int32_t n
 
 // A chain word, or effects of several devices listed with "+" (one
 // effect per device of the chain).
-bool impliesChain(const std::u16string& description, int32_t devices) {
-  return Vdl_descriptions::descriptionImpliesChain(description.c_str()) ||
-         (devices >= 2 && description.find(u'+') != std::u16string::npos);
+bool impliesChain(Preparation& prep, const std::u16string& description, int32_t devices) {
+  return prep.impliesChainWord(description) || (devices >= 2 && description.find(u'+') != std::u16string::npos);
 }
 
 // The text of the first count angles of a fan. The cut is found on the
@@ -278,7 +324,7 @@ void expandIntoDevices(Preparation& prep, U_array* rows, const Columns& columns)
     const int32_t policy = prep.options.impliedChainPolicy;
     const bool newChain =
         columns.has(u"chainRef") && !hasChain &&
-        ((policy >= 1 && policy <= 3 && n >= policy + 1) || impliesChain(cells.str(u"description"), n));
+        ((policy >= 1 && policy <= 3 && n >= policy + 1) || impliesChain(prep, cells.str(u"description"), n));
     if (n == -1) {
       cells.set(u"numDevices", u"1");
       n = 1;
@@ -291,7 +337,7 @@ void expandIntoDevices(Preparation& prep, U_array* rows, const Columns& columns)
     // A fan longer than the cut is read from its first angles only: each
     // copy's angle is found from the start of the text.
     const std::u16string fan = tilt && angles > n ? firstAngles(tilt, n) : std::u16string(tilt ? tilt : u"");
-    const std::u16string chain = newChain ? printed(U_val(++prep.chainCounter)) : u"";
+    const std::u16string chain = newChain ? printedInt(++prep.chainCounter) : u"";
     const int64_t spanMs = (newChain || hasChain) && n > 1 ? chainSpanMs(prep, cells, n, fileGaveDevices) : -1;
     for (int32_t i = 0; i < n; ++i) {
       U_val copy = clonedRow(row);
@@ -305,7 +351,7 @@ void expandIntoDevices(Preparation& prep, U_array* rows, const Columns& columns)
       if (newChain) c.set(u"chainRef", chain);
       if (newChain || hasChain) {
         const int64_t delay = chainCopyDelayMs(prep, spanMs, i, n);
-        c.set(u"externalDelay", printed(U_val(int32_t(-std::min<int64_t>(delay, INT32_MAX)))));
+        c.set(u"externalDelay", printedInt(int32_t(-std::min<int64_t>(delay, INT32_MAX))));
       }
       out->push(copy);
     }
@@ -368,6 +414,7 @@ struct RowContext {
   const ShowImportOptions& options;
   const Columns& columns;
   bool filePan;  // the file had a pan column
+  TextTests& cakeWords;
 };
 
 void convertTimes(const RowContext& ctx, const Cells& row) {
@@ -432,8 +479,9 @@ bool isAimable(const RowContext& ctx, const Cells& row) {
   bool aimable = true;
   if (ctx.host) {
     std::shared_ptr<const Vdl_vocabulary> vocab = ctx.builder.vocabulary();
-    if (vocab && (Vdl_descriptions::descriptionImpliesCake(*vocab, row.str(u"vdl").c_str()) ||
-                  Vdl_descriptions::descriptionImpliesCake(*vocab, row.str(u"description").c_str())))
+    const auto impliesCake = [&](const char16_t* t) { return Vdl_descriptions::descriptionImpliesCake(*vocab, t); };
+    if (vocab && (ctx.cakeWords.answer(row.str(u"vdl"), impliesCake) ||
+                  ctx.cakeWords.answer(row.str(u"description"), impliesCake)))
       aimable = false;
   }
   const std::u16string type = row.str(u"partType");
@@ -521,7 +569,7 @@ void convertAngles(const RowContext& ctx, const Cells& row) {
         if (*p == u'I' || *p == u'|') break;
       }
     }
-    row.set(u"tilt", tilt != 0 ? printed(U_val(tilt)) : u"");
+    row.set(u"tilt", tilt != 0 ? printedReal(tilt) : u"");
   }
   if (!row.has(u"pan")) return;
   double pan = 0;
@@ -532,7 +580,7 @@ void convertAngles(const RowContext& ctx, const Cells& row) {
   } else {
     pan = tilt != 0 || (aimable && !fromDirection) ? 90 : 0;
   }
-  row.set(u"pan", pan != 0 ? printed(U_val(pan)) : u"");
+  row.set(u"pan", pan != 0 ? printedReal(pan) : u"");
 }
 
 U_symbol* pyrodigitalModuleType(int32_t timeBase) {
@@ -626,8 +674,9 @@ U_val taggedRow(const char16_t* tag, const std::vector<std::u16string>& cells, u
   U_array* a = out.getArrayZ();
   a->reserve(width);
   a->push(U_val::newText(tag));
-  for (const std::u16string& c : cells) a->push(text(c));
+  // Most cells are empty: they share one empty text, as the padding does.
   const U_val empty = U_val::newText(u"");
+  for (const std::u16string& c : cells) a->push(c.empty() ? empty : text(c));
   while (a->length() < width) a->push(empty);
   return out;
 }
@@ -656,9 +705,12 @@ class CompletionCache {
         return;
       }
       counter = &(*args.chainDevices)[chain];
-      key = printed(U_val(*counter)) + u'\x1e';
+      key = printedInt(*counter) + u'\x1e';
     }
-    for (const std::u16string& k : keys_) key += row.str(k) + u'\x1f';
+    for (const std::u16string& k : keys_) {
+      if (const char16_t* cell = row.get(k)) key += cell;
+      key += u'\x1f';
+    }
     auto found = done_.find(key);
     if (found == done_.end()) {
       Vey_partsImport::completeRowFromDescription(row.row(), builder, args);
@@ -700,7 +752,7 @@ U_val newShowTablesFromImportCsv(Vey_showImportHost* host, Vdl_builder& builder,
   removeDescriptionCounts(rows, columns);
   int32_t durationUnits = options.durationUnits;
   Vey_partsImport::guessDurationUnits(&durationUnits, rows, analysis.info.durationColumn, options.durationUnits);
-  Preparation prep{builder, options, durationUnits, analysis.info.chainCounterStart, {}};
+  Preparation prep{builder, options, durationUnits, analysis.info.chainCounterStart, {}, {}};
   if (options.chainQuantityMeaning == 1) expandByChainQuantity(prep, rows, columns);
   expandIntoDevices(prep, rows, columns);
   Vey_partsImport::PartsImportOptions units;
@@ -740,7 +792,8 @@ U_val newShowTablesFromImportCsv(Vey_showImportHost* host, Vdl_builder& builder,
   completion.chainDevices = &chainDevices;
   completion.prefireUnits = options.prefireUnits;
   completion.fromHbs = options.fromHbs;
-  const RowContext ctx{host, builder, options, columns, !analysis.info.noPanColumn};
+  TextTests cakeWords;
+  const RowContext ctx{host, builder, options, columns, !analysis.info.noPanColumn, cakeWords};
   const std::u16string defaultPosition = host ? host->defaultPositionName() : u"||Default";
   CompletionCache completions(columns);
   Vey_importPartNumbers partNumbers;
