@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -91,6 +92,22 @@ std::u16string textOf(const U_val& v) {
 U_val text(const std::u16string& s) { return U_val::newText(s.c_str(), int(s.size())); }
 U_val printed(double d) { return U_val::newFormatted(u"~p", {U_val(d)}); }
 
+// Printed reals kept by their bits (0.0 and -0.0 print apart): the times,
+// delays and prefires of thousands of items repeat a few values.
+class PrintedReals {
+ public:
+  U_val operator()(double d) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    auto found = texts_.find(bits);
+    if (found == texts_.end()) found = texts_.emplace(bits, textOf(printed(d))).first;
+    return text(found->second);
+  }
+
+ private:
+  std::unordered_map<uint64_t, std::u16string> texts_;
+};
+
 // Degrees of a vector [a b ...] (0 for [0 0]); false when it is no vector.
 bool vectorTilt(const U_val& v, double* degrees) {
   if (!v.isArray() || v.length() < 2 || !v[0].isNumber() || !v[1].isNumber()) return false;
@@ -123,7 +140,7 @@ std::u16string sizeText(const U_val& caliber) {
 
 struct Position {
   U_val name;
-  double x, y, z;
+  std::u16string coordinates;  // "x y z", printed once for all its items
 };
 
 struct Row {
@@ -151,8 +168,10 @@ std::unordered_map<int64_t, Position> readPositions(const U_val& script) {
     U_val xyz = p[2];
     if (!xyz.isArray() || xyz.length() != 3 || !xyz[0].isNumber() || !xyz[1].isNumber() || !xyz[2].isNumber()) continue;
     if (positions.count(id)) continue;
-    positions[id] = {text(textOf(p[0])), xyz[0].doublePermissiveZ(), xyz[1].doublePermissiveZ(),
-                     xyz[2].doublePermissiveZ() + kPositionLift};
+    const U_val coordinates =
+        U_val::newFormatted(u"~p ~p ~p", {U_val(xyz[0].doublePermissiveZ()), U_val(xyz[1].doublePermissiveZ()),
+                                          U_val(xyz[2].doublePermissiveZ() + kPositionLift)});
+    positions[id] = {text(textOf(p[0])), textOf(coordinates)};
   }
   return positions;
 }
@@ -342,14 +361,14 @@ U_val newShowRowsFromScriptCsv(const U_val& script) {
         auto found = positions.find(positionId);
         if (found != positions.end()) {
           row.position = found->second.name;
-          row.coordinates = U_val::newFormatted(
-              u"~p ~p ~p", {U_val(found->second.x), U_val(found->second.y), U_val(found->second.z)});
+          row.coordinates = text(found->second.coordinates);
         }
       }
       rows.push_back(std::move(row));
     }
   }
 
+  PrintedReals printedReal;
   for (const Row& row : rows) {
     int64_t ticks = row.ticks, delayTicks = 0;
     double prefire = row.prefire;
@@ -360,11 +379,12 @@ U_val newShowRowsFromScriptCsv(const U_val& script) {
       if (chain.hasPrefire) prefire = chain.prefire;
     }
     U_val empty = U_val::newText(u"");
-    table.push(U_val::newArray(
-        {printed(double(ticks) / kTicksPerSecond), printed(double(delayTicks) / kTicksPerSecond), printed(prefire),
-         row.name, row.size, row.chain > 0 ? U_val::newFormatted(u"~p", {U_val(row.chain)}) : empty, row.category,
-         row.tilt != 0 ? printed(row.tilt) : empty, row.position.isDefined() ? row.position : empty, row.vdl, row.part,
-         row.vendorPart, row.coordinates.isDefined() ? row.coordinates : empty}));
+    table.push(
+        U_val::newArray({printedReal(double(ticks) / kTicksPerSecond),
+                         printedReal(double(delayTicks) / kTicksPerSecond), printedReal(prefire), row.name, row.size,
+                         row.chain > 0 ? U_val::newFormatted(u"~p", {U_val(row.chain)}) : empty, row.category,
+                         row.tilt != 0 ? printedReal(row.tilt) : empty, row.position.isDefined() ? row.position : empty,
+                         row.vdl, row.part, row.vendorPart, row.coordinates.isDefined() ? row.coordinates : empty}));
   }
   return table;
 }
