@@ -35,6 +35,7 @@ class FakeHost : public Vey_importExportHost {
     std::string pathname;
     std::string firstCell;
     size_t rows;
+    size_t scriptRows;
     bool fromShowText;
     bool merge;
   };
@@ -59,7 +60,12 @@ class FakeHost : public Vey_importExportHost {
   int loadShowFile(const char16_t* pathname, U_array* rows, bool fromShowText, bool merge) override {
     const char16_t* first =
         rows && rows->length() ? U_val(rows->valAtIndex(0))[0].stringOrArrayStringBuffer() : nullptr;
-    loads.push_back({u8(pathname), first ? u8(first) : "", rows ? rows->length() : 0, fromShowText, merge});
+    size_t scriptRows = 0;
+    for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+      const char16_t* tag = U_val(rows->valAtIndex(i))[0].stringOrArrayStringBuffer();
+      if (tag && u8(tag) == "##scriptRow") ++scriptRows;
+    }
+    loads.push_back({u8(pathname), first ? u8(first) : "", rows ? rows->length() : 0, scriptRows, fromShowText, merge});
     return loadAnswer;
   }
   void setPerUserSetting(U_symbol* key, const U_val& value) override {
@@ -223,6 +229,47 @@ TEST_CASE("importShow refuses damaged and hostile files before any show", "[impo
   CHECK(answer(host, u"[:importShow " + pathArg(folder + "/good.hbs") + u"]") == "ok");
   REQUIRE(host.loads.size() == 1);
   CHECK(host.loads[0].firstCell == "##partsHeader");
+}
+
+TEST_CASE("importShow cuts a cue file's rows that ask for too many devices", "[importExport]") {
+  FakeHost host;
+  const std::string folder = newScratchFolder();
+  REQUIRE_FALSE(folder.empty());
+  const auto fanOf = [](int angles) {
+    std::string fan;
+    for (int i = 0; i < angles; ++i) fan += (i ? "-" : "") + std::string(i % 2 ? "10" : "20");
+    return fan;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* answer;
+    size_t scriptRows;  // of the loaded tables; none loaded on error
+  };
+  // A cue asking for two billion devices, or a fan of 1,500 angles, gives
+  // the most rows one cue may give, and the plain cue after it imports too.
+  // A fan of 100,000 angles is a cell longer than an import reads: the file
+  // is refused before anything is converted.
+  const Case kCases[] = {
+      {"devices.csv", "Event Time,Effect Name,Number Of Devices\n1.0,Red Peony,2000000000\n2.0,Blue Peony,1\n", "ok",
+       1001},
+      {"fan.csv", "Event Time,Effect Name,Tilt\n1.0,Red Peony," + fanOf(1500) + "\n2.0,Blue Peony,\n", "ok", 1001},
+      {"long-fan.csv", "Event Time,Effect Name,Tilt\n1.0,Red Peony," + fanOf(100000) + "\n2.0,Blue Peony,\n", "error",
+       0},
+  };
+  for (const Case& c : kCases) {
+    INFO(c.name);
+    host.loads.clear();
+    const std::string path = folder + "/" + c.name;
+    writeFile(path, c.bytes);
+    CHECK(answer(host, u"[:importShow " + pathArg(path) + u"]") == c.answer);
+    if (c.scriptRows == 0) {
+      CHECK(host.loads.empty());
+      continue;
+    }
+    REQUIRE(host.loads.size() == 1);
+    CHECK(host.loads[0].scriptRows == c.scriptRows);
+  }
 }
 
 TEST_CASE("import and ASCII fix arguments", "[importExport]") {
