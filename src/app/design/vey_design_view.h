@@ -328,6 +328,10 @@ class Vey_designView : public K_callbackHandlerApi,
   // The angle changes (pan, tilt) that bring the dragged effect to the point
   // of its ring nearest the pointer; both 0 when no ring segment shows.
   void angleFromRing(double* outChange, const double* angles, const double* pointer, const double* canvasSize);
+  // The ring of the dragged effect as the pointer follows it and its guide
+  // circle shows it, for the event and its burst height: the pan ring
+  // rises with the tilt the event's row has now.
+  Vey_dragGeometry::EffectRing effectDragRing(const Vey_representedEvent& event, double burstHeight) const;
   // The plain move of the selected positions by the pointer (drag plane
   // through the start point; the model's frame when modelSid is not -1):
   // the positions session's answer, 1 when there was nothing to do.
@@ -408,6 +412,9 @@ class Vey_designView : public K_callbackHandlerApi,
     double turnStartAngle = 0;
     double turnApplied = 0;
     int32_t turnZone = 0;
+    // Where the pointer turning the widget was last (canvas points).
+    bool turnPointerSet = false;
+    double turnPointer[2] = {0, 0};
     // The effect-angle drag's offset applied last (pan, tilt).
     double angleApplied[2] = {0, 0};
     // The rectangle's positions and effects of its last move.

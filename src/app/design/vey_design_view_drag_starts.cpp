@@ -253,6 +253,18 @@ int Vey_designView::chooseRingAxis(double* outAngles, int32_t* outAxis, int32_t 
   return Ok;
 }
 
+Vey_dragGeometry::EffectRing Vey_designView::effectDragRing(const Vey_representedEvent& event,
+                                                            double burstHeight) const {
+  Vey_dragGeometry::EffectRing ring = drag_.effect.ring;
+  if (ring.choice == 1) {
+    U_dvec3 up;
+    U_math::rotateByQuaternion(U_dvec3::up(), ring.orientation, up);
+    const double tilt = rowNumber(event.row, S::tilt.get());
+    ring.point = ring.point + up * (std::cos(tilt * M_PI / 180) * burstHeight);
+  }
+  return ring;
+}
+
 void Vey_designView::angleFromRing(double* outChange, const double* angles, const double* pointer,
                                    const double* canvasSize) {
   outChange[0] = outChange[1] = 0;
@@ -260,15 +272,9 @@ void Vey_designView::angleFromRing(double* outChange, const double* angles, cons
   int generation = 0;
   if (!show_ || show_->representedEventBySid(drag_.effect.sid, &event, &generation) != Ok || !event) return;
   // 1. The ring runs through the burst point: its radius is the burst
-  // height. The pan ring rises with the effect's tilt.
+  // height.
   const double h = burstHeight(*event);
-  Vey_dragGeometry::EffectRing ring = drag_.effect.ring;
-  if (ring.choice == 1) {
-    U_dvec3 up;
-    U_math::rotateByQuaternion(U_dvec3::up(), ring.orientation, up);
-    const double tilt = rowNumber(event->row, S::tilt.get());
-    ring.point = ring.point + up * (std::cos(tilt * M_PI / 180) * h);
-  }
+  const Vey_dragGeometry::EffectRing ring = effectDragRing(*event, h);
   // 2. The ring's samples on the screen.
   constexpr int32_t kSamples = 72;
   std::vector<glm::dvec2> projected(kSamples + 1);

@@ -200,6 +200,8 @@ void Vey_designView::updatePositionDrag(const double* localPoint, const double* 
       dragProgress_.turnStarted = true;
     }
     hit.cursor[0] = localPoint[0], hit.cursor[1] = localPoint[1];
+    dragProgress_.turnPointerSet = true;
+    dragProgress_.turnPointer[0] = localPoint[0], dragProgress_.turnPointer[1] = localPoint[1];
     double angle = 0;
     int zone = 0;
     double turn = dragProgress_.turnApplied;

@@ -222,6 +222,12 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   key.push_back(turning ? dragProgress_.turnApplied : 0.0);
   key.push_back(turning ? double(dragProgress_.turnZone) : 0.0);
   key.push_back(turning ? double(drag_.position.rotateAxis) : 0.0);
+  key.push_back(turning && dragProgress_.turnPointerSet ? dragProgress_.turnPointer[0] : -1.0);
+  key.push_back(turning && dragProgress_.turnPointerSet ? dragProgress_.turnPointer[1] : -1.0);
+  key.push_back(handleHighlighted_);
+  // A rectangle being drawn changes the selection under the widget.
+  const bool rectangleDrawn = dragState_ == 7 && drag_.rectangle.drawn;
+  key.push_back(rectangleDrawn ? 1.0 : 0.0);
   // A new selection keeps the positions' generation: the rulers follow the
   // selected sids themselves.
   if (positions)
@@ -238,7 +244,7 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
       case 1:
       case 7:
         build = 1;
-        if (pitch < 0 || rotateMode) build |= 2;
+        if ((pitch < 0 || rotateMode) && !rectangleDrawn) build |= 2;
         break;
       case 2: build = turning ? 3 : 1; break;
       case 3: build = 1; break;
@@ -272,6 +278,7 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   request.rotateMode = rotateMode;
   request.draggedSid = dragState_ == 2 ? dragPositionSid_ : -1;
   request.widgetTargetSid = rotationWidgetSid_;
+  request.widgetHighlighted = handleHighlighted_ != 0;
   if (turning) {
     // The drag's turn on the angles of the press, as the rows will have it.
     request.rotatingDrag = true;
@@ -279,6 +286,8 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
     request.draggedRing = dragProgress_.turnZone;
     request.dragHeading = drag_.position.angles[0];
     request.dragRotation = drag_.position.positionOrientation;
+    request.hasPointer = dragProgress_.turnPointerSet;
+    request.pointer[0] = dragProgress_.turnPointer[0], request.pointer[1] = dragProgress_.turnPointer[1];
     if (request.axisKind <= 1) {
       U_fori turn;
       U_math::quaternionFromHprDegrees(turn, dragProgress_.turnApplied, 0, 0);

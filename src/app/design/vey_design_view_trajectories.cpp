@@ -170,16 +170,9 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
     if (std::isnan(height)) height = burstHeight(e);
     U_dvec3 burst;
     U_math::rotateByQuaternion(U_dvec3{0, height, 0}, e.rotation, burst);
-    // 5. The guide circle through the burst point.
+    // 5. The guide circle: the ring the pointer turns the effect on.
     if (angleDrag && e.sid == angleDragSid) {
-      Vey_dragGeometry::EffectRing ring = drag_.effect.ring;
-      ring.point = e.positionPoint;
-      if (ring.choice == 1) {
-        // The pan ring rides up the effect's axis with its tilt.
-        U_dvec3 up;
-        U_math::rotateByQuaternion(U_dvec3::up(), ring.orientation, up);
-        ring.point = ring.point + up * (std::cos(drag_.effect.angles[1] * M_PI / 180) * height);
-      }
+      const Vey_dragGeometry::EffectRing ring = effectDragRing(e, height);
       for (int32_t i = 0; i < kGuideDots; ++i) {
         U_dvec3 point;
         double pitch = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "k/platform/k_render_context_3d_api.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
+#include "render/proxy/k_render_proxy.h"
 #include "u/math/u_math.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
@@ -254,7 +256,8 @@ TEST_CASE("Turning a position snaps by the ring under the pointer", "[design][dr
     CHECK(h != 0);
     const double steps = h / c.step;
     CHECK(std::fabs(steps - std::round(steps)) < 1e-6);
-    CHECK(std::fabs(std::fabs(h) - 33) <= c.step / 2);
+    // The position turns the way the pointer went round the ring.
+    CHECK(std::fabs(h - 33) <= c.step / 2);
     CHECK(f.view->dragProgress().turnZone == (c.step == 5 ? 3 : 2));
     f.release(to.x, to.y);
     REQUIRE(f.table(KindPositions)->undo() == Ok);
@@ -505,6 +508,106 @@ TEST_CASE("An effect's angle follows the pointer round its ring in one undo step
   }
 }
 
+TEST_CASE("The guide circle lies on the ring the angle drag follows", "[design][drag][angle]") {
+  // Looking down on the effect from far enough for its whole ring: the
+  // pan ring, which rises with the tilt.
+  DragsFixture f;
+  f.cameraAt(0, 85, 600, {20, 0, 0});
+  f.store(KindScript)->setSidSelected(2, true);
+  Vey_representedEvent* event = nullptr;
+  int generation = 0;
+  REQUIRE(f.show.show->representedEventBySid(2, &event, &generation) == Ok);
+  const double height = f.view->burstHeight(*event);
+  const U_dvec3 launch = event->positionPoint;
+  f.view->enterDragStateForTest(5);
+  Vey_viewDragRecord::Effect& r = f.view->dragRecordForTest().effect;
+  r = Vey_viewDragRecord::Effect();
+  REQUIRE(f.view->loadEffectDragRecord(2) == Ok);
+  REQUIRE(r.ring.choice == 1);
+  r.wasSelected = true;
+  const glm::dvec2 burst = f.screenOf(launch + U_dvec3{0, height, 0});
+  r.localPressPoint[0] = r.pressPoint[0] = burst.x;
+  r.localPressPoint[1] = r.pressPoint[1] = burst.y;
+  // The ring's points with its centre raised by cos(tilt) x height.
+  auto ringAt = [&](double tilt) {
+    Vey_dragGeometry::EffectRing ring = r.ring;
+    ring.point = launch + U_dvec3{0, std::cos(tilt * M_PI / 180) * height, 0};
+    std::vector<U_dvec3> points;
+    for (int i = 0; i < 72; ++i) {
+      U_dvec3 p;
+      double pitch = 0;
+      REQUIRE(Vey_dragGeometry::effectRingPoint(p, pitch, i, 72, height, ring) == Ok);
+      points.push_back(p);
+    }
+    return points;
+  };
+  // The pointer on the ring a quarter round: the effect takes the ring's
+  // tilt (15 degrees for an upright one).
+  const glm::dvec2 quarter = f.screenOf(ringAt(0)[18]);
+  f.moveTo(quarter.x, quarter.y);
+  U_map* row = nullptr;
+  REQUIRE(f.store(KindScript)->findRowWithSid(2, &row) == Ok);
+  double tilt = 0;
+  REQUIRE(row->doubleAtKeyPermissive(S::tilt.get(), &tilt) == Ok);
+  REQUIRE(tilt == Approx(15));
+  CanvasDouble canvas;
+  f.view->renderFrame(&canvas);
+  // Each blue dot's point, 0.3 of its two edges in from its first corner.
+  std::vector<U_dvec3> dots;
+  const std::vector<float>& v = f.view->trajectories().vertices;
+  for (size_t i = 0; i + 36 <= v.size(); i += 36) {
+    if (std::fabs(v[i + 8] - 96 / 255.0f) > 1e-3 || std::fabs(v[i + 9] - 160 / 255.0f) > 1e-3) continue;
+    const U_dvec3 p0{v[i], v[i + 1], v[i + 2]}, p1{v[i + 12], v[i + 13], v[i + 14]},
+        p2{v[i + 24], v[i + 25], v[i + 26]};
+    dots.push_back(p0 + (p1 - p0) * 0.3 + (p2 - p0) * 0.3);
+    // Path dots: the ring texture's parameters (0, 1), (1, 1), (0, 0).
+    CHECK(v[i + 6] == 0);
+    CHECK(v[i + 7] == 1);
+  }
+  REQUIRE(dots.size() == 72);
+  // Where the pointer is measured against now, not where the ring was at
+  // the press.
+  const std::vector<U_dvec3> now = ringAt(tilt), then = ringAt(0);
+  for (int i = 0; i < 72; ++i) {
+    CAPTURE(i);
+    CHECK((dots[size_t(i)] - now[size_t(i)]).length() < 1e-3 * height);
+  }
+  CHECK((now[0] - then[0]).length() > 0.02 * height);
+}
+
+namespace {
+
+// The rotation widget's needle in the overlay's last build: the line in a
+// needle colour (red above 2), its far end and its red.
+struct NeedleLine {
+  int lines = 0;
+  U_dvec3 end;
+  float red = 0;
+};
+NeedleLine needleOf(const Vey_sceneOverlay* overlay) {
+  NeedleLine n;
+  const U_val& geometry = overlay->sceneRulerLines();
+  std::shared_ptr<RenderBufferProxy> vertices, indices;
+  if (!geometry.isMap() ||
+      U_val::access(U_val(), geometry, U_val(S::vertexBuffer.get())).getSharedPtr(&vertices) != Ok ||
+      U_val::access(U_val(), geometry, U_val(S::indexBuffer.get())).getSharedPtr(&indices) != Ok)
+    return n;
+  std::vector<float> v(vertices->data_.size() / 4);
+  std::memcpy(v.data(), vertices->data_.data(), vertices->data_.size());
+  std::vector<uint32_t> idx(indices->data_.size() / 4);
+  std::memcpy(idx.data(), indices->data_.data(), indices->data_.size());
+  for (size_t i = 0; i + 1 < idx.size(); i += 2) {
+    const float* to = &v[idx[i + 1] * 8];
+    if (to[0] <= 2) continue;
+    ++n.lines;
+    n.end = {to[4], to[5], to[6]};
+    n.red = to[0];
+  }
+  return n;
+}
+
+}  // namespace
+
 TEST_CASE("A turning position's widget shows the drag's angle", "[design][drag][widget]") {
   DragsFixture f;
   f.show.removePerShowSetting(S::hideAllPositionRulers.get());
@@ -520,6 +623,8 @@ TEST_CASE("A turning position's widget shows the drag's angle", "[design][drag][
   f.view->renderFrame(&canvas);
   CHECK(angleLabels().empty());
   const U_dvec3 centre = f.coordinates(u"P2") + U_dvec3{0, 0.0625 * 3, 0};
+  // The widget a press on its handle finds.
+  f.view->setRotationWidgetSid(f.sidOf(u"P2"));
   f.pressPosition(u"P2", false, true);
   const glm::dvec2 press = f.screenOf(Vey_rotationWidget::ringPoint(centre, U_fori::identity(), 0, 0, 0, 0, 11));
   Vey_viewDragRecord::Position& r = f.view->dragRecordForTest().position;
@@ -527,13 +632,43 @@ TEST_CASE("A turning position's widget shows the drag's angle", "[design][drag][
   const glm::dvec2 to = f.screenOf(Vey_rotationWidget::ringPoint(centre, U_fori::identity(), 0, 0, 0, 60, 11));
   f.moveTo(to.x, to.y);
   const double heading = f.heading(u"P2");
-  REQUIRE(std::fabs(std::fabs(heading) - 60) < 2.5);
+  REQUIRE(std::fabs(heading - 60) < 2.5);
   f.view->renderFrame(&canvas);
   f.view->renderFrame(&canvas);
   const std::vector<std::u16string> labels = angleLabels();
   REQUIRE(labels.size() == 1);
   const std::string text(labels[0].begin(), labels[0].end() - 1);
   CHECK(std::stoi(text) == int(std::lround(heading)));
+
+  SECTION("its needle reaches the pointer, lit while turned, and its own length again once let go") {
+    // The move's cursor refresh lights the handle.
+    const double at[2] = {to.x, to.y};
+    f.view->updateHover(at, f.canvas, false);
+    REQUIRE(f.view->handleHighlighted());
+    f.view->renderFrame(&canvas);
+    // Raised towards the eye by 0.025 size for the needle.
+    const U_dvec3 needleCentre = centre + U_dvec3{0, 0.025 * 3, 0};
+    NeedleLine needle = needleOf(f.show.show->sceneOverlay());
+    REQUIRE(needle.lines == 1);
+    CHECK(needle.red == Approx(6));
+    CHECK((needle.end - needleCentre).length() == Approx(11).margin(0.05));
+    // On the outer ring the turn snaps to 5 degrees: the needle points at
+    // the pointer's 60.
+    const U_dvec3 along = Vey_rotationWidget::ringPoint(needleCentre, U_fori::identity(), 0, 0, 0, 60, 11);
+    CHECK((needle.end - along).length() < 0.1);
+    // Let go (the release's step back to idle), the cursor refresh finds
+    // the pointer off the idle widget.
+    f.release(to.x, to.y);
+    f.view->enterDragStateForTest(0);
+    f.view->updateHover(at, f.canvas, false);
+    REQUIRE_FALSE(f.view->handleHighlighted());
+    f.view->renderFrame(&canvas);
+    f.view->renderFrame(&canvas);
+    needle = needleOf(f.show.show->sceneOverlay());
+    REQUIRE(needle.lines == 1);
+    CHECK(needle.red == Approx(2.4));
+    CHECK((needle.end - needleCentre).length() == Approx(4.5 * 1.5).margin(1e-3));
+  }
 }
 
 namespace {
@@ -554,6 +689,46 @@ struct ModelAhead : Vey_viewPickSource {
 };
 
 }  // namespace
+
+TEST_CASE("A rectangle being drawn hides the widget, not the rulers", "[design][drag][widget]") {
+  DragsFixture f;
+  f.show.removePerShowSetting(S::hideAllPositionRulers.get());
+  f.show.addRows(Vey_tables::KindPerShowSettings, u"[{[settingName hideAllPositionRulers] [settingValue false]}]");
+  f.show.selectPositions({u"P2", u"P3"});
+  f.view->setRotationWidgetSid(f.sidOf(u"P2"));
+  CanvasDouble canvas;
+  auto frames = [&] {
+    f.view->renderFrame(&canvas);
+    f.view->renderFrame(&canvas);
+  };
+  auto rulerLabels = [&] {
+    int n = 0;
+    for (const Vey_overlayLabel& l : f.view->overlayLabelRecords())
+      if (!l.text.empty() && l.text.back() == u'm') ++n;
+    return n;
+  };
+  // Looking down, the selected target gets its idle widget.
+  frames();
+  REQUIRE(needleOf(f.show.show->sceneOverlay()).lines == 1);
+  const int rulers = rulerLabels();
+  REQUIRE(rulers > 0);
+  f.view->enterDragStateForTest(7);
+  Vey_viewDragRecord::Rectangle& r = f.view->dragRecordForTest().rectangle;
+  r.startRotationWidgetSid = f.sidOf(u"P2");
+  struct Row {
+    bool drawn;
+    int needles;
+  } rows[] = {{false, 1}, {true, 0}, {false, 1}};
+  for (const Row& row : rows) {
+    CAPTURE(row.drawn);
+    r.drawn = row.drawn;
+    frames();
+    CHECK(needleOf(f.show.show->sceneOverlay()).lines == row.needles);
+    CHECK(rulerLabels() == rulers);
+    // The target stays the widget's while it is hidden.
+    CHECK(f.view->rotationWidgetSid() == f.sidOf(u"P2"));
+  }
+}
 
 TEST_CASE("An orbit aims where the view's walk ray meets the world", "[design][drag][camera]") {
   DragsFixture f;

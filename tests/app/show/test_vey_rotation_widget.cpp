@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/vec2.hpp>
+
 #include "app/show/overlay/vey_rotation_widget.h"
 #include "app/show/overlay/vey_scene_overlay.h"
 #include "app/show/vey_represented_rows.h"
@@ -109,6 +111,97 @@ TEST_CASE("A turning widget has an outer ring of 72 ticks, 8 of them major, and 
   REQUIRE(labels[0].anchor == 2);
 }
 
+namespace {
+
+// The needle: the one line drawn in a needle colour (red above 2), its
+// far end, and its colour.
+struct Needle {
+  int lines = 0;
+  U_dvec3 end;
+  float red = 0;
+};
+Needle needleOf(const Vey_overlayLists& lists) {
+  Needle n;
+  for (size_t i = 0; i + 1 < lists.lineIndices.size(); i += 2) {
+    const float* to = &lists.lineVertices[lists.lineIndices[i + 1] * 8];
+    if (to[0] <= 2) continue;
+    ++n.lines;
+    n.end = {to[4], to[5], to[6]};
+    n.red = to[0];
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST_CASE("A turning widget's needle reaches out to the pointer and lights up", "[widget]") {
+  Target t;
+  Vey_sceneOverlay overlay(nullptr);
+  Vey_overlayRequest request = t.request();
+  request.canvasPoints[0] = 800, request.canvasPoints[1] = 600;
+  request.draggedSid = 7;
+  request.rotatingDrag = true;
+  request.dragHeading = 30;
+  U_math::quaternionFromHprDegrees(request.dragRotation, 30, 0, 0);
+  // The needle turns about the centre raised by 0.0625 size and moved
+  // 0.025 size towards the eye (size 2, u 1).
+  const U_dvec3 needleCentre{0, 0.125 + 0.05, 0};
+  auto pointerAt = [&](double angle, double radius) {
+    const U_dvec3 p = ringPoint(needleCentre, U_fori::identity(), 0, 0, 0, angle, radius);
+    glm::dvec2 at;
+    REQUIRE(U_math::viewportPosFromPoint(at, request.fieldOfView, {800, 600}, request.eye, request.orientation, p) ==
+            Ok);
+    request.hasPointer = true;
+    request.pointer[0] = at.x, request.pointer[1] = at.y;
+  };
+  struct Row {
+    const char* what;
+    bool rotating, pointer;
+    double pointerRadius, reach;
+  } rows[] = {
+      {"the pointer on the outer ring", true, true, 7.5, 7.5},           {"the pointer far out", true, true, 11, 11},
+      {"the pointer inside the needle's length", true, true, 2, 4.5},    {"no pointer yet", true, false, 11, 4.5},
+      {"the rotate-position mode without a drag", false, true, 11, 4.5},
+  };
+  for (const Row& row : rows) {
+    CAPTURE(row.what);
+    request.hasPointer = false;
+    if (row.pointer) pointerAt(-50, row.pointerRadius);
+    request.rotatingDrag = row.rotating;
+    request.draggedSid = row.rotating ? 7 : -1;
+    request.rotateMode = !row.rotating;
+    request.axisKind = row.rotating ? 0 : 1;
+    Vey_overlayLists lists;
+    std::vector<Vey_overlayLabel> labels;
+    REQUIRE(overlay.addRotationWidget(lists, request, &labels) == Ok);
+    const Needle needle = needleOf(lists);
+    REQUIRE(needle.lines == 1);
+    // Along the current angle (the drag's heading of 30), whatever the
+    // direction of the pointer.
+    const U_dvec3 expected = ringPoint(needleCentre, U_fori::identity(), 0, 0, 0, row.rotating ? 30 : 0, row.reach);
+    REQUIRE((needle.end - expected).length() < 1e-3 * row.reach);
+    // The angle's label beyond the needle's end by 2.5 arrowheads (1.2 u).
+    REQUIRE(labels.size() == 1);
+    REQUIRE((labels[0].world - needleCentre).length() == Approx(row.reach + 3).epsilon(1e-4));
+  }
+  SECTION("the needle is brighter on the handle or while turned") {
+    for (bool highlighted : {false, true}) {
+      request.widgetHighlighted = highlighted;
+      Vey_overlayLists lists;
+      REQUIRE(overlay.addRotationWidget(lists, request, nullptr) == Ok);
+      REQUIRE(needleOf(lists).red == Approx(highlighted ? 6 : 2.4));
+      // The arrowhead (the one triangle in a needle colour) has it too.
+      int heads = 0;
+      for (size_t i = 0; i < lists.triangleVertexCount(); ++i)
+        if (lists.triangleVertices[i * 8] > 2) {
+          ++heads;
+          REQUIRE(lists.triangleVertices[i * 8] == Approx(highlighted ? 6 : 2.4));
+        }
+      REQUIRE(heads == 3);
+    }
+  }
+}
+
 TEST_CASE("The arc from 0 to the current angle: the shorter side shows C and D", "[widget]") {
   Vey_overlayLists lists;
   Vey_sceneOverlay::addRing(lists, mainRing(270), nullptr);
@@ -173,6 +266,52 @@ TEST_CASE("Ring hits, snapping and radii", "[widget]") {
   REQUIRE(widgetRadii(2).arrowWidth == Approx(0.9));
   REQUIRE(widgetLimit(2, true) == 4);
   REQUIRE(widgetLimit(2, false) == Approx(8.2));
+}
+
+TEST_CASE("A pointer over a ring's point hits that point's angle", "[widget]") {
+  // Seen from 10 units off each plane, the pointer over the ring's point
+  // at an angle gives that angle back, turning the same way as the ring
+  // (the needle and the turned position follow the pointer, not its
+  // mirror image).
+  U_fori frame;
+  U_math::quaternionFromHprDegrees(frame, 0, 0, 0);
+  const U_dvec3 centre{3, 1, -2};
+  for (int kind = 0; kind <= 3; ++kind) {
+    const double heading = kind == 0 ? 0 : 25;
+    HitInput in;
+    in.centre = centre;
+    in.axisKind = kind;
+    in.heading = heading;
+    in.frame = frame;
+    in.canvas[0] = 800, in.canvas[1] = 600;
+    in.size = 2;
+    in.idle = false;
+    const U_dvec3 normal = widgetAxis(frame, heading, 0, kind);
+    in.eye = centre + normal * 10 + U_dvec3{0.01, 0.02, 0.03};
+    // The camera that looks back along the normal.
+    double best = -2;
+    for (double h = -180; h < 180; h += 5)
+      for (double p = -90; p <= 90; p += 5) {
+        U_fori q;
+        U_math::quaternionFromHprDegrees(q, h, p, 0);
+        U_dvec3 x, y, back;
+        U_math::axesFromQuaternion(q, x, y, back);
+        if (back.dot(normal) > best) best = back.dot(normal), in.orientation = q;
+      }
+    REQUIRE(best > 0.99);
+    for (double angle : {30.0, 60.0, 135.0, -100.0}) {
+      CAPTURE(kind);
+      CAPTURE(angle);
+      glm::dvec2 at;
+      const U_dvec3 p = ringPoint(centre, frame, heading, 0, kind, angle, 3);
+      REQUIRE(U_math::viewportPosFromPoint(at, in.fieldOfView, {800, 600}, in.eye, in.orientation, p) == Ok);
+      in.cursor[0] = at.x, in.cursor[1] = at.y;
+      double hit = 0;
+      int zone = 0;
+      REQUIRE(ringHit(&hit, &zone, in) == Ok);
+      REQUIRE(U_math::wrapDegrees180(hit - angle) == Approx(0).margin(0.5));
+    }
+  }
 }
 
 TEST_CASE("Placements: applying and removing one returns the point and the rotation", "[widget]") {

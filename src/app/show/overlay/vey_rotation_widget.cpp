@@ -70,18 +70,25 @@ double widgetLimit(double size, bool idle) { return idle ? 2 * size : 4.1 * size
 
 Radii widgetRadii(double size) { return {2.25 * size, 0.6 * size, 0.45 * size}; }
 
-int ringHit(double* outAngle, int* outZone, const HitInput& in) {
-  const U_dvec3 normal = widgetAxis(in.frame, in.heading, in.pitch, in.axisKind);
-  const double towards = normal.dot(in.eye - in.centre) >= 0 ? 1 : -1;
-  const U_dvec3 planePoint = in.centre + normal * (2 * in.planeOffset * towards);
-  U_dvec3 ray, hit;
-  if (U_math::rayFromCameraAndViewportPos(ray, glm::dvec2(in.cursor[0], in.cursor[1]), in.fieldOfView,
-                                          glm::dvec2(in.canvas[0], in.canvas[1]), in.eye, in.orientation) != Ok)
+int pointerOnPlane(U_dvec3* outHit, const U_dvec3& planePoint, const U_dvec3& normal, const U_dvec3& eye,
+                   const U_fori& orientation, double fieldOfView, const double cursor[2], const double canvas[2]) {
+  U_dvec3 ray;
+  if (U_math::rayFromCameraAndViewportPos(ray, glm::dvec2(cursor[0], cursor[1]), fieldOfView,
+                                          glm::dvec2(canvas[0], canvas[1]), eye, orientation) != Ok)
     return 1;
   // A ray along the plane meets it nowhere.
   const double rayLength = ray.length();
   if (!(rayLength > 0) || std::fabs(ray.dot(normal)) <= 1e-9 * rayLength) return 1;
-  if (U_math::rayPlaneIntersection(hit, in.eye, ray, planePoint, normal) != Ok) return 1;
+  return U_math::rayPlaneIntersection(*outHit, eye, ray, planePoint, normal) == Ok ? Ok : 1;
+}
+
+int ringHit(double* outAngle, int* outZone, const HitInput& in) {
+  const U_dvec3 normal = widgetAxis(in.frame, in.heading, in.pitch, in.axisKind);
+  const double towards = normal.dot(in.eye - in.centre) >= 0 ? 1 : -1;
+  const U_dvec3 planePoint = in.centre + normal * (2 * in.planeOffset * towards);
+  U_dvec3 hit;
+  if (pointerOnPlane(&hit, planePoint, normal, in.eye, in.orientation, in.fieldOfView, in.cursor, in.canvas) != Ok)
+    return 1;
   const U_dvec3 offset = hit - planePoint;
   const double distance = offset.length();
   if (!(distance > in.minimumDistance) || !(distance > 0)) return 1;
@@ -91,7 +98,11 @@ int ringHit(double* outAngle, int* outZone, const HitInput& in) {
   reference = reference / reference.length();
   const U_dvec3 direction = offset / distance;
   double angle = U_math::radiansToDegrees(std::acos(std::clamp(reference.dot(direction), -1.0, 1.0)));
-  if (reference.cross(direction).dot(normal) >= 0) angle = -angle;
+  // Angles count the way the ring's own points turn (from 0 towards 90),
+  // so that what follows the pointer turns with it and not against it.
+  const U_dvec3 ninety = ringPoint({0, 0, 0}, in.frame, in.heading, in.pitch, in.axisKind, 90, 1);
+  const double sense = reference.cross(ninety).dot(normal) >= 0 ? 1 : -1;
+  if (reference.cross(direction).dot(normal) * sense < 0) angle = -angle;
   const double s = in.size / 2;
   int zone = 1;
   if (distance >= widgetLimit(in.size, in.idle)) zone = 4;

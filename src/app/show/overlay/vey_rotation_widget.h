@@ -41,6 +41,11 @@ struct HitInput {
   double size = 1;
 };
 int ringHit(double* outAngle, int* outZone, const HitInput& in);
+// Where the pointer's ray (points of the canvas) meets the plane through
+// the point with that normal: Ok with the hit, 1 when the ray runs along
+// the plane or meets it behind the eye.
+int pointerOnPlane(U_dvec3* outHit, const U_dvec3& planePoint, const U_dvec3& normal, const U_dvec3& eye,
+                   const U_fori& orientation, double fieldOfView, const double cursor[2], const double canvas[2]);
 // 22.5 for zones 1 and 2, 5 for zone 3, 1 otherwise.
 double snapStep(int zone);
 // The angle at which the axis's own angle (the pitch for kind 2, the roll

@@ -43,6 +43,21 @@ void setColours(Vey_sceneOverlay::Ring& ring, const Colour* table, float by) {
   ring.tickColour = scaled(table[4], by);
 }
 
+// How far the pointer of a turning drag lies from the needle's centre in
+// the widget's plane; 0 when its ray does not meet the plane.
+double needleReach(const Vey_overlayRequest& request, const Vey_sceneOverlay::Ring& ring) {
+  using namespace Vey_rotationWidget;
+  const U_dvec3 normal = widgetAxis(ring.frame, ring.heading, ring.pitch, ring.axisKind);
+  const U_dvec3 towards = normal * (normal.dot(request.eye - ring.centre) >= 0 ? 1.0 : -1.0);
+  const U_dvec3 needleCentre = ring.centre + towards * (2 * 0.0125 * ring.size);
+  U_dvec3 hit;
+  if (pointerOnPlane(&hit, needleCentre, normal, request.eye, request.orientation, request.fieldOfView, request.pointer,
+                     request.canvasPoints) != Ok)
+    return 0;
+  const double reach = (hit - needleCentre).length();
+  return std::isfinite(reach) ? reach : 0;
+}
+
 }  // namespace
 
 void Vey_sceneOverlay::addRing(Vey_overlayLists& lists, const Ring& ring, std::vector<Vey_overlayLabel>* labels) {
@@ -182,6 +197,7 @@ int Vey_sceneOverlay::addRotationWidget(Vey_overlayLists& lists, const Vey_overl
   ring.needle = true;
   ring.needleFrom = 1.35 * u;
   ring.needleTo = 4.5 * u;
+  if (request.rotatingDrag && request.hasPointer) ring.needleTo = std::max(ring.needleTo, needleReach(request, ring));
   ring.arrowLength = 1.2 * u;
   ring.arrowWidth = 0.9 * u;
   ring.needleColour = request.widgetHighlighted ? kNeedleHighlighted : kNeedle;

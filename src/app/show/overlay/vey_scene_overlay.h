@@ -58,9 +58,14 @@ struct Vey_overlayRequest {
   int32_t what = 0;
   // The rotate-position mode's axis: 1 heading, 2 pitch, 3 roll; 0 outside.
   int32_t axisKind = 0;
+  // The pointer is on the widget's handle, or turns it: a brighter needle.
   bool widgetHighlighted = false;
   // The ring a rotating drag holds (zone of ringHit; 0 none).
   int32_t draggedRing = 0;
+  // The pointer of a rotating drag (points of the canvas): the needle
+  // reaches out to it when it lies beyond the needle's own length.
+  bool hasPointer = false;
+  double pointer[2] = {0, 0};
   // Distances in feet instead of metres.
   bool imperial = false;
 };
