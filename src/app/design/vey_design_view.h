@@ -329,9 +329,8 @@ class Vey_designView : public K_callbackHandlerApi,
   // of its ring nearest the pointer; both 0 when no ring segment shows.
   void angleFromRing(double* outChange, const double* angles, const double* pointer, const double* canvasSize);
   // The ring of the dragged effect as the pointer follows it and its guide
-  // circle shows it, for the event and its burst height: the pan ring
-  // rises with the tilt the event's row has now.
-  Vey_dragGeometry::EffectRing effectDragRing(const Vey_representedEvent& event, double burstHeight) const;
+  // circle shows it, about the event's launch point.
+  Vey_dragGeometry::EffectRing effectDragRing(const Vey_representedEvent& event) const;
   // The plain move of the selected positions by the pointer (drag plane
   // through the start point; the model's frame when modelSid is not -1):
   // the positions session's answer, 1 when there was nothing to do.

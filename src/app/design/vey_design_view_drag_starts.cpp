@@ -253,15 +253,13 @@ int Vey_designView::chooseRingAxis(double* outAngles, int32_t* outAxis, int32_t 
   return Ok;
 }
 
-Vey_dragGeometry::EffectRing Vey_designView::effectDragRing(const Vey_representedEvent& event,
-                                                            double burstHeight) const {
+Vey_dragGeometry::EffectRing Vey_designView::effectDragRing(const Vey_representedEvent& event) const {
+  // Every ring turns about the launch point, the burst height out: the
+  // burst point lies on it. (A pan ring raised by the burst's height as
+  // well stood twice as high as the burst, out of the picture seen from
+  // above.)
   Vey_dragGeometry::EffectRing ring = drag_.effect.ring;
-  if (ring.choice == 1) {
-    U_dvec3 up;
-    U_math::rotateByQuaternion(U_dvec3::up(), ring.orientation, up);
-    const double tilt = rowNumber(event.row, S::tilt.get());
-    ring.point = ring.point + up * (std::cos(tilt * M_PI / 180) * burstHeight);
-  }
+  ring.point = event.positionPoint;
   return ring;
 }
 
@@ -274,7 +272,7 @@ void Vey_designView::angleFromRing(double* outChange, const double* angles, cons
   // 1. The ring runs through the burst point: its radius is the burst
   // height.
   const double h = burstHeight(*event);
-  const Vey_dragGeometry::EffectRing ring = effectDragRing(*event, h);
+  const Vey_dragGeometry::EffectRing ring = effectDragRing(*event);
   // 2. The ring's samples on the screen.
   constexpr int32_t kSamples = 72;
   std::vector<glm::dvec2> projected(kSamples + 1);

@@ -172,7 +172,7 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
     U_math::rotateByQuaternion(U_dvec3{0, height, 0}, e.rotation, burst);
     // 5. The guide circle: the ring the pointer turns the effect on.
     if (angleDrag && e.sid == angleDragSid) {
-      const Vey_dragGeometry::EffectRing ring = effectDragRing(e, height);
+      const Vey_dragGeometry::EffectRing ring = effectDragRing(e);
       for (int32_t i = 0; i < kGuideDots; ++i) {
         U_dvec3 point;
         double pitch = 0;

@@ -508,11 +508,11 @@ TEST_CASE("An effect's angle follows the pointer round its ring in one undo step
   }
 }
 
-TEST_CASE("The guide circle lies on the ring the angle drag follows", "[design][drag][angle]") {
+TEST_CASE("The guide circle is the ring the angle drag follows, through the burst point", "[design][drag][angle]") {
   // Looking down on the effect from far enough for its whole ring: the
-  // pan ring, which rises with the tilt.
+  // pan ring.
   DragsFixture f;
-  f.cameraAt(0, 85, 600, {20, 0, 0});
+  f.cameraAt(0, 85, 300, {20, 0, 0});
   f.store(KindScript)->setSidSelected(2, true);
   Vey_representedEvent* event = nullptr;
   int generation = 0;
@@ -528,28 +528,25 @@ TEST_CASE("The guide circle lies on the ring the angle drag follows", "[design][
   const glm::dvec2 burst = f.screenOf(launch + U_dvec3{0, height, 0});
   r.localPressPoint[0] = r.pressPoint[0] = burst.x;
   r.localPressPoint[1] = r.pressPoint[1] = burst.y;
-  // The ring's points with its centre raised by cos(tilt) x height.
-  auto ringAt = [&](double tilt) {
-    Vey_dragGeometry::EffectRing ring = r.ring;
-    ring.point = launch + U_dvec3{0, std::cos(tilt * M_PI / 180) * height, 0};
-    std::vector<U_dvec3> points;
-    for (int i = 0; i < 72; ++i) {
-      U_dvec3 p;
-      double pitch = 0;
-      REQUIRE(Vey_dragGeometry::effectRingPoint(p, pitch, i, 72, height, ring) == Ok);
-      points.push_back(p);
-    }
-    return points;
-  };
-  // The pointer on the ring a quarter round: the effect takes the ring's
-  // tilt (15 degrees for an upright one).
-  const glm::dvec2 quarter = f.screenOf(ringAt(0)[18]);
+  // The ring about the launch point, the burst height out: an upright
+  // effect's pan ring is that of a 15-degree tilt.
+  std::vector<U_dvec3> ring;
+  for (int i = 0; i < 72; ++i) {
+    U_dvec3 p;
+    double pitch = 0;
+    REQUIRE(Vey_dragGeometry::effectRingPoint(p, pitch, i, 72, height, r.ring) == Ok);
+    ring.push_back(p);
+  }
+  // The pointer on the ring's point a quarter round turns the effect there.
+  const glm::dvec2 quarter = f.screenOf(ring[18]);
   f.moveTo(quarter.x, quarter.y);
   U_map* row = nullptr;
   REQUIRE(f.store(KindScript)->findRowWithSid(2, &row) == Ok);
-  double tilt = 0;
+  double pan = 0, tilt = 0;
+  REQUIRE(row->doubleAtKeyPermissive(S::pan.get(), &pan) == Ok);
   REQUIRE(row->doubleAtKeyPermissive(S::tilt.get(), &tilt) == Ok);
-  REQUIRE(tilt == Approx(15));
+  CHECK(pan == Approx(90));
+  CHECK(tilt == Approx(15));
   CanvasDouble canvas;
   f.view->renderFrame(&canvas);
   // Each blue dot's point, 0.3 of its two edges in from its first corner.
@@ -565,14 +562,22 @@ TEST_CASE("The guide circle lies on the ring the angle drag follows", "[design][
     CHECK(v[i + 7] == 1);
   }
   REQUIRE(dots.size() == 72);
-  // Where the pointer is measured against now, not where the ring was at
-  // the press.
-  const std::vector<U_dvec3> now = ringAt(tilt), then = ringAt(0);
   for (int i = 0; i < 72; ++i) {
     CAPTURE(i);
-    CHECK((dots[size_t(i)] - now[size_t(i)]).length() < 1e-3 * height);
+    CHECK((dots[size_t(i)] - ring[size_t(i)]).length() < 1e-3 * height);
   }
-  CHECK((now[0] - then[0]).length() > 0.02 * height);
+  // The effect's burst point, turned, lies on the circle where the pointer
+  // put it, and the circle is in the picture.
+  U_dvec3 aim;
+  U_math::directionFromPanTiltDegrees(aim, pan, tilt);
+  CHECK((dots[18] - (launch + aim * height)).length() < 1e-3 * height);
+  for (const U_dvec3& dot : dots) {
+    const glm::dvec2 at = f.screenOf(dot);
+    CHECK(at.x >= 0);
+    CHECK(at.x <= f.canvas[0]);
+    CHECK(at.y >= 0);
+    CHECK(at.y <= f.canvas[1]);
+  }
 }
 
 namespace {
