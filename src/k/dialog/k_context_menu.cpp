@@ -327,6 +327,11 @@ U_val K_dialog::openContextMenu(K_platformApi* platform, U_evaluator* ev, const 
   U_val managerMap = U_val::newObjectMap(S::dialogObject.get(), manager, manager);
   if (U_map* root = dom->root()) root->setAtKey(S::tx_data_dash_subMenuManager.get(), managerMap);
   manager->startTimer();
+  // The menu's keys go to its manager (Escape included, which closes it).
+  if (U_map* body = dom->findNodeWithTag(nullptr, S::body.get()))
+    dom->setAttribute(
+        body, S::specialKeyDown.get(),
+        U_val::newArray({U_val(S::handleDomEventOptionalArgs.get()), managerMap, U_val(S::event_.get())}));
 
   dom->invalidate();
   window->setMinMaxBoxes(false);
@@ -387,6 +392,20 @@ int K_subMenuManagerObject::handleEvent(const K_platformEvent& event, bool* hand
 void K_subMenuManagerObject::poll(double now) {
   U_map* items = dom_ ? dom_->findNodeWithClass(nullptr, S::k_contextMenuItems.get()) : nullptr;
   if (!items) return;
+  // A sub-menu its keys closed: let go of it. Its parent item stays
+  // highlighted and opens again only when chosen, or hovered anew.
+  if (openSubMenu_.isDefined()) {
+    K_windowApi* sub = windowOfValue(openSubMenu_);
+    if (!sub || sub->closed()) {
+      U_map* parentButton = nullptr;
+      for (uint32_t i = 0; i < nodeNumChildren(items) && !parentButton; ++i) {
+        U_map* button = dom_->findNodeWithTag(nodeChildAt(items, i), S::button.get());
+        if (button && nodeHasClass(button, S::k_activeSubMenuParentMenuItem.get())) parentButton = button;
+      }
+      closeSubMenu();
+      if (parentButton && nodeHasClass(parentButton, S::pressed.get())) keyHighlight_ = U_val(parentButton);
+    }
+  }
   bool hovered = false;
   U_map* hoveredParent = nullptr;
   U_val candidate;
@@ -410,6 +429,12 @@ void K_subMenuManagerObject::poll(double now) {
     if (is) candidateTime_ = now;
   }
   if (!hovered) return;
+  // The pointer moved the highlight off the keys' item.
+  U_map* keyed = keyHighlight_.isMap() ? keyHighlight_.getMapZ() : nullptr;
+  if (keyed && !nodeHasClass(keyed, S::pressed.get())) {
+    keyHighlight_ = U_val();
+    keyed = nullptr;
+  }
   if (openSubMenu_.isDefined()) {
     if (is && openStructure_.isArray() && is == openStructure_.getArrayZ()) {
       lastSeen_ = now;
@@ -418,7 +443,9 @@ void K_subMenuManagerObject::poll(double now) {
     }
     return;
   }
-  if (is && hoveredParent && now - candidateTime_ > kOpenAfterSeconds) open(hoveredParent, candidate, now);
+  const bool keyedParent = keyed && hoveredParent && dom_->findNodeWithTag(hoveredParent, S::button.get()) == keyed;
+  if (is && hoveredParent && !keyedParent && now - candidateTime_ > kOpenAfterSeconds)
+    open(hoveredParent, candidate, now);
 }
 
 void K_subMenuManagerObject::closeSubMenu() {
@@ -470,4 +497,6 @@ void K_subMenuManagerObject::open(U_map* itemDiv, const U_val& structure, double
   args.push(U_val(S::kw_adjustVerticalIfNecessary.get()));
   args.push(U_val(true));
   openSubMenu_ = K_dialog::openContextMenu(platform_, ev_, args.getArrayZ());
+  if (K_windowApi* sub = windowOfValue(openSubMenu_))
+    if (K_subMenuManagerObject* manager = of(sub->dom())) manager->parentMenuWindowId_ = window_->id();
 }

@@ -6,13 +6,16 @@
 // the document's input handling. A sub-menu opens in a window of its own
 // after the pointer rests on its item for 100 ms, by the menu's
 // K_subMenuManagerObject polling the hover state every 0.05 s; a menu too
-// tall for its monitor scrolls (k_context_menu_scroll.h). UI thread only.
+// tall for its monitor scrolls (k_context_menu_scroll.h). The keys move a
+// highlight over the items, choose one and open or close sub-menus
+// (k_context_menu_keys.cpp). UI thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_event_handler_api.h"
+#include "k/platform/k_handle_dom_event_api.h"
 #include "u/value/u_object_api.h"
 #include "u/value/u_val.h"
 
@@ -72,8 +75,17 @@ double menuScrollBarWidth(K_platformApi* platform);
 // attribute data-subMenuManager of the menu document's root: it opens and
 // closes the sub-menu of the hovered item on its timer. Deleting it stops
 // the timer and releases the open sub-menu, so a chain of sub-menus closes
-// with its top menu.
-class K_subMenuManagerObject : public K_callbackHandlerApi, public U_objectApi, public K_eventHandlerApi {
+// with its top menu. It also takes the menu's keys, which its body hands it:
+// Down and Up move the highlight (the class pressed, as the pointer sets it)
+// over the enabled items, wrapping and scrolling; Return chooses the
+// highlighted item as a click does; Right (or Return) on a sub-menu parent
+// opens its sub-menu at once with its first item highlighted; Left and
+// Escape in a sub-menu close it and give the keys back to its parent menu;
+// Escape in the top menu closes it.
+class K_subMenuManagerObject : public K_callbackHandlerApi,
+                               public U_objectApi,
+                               public K_eventHandlerApi,
+                               public K_handleDomEventOptionalArgsApi {
  public:
   K_subMenuManagerObject(double dpi, K_domApi* dom, K_windowApi* window, K_platformApi* platform, U_evaluator* ev,
                          const U_val& parent, const U_val& dividerHeight, const U_val& itemHeight,
@@ -88,6 +100,10 @@ class K_subMenuManagerObject : public K_callbackHandlerApi, public U_objectApi, 
   int releaseObject(U_map* map, void* object) override;
   // The timer's tick.
   int handleEvent(const K_platformEvent& event, bool* handled) override;
+  // handleDomEventOptionalArgsApi: what the menu's keys reach.
+  void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
+  // [event]: a special key of the menu's document (menuKey); answers true.
+  U_val handleDomEventOptionalArgs(U_array* args) override;
 
   // Starts the 0.05 s timer; 1 when the platform gives none.
   int startTimer();
@@ -95,10 +111,31 @@ class K_subMenuManagerObject : public K_callbackHandlerApi, public U_objectApi, 
   void poll(double now);
   const U_val& openSubMenu() const { return openSubMenu_; }
   uint32_t timerId() const { return timerId_; }
+  // One key (its virtual-key code) at the time given; false for a key the
+  // menu does not take.
+  bool menuKey(int32_t key, double now);
+  // The button of the highlighted item (the first whose button is pressed,
+  // the keys' one first); null when none is.
+  U_map* highlightedButton() const;
+  // The id of the menu window that opened this one as its sub-menu; 0 for a
+  // top menu.
+  uint32_t parentMenuWindowId() const { return parentMenuWindowId_; }
+  // The manager of the menu the document shows; null when it is none.
+  static K_subMenuManagerObject* of(K_domApi* dom);
 
  private:
   void closeSubMenu();
   void open(U_map* itemDiv, const U_val& structure, double now);
+  // Moves the highlight to the button (null: none), scrolled into view.
+  void highlight(U_map* button);
+  // The next enabled item's button from the highlighted one on, one step
+  // down (or up), wrapping; null when no item is enabled.
+  U_map* nextEnabledButton(bool down) const;
+  // Opens the sub-menu of the highlighted item now; false when it has none.
+  bool openHighlightedSubMenu(double now);
+  // Closes this menu from its keys: a sub-menu gives the keys back to its
+  // parent menu.
+  void closeFromKeys();
 
   double dpi_;
   K_domApi* dom_;
@@ -112,4 +149,8 @@ class K_subMenuManagerObject : public K_callbackHandlerApi, public U_objectApi, 
   double candidateTime_ = 0;
   double lastSeen_ = 0;
   U_val parent_, dividerHeight_, itemHeight_, emToPoints_;
+  // The button the keys put the highlight on, until the pointer moves it:
+  // a sub-menu parent highlighted by keys opens only by a key.
+  U_val keyHighlight_;
+  uint32_t parentMenuWindowId_ = 0;
 };

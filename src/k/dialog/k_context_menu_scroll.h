@@ -35,6 +35,11 @@ class K_contextMenuObject : public U_objectApi, public K_handleDomEventOptionalA
   // line when the items div has an unexpected shape.
   int scrollTo(int32_t row);
   int32_t firstRow() const { return firstRow_; }
+  int32_t visibleRows() const { return visibleRows_; }
+  int32_t totalRows() const { return totalRows_; }
+  // The scroll state of the menu whose items div this is; null when the
+  // menu does not scroll.
+  static K_contextMenuObject* ofItems(const U_map* items);
   // Sets the bar's thumb from the rows.
   void updateThumb();
 

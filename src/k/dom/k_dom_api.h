@@ -200,6 +200,10 @@ class K_domApi : public K_documentInputApi {
   int applyDefaultInputHandling(U_map* event, U_val* out);
   // What handleInputEventApi answers: false for losingFocus, else true.
   U_val handleInputEventDefault(U_map* event);
+  // Chooses the node as a press on it does (a menu's Return on its
+  // highlighted item): marks it applied and takes its input actions, which
+  // run once the handler of the event being dispatched returns.
+  void applyNodeFromHandler(U_map* node) { applyNode(node); }
 
   // ---- Text inputs (k_text_input.cpp) -------------------------------------------------
   // Writes the four selection attributes (counted), then keeps the caret

@@ -1,10 +1,12 @@
 // Context menus: the item and divider nodes, check marks and hot keys,
 // sub-menu parents, the window's size and place (nudge and flip, fitting on
 // the monitor), sub-menus opening and closing on the manager's timer, the
-// checked flags, scrolling long menus by rotating their item nodes, and the
-// rows of short and scrolling menus laid out under the application's sheets.
+// checked flags, scrolling long menus by rotating their item nodes, the
+// rows of short and scrolling menus laid out under the application's sheets
+// (their labels in the middle of the rows), and the menus' keys.
 #include <catch.hpp>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -544,7 +546,196 @@ TEST_CASE("A menu's rows are laid out across its body and draw their labels", "[
       bool drawn = false;
       for (const DrawnText& t : texts)
         drawn = drawn || (t.text == label && t.x > at.x && t.x < at.x + size.x && t.y >= at.y && t.y < at.y + size.y);
+      // The label stands in the middle of its row (the menu's text is 10
+      // points high), not at its top.
+      for (const DrawnText& t : texts)
+        if (t.text == label) CHECK(std::abs((t.y - at.y) - (size.y - 10) / 2) <= 1.5);
       CHECK(drawn);
     }
+  }
+}
+
+namespace {
+
+// A menu worked with its keys: each key goes to the menu's window as the
+// display sends it, through the document to the menu's body.
+struct KeyedMenu {
+  Menus m;
+  U_val menu;
+
+  explicit KeyedMenu(const char16_t* args) : menu(m.open(args)) { REQUIRE(domOf(menu)); }
+  static void key(const U_val& window, int32_t code) {
+    K_platformEvent e;
+    e.type = K_platformEvent::TypeSpecialKey;
+    e.x = code;
+    e.y = 1;
+    e.extra1 = 1;
+    REQUIRE(K_nullWindow::sendTestEvent(dynamic_cast<K_nullWindow*>(windowOf(window)), e) == Ok);
+  }
+  void key(int32_t code) { key(menu, code); }
+  // The label of the highlighted item, "" when none is.
+  static std::string highlighted(const U_val& window) {
+    K_subMenuManagerObject* manager = K_subMenuManagerObject::of(domOf(window));
+    REQUIRE(manager);
+    U_map* button = manager->highlightedButton();
+    if (!button) return "";
+    U_map* text = domOf(window)->findNodeWithClass(button, U::internSymbol(u"k_text"));
+    U_map* run = text ? nodeFirstChild(text) : nullptr;
+    return run ? stringified(run->valAtKey(U::internSymbol(u"data"))) : "?";
+  }
+  std::string highlighted() const { return highlighted(menu); }
+  // What the chosen item's action set, in the evaluator its document's
+  // input runs with ("" when none ran).
+  static std::string chosen(const U_val& window) {
+    K_domApi* dom = domOf(window);
+    U_evaluator* ev = dom->eventEvaluator() ? dom->eventEvaluator() : dom->evaluator();
+    U_val out;
+    if (ev) ev->lookup(&out, U::internSymbol(u"chosen_"));
+    return out.isDefined() ? stringified(out) : "";
+  }
+  std::string chosen() const { return chosen(menu); }
+};
+
+constexpr int32_t kUp = 38, kDown = 40, kLeft = 37, kRight = 39, kReturn = 13, kEscape = 27;
+
+const char16_t* kKeyedItems =
+    u"[[[\"Alpha\" false false a [setq chosen_ \"alpha\"]] [separator] [\"Grey\" true false g [setq chosen_ \"grey\"]]"
+    u" [\"Gamma\" false false c [setq chosen_ \"gamma\"]]"
+    u" [\"More\" false false m [children :widthPoints 140 [\"Off\" true false o [setq chosen_ \"off\"]]"
+    u" [\"Sub\" false false s [setq chosen_ \"sub\"]]]]]"
+    u" :x 400 :y 300 :dividerHeightPrp 1 :menuItemHeightRemp 2.5]";
+
+}  // namespace
+
+TEST_CASE("The arrow keys move a menu's highlight over its enabled items, wrapping", "[dialog][menu][keys]") {
+  KeyedMenu k(kKeyedItems);
+  CHECK(k.highlighted() == "");
+  struct Step {
+    int32_t key;
+    const char* highlighted;
+  };
+  // The divider and the grey item are stepped over both ways.
+  const Step steps[] = {{kDown, "\"Alpha\""}, {kDown, "\"Gamma\""}, {kDown, "\"More\""}, {kDown, "\"Alpha\""},
+                        {kUp, "\"More\""},    {kUp, "\"Gamma\""},   {kUp, "\"Alpha\""}};
+  for (const Step& s : steps) {
+    k.key(s.key);
+    CHECK(k.highlighted() == s.highlighted);
+  }
+  SECTION("Up first takes the last item") {
+    KeyedMenu fresh(kKeyedItems);
+    fresh.key(kUp);
+    CHECK(fresh.highlighted() == "\"More\"");
+  }
+  SECTION("the keys take over from the pointer's row, and one row is highlighted") {
+    K_domApi* dom = domOf(k.menu);
+    U_map* grey = dom->findNodeWithTag(nodeChildAt(itemsDiv(dom), 2), S::button.get());
+    dom->addClass(grey, S::pressed.get());
+    k.key(kDown);
+    CHECK(k.highlighted() == "\"Gamma\"");
+    CHECK_FALSE(nodeHasClass(grey, S::pressed.get()));
+  }
+}
+
+TEST_CASE("Return chooses the highlighted item as a click does; a grey one or none chooses nothing",
+          "[dialog][menu][keys]") {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> keys;
+    bool pointerOnGrey;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"the first item", {kDown, kReturn}, false, "\"alpha\""},
+      {"past the grey item", {kDown, kDown, kReturn}, false, "\"gamma\""},
+      {"nothing highlighted", {kReturn}, false, ""},
+      {"the grey item under the pointer", {kReturn}, true, ""},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    KeyedMenu k(kKeyedItems);
+    if (c.pointerOnGrey) {
+      K_domApi* dom = domOf(k.menu);
+      dom->addClass(dom->findNodeWithTag(nodeChildAt(itemsDiv(dom), 2), S::button.get()), S::pressed.get());
+    }
+    for (int32_t key : c.keys) k.key(key);
+    CHECK(k.chosen() == c.chosen);
+  }
+}
+
+TEST_CASE("Escape closes a top menu; Left there does nothing", "[dialog][menu][keys]") {
+  KeyedMenu k(kKeyedItems);
+  k.key(kDown);
+  k.key(kLeft);
+  CHECK_FALSE(windowOf(k.menu)->closed());
+  CHECK(k.highlighted() == "\"Alpha\"");
+  k.key(kEscape);
+  CHECK(windowOf(k.menu)->closed());
+}
+
+TEST_CASE("Right opens a sub-menu at once on its first enabled item; Left or Escape there goes back",
+          "[dialog][menu][keys]") {
+  for (int32_t back : {kLeft, kEscape}) {
+    INFO("back with " << back);
+    KeyedMenu k(kKeyedItems);
+    K_subMenuManagerObject* top = K_subMenuManagerObject::of(domOf(k.menu));
+    REQUIRE(top);
+    k.m.platform->tick(10.0);
+    // Right on an item without a sub-menu opens nothing.
+    k.key(kDown);
+    k.key(kRight);
+    CHECK_FALSE(top->openSubMenu().isDefined());
+    k.key(kUp);  // More
+    // Highlighted by a key, the parent waits for a key: no hover opening.
+    k.m.platform->tick(10.2);
+    k.m.platform->tick(10.4);
+    CHECK_FALSE(top->openSubMenu().isDefined());
+    k.key(kRight);
+    U_val sub = top->openSubMenu();
+    REQUIRE(windowOf(sub));
+    CHECK(KeyedMenu::highlighted(sub) == "\"Sub\"");
+    CHECK(K_subMenuManagerObject::of(domOf(sub))->parentMenuWindowId() == windowOf(k.menu)->id());
+    // Return in the sub-menu chooses its item.
+    SECTION("Return there chooses") {
+      KeyedMenu::key(sub, kReturn);
+      CHECK(KeyedMenu::chosen(sub) == "\"sub\"");
+    }
+    SECTION("back to the parent, which stays open with its item highlighted") {
+      KeyedMenu::key(sub, back);
+      CHECK(windowOf(sub)->closed());
+      CHECK_FALSE(windowOf(k.menu)->closed());
+      sub = U_val();
+      k.m.platform->tick(10.5);
+      CHECK_FALSE(top->openSubMenu().isDefined());
+      CHECK(k.highlighted() == "\"More\"");
+      // It does not open again by itself, only by a key.
+      k.m.platform->tick(11.0);
+      CHECK_FALSE(top->openSubMenu().isDefined());
+      k.key(kReturn);
+      CHECK(top->openSubMenu().isDefined());
+    }
+  }
+}
+
+TEST_CASE("The highlight scrolls a menu cut short to its row", "[dialog][menu][keys][scroll]") {
+  // 900 pixels from the top leave room for one row of 33.
+  std::u16string items;
+  for (int i = 0; i < 5; ++i) items += u"[\"Row " + std::u16string(1, char16_t(u'0' + i)) + u"\" false false r [x]]";
+  const std::u16string args =
+      u"[[" + items + u"] :nudgeAndFlip false :dividerHeightPrp 1 :menuItemHeightRemp 2.5 :x 100 :y 900]";
+  KeyedMenu k(args.c_str());
+  K_contextMenuObject* scroll = K_contextMenuObject::ofItems(itemsDiv(domOf(k.menu)));
+  REQUIRE(scroll);
+  REQUIRE(scroll->visibleRows() == 1);
+  struct Step {
+    int32_t key;
+    const char* highlighted;
+    int32_t firstRow;
+  };
+  const Step steps[] = {{kDown, "\"Row 0\"", 0}, {kDown, "\"Row 1\"", 1}, {kDown, "\"Row 2\"", 2},
+                        {kUp, "\"Row 1\"", 1},   {kUp, "\"Row 0\"", 0},   {kUp, "\"Row 4\"", 4}};
+  for (const Step& s : steps) {
+    k.key(s.key);
+    CHECK(k.highlighted() == s.highlighted);
+    CHECK(scroll->firstRow() == s.firstRow);
   }
 }
