@@ -403,7 +403,7 @@ void K_subMenuManagerObject::poll(double now) {
         if (button && nodeHasClass(button, S::k_activeSubMenuParentMenuItem.get())) parentButton = button;
       }
       closeSubMenu();
-      if (parentButton && nodeHasClass(parentButton, S::pressed.get())) keyHighlight_ = U_val(parentButton);
+      if (parentButton && nodeHasClass(parentButton, S::pressed.get())) keyHighlight_ = parentButton;
     }
   }
   bool hovered = false;
@@ -430,11 +430,8 @@ void K_subMenuManagerObject::poll(double now) {
   }
   if (!hovered) return;
   // The pointer moved the highlight off the keys' item.
-  U_map* keyed = keyHighlight_.isMap() ? keyHighlight_.getMapZ() : nullptr;
-  if (keyed && !nodeHasClass(keyed, S::pressed.get())) {
-    keyHighlight_ = U_val();
-    keyed = nullptr;
-  }
+  U_map* keyed = keyHighlighted();
+  if (!keyed) keyHighlight_ = nullptr;
   if (openSubMenu_.isDefined()) {
     if (is && openStructure_.isArray() && is == openStructure_.getArrayZ()) {
       lastSeen_ = now;

@@ -126,6 +126,9 @@ class K_subMenuManagerObject : public K_callbackHandlerApi,
  private:
   void closeSubMenu();
   void open(U_map* itemDiv, const U_val& structure, double now);
+  // The keys' button while it is still one of the menu's items and
+  // highlighted; else null.
+  U_map* keyHighlighted() const;
   // Moves the highlight to the button (null: none), scrolled into view.
   void highlight(U_map* button);
   // The next enabled item's button from the highlighted one on, one step
@@ -150,7 +153,9 @@ class K_subMenuManagerObject : public K_callbackHandlerApi,
   double lastSeen_ = 0;
   U_val parent_, dividerHeight_, itemHeight_, emToPoints_;
   // The button the keys put the highlight on, until the pointer moves it:
-  // a sub-menu parent highlighted by keys opens only by a key.
-  U_val keyHighlight_;
+  // a sub-menu parent highlighted by keys opens only by a key. Borrowed and
+  // only compared (keyHighlighted): a reference would keep the document's
+  // nodes, and with them this manager, alive after the document.
+  const U_map* keyHighlight_ = nullptr;
   uint32_t parentMenuWindowId_ = 0;
 };

@@ -98,9 +98,16 @@ U_val K_subMenuManagerObject::handleDomEventOptionalArgs(U_array* args) {
   return U_val(true);
 }
 
+U_map* K_subMenuManagerObject::keyHighlighted() const {
+  if (!keyHighlight_ || !dom_) return nullptr;
+  U_map* items = dom_->findNodeWithClass(nullptr, S::k_contextMenuItems.get());
+  for (U_map* button : buttonsInOrder(dom_, items))
+    if (button == keyHighlight_ && nodeHasClass(button, S::pressed.get())) return button;
+  return nullptr;
+}
+
 U_map* K_subMenuManagerObject::highlightedButton() const {
-  U_map* keyed = keyHighlight_.isMap() ? keyHighlight_.getMapZ() : nullptr;
-  if (keyed && nodeHasClass(keyed, S::pressed.get())) return keyed;
+  if (U_map* keyed = keyHighlighted()) return keyed;
   U_map* items = dom_ ? dom_->findNodeWithClass(nullptr, S::k_contextMenuItems.get()) : nullptr;
   for (U_map* button : buttonsInOrder(dom_, items))
     if (nodeHasClass(button, S::pressed.get())) return button;
@@ -126,7 +133,7 @@ void K_subMenuManagerObject::highlight(U_map* button) {
   U_map* items = dom_ ? dom_->findNodeWithClass(nullptr, S::k_contextMenuItems.get()) : nullptr;
   if (!items) return;
   K_dialog::clearMenuItemPressedStates(dom_, items);
-  keyHighlight_ = button ? U_val(button) : U_val();
+  keyHighlight_ = button;
   if (!button) {
     dom_->invalidate();
     return;
@@ -155,7 +162,7 @@ bool K_subMenuManagerObject::openHighlightedSubMenu(double now) {
     if (openSubMenu_.isDefined()) closeSubMenu();
     open(nodeParent(button), structure, now);
   }
-  keyHighlight_ = U_val(button);
+  keyHighlight_ = button;
   K_windowApi* sub = K_dialogOptions::windowOfValue(openSubMenu_);
   if (!sub) return true;
   if (K_subMenuManagerObject* manager = of(sub->dom())) manager->highlight(manager->nextEnabledButton(true));

@@ -672,6 +672,17 @@ TEST_CASE("Escape closes a top menu; Left there does nothing", "[dialog][menu][k
   CHECK(windowOf(k.menu)->closed());
 }
 
+TEST_CASE("A menu worked with keys goes with its window, its timer too", "[dialog][menu][keys]") {
+  for (const std::vector<int32_t>& keys : {std::vector<int32_t>{kDown}, {kUp, kRight}, {kUp, kRight, kLeft}}) {
+    INFO(keys.size() << " keys");
+    KeyedMenu k(kKeyedItems);
+    for (int32_t key : keys) k.key(key);
+    k.m.platform->tick(10.0);
+    k.menu = U_val();
+    CHECK(k.m.platform->timers.empty());
+  }
+}
+
 TEST_CASE("Right opens a sub-menu at once on its first enabled item; Left or Escape there goes back",
           "[dialog][menu][keys]") {
   for (int32_t back : {kLeft, kEscape}) {
