@@ -5,7 +5,8 @@
 # click on the markers selects P1 alone in the positions table, and its
 # marker turns white (view_click.png is kept in SHOT_FOLDER). A right click
 # there opens the context menu of a position, a new popup window
-# (view_click_menu.png) whose rows draw their labels, and Escape closes it
+# (view_click_menu.png) whose rows draw their labels in the middle of the
+# rows, Down highlights its first row, and Escape closes it
 # again. A second right click opens it once more, and a click on its fourth
 # row, "Delete position", removes P1 from the positions table (the show's
 # tables exported as CSV).
@@ -117,6 +118,21 @@ inked() {
 waitFor inked || fail "the menu of ${mw}x${mh} at ($mx, $my) draws no labels: $(echo "$ink" | head -n 1) dark pixels in $(echo "$ink" | tail -n +2 | wc -l) bands"
 cp "$menuShot" "$shots/view_click_menu.png" || fail "no copy of the menu's screenshot"
 echo "the right click opened a popup with $(echo "$ink" | tail -n +2 | wc -l) rows of text: $shots/view_click_menu.png"
+# Each label stands in the middle of its row of 33 pixels, not at its top.
+offCentre=$(echo "$ink" | tail -n +2 | awk '{ m = ($1 + $2) / 2; r = int($1 / 33); d = m - (r * 33 + 16.5); if (d < 0) d = -d; if (d > 4) print $1 "-" $2 }')
+[ -z "$offCentre" ] || fail "menu labels off the middle of their rows (bands $offCentre) in $menuShot"
+echo "the labels stand in the middle of their rows"
+# Down highlights the first row (the pressed colour c2cad3 at its left
+# end), none before.
+highlit() {
+  shoot "$menuShot" &&
+    n=$(convert "$menuShot" -crop "8x33+${mx}+${my}" +repage -fill black +opaque "#c2cad3" -fill white -opaque "#c2cad3" \
+      -format "%[fx:int(mean*w*h)]" info:) && [ "$n" -ge "$1" ] && [ "$n" -le "$2" ]
+}
+highlit 0 0 || fail "the menu's first row is highlighted before a key ($n pixels)"
+xdotool key Down || fail "no key"
+waitFor 'highlit 100 264' || fail "Down left the menu's first row without its highlight ($n pixels)"
+echo "Down highlighted the first row"
 xdotool key Escape || fail "no key"
 waitFor '[ "$(windows)" -eq "$count" ]' || fail "Escape left the popup open"
 echo "Escape closed it"

@@ -32,6 +32,8 @@ constexpr int32_t kDownKey = 40;
 std::string utf8(const std::u16string& text) { return U_string::toUtf8String(text.c_str()); }
 
 bool selectable(const K_win32MenuItem& item) { return !item.separator; }
+// What the arrow keys stop on: grey items are passed over, as separators.
+bool keySelectable(const K_win32MenuItem& item) { return !item.separator && !item.grayed; }
 
 }  // namespace
 
@@ -279,7 +281,15 @@ void K_win32WindowApi::menuChoose(size_t level, int32_t row) {
   if (item.separator || item.grayed) return;
   if (item.subMenu) {
     menuHighlight(level, row);
-    if (dropDowns_.size() > level + 1 && !dropDowns_[level + 1].menu->items.empty()) menuHighlight(level + 1, 0);
+    // The sub-menu opens on its first item the keys can stop on.
+    if (dropDowns_.size() > level + 1) {
+      const std::vector<K_win32MenuItem>& subItems = dropDowns_[level + 1].menu->items;
+      for (size_t i = 0; i < subItems.size(); ++i)
+        if (keySelectable(subItems[i])) {
+          menuHighlight(level + 1, static_cast<int32_t>(i));
+          break;
+        }
+    }
     return;
   }
   uint16_t id = item.id;
@@ -358,7 +368,7 @@ bool K_win32WindowApi::menuKeyEvent(const K_linuxEvent& event) {
       int32_t row = dropDown.highlighted;
       for (int32_t tries = 0; tries < count; ++tries) {
         row = row < 0 ? (step > 0 ? 0 : count - 1) : (row + step + count) % count;
-        if (selectable(items[static_cast<size_t>(row)])) {
+        if (keySelectable(items[static_cast<size_t>(row)])) {
           menuHighlight(last, row);
           break;
         }

@@ -155,8 +155,14 @@ TEST_CASE("keys choose in an open menu; the test hook chooses by id", "[display]
   REQUIRE(command("xdotool key Left Down Down Return") == 0);
   REQUIRE(platform.waitFor([&] { return w.recorder.count(7) == 1; }));
   CHECK((w.chosen() == std::vector<U_symbol*>{w.quit}));
+  // In Edit, Down passes over the grey Cut to Wrap.
+  w.clickBarCell(1);
+  REQUIRE(platform.waitFor([&] { return w.window->openDropDownCount() == 1; }));
+  REQUIRE(command("xdotool key Down Return") == 0);
+  REQUIRE(platform.waitFor([&] { return w.recorder.count(7) == 2; }));
+  CHECK((w.chosen() == std::vector<U_symbol*>{w.quit, w.wrap}));
   // Ids count menus and items alike: the menu 1, Open 2, Quit 3, Cut 4, Wrap 5.
   CHECK(w.window->chooseMenuItem(5) == Ok);
   CHECK(w.window->chooseMenuItem(99) == 1);
-  CHECK((w.chosen() == std::vector<U_symbol*>{w.quit, w.wrap}));
+  CHECK((w.chosen() == std::vector<U_symbol*>{w.quit, w.wrap, w.wrap}));
 }
