@@ -172,6 +172,19 @@ void K_win32WindowApi::openBarMenu(int32_t index) {
   release();
 }
 
+// The keys' way to the next title: its drop-down opens on its first item
+// the keys can stop on.
+void K_win32WindowApi::openBarMenuFromKeys(int32_t index) {
+  openBarMenu(index);
+  if (dropDowns_.size() != 1) return;
+  const std::vector<K_win32MenuItem>& items = dropDowns_[0].menu->items;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (keySelectable(items[i])) {
+      menuHighlight(0, static_cast<int32_t>(i));
+      return;
+    }
+}
+
 void K_win32WindowApi::openDropDown(const std::shared_ptr<K_win32Menu>& menu, int32_t rootX, int32_t rootY) {
   DropDown dropDown;
   dropDown.menu = menu;
@@ -355,12 +368,12 @@ bool K_win32WindowApi::menuKeyEvent(const K_linuxEvent& event) {
       break;
     case kLeftKey:
       if (last > 0) closeDropDownsFrom(last);
-      else if (bars > 0) openBarMenu((openBarIndex_ + bars - 1) % bars);
+      else if (bars > 0) openBarMenuFromKeys((openBarIndex_ + bars - 1) % bars);
       break;
     case kRightKey:
       if (dropDown.highlighted >= 0 && items[static_cast<size_t>(dropDown.highlighted)].subMenu)
         menuChoose(last, dropDown.highlighted);
-      else if (bars > 0) openBarMenu((openBarIndex_ + 1) % bars);
+      else if (bars > 0) openBarMenuFromKeys((openBarIndex_ + 1) % bars);
       break;
     case kUpKey:
     case kDownKey: {

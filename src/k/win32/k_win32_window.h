@@ -210,6 +210,7 @@ class K_win32WindowApi : public K_windowApi {
   std::vector<int32_t> barCellEdges() const;
   int32_t barCellAt(int32_t rootX, int32_t rootY) const;
   void openBarMenu(int32_t index);
+  void openBarMenuFromKeys(int32_t index);
   void openDropDown(const std::shared_ptr<K_win32Menu>& menu, int32_t rootX, int32_t rootY);
   void closeDropDownsFrom(size_t level);
   void closeMenus();

@@ -150,9 +150,9 @@ TEST_CASE("keys choose in an open menu; the test hook chooses by id", "[display]
   w.buildBar();
   w.clickBarCell(1);
   REQUIRE(platform.waitFor([&] { return w.window->openDropDownCount() == 1; }));
-  // Left from Edit wraps to File; Down skips nothing before Open, then the
-  // separator on the way to Quit.
-  REQUIRE(command("xdotool key Left Down Down Return") == 0);
+  // Left from Edit wraps to File, which opens on Open as a drop-down the
+  // keys reach does; Down passes the separator on the way to Quit.
+  REQUIRE(command("xdotool key Left Down Return") == 0);
   REQUIRE(platform.waitFor([&] { return w.recorder.count(7) == 1; }));
   CHECK((w.chosen() == std::vector<U_symbol*>{w.quit}));
   // In Edit, Down passes over the grey Cut to Wrap.
