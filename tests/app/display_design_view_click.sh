@@ -122,17 +122,19 @@ echo "the right click opened a popup with $(echo "$ink" | tail -n +2 | wc -l) ro
 offCentre=$(echo "$ink" | tail -n +2 | awk '{ m = ($1 + $2) / 2; r = int($1 / 33); d = m - (r * 33 + 16.5); if (d < 0) d = -d; if (d > 4) print $1 "-" $2 }')
 [ -z "$offCentre" ] || fail "menu labels off the middle of their rows (bands $offCentre) in $menuShot"
 echo "the labels stand in the middle of their rows"
-# Down highlights the first row (the pressed colour c2cad3 at its left
-# end), none before.
+# Down highlights the first row: the pressed colour c2cad3 all along it,
+# behind its label and hot key too (less the scroll bar), none before.
+rowWidth=$((mw - 24))
 highlit() {
   shoot "$menuShot" &&
-    n=$(convert "$menuShot" -crop "8x33+${mx}+${my}" +repage -fill black +opaque "#c2cad3" -fill white -opaque "#c2cad3" \
-      -format "%[fx:int(mean*w*h)]" info:) && [ "$n" -ge "$1" ] && [ "$n" -le "$2" ]
+    n=$(convert "$menuShot" -crop "${rowWidth}x33+${mx}+${my}" +repage -fill black +opaque "#c2cad3" \
+      -fill white -opaque "#c2cad3" -format "%[fx:int(mean*w*h)]" info:) && [ "$n" -ge "$1" ] && [ "$n" -le "$2" ]
 }
 highlit 0 0 || fail "the menu's first row is highlighted before a key ($n pixels)"
 xdotool key Down || fail "no key"
-waitFor 'highlit 100 264' || fail "Down left the menu's first row without its highlight ($n pixels)"
-echo "Down highlighted the first row"
+waitFor "highlit $((rowWidth * 33 * 7 / 10)) $((rowWidth * 33))" ||
+  fail "Down left the menu's first row without its highlight ($n of $((rowWidth * 33)) pixels)"
+echo "Down highlighted the first row ($n of $((rowWidth * 33)) pixels)"
 xdotool key Escape || fail "no key"
 waitFor '[ "$(windows)" -eq "$count" ]' || fail "Escape left the popup open"
 echo "Escape closed it"
