@@ -64,10 +64,11 @@ echo "screenshot kept in $shot"
 xdotool key --window "$win" ctrl+p
 waitFor 'set -- $(redRow "$scratch"); [ "$2" -ge 511 ]' || fail "after control-p the row shows $(redRow "$scratch")"
 echo "control-p: $(redRow "$scratch") (white, red, white)"
-# The bar's View menu: open File, go right twice, down to Scale down.
+# The bar's View menu: open File, go right twice (the drop-down a key
+# reaches opens on its first item), down to Scale down, the second.
 xdotool mousemove $((wx + 12)) $((wy + bar / 2)) click 1
 sleep 0.5
-xdotool key Right Right Down Down Return
+xdotool key Right Right Down Return
 waitFor 'set -- $(redRow "$scratch"); [ "$2" -ge 255 ] && [ "$2" -le 257 ]' ||
   fail "after Scale down the row shows $(redRow "$scratch")"
 echo "the View menu's Scale down: $(redRow "$scratch") (white, red, white)"
