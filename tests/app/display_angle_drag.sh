@@ -78,18 +78,9 @@ answer() {
   waitFor 'tail -n +$((before + 1)) "$log" | grep -v "^\[ *[0-9]" | grep -v "^> *$" | grep -q .' || return 1
   tail -n +$((before + 1)) "$log" | grep -v "^\[ *[0-9]" | grep -v "^> *$" | grep . | head -n 1
 }
-# The script rows of the show's tables exported as CSV (afresh each time:
-# the callers run it in a subshell, which keeps no count).
+# The script rows of the show's tables exported as CSV.
 scriptRows() {
-  csv="$out/tables_script"
-  rm -f "$csv.csv"
-  send "[exportShow corvel_ \"$csv\" 'csv 'utf8NoBom 'lf]"
-  waited=0
-  until [ -s "$csv.csv" ]; do
-    waited=$((waited + 1))
-    [ $waited -gt 120 ] && fail "the tables were not exported to $csv.csv"
-    sleep 0.5
-  done
+  exportTables
   grep "^##scriptRow," "$csv.csv"
 }
 

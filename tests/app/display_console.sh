@@ -6,7 +6,8 @@
 # height), shown (the program's first visible window) and titleOf (a
 # window's title); quitAndPass leaves the console, waits for the program's
 # end and passes only when it ended with 0; openShowOfTables makes a show
-# file of a tables text and opens it in the app window. Scripts wait on state, never on time alone.
+# file of a tables text and opens it in the app window; exportTables writes
+# the show's tables as CSV. Scripts wait on state, never on time alone.
 mkdir -p "$out"
 fifo="$out/input.fifo"
 log="$out/console.out"
@@ -55,6 +56,23 @@ glArea() {
   xwininfo -tree -id "$win" |
     sed -n 's/.*"K_win32GlRenderer".*  \([0-9]*\)x\([0-9]*\)+[0-9-]*+[0-9-]*  +\([0-9-]*\)+\([0-9-]*\).*/\3 \4 \1 \2/p' |
     head -n 1
+}
+# exportTables: the show's tables exported as CSV afresh to $csv.csv
+# ($csv is $out/tables_N, N counting the exports of this shell; callers in
+# a subshell reuse a name, so the file is removed first and never read
+# stale). Its own wait: callers may poll it inside waitFor.
+exported=0
+exportTables() {
+  exported=$((exported + 1))
+  csv="$out/tables_$exported"
+  rm -f "$csv.csv"
+  send "[exportShow corvel_ \"$csv\" 'csv 'utf8NoBom 'lf]"
+  waited=0
+  until [ -s "$csv.csv" ]; do
+    waited=$((waited + 1))
+    [ $waited -gt 120 ] && fail "the tables were not exported to $csv.csv"
+    sleep 0.5
+  done
 }
 quitAndPass() {
   send q

@@ -153,11 +153,8 @@ xdotool mousemove $((mx + mw / 3)) $((my + ($1 + $2) / 2)) || fail "no pointer m
 sleep 0.3
 xdotool click 1 || fail "no click on the menu's fourth row"
 waitFor '[ "$(windows)" -eq "$count" ]' || fail "the chosen item left the menu open"
-tables="$out/tables"
-rm -f "$tables.csv"
-send "[exportShow corvel_ \"$tables\" 'csv 'utf8NoBom 'lf]"
-waitFor '[ -s "$tables.csv" ]' || fail "the tables were not exported to $tables.csv"
-positions=$(awk -F, '$1 == "##positionsRow" { printf "%s%s", n++ ? " " : "", $2 }' "$tables.csv")
+exportTables
+positions=$(awk -F, '$1 == "##positionsRow" { printf "%s%s", n++ ? " " : "", $2 }' "$csv.csv")
 [ "$positions" = "P2 P3" ] || fail "after Delete position the positions are '$positions', not 'P2 P3'"
 echo "Delete position removed P1: the positions are $positions"
 send '[closeShow corvel_]'

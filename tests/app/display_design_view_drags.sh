@@ -42,17 +42,8 @@ answer() {
 }
 selectedPositions() { answer "[appCommand corvel_ :numSelectedPositions]"; }
 # The row of a position in the show's tables exported as CSV.
-exported=0
 positionRow() {
-  exported=$((exported + 1))
-  csv="$out/tables_$exported"
-  send "[exportShow corvel_ \"$csv\" 'csv 'utf8NoBom 'lf]"
-  waited=0
-  until [ -s "$csv.csv" ]; do
-    waited=$((waited + 1))
-    [ $waited -gt 120 ] && fail "the tables were not exported to $csv.csv"
-    sleep 0.5
-  done
+  exportTables
   grep "^##positionsRow,$1," "$csv.csv"
 }
 # The mean x (pixels of the GL area) of the yellowish pixels of the markers

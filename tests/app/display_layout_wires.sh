@@ -66,16 +66,8 @@ waitFor 'xwd -root -silent | convert xwd:- "$racks" && [ "$(pixelsNear "$racks" 
 # its own box fill (0xF4F6FA).
 [ "$(pixelsNear "$racks" "$area" 16054010 "$x" "$y" 1 | wc -l)" -gt 500 ] || fail "no palette box on the map"
 
-# The rack's x in the layout row, from the show's tables exported as CSV.
-exported=0
-exportTables() {
-  exported=$((exported + 1))
-  csv="$out/tables_$exported"
-  rm -f "$csv.csv"
-  send "[exportShow corvel_ \"$csv\" 'csv 'utf8NoBom 'lf]"
-  waitFor '[ -s "$csv.csv" ]' || fail "the tables were not exported to $csv.csv"
-}
-# The number of layout rows, from the same export.
+# The number of layout rows, and the rack's x in its layout row, from the
+# show's tables exported as CSV.
 layoutRows() {
   exportTables
   grep -c '^##layoutRow,' "$csv.csv"

@@ -39,18 +39,8 @@ panels() {
 }
 # The positions table (its header and rows, one line) of the show's tables
 # exported as CSV.
-exported=0
 positions() {
-  exported=$((exported + 1))
-  csv="$out/tables_$exported"
-  send "[exportShow corvel_ \"$csv\" 'csv 'utf8NoBom 'lf]"
-  # Its own wait: the callers may poll it inside waitFor.
-  waited=0
-  until [ -s "$csv.csv" ]; do
-    waited=$((waited + 1))
-    [ $waited -gt 120 ] && fail "the tables were not exported to $csv.csv"
-    sleep 0.5
-  done
+  exportTables
   grep '^##positions' "$csv.csv" | tr '\n' ' '
 }
 

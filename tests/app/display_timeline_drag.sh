@@ -43,14 +43,9 @@ markRow() {
 }
 # The script rows' action times (as the show writes them, in row order) of the show's tables
 # exported as CSV.
-exported=0
 t1=00:01.000 t2=00:02.000 t3=00:03.000 t4=00:04.000
 actionTimes() {
-  exported=$((exported + 1))
-  csv="$out/tables_$exported"
-  rm -f "$csv.csv"
-  send "[exportShow corvel_ \"$csv\" 'csv 'utf8NoBom 'lf]"
-  waitFor '[ -s "$csv.csv" ]' || fail "the tables were not exported to $csv.csv"
+  exportTables
   awk -F, '$1 == "##scriptHeader" { for (i = 2; i <= NF; ++i) if ($i == "actionTime") c = i }
     $1 == "##scriptRow" && c { printf "%s%s", n++ ? " " : "", $c }' "$csv.csv"
 }
