@@ -118,35 +118,38 @@ int main(int argc, char** argv) {
     app->partsRegistry()->updatePerShowEffects(last, &differing, true);
     dryMs += msSince(start);
   }
+  // The first dry run of a new show holding the rows: its time, how many
+  // rows differ and how many descriptions it read.
+  struct FirstDryRun {
+    double ms = 0;
+    int32_t differing = 0;
+    int reads = -1;
+  };
+  U_val none = U::read(u"[]");
+  auto firstDryRun = [&](const U_val& showRows) {
+    app->newShow(none.getArrayZ());
+    Vey_show* show = app->activeShow();
+    show->session(Vey_tables::KindParts)->insertRowMaps(showRows.getArrayZ());
+    FirstDryRun run;
+    const int before = functions ? functions->templateReads() : 0;
+    auto start = std::chrono::steady_clock::now();
+    app->partsRegistry()->updatePerShowEffects(show, &run.differing, true);
+    run.ms = msSince(start);
+    if (functions) run.reads = functions->templateReads() - before;
+    return run;
+  };
   // A show of its own for the 500 different descriptions: each is read on
   // the first dry run.
-  U_val none = U::read(u"[]");
-  app->newShow(none.getArrayZ());
-  Vey_show* distinctShow = app->activeShow();
   U_val own = U_val::newArray();
   for (int i = firstDistinct; i < firstDistinct + kShowParts; ++i) own.push(part(i, u"3 in green peony"));
-  distinctShow->session(Vey_tables::KindParts)->insertRowMaps(own.getArrayZ());
-  int32_t distinctDiffering = 0;
-  const int distinctBefore = functions ? functions->templateReads() : 0;
-  auto distinctStart = std::chrono::steady_clock::now();
-  app->partsRegistry()->updatePerShowEffects(distinctShow, &distinctDiffering, true);
-  const double distinctMs = msSince(distinctStart);
-  const int distinctReads = functions ? functions->templateReads() - distinctBefore : -1;
+  const FirstDryRun distinct = firstDryRun(own);
   // A show holding its parts as My effects does, unfilled, with the other
   // 500 descriptions, none read yet: each row differs only in the fields its
   // description suggests.
-  app->newShow(none.getArrayZ());
-  Vey_show* sameShow = app->activeShow();
   U_val same = U_val::newArray();
   for (int i = firstDistinct + kShowParts; i < kMyParts; ++i)
     same.push(part(i, distinctDescription(i - firstDistinct).c_str()));
-  sameShow->session(Vey_tables::KindParts)->insertRowMaps(same.getArrayZ());
-  int32_t sameDiffering = 0;
-  const int sameBefore = functions ? functions->templateReads() : 0;
-  auto sameStart = std::chrono::steady_clock::now();
-  app->partsRegistry()->updatePerShowEffects(sameShow, &sameDiffering, true);
-  const double sameMs = msSince(sameStart);
-  const int sameReads = functions ? functions->templateReads() - sameBefore : -1;
+  const FirstDryRun sameRun = firstDryRun(same);
 
   std::printf("edited row to queued command: %.2f ms (%u commands in %d runs; target 30 ms)\n", editMs / runs, queued,
               runs);
@@ -157,11 +160,11 @@ int main(int argc, char** argv) {
   std::printf(
       "first dry-run update of %d own parts of %d different descriptions: %.2f ms (%d differ, %d descriptions read; "
       "target 50 ms)\n",
-      kShowParts, kShowParts, distinctMs, distinctDiffering, distinctReads);
+      kShowParts, kShowParts, distinct.ms, distinct.differing, distinct.reads);
   std::printf(
       "first dry-run update of %d own parts with their collection rows' %d different descriptions: %.2f ms (%d "
       "differ, %d descriptions read; target 50 ms)\n",
-      kShowParts, kShowParts, sameMs, sameDiffering, sameReads);
+      kShowParts, kShowParts, sameRun.ms, sameRun.differing, sameRun.reads);
   ev.setVariable(S::corvel_.get(), U_val(), false);
   object = U_val();
   ev.setVariable(S::commandQueue_.get(), U_val(), false);
