@@ -198,17 +198,13 @@ int Vey_app::releaseObject(U_map* map, void*) {
   return 0;
 }
 
-namespace {
-U_symbol* const kTableCellHostApi = U::internSymbol(u"tableCellHostApi");
-}  // namespace
-
 void* Vey_app::queryInterface(U_symbol* interfaceName, U_map*, void*) {
   // The entry built-ins' sound commands reach the object outside the
   // registry.
   if (interfaceName && interfaceName == Vey_entryBuiltins::interfaceName())
     return static_cast<Vey_entryCommandsApi*>(this);
   // The tables' cell functions show effect icons through the application.
-  if (interfaceName && interfaceName == kTableCellHostApi) return tableCellHost();
+  if (interfaceName && interfaceName == Vey_tableCellHost::interfaceName()) return tableCellHost();
   void* pointer = nullptr;
   if (!registry_ || !interfaceName || registry_->getPointerAtKey(interfaceName, &pointer) != Ok) return nullptr;
   return pointer;

@@ -123,8 +123,7 @@ int Vey_app::networkInventoryStructure(U_array* structures, U_val* outKeptUnsave
       U_val outline(false, element.getMapZ()->newClone());
       outline.setAtKey(S::blobData.get(), U_val());
       outline.setAtKey(S::locationQuantities.get(), U_val());
-      U_val shown(false, outline.getMapZ()->newCloneDeep());
-      U_LOG(u"network inventory structure ~p", shown);
+      U_LOG(u"network inventory structure ~p", outline);
       if (!applying) continue;
       U_val rows = rowsOfText(entry(element, S::blobData.get()));
       if (!rows.isArray()) continue;

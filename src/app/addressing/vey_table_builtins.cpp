@@ -5,6 +5,7 @@
 #include "app/addressing/vey_consolidation.h"
 #include "app/addressing/vey_derived_columns.h"
 #include "app/addressing/vey_part_templates.h"
+#include "app/addressing/vey_table_cell_host.h"
 #include "app/addressing/vey_table_cells.h"
 #include "k/api/k_builtin_functions.h"
 #include "k/script/k_row_consolidation.h"
@@ -18,9 +19,6 @@
 namespace Vey_functions {
 
 namespace {
-
-// The application object's interfaces the show functions ask for.
-U_symbol* const kTableCellHostApi = U::internSymbol(u"tableCellHostApi");
 
 void* boundApi(const U_evaluator* ev, U_symbol* api) {
   // Among a table's own bindings the application is corvelApp_.
@@ -36,7 +34,7 @@ bool twoArguments(const U_array* args) { return args && args->length() == 2; }
 }  // namespace
 
 Vey_tableCellHost* boundCellHost(const U_evaluator* ev) {
-  return static_cast<Vey_tableCellHost*>(boundApi(ev, kTableCellHostApi));
+  return static_cast<Vey_tableCellHost*>(boundApi(ev, Vey_tableCellHost::interfaceName()));
 }
 
 }  // namespace Vey_functions

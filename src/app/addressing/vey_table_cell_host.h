@@ -3,10 +3,16 @@
 // effects. The application object (Vey_app) is one.
 #pragma once
 
+#include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 
 class Vey_tableCellHost {
  public:
+  // The name the application answers this interface by (queryInterface).
+  static U_symbol* interfaceName() {
+    static U_symbol* const name = U::internSymbol(u"tableCellHostApi");
+    return name;
+  }
   // New text: the text translated through the application's language table
   // when it begins with "||" (the marker stripped without a table); other
   // texts copied.

@@ -121,7 +121,7 @@ U_val K_chooserObject::onCursorPosition(U_map* event, U_map* node) {
   const U_array* cells = rows ? rows->arrayAtIndexZ(uint32_t(index)) : nullptr;
   const U_val cell = cells && column >= 0 ? cells->valAtIndex(uint32_t(column)) : U_val();
   const bool ownerElement = cell.isArray() && !cell.getArrayZ()->isString();
-  if (ownerElement && (hoverColumnOption_ == -1 || column != hoverColumnOption_)) return U_val(true);
+  if (ownerElement && column != hoverColumnOption_) return U_val(true);
   if (!ownerElement) cursorRow_ = scrollPosY_ + index - 1;
   hoverColumn_ = column;
   hoverRow_ = scrollPosY_ + index - 1;

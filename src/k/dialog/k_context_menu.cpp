@@ -397,12 +397,7 @@ void K_subMenuManagerObject::poll(double now) {
   if (openSubMenu_.isDefined()) {
     K_windowApi* sub = windowOfValue(openSubMenu_);
     if (!sub || sub->closed()) {
-      U_map* parentButton = nullptr;
-      for (uint32_t i = 0; i < nodeNumChildren(items) && !parentButton; ++i) {
-        U_map* button = dom_->findNodeWithTag(nodeChildAt(items, i), S::button.get());
-        if (button && nodeHasClass(button, S::k_activeSubMenuParentMenuItem.get())) parentButton = button;
-      }
-      closeSubMenu();
+      U_map* parentButton = closeSubMenu();
       if (parentButton && nodeHasClass(parentButton, S::pressed.get())) keyHighlight_ = parentButton;
     }
   }
@@ -445,15 +440,20 @@ void K_subMenuManagerObject::poll(double now) {
     open(hoveredParent, candidate, now);
 }
 
-void K_subMenuManagerObject::closeSubMenu() {
+U_map* K_subMenuManagerObject::closeSubMenu() {
   openSubMenu_ = U_val();
   openStructure_ = U_val();
   U_map* items = dom_->findNodeWithClass(nullptr, S::k_contextMenuItems.get());
-  if (!items) return;
+  if (!items) return nullptr;
   dom_->removeClass(items, S::k_subMenuActive.get());
-  for (uint32_t i = 0; i < nodeNumChildren(items); ++i)
-    if (U_map* button = dom_->findNodeWithTag(nodeChildAt(items, i), S::button.get()))
-      dom_->removeClass(button, S::k_activeSubMenuParentMenuItem.get());
+  U_map* parentButton = nullptr;
+  for (uint32_t i = 0; i < nodeNumChildren(items); ++i) {
+    U_map* button = dom_->findNodeWithTag(nodeChildAt(items, i), S::button.get());
+    if (!button || !nodeHasClass(button, S::k_activeSubMenuParentMenuItem.get())) continue;
+    if (!parentButton) parentButton = button;
+    dom_->removeClass(button, S::k_activeSubMenuParentMenuItem.get());
+  }
+  return parentButton;
 }
 
 void K_subMenuManagerObject::open(U_map* itemDiv, const U_val& structure, double now) {

@@ -124,7 +124,8 @@ class K_subMenuManagerObject : public K_callbackHandlerApi,
   static K_subMenuManagerObject* of(K_domApi* dom);
 
  private:
-  void closeSubMenu();
+  // Closes the open sub-menu; the item button that had opened it, or null.
+  U_map* closeSubMenu();
   void open(U_map* itemDiv, const U_val& structure, double now);
   // The keys' button while it is still one of the menu's items and
   // highlighted; else null.

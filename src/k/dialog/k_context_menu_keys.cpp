@@ -25,15 +25,13 @@ constexpr int32_t kUpKey = 38;
 constexpr int32_t kRightKey = 39;
 constexpr int32_t kDownKey = 40;
 
-bool isDivider(const U_map* node) { return node && nodeHasClass(node, S::k_menuItemDivider.get()); }
-
 // The items' buttons in the order the menu lists them. A scrolling menu
 // has rotated its item nodes by its first row: they are turned back.
 std::vector<U_map*> buttonsInOrder(K_domApi* dom, U_map* items) {
   std::vector<U_map*> shown;
   for (uint32_t i = 0; items && i < nodeNumChildren(items); ++i) {
     U_map* child = nodeChildAt(items, i);
-    if (!child || isDivider(child)) continue;
+    if (!child || K_dialog::isMenuItemDivider(child)) continue;
     if (U_map* button = dom->findNodeWithTag(child, S::button.get())) shown.push_back(button);
   }
   const K_contextMenuObject* scroll = K_contextMenuObject::ofItems(items);

@@ -14,8 +14,6 @@ namespace {
 
 constexpr double kBarButtonPoints = 14;
 
-bool isDivider(const U_map* node) { return node && nodeHasClass(node, S::k_menuItemDivider.get()); }
-
 // Moves the child from one end of the parent to the other; a reference
 // keeps it alive while it is detached.
 void moveChild(K_domApi* dom, U_map* parent, U_map* child, bool toEnd) {
@@ -79,7 +77,7 @@ int K_contextMenuObject::scrollTo(int32_t row) {
         U_LOG(u"Unexpected scroll problem 2.");
         return 0;
       }
-      const bool divider = isDivider(lastChild);
+      const bool divider = K_dialog::isMenuItemDivider(lastChild);
       moveChild(dom_, items_, lastChild, false);
       if (!divider) ++moved;
     }
@@ -92,7 +90,8 @@ int K_contextMenuObject::scrollTo(int32_t row) {
       }
       moveChild(dom_, items_, first, true);
       // Dividers go along with the row above them: never first.
-      for (uint32_t guard = nodeNumChildren(items_); guard > 0 && isDivider(nodeFirstChild(items_)); --guard)
+      for (uint32_t guard = nodeNumChildren(items_); guard > 0 && K_dialog::isMenuItemDivider(nodeFirstChild(items_));
+           --guard)
         moveChild(dom_, items_, nodeFirstChild(items_), true);
     }
   }
@@ -181,3 +180,5 @@ void K_dialog::clearMenuItemPressedStates(K_domApi* dom, U_map* items) {
       dom->setAttribute(button, S::capture.get(), U_val());
   }
 }
+
+bool K_dialog::isMenuItemDivider(const U_map* node) { return node && nodeHasClass(node, S::k_menuItemDivider.get()); }

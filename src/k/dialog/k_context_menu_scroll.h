@@ -36,7 +36,6 @@ class K_contextMenuObject : public U_objectApi, public K_handleDomEventOptionalA
   int scrollTo(int32_t row);
   int32_t firstRow() const { return firstRow_; }
   int32_t visibleRows() const { return visibleRows_; }
-  int32_t totalRows() const { return totalRows_; }
   // The scroll state of the menu whose items div this is; null when the
   // menu does not scroll.
   static K_contextMenuObject* ofItems(const U_map* items);
@@ -63,5 +62,7 @@ int makeMenuScrollable(K_domApi* dom, U_evaluator* ev, U_map* items, int32_t vis
                        double heightPoints, K_contextMenuObject** outObject);
 // Takes the class pressed (and an integer capture) off every item's button.
 void clearMenuItemPressedStates(K_domApi* dom, U_map* items);
+// Whether the node is one of the menu's dividers.
+bool isMenuItemDivider(const U_map* node);
 
 }  // namespace K_dialog

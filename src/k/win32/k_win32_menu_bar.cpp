@@ -176,11 +176,14 @@ void K_win32WindowApi::openBarMenu(int32_t index) {
 // the keys can stop on.
 void K_win32WindowApi::openBarMenuFromKeys(int32_t index) {
   openBarMenu(index);
-  if (dropDowns_.size() != 1) return;
-  const std::vector<K_win32MenuItem>& items = dropDowns_[0].menu->items;
+  if (dropDowns_.size() == 1) highlightFirstKeyItem(0);
+}
+
+void K_win32WindowApi::highlightFirstKeyItem(size_t level) {
+  const std::vector<K_win32MenuItem>& items = dropDowns_[level].menu->items;
   for (size_t i = 0; i < items.size(); ++i)
     if (keySelectable(items[i])) {
-      menuHighlight(0, static_cast<int32_t>(i));
+      menuHighlight(level, static_cast<int32_t>(i));
       return;
     }
 }
@@ -295,14 +298,7 @@ void K_win32WindowApi::menuChoose(size_t level, int32_t row) {
   if (item.subMenu) {
     menuHighlight(level, row);
     // The sub-menu opens on its first item the keys can stop on.
-    if (dropDowns_.size() > level + 1) {
-      const std::vector<K_win32MenuItem>& subItems = dropDowns_[level + 1].menu->items;
-      for (size_t i = 0; i < subItems.size(); ++i)
-        if (keySelectable(subItems[i])) {
-          menuHighlight(level + 1, static_cast<int32_t>(i));
-          break;
-        }
-    }
+    if (dropDowns_.size() > level + 1) highlightFirstKeyItem(level + 1);
     return;
   }
   uint16_t id = item.id;

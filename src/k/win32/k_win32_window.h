@@ -211,6 +211,9 @@ class K_win32WindowApi : public K_windowApi {
   int32_t barCellAt(int32_t rootX, int32_t rootY) const;
   void openBarMenu(int32_t index);
   void openBarMenuFromKeys(int32_t index);
+  // Highlights the first item of the drop-down at the level the keys can
+  // stop on (none when it has no such item).
+  void highlightFirstKeyItem(size_t level);
   void openDropDown(const std::shared_ptr<K_win32Menu>& menu, int32_t rootX, int32_t rootY);
   void closeDropDownsFrom(size_t level);
   void closeMenus();
