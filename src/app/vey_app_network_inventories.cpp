@@ -7,6 +7,7 @@
 // A collection holding unsaved edits is never replaced by what the service
 // sent: it is left as it is, logged, and named in the kept list so that the
 // caller can tell the user.
+#include <memory>
 #include <set>
 #include <string_view>
 
@@ -33,20 +34,19 @@ bool structureReads(const U_val& element) {
   return !blob.isSymbol() && blob.getWcsPermissive() != nullptr;
 }
 
-// The rows of an inventory text (header first); an empty value for none.
-U_val rowsOfText(const U_val& text) {
+// The rows of an inventory text (header first), read for one load: their
+// cells point into the object rather than holding a text each. Null for none.
+std::unique_ptr<K_file::CsvViews> rowsOfText(const U_val& text) {
   const char16_t* wcs = text.getWcsPermissive();
-  if (!wcs) return U_val();
-  U_array* rows = K_file::newCsvFromText(wcs, K_file::CsvTab, false);
-  if (!rows) return U_val();
-  U_val held(false, rows);
-  return rows->length() > 0 ? held : U_val();
+  if (!wcs) return nullptr;
+  auto views = std::make_unique<K_file::CsvViews>(wcs, K_file::CsvTab, false);
+  return views->rows() && views->rows()->length() > 0 ? std::move(views) : nullptr;
 }
 
 // Rows keyed by anything but the part number would not be the collection's
 // rows: such a text is not loaded.
-bool keyedByPartNumber(const U_val& rows) {
-  U_val header = rows.isArray() ? rows.getArrayZ()->elementAsValue(0) : U_val();
+bool keyedByPartNumber(U_array* rows) {
+  U_val header = rows->elementAsValue(0);
   U_val first = header.isArray() && header.length() > 0 ? header.at(U_val(0)) : U_val();
   const char16_t* name = first.getWcsPermissive();
   return name && std::u16string_view(name) == u"partNumber";
@@ -66,9 +66,9 @@ void Vey_app::refreshCollectionScriptBases() {
 
 int Vey_app::loadMyEffectsFromText(const U_val& text, U_val* outKeptUnsaved) {
   auto* mine = dynamic_cast<Vey_effectCollection*>(myEffects_.get());
-  U_val rows = rowsOfText(text);
-  if (!mine || !rows.isArray()) return 1;
-  if (!keyedByPartNumber(rows)) {
+  std::unique_ptr<K_file::CsvViews> rows = rowsOfText(text);
+  if (!mine || !rows) return 1;
+  if (!keyedByPartNumber(rows->rows())) {
     U_LOG(u"cached my effects text does not start with partNumber: not loaded");
     return 1;
   }
@@ -77,7 +77,7 @@ int Vey_app::loadMyEffectsFromText(const U_val& text, U_val* outKeptUnsaved) {
     noteKept(outKeptUnsaved, U_val::newText(u"My Effects"));
     return 1;
   }
-  mine->replaceRowsAsSaved(rows.getArrayZ());
+  mine->replaceRowsAsSaved(rows->rows());
   refreshCollectionScriptBases();
   autoSelectCollection(Vey_auxParts::kMyEffectsId);
   return Ok;
@@ -125,11 +125,11 @@ int Vey_app::networkInventoryStructure(U_array* structures, U_val* outKeptUnsave
       outline.setAtKey(S::locationQuantities.get(), U_val());
       U_LOG(u"network inventory structure ~p", outline);
       if (!applying) continue;
-      U_val rows = rowsOfText(entry(element, S::blobData.get()));
-      if (!rows.isArray()) continue;
+      std::unique_ptr<K_file::CsvViews> rows = rowsOfText(entry(element, S::blobData.get()));
+      if (!rows) continue;
       U_symbol* name = entry(element, S::name.get()).getSymbolZ();
       Vey_effectCollection* inventory = byName(name);
-      if (!keyedByPartNumber(rows)) {
+      if (!keyedByPartNumber(rows->rows())) {
         U_LOG(u"network inventory ~p: its text does not start with partNumber; skipped", U_val(name));
         seen.insert(name);
         continue;
@@ -149,7 +149,7 @@ int Vey_app::networkInventoryStructure(U_array* structures, U_val* outKeptUnsave
         inventory->setName(name);
       }
       copyInventoryFlags(inventory, element);
-      loadInventory(inventory, element, rows.getArrayZ());
+      loadInventory(inventory, element, rows->rows());
       refreshCollectionScriptBases();
       if (inventory->isOwnCompany() && inventory->isMasterInventory()) preferredId = inventory->collectionId();
     }

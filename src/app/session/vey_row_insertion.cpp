@@ -40,7 +40,7 @@ constexpr uint32_t kMaxNudgeSteps = 100000;
 
 const char16_t* cellText(U_array* row, int32_t cell) {
   if (!row || cell < 0 || uint32_t(cell) >= row->length()) return u"";
-  const char16_t* text = K_file::fieldText(row->valAtIndex(uint32_t(cell)));
+  const char16_t* text = K_file::fieldTextAt(row, uint32_t(cell));
   return text ? text : u"";
 }
 
@@ -91,6 +91,13 @@ uint32_t codePoints(const char16_t* text) {
   return n;
 }
 
+// True when the text has more than n units (it is read no further).
+bool hasMoreUnitsThan(const char16_t* text, uint32_t n) {
+  for (uint32_t i = 0; i <= n; ++i)
+    if (!text[i]) return false;
+  return true;
+}
+
 // A cell longer than a reader takes would be read cut short: such a cell is
 // refused (emptied, so its column keeps no value) and the refusals logged.
 void refuseOverlongCells(U_array* table) {
@@ -99,10 +106,8 @@ void refuseOverlongCells(U_array* table) {
     U_array* row = table->arrayAtIndexZ(r);
     for (uint32_t c = 0; c < row->length(); ++c) {
       // A text has no more code points than units: most cells need no count.
-      const U_array* cell = row->arrayAtIndexZ(c);
-      if (cell && cell->isString() && cell->stringLength() <= kMaxCellCodePoints) continue;
-      const char16_t* text = K_file::fieldText(row->valAtIndex(c));
-      if (!text || codePoints(text) <= kMaxCellCodePoints) continue;
+      const char16_t* text = K_file::fieldTextAt(row, c);
+      if (!text || !hasMoreUnitsThan(text, kMaxCellCodePoints) || codePoints(text) <= kMaxCellCodePoints) continue;
       row->setAtIndex(c, U_val::newText(u""));
       ++refused;
     }

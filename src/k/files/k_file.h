@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "u/value/u_val.h"
 
@@ -140,6 +141,24 @@ class K_file {
   // cells of one read share one empty text: a cell is replaced, never changed
   // in place.
   static U_array* newCsvFromText(const char16_t* text, int delimiterKind, bool stripQuotes);
+  // The rows newCsvFromText reads, each non-blank cell a borrowed wide text
+  // into units the object holds (blank ones the empty literal): no text is
+  // made per cell, for a caller that reads a large text's cells once, as a
+  // load into a table does. Rows still held elsewhere when the object goes
+  // take their own copies first; a cell value copied out of a row must not
+  // outlive it. rows() is null past the read budget.
+  class CsvViews {
+   public:
+    CsvViews(const char16_t* text, int delimiterKind, bool stripQuotes);
+    ~CsvViews();
+    CsvViews(const CsvViews&) = delete;
+    CsvViews& operator=(const CsvViews&) = delete;
+    U_array* rows() const { return rows_.getArrayZ(); }
+
+   private:
+    std::unique_ptr<char16_t[]> units_;
+    U_val rows_;
+  };
   // One line's fields (blank ones sharing one empty text); null past the
   // read budget.
   static U_array* newSplitCsvFields(const char16_t* line, int delimiterKind, bool stripQuotes);
@@ -202,6 +221,8 @@ class K_file {
   // ---- Shared by the CSV units -----------------------------------------------------
   // A text element's units (text array or wide text), else null.
   static const char16_t* fieldText(const U_val& value);
+  // fieldText of a row's element, read where it lies.
+  static const char16_t* fieldTextAt(const U_array* row, uint32_t index);
   // True for tab, line feed and space.
   static bool isCsvSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 

@@ -2,8 +2,11 @@
 // (tab-separated lines at every tab, comma- and semicolon-separated lines with
 // a small quote scanner), and cutting a text into rectangular rows. A row
 // takes its slots once, for all its fields, and blank cells share one empty
-// text, so that a small file of separators stays small in memory.
+// text, so that a small file of separators stays small in memory. A load
+// that reads a large text's cells once takes them as views into one copy of
+// its fields (K_file::CsvViews) rather than as a text each.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -191,17 +194,46 @@ class BlankCells {
   uint32_t handedOut_ = 0;
 };
 
-// A row of the line's fields, its slots taken at once for all of them. Should
-// the budget stop it, the holder drops what was made.
-U_array* newRow(std::u16string_view line, int kind, bool stripQuotes, BlankCells& blanks) {
+// A row of the line's fields, its slots taken at once for all of them, each
+// field the value cellOf makes of it. Should the budget stop it, the holder
+// drops what was made.
+template <class CellOf>
+U_array* newRow(std::u16string_view line, int kind, bool stripQuotes, CellOf&& cellOf) {
   const char16_t separator = separatorOf(line, kind);
   U_val row(false, U_array::newValuesWithRoom(uint32_t(fieldCount(line, separator))));
   U_array* cells = row.getArrayZ();
-  splitLine(line, separator, stripQuotes, [cells, &blanks](std::u16string_view f) {
-    cells->push(f.empty() ? blanks.next() : U_val(false, U_array::newStringFromWcsN(f.data(), uint32_t(f.size()))));
-  });
+  splitLine(line, separator, stripQuotes, [cells, &cellOf](std::u16string_view f) { cells->push(cellOf(f)); });
   return handedOver(row);
 }
+
+// The cells of newCsvFromText: a text each, the blank ones sharing one.
+struct OwnedCells {
+  BlankCells blanks;
+  U_val operator()(std::u16string_view f) {
+    return f.empty() ? blanks.next() : U_val(false, U_array::newStringFromWcsN(f.data(), uint32_t(f.size())));
+  }
+  U_val blank() { return blanks.next(); }
+};
+
+// The cells of K_file::CsvViews: each field's units copied into the
+// storage, ended by a 0, and the cell a borrowed text of them. The storage
+// is sized by the caller to hold every field of the text and never moves; a
+// field that found no room would get a text of its own.
+struct BorrowedCells {
+  char16_t* next;
+  char16_t* end;
+  U_val operator()(std::u16string_view f) {
+    if (f.empty()) return blank();
+    if (size_t(end - next) < f.size() + 1)
+      return U_val(false, U_array::newStringFromWcsN(f.data(), uint32_t(f.size())));
+    char16_t* at = next;
+    std::copy(f.begin(), f.end(), at);
+    at[f.size()] = 0;
+    next += f.size() + 1;
+    return U_val(static_cast<const char16_t*>(at));
+  }
+  static U_val blank() { return U_val(u""); }
+};
 
 // The lines of a text one after another, without a list of them all.
 class Lines {
@@ -237,42 +269,93 @@ const char16_t* K_file::fieldText(const U_val& value) {
   return nullptr;
 }
 
+const char16_t* K_file::fieldTextAt(const U_array* row, uint32_t index) {
+  if (const char16_t* wcs = row->rawWcsAtIndexZ(index)) return wcs;
+  if (U_array* text = row->arrayAtIndexZ(index)) return text->isString() ? text->stringBuffer() : nullptr;
+  return fieldText(row->valAtIndex(index));
+}
+
 U_array* K_file::newSplitCsvFields(const char16_t* line, int delimiterKind, bool stripQuotes) {
   U_readBudgetScope budget;
   try {
-    BlankCells blanks;
-    return newRow(line ? std::u16string_view(line) : std::u16string_view(), delimiterKind, stripQuotes, blanks);
+    OwnedCells cells;
+    return newRow(line ? std::u16string_view(line) : std::u16string_view(), delimiterKind, stripQuotes, cells);
   } catch (const U_readBudgetExceeded&) {
     return nullptr;
   }
 }
 
+namespace {
+
+// The rows of a text cut at line feeds, every row padded to the widest with
+// cells' blank, each field the value cells makes of it.
+template <class Cells>
+U_array* newRowsOfText(const char16_t* text, int delimiterKind, bool stripQuotes, Cells& cells) {
+  U_val csv(false, new U_array());
+  U_array* rows = csv.getArrayZ();
+  size_t width = 0;
+  Lines lines(text);
+  std::u16string_view line;
+  for (size_t i = 0; lines.next(&line); ++i) {
+    if (lines.atEmptyEnd(line)) break;
+    if (i > 0 && i % 1000 == 0) U_LOG(u"newCsvFromText(): row ~p", static_cast<int>(i));
+    U_array* row = newRow(line, delimiterKind, stripQuotes, cells);
+    rows->push(U_val(false, row));
+    width = std::max<size_t>(width, row->length());
+  }
+  for (uint32_t r = 0; r < rows->length(); ++r) {
+    U_array* row = rows->valAtIndex(r).getArrayZ();
+    if (row->physicalLength() < width) row->reserve(uint32_t(width));
+    while (row->length() < width) row->push(cells.blank());
+  }
+  return handedOver(csv);
+}
+
+}  // namespace
+
 U_array* K_file::newCsvFromText(const char16_t* text, int delimiterKind, bool stripQuotes) {
   U_readBudgetScope budget;
   try {
-    // Rows as their lines give them, then all padded to the widest: the
-    // cells are counted against the budget as they are made.
-    U_val csv(false, new U_array());
-    U_array* rows = csv.getArrayZ();
-    BlankCells blanks;
-    size_t width = 0;
-    Lines lines(text);
-    std::u16string_view line;
-    for (size_t i = 0; lines.next(&line); ++i) {
-      if (lines.atEmptyEnd(line)) break;
-      if (i > 0 && i % 1000 == 0) U_LOG(u"newCsvFromText(): row ~p", static_cast<int>(i));
-      U_array* row = newRow(line, delimiterKind, stripQuotes, blanks);
-      rows->push(U_val(false, row));
-      width = std::max<size_t>(width, row->length());
-    }
-    for (uint32_t r = 0; r < rows->length(); ++r) {
-      U_array* row = rows->valAtIndex(r).getArrayZ();
-      if (row->physicalLength() < width) row->reserve(uint32_t(width));
-      while (row->length() < width) row->push(blanks.next());
-    }
-    return handedOver(csv);
+    // The cells are counted against the budget as they are made.
+    OwnedCells cells;
+    return newRowsOfText(text, delimiterKind, stripQuotes, cells);
   } catch (const U_readBudgetExceeded&) {
     return nullptr;
+  }
+}
+
+K_file::CsvViews::CsvViews(const char16_t* text, int delimiterKind, bool stripQuotes) {
+  // Every field's units and its ending 0 fit in the text's units plus one
+  // unit per separator or line feed, and one more for the last field.
+  std::u16string_view all = text ? std::u16string_view(text) : std::u16string_view();
+  size_t room = all.size() + 2;
+  for (char16_t c : all) room += c == u'\t' || c == u'\n' || c == u',' || c == u';';
+  U_readBudgetScope budget;
+  try {
+    units_ = std::make_unique<char16_t[]>(room);
+    BorrowedCells cells{units_.get(), units_.get() + room};
+    rows_ = U_val(false, newRowsOfText(text, delimiterKind, stripQuotes, cells));
+  } catch (const U_readBudgetExceeded&) {
+    rows_ = U_val();
+    units_.reset();
+  }
+}
+
+K_file::CsvViews::~CsvViews() {
+  // Rows still held elsewhere take their own copies of the texts before the
+  // units they point into go.
+  U_array* rows = rows_.getArrayZ();
+  if (!rows) return;
+  if (rows->refCount() > 1) {
+    ownCsvTexts(rows);
+    return;
+  }
+  for (uint32_t r = 0; r < rows->length(); ++r) {
+    U_array* row = rows->arrayAtIndexZ(r);
+    if (row && row->refCount() > 1) {
+      U_val one = U_val::newArray({U_val(row)});
+      ownCsvTexts(one.getArrayZ());
+    }
   }
 }
 

@@ -337,8 +337,7 @@ int K_table::addRowsFromCsv(U_array* csv, bool allowEmpty, bool unselectFirst, b
       if (!targets[j]) continue;
       const Target& target = *targets[j];
       // A text cell is read where it lies, without a value made for it.
-      U_array* cell = fields->arrayAtIndexZ(j);
-      const char16_t* text = cell && cell->isString() ? cell->stringBuffer() : K_file::fieldText(fields->valAtIndex(j));
+      const char16_t* text = K_file::fieldTextAt(fields, j);
       U_val v = readCellText(nullptr, target.column, text ? text : u"", S::kw_defaultIfInvalid.get(), target.native);
       if (!(v.isSymbol() && v.getSymbolZ() == S::error.get())) row->setAtKey(target.key, v);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/show/vey_table_templates.h"
+#include "k/files/k_file.h"
 #include "k/table/k_table.h"
 #include "session/real_show_fixture.h"
 #include "u/math/u_math.h"
@@ -217,12 +218,26 @@ TEST_CASE("Text that does not fit adds nothing", "[session][insertion]") {
     CHECK(f.count(KindPositions) == 1);
   }
   SECTION("a cell too long for its reader is refused, not cut into another column") {
-    std::u16string text = u"position\tpositionNotes\nA\t";
-    text += std::u16string(20000, u'x');
-    U_val table = textTable(text.c_str());
-    REQUIRE(insert(f.session(KindPositions), table.getArrayZ(), {}) == Ok);
-    CHECK(f.column(KindPositions, "position") == "A");
-    CHECK(f.column(KindPositions, "positionNotes") == "undefined");
+    // In rows of texts and in rows that borrow the text's units alike.
+    struct Long {
+      std::u16string notes;
+      bool kept;
+    };
+    const Long longs[] = {{std::u16string(20000, u'x'), false},
+                          {std::u16string(0x4001, u'x'), false},
+                          {std::u16string(0x4000, u'x'), true}};
+    for (const Long& l : longs) {
+      for (bool borrowed : {false, true}) {
+        INFO(l.notes.size() << " units, borrowed " << borrowed);
+        RealShow g;
+        std::u16string text = u"position\tpositionNotes\nA\t" + l.notes;
+        U_val table = textTable(text.c_str());
+        K_file::CsvViews views(text.c_str(), K_file::CsvTab, false);
+        REQUIRE(insert(g.session(KindPositions), borrowed ? views.rows() : table.getArrayZ(), {}) == Ok);
+        CHECK(g.column(KindPositions, "position") == "A");
+        CHECK((g.column(KindPositions, "positionNotes") == "undefined") == !l.kept);
+      }
+    }
   }
   SECTION("stored positions at points that are not finite") {
     U_val stored = U_val::newArray();

@@ -216,6 +216,67 @@ TEST_CASE("Malformed CSV texts still give rectangular rows of texts", "[csv]") {
   }
 }
 
+TEST_CASE("Rows read as views of the text hold the cells rows of texts hold", "[csv][views]") {
+  // Every kind of line the readers know, and random texts of separators,
+  // quotes and blanks: the same rows, cell for cell, and borrowed texts.
+  std::vector<std::u16string> texts = {u"",
+                                       u"\n",
+                                       u"a\n\n",
+                                       u"a,b,c\nd\n\ne,f",
+                                       u"partNumber\tdescription\n P1 \t 3 in red \t extra\nP2\n\t\t\n",
+                                       u"Horse,300,\"$5,000\"\nDog\t22\t$500",
+                                       u"x;\"a;b\";c\n\"q\"\"r\"\t\"\"\n",
+                                       u"Z\u00fcrich\t\u20ac5\r\n"};
+  const char16_t alphabet[] = u"a,;\t\n\" \r";
+  uint32_t x = 11;
+  for (int round = 0; round < 200; ++round) {
+    std::u16string text;
+    for (int i = 0; i < 40; ++i) {
+      x = x * 1664525u + 1013904223u;
+      text.push_back(alphabet[(x >> 24) % 8]);
+    }
+    texts.push_back(text);
+  }
+  for (const std::u16string& text : texts) {
+    for (int kind : {0, 2, 3, 4, 5}) {
+      for (bool strip : {false, true}) {
+        INFO(u8(text.c_str()) << " kind " << kind << " strip " << strip);
+        U_val owned(false, K_file::newCsvFromText(text.c_str(), kind, strip));
+        K_file::CsvViews views(text.c_str(), kind, strip);
+        REQUIRE(views.rows());
+        CHECK(cells(views.rows()) == cells(owned.getArrayZ()));
+        for (uint32_t r = 0; r < views.rows()->length(); ++r)
+          for (uint32_t f = 0; f < views.rows()->arrayAtIndexZ(r)->length(); ++f)
+            CHECK(views.rows()->arrayAtIndexZ(r)->elementAsValue(f).isWcs());
+      }
+    }
+  }
+}
+
+TEST_CASE("Rows read as views keep their texts when held past the views", "[csv][views]") {
+  const char16_t* text = u"a\tb\nc\td\ne\tf";
+  const Table expected{{"a", "b"}, {"c", "d"}, {"e", "f"}};
+  SECTION("the whole table") {
+    U_val held;
+    {
+      K_file::CsvViews views(text, kTab, false);
+      held = U_val(views.rows());
+    }
+    CHECK(cells(held.getArrayZ()) == expected);
+    CHECK_FALSE(held[1][0].isWcs());
+  }
+  SECTION("one row") {
+    U_val row;
+    {
+      K_file::CsvViews views(text, kTab, false);
+      row = U_val(views.rows()->arrayAtIndexZ(1));
+      CHECK(row[0].isWcs());
+    }
+    CHECK(cellsOfRow(row.getArrayZ()) == expected[1]);
+    CHECK_FALSE(row[0].isWcs());
+  }
+}
+
 TEST_CASE("The table test counts lines with several fields", "[csv]") {
   struct Case {
     const char16_t* text;
