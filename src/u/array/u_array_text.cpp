@@ -61,8 +61,15 @@ void appendToText(U_array* a, const Unit* src, uint32_t n) {
   uint32_t at = a->length() - 1;  // the old terminator
   a->reserveForIndex(at + n);
   char16_t* slots = a->textSlots();
-  for (uint32_t i = 0; i < n; ++i) slots[a->slotOf(at + i)] = widen(src[i]);
-  slots[a->slotOf(at + n)] = 0;
+  const uint32_t first = a->slotOf(at);
+  if (uint64_t(first) + n < a->physicalLength()) {
+    // The units and the terminator lie in one run of the ring.
+    for (uint32_t i = 0; i < n; ++i) slots[first + i] = widen(src[i]);
+    slots[first + n] = 0;
+  } else {
+    for (uint32_t i = 0; i < n; ++i) slots[a->slotOf(at + i)] = widen(src[i]);
+    slots[a->slotOf(at + n)] = 0;
+  }
   a->commitLength(a->length() + n);
 }
 

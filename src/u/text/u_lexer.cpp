@@ -4,6 +4,7 @@
 #include "u/text/u_lexer.h"
 
 #include <cmath>
+#include <string>
 
 #include "u/text/u_char.h"
 #include "u/value/u_intern.h"
@@ -57,30 +58,22 @@ const char16_t* skipDigits(const char16_t* p) {
   return p;
 }
 
-// Collects decoded units and appends them to a text array in runs.
+// Collects decoded units and appends them to a text array at once, so that
+// a long text of many short runs between escapes is not grown run by run.
 class TextSink {
  public:
   explicit TextSink(U_array* out) : out_(out) {}
-  void put(char16_t c) {
-    run_[n_++] = c;
-    if (n_ == kRun) flush();
-  }
+  void put(char16_t c) { units_.push_back(c); }
   void flush() {
-    run_[n_] = 0;
-    out_->appendWcs(run_);
-    n_ = 0;
+    if (!units_.empty()) out_->appendWcs(units_.data(), uint32_t(units_.size()));
+    units_.clear();
   }
-  // Units that need no look one by one, appended at once.
-  void putUnits(const char16_t* units, uint32_t n) {
-    if (n_) flush();
-    out_->appendWcs(units, n);
-  }
+  // Units that need no look one by one.
+  void putUnits(const char16_t* units, uint32_t n) { units_.append(units, n); }
 
  private:
-  static constexpr int kRun = 64;
   U_array* out_;
-  char16_t run_[kRun + 1];
-  int n_ = 0;
+  std::u16string units_;
 };
 
 // The escape after a backslash: 0 to drop it (a continued line), -1 when it

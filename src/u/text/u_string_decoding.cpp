@@ -68,12 +68,17 @@ void countZeros(const uint8_t* bytes, size_t size, size_t* even, size_t* odd) {
   }
 }
 
+bool isPlainAscii(uint8_t b) { return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n'; }
+
 void utf8Source(const uint8_t* bytes, size_t size, InternalTextSink& sink) {
   size_t pos = startsWithUtf8Mark(bytes, size) ? 3 : 0;
   while (pos < size) {
-    // Most stored text is ASCII: one byte, one unit.
+    // Most stored text is ASCII: one byte, one unit, and runs of printable
+    // units, tabs and line feeds go over without a look at line breaks.
     if (bytes[pos] < 0x80) {
-      sink.put(char32_t(bytes[pos++]));
+      if (!sink.pendingCr)
+        while (pos < size && isPlainAscii(bytes[pos])) sink.putUnit(char16_t(bytes[pos++]));
+      if (pos < size && bytes[pos] < 0x80) sink.put(char32_t(bytes[pos++]));
       continue;
     }
     char32_t c;
