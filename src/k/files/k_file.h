@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "u/value/u_val.h"
 
@@ -225,6 +226,13 @@ class K_file {
   static const char16_t* fieldTextAt(const U_array* row, uint32_t index);
   // True for tab, line feed and space.
   static bool isCsvSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+  // The text without the CSV spaces at its two ends.
+  static std::u16string_view trimmedOfCsvSpace(std::u16string_view text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && isCsvSpace(text[begin])) ++begin;
+    while (end > begin && isCsvSpace(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+  }
 
   // Built-in self-tests (k_file_csv_self_tests.cpp).
   static int testSortCsvRows();

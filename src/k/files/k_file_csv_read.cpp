@@ -92,12 +92,12 @@ char16_t semicolonOrComma(std::u16string_view line) {
 }
 
 char16_t separatorOf(std::u16string_view line, int kind) {
-  bool hasTab = line.find(u'\t') != std::u16string_view::npos;
+  auto hasTab = [line]() { return line.find(u'\t') != std::u16string_view::npos; };
   switch (kind) {
     case K_file::CsvSemicolon: return u';';
     case K_file::CsvTab: return u'\t';
-    case K_file::CsvDetect: return hasTab ? u'\t' : semicolonOrComma(line);
-    case K_file::CsvTabOrComma: return hasTab ? u'\t' : u',';
+    case K_file::CsvDetect: return hasTab() ? u'\t' : semicolonOrComma(line);
+    case K_file::CsvTabOrComma: return hasTab() ? u'\t' : u',';
     default: return u',';
   }
 }
@@ -108,23 +108,18 @@ std::u16string cleaned(std::u16string_view field) {
   out.reserve(field.size());
   for (char16_t c : field)
     if (c != u'\t' && c != u'\n') out.push_back(c);
-  size_t begin = 0, end = out.size();
-  while (begin < end && K_file::isCsvSpace(out[begin])) ++begin;
-  while (end > begin && K_file::isCsvSpace(out[end - 1])) --end;
-  return out.substr(begin, end - begin);
+  return std::u16string(K_file::trimmedOfCsvSpace(out));
 }
 
 // A field of a tab-separated line: as cleaned gives it, but a view into the
-// line when there is nothing inside to take out.
-std::u16string_view cleanedTabField(std::u16string_view field, std::u16string* scratch) {
-  if (field.find(u'\n') != std::u16string_view::npos) {
+// line when there is nothing inside to take out. A line cut at line feeds
+// holds none, and its fields need no look for one.
+std::u16string_view cleanedTabField(std::u16string_view field, bool lineFeeds, std::u16string* scratch) {
+  if (lineFeeds && field.find(u'\n') != std::u16string_view::npos) {
     *scratch = cleaned(field);
     return *scratch;
   }
-  size_t begin = 0, end = field.size();
-  while (begin < end && K_file::isCsvSpace(field[begin])) ++begin;
-  while (end > begin && K_file::isCsvSpace(field[end - 1])) --end;
-  return field.substr(begin, end - begin);
+  return K_file::trimmedOfCsvSpace(field);
 }
 
 // The inside of "...": a quote is kept and swallows the unit after it, so a
@@ -141,7 +136,7 @@ std::u16string unquoted(std::u16string_view field) {
 // Each field of the line to emit (as a view that lasts for the call), in
 // order, cut at the separator separatorOf chose.
 template <class Emit>
-void splitLine(std::u16string_view line, char16_t separator, bool stripQuotes, Emit&& emit) {
+void splitLine(std::u16string_view line, char16_t separator, bool stripQuotes, bool lineFeeds, Emit&& emit) {
   if (separator != u'\t') {
     scanQuoted(line, separator, [&emit](const std::u16string& f) { emit(cleaned(f)); });
     return;
@@ -149,8 +144,8 @@ void splitLine(std::u16string_view line, char16_t separator, bool stripQuotes, E
   std::u16string scratch;
   for (size_t start = 0;;) {
     size_t tab = line.find(u'\t', start);
-    std::u16string_view field =
-        cleanedTabField(line.substr(start, tab == std::u16string_view::npos ? line.npos : tab - start), &scratch);
+    std::u16string_view field = cleanedTabField(
+        line.substr(start, tab == std::u16string_view::npos ? line.npos : tab - start), lineFeeds, &scratch);
     if (stripQuotes && field.size() >= 2 && field.front() == u'"' && field.back() == u'"') {
       scratch = unquoted(field);
       field = scratch;
@@ -195,14 +190,15 @@ class BlankCells {
 };
 
 // A row of the line's fields, its slots taken at once for all of them, each
-// field the value cellOf makes of it. Should the budget stop it, the holder
-// drops what was made.
+// field the value cellOf makes of it (lineFeeds: the line was not cut at
+// them). Should the budget stop it, the holder drops what was made.
 template <class CellOf>
-U_array* newRow(std::u16string_view line, int kind, bool stripQuotes, CellOf&& cellOf) {
+U_array* newRow(std::u16string_view line, int kind, bool stripQuotes, bool lineFeeds, CellOf&& cellOf) {
   const char16_t separator = separatorOf(line, kind);
   U_val row(false, U_array::newValuesWithRoom(uint32_t(fieldCount(line, separator))));
   U_array* cells = row.getArrayZ();
-  splitLine(line, separator, stripQuotes, [cells, &cellOf](std::u16string_view f) { cells->push(cellOf(f)); });
+  splitLine(line, separator, stripQuotes, lineFeeds,
+            [cells, &cellOf](std::u16string_view f) { cells->push(cellOf(f)); });
   return handedOver(row);
 }
 
@@ -279,7 +275,7 @@ U_array* K_file::newSplitCsvFields(const char16_t* line, int delimiterKind, bool
   U_readBudgetScope budget;
   try {
     OwnedCells cells;
-    return newRow(line ? std::u16string_view(line) : std::u16string_view(), delimiterKind, stripQuotes, cells);
+    return newRow(line ? std::u16string_view(line) : std::u16string_view(), delimiterKind, stripQuotes, true, cells);
   } catch (const U_readBudgetExceeded&) {
     return nullptr;
   }
@@ -299,7 +295,7 @@ U_array* newRowsOfText(const char16_t* text, int delimiterKind, bool stripQuotes
   for (size_t i = 0; lines.next(&line); ++i) {
     if (lines.atEmptyEnd(line)) break;
     if (i > 0 && i % 1000 == 0) U_LOG(u"newCsvFromText(): row ~p", static_cast<int>(i));
-    U_array* row = newRow(line, delimiterKind, stripQuotes, cells);
+    U_array* row = newRow(line, delimiterKind, stripQuotes, false, cells);
     rows->push(U_val(false, row));
     width = std::max<size_t>(width, row->length());
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "u/array/u_array_blocks.h"
@@ -64,7 +65,9 @@ void appendToText(U_array* a, const Unit* src, uint32_t n) {
   const uint32_t first = a->slotOf(at);
   if (uint64_t(first) + n < a->physicalLength()) {
     // The units and the terminator lie in one run of the ring.
-    for (uint32_t i = 0; i < n; ++i) slots[first + i] = widen(src[i]);
+    if constexpr (std::is_same_v<Unit, char16_t>) std::memcpy(slots + first, src, size_t(n) * sizeof(char16_t));
+    else
+      for (uint32_t i = 0; i < n; ++i) slots[first + i] = widen(src[i]);
     slots[first + n] = 0;
   } else {
     for (uint32_t i = 0; i < n; ++i) slots[a->slotOf(at + i)] = widen(src[i]);
