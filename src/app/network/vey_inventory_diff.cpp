@@ -64,6 +64,25 @@ U_val textOf(std::u16string_view field) {
 
 U_symbol* internedName(std::u16string_view field) { return U::internSymbol(std::u16string(field).c_str()); }
 
+// The matching of a new header's columns onto an old header's: for each new
+// column the old column of its name, or -1. Names compare as interned
+// symbols; a name the old header holds twice matches its first column. A
+// name the new header holds twice matches the same old column from each,
+// and the caller lets the later one win. The names come from callables of
+// the column number, so value rows and text views share the one rule.
+template <class OldName, class NewName>
+std::vector<int64_t> oldColumnOfEachNew(uint32_t oldWidth, const OldName& oldName, uint32_t newWidth,
+                                        const NewName& newName) {
+  std::unordered_map<U_symbol*, uint32_t> oldColumn;
+  for (uint32_t c = oldWidth; c-- > 0;) oldColumn[internedName(oldName(c))] = c;
+  std::vector<int64_t> target(newWidth, -1);
+  for (uint32_t c = 0; c < newWidth; ++c) {
+    auto found = oldColumn.find(internedName(newName(c)));
+    if (found != oldColumn.end()) target[c] = found->second;
+  }
+  return target;
+}
+
 // An inventory text cut into rows of fields as the tab-separated reader
 // cuts it (rows at line feeds, a last empty line dropped, fields at tabs and
 // trimmed of blanks, every row padded to the widest with empty fields), but
@@ -157,16 +176,11 @@ U_val Vey_syncManager::alignRowsToHeader(const U_val& oldRows, const U_val& newR
   U_val oldHeader = oldRows.isArray() && oldRows.length() ? oldRows.at(U_val(0)) : U_val::newArray();
   U_val result = U_val::newArray({oldHeader});
   uint32_t width = rowLength(oldHeader);
-  // Columns compare as interned names: the old column of each new column.
-  std::unordered_map<U_symbol*, uint32_t> oldColumn;
-  for (uint32_t c = width; c-- > 0;) oldColumn[U::internSymbol(fieldText(oldHeader, c))] = c;
   if (!newRows.isArray() || newRows.length() == 0) return result;
   U_val newHeader = newRows.at(U_val(0));
-  std::vector<int64_t> target(rowLength(newHeader), -1);
-  for (uint32_t c = 0; c < target.size(); ++c) {
-    auto found = oldColumn.find(U::internSymbol(fieldText(newHeader, c)));
-    if (found != oldColumn.end()) target[c] = found->second;
-  }
+  const std::vector<int64_t> target = oldColumnOfEachNew(
+      width, [&](uint32_t c) { return std::u16string_view(fieldText(oldHeader, c)); }, rowLength(newHeader),
+      [&](uint32_t c) { return std::u16string_view(fieldText(newHeader, c)); });
   // Columns in the old order: rows of the old width are already laid out.
   bool sameLayout = target.size() == width;
   for (uint32_t c = 0; sameLayout && c < width; ++c) sameLayout = target[c] == int64_t(c);
@@ -216,12 +230,11 @@ int Vey_syncManager::diffInventoryTexts(const U_val& oldText, const U_val& newTe
   const uint32_t width = oldRows.width();
   std::vector<int64_t> source(width, -1);
   if (newRows.count() > 0) {
-    std::unordered_map<U_symbol*, uint32_t> oldColumn;
-    for (uint32_t c = width; c-- > 0;) oldColumn[internedName(oldRows.field(0, c))] = c;
-    for (uint32_t c = 0; c < newRows.width(); ++c) {
-      auto found = oldColumn.find(internedName(newRows.field(0, c)));
-      if (found != oldColumn.end()) source[found->second] = c;
-    }
+    const std::vector<int64_t> target = oldColumnOfEachNew(
+        width, [&](uint32_t c) { return oldRows.field(0, c); }, newRows.width(),
+        [&](uint32_t c) { return newRows.field(0, c); });
+    for (uint32_t c = 0; c < target.size(); ++c)
+      if (target[c] >= 0) source[size_t(target[c])] = c;
   }
   auto aligned = [&](uint32_t row, uint32_t column) {
     return source[column] < 0 ? std::u16string_view() : newRows.field(row, uint32_t(source[column]));
