@@ -9,6 +9,9 @@
 //   --threads N         first start N threads that block in
 //                       blockedThreadOfCrashTest
 //   --fault-in-handler  the report itself faults while it writes
+//   --symbols-pending   crash while the crash log's symbol table is still
+//                       being made (by default the crash waits for it, so
+//                       that the log names its frames)
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include "app/vey.h"
 #include "k/win32/crash/k_crash.h"
 #include "k/win32/crash/k_win32_crash_handler.h"
+#include "k/win32/crash/k_win32_stacktrace.h"
 #include "u/value/u_intern.h"
 
 struct Pure;
@@ -72,7 +76,7 @@ U_symbol* keyword(const char* name) { return U::internSymbolFromChars((std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool beforeSession = false, faultInHandler = false;
+  bool beforeSession = false, faultInHandler = false, symbolsPending = false;
   int threads = 0;
   std::vector<const char*> words;
   for (int i = 1; i < argc; ++i) {
@@ -80,6 +84,8 @@ int main(int argc, char** argv) {
       beforeSession = true;
     } else if (std::strcmp(argv[i], "--fault-in-handler") == 0) {
       faultInHandler = true;
+    } else if (std::strcmp(argv[i], "--symbols-pending") == 0) {
+      symbolsPending = true;
     } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
       threads = std::atoi(argv[++i]);
     } else {
@@ -87,11 +93,13 @@ int main(int argc, char** argv) {
     }
   }
   if (words.empty()) return 2;
+  if (symbolsPending) holdCrashLogSymbolsForTesting(true);
   if (beforeSession) {
     init_win32_crash_handler();
   } else if (!Vey::startForTests()) {
     return 3;
   }
+  if (!symbolsPending) waitForCrashLogSymbols();
   setCrashLogFaultForTesting(faultInHandler);
   std::unique_lock<std::mutex> hold(gHeld);
   for (int i = 0; i < threads; ++i) std::thread(blockedThreadOfCrashTest).detach();

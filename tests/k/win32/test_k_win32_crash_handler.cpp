@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -329,6 +331,46 @@ TEST_CASE("Other threads' stacks are in the log, the crashing one apart", "[k_wi
   }
   CHECK(blocked == 3);
   removeEvents(run.pid);
+}
+
+TEST_CASE("A crash names its frames once the symbol table is ready, and before that logs them bare",
+          "[k_win32_crash]") {
+  if (!CRASH_TESTS_RUN) return;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool named;
+  };
+  const Case cases[] = {
+      {"symbols_ready", {"dereference_null"}, true},
+      {"symbols_pending", {"--symbols-pending", "dereference_null"}, false},
+  };
+  const std::string pending = "Symbol table not ready yet. Dumping unresolved backtrace:\n";
+  const std::regex bareFrame("\n    0x[0-9a-f]+(?=\n|$)");
+  const std::regex namedFrame("\n    \\.[0-9a-f]{16} (\\S.*) \\+[0-9]+(?=\n|$)");
+  for (const Case& c : cases) {
+    SECTION(c.name) {
+      Run run = runTrigger(c.name, c.args);
+      CHECK(run.endedBy(SIGSEGV));
+      // Complete either way, with every section after the stacks.
+      CHECK(run.inCrashLog("\nMODULES:\n"));
+      CHECK(run.inCrashLog("\nPROCESS INFO:\n"));
+      CHECK(run.inCrashLog("CORVEL CRASH LOG COMPLETE\n"));
+      CHECK(run.lastChanceSet);
+      std::vector<std::string> crashing = blocks(run.crashLog, "CRASHING_THREAD");
+      REQUIRE(crashing.size() == 1);
+      const std::string& block = crashing[0];
+      INFO(block);
+      CHECK((block.find(" doCrash(") != std::string::npos) == c.named);
+      CHECK((block.find(pending) != std::string::npos) == !c.named);
+      CHECK(std::regex_search(block, namedFrame) == c.named);
+      // Bare frames are the frames still: the crash point's stack is there.
+      if (!c.named)
+        CHECK(std::distance(std::sregex_iterator(block.begin(), block.end(), bareFrame), std::sregex_iterator()) >= 3);
+      CHECK(!run.inCrashLog("Error initializing symbols"));
+      removeEvents(run.pid);
+    }
+  }
 }
 
 TEST_CASE("Before the session id exists the log and the agent carry the placeholder", "[k_win32_crash]") {

@@ -9,6 +9,7 @@
 #include "k/util/log_lines.h"
 #include "k/win32/crash/k_win32_stacktrace.h"
 #include "k/win32/k_win32_platform.h"
+#include "k/win32/linux/k_linux_symbols.h"
 
 namespace {
 
@@ -75,4 +76,40 @@ TEST_CASE("Frames without symbols, and traces without symbol lookup", "[win32][s
       "    0xffff",
   };
   CHECK(logLineTexts(log.text()) == expected);
+}
+
+TEST_CASE("The crash log's symbol table answers no names until it is ready, then the function's", "[win32][stack]") {
+  K_stackTrace trace;
+  captureHere(&trace);
+  REQUIRE(trace.count >= 1);
+  uint64_t offset = 7;
+  // Made on its own thread and held back from publishing: pending meanwhile.
+  holdCrashLogSymbolsForTesting(true);
+  const bool startedEarlier = crashLogSymbolStatus() != kCrashLogSymbolsPending;
+  startCrashLogSymbols(nullptr);
+  if (startedEarlier) {
+    WARN("the table was ready before this case: its pending state is not checked");
+  } else {
+    CHECK(crashLogSymbolStatus() == kCrashLogSymbolsPending);
+    CHECK(K_linux::signalSafeSymbolName(trace.addresses[0], true, &offset) == nullptr);
+    CHECK(offset == 7);
+  }
+  holdCrashLogSymbolsForTesting(false);
+  REQUIRE(waitForCrashLogSymbols() == 0);
+  CHECK(crashLogSymbolStatus() == 0);
+  const char* name = K_linux::signalSafeSymbolName(trace.addresses[0], true, &offset);
+  REQUIRE(name);
+  CHECK(std::string(name).find("captureHere(K_stackTrace*)") != std::string::npos);
+  CHECK(offset > 0);
+  // The entry point of a function is at its offset 0; an address in no
+  // module has no name.
+  const uint64_t entry = uint64_t(reinterpret_cast<uintptr_t>(&captureHere));
+  name = K_linux::signalSafeSymbolName(entry, false, &offset);
+  REQUIRE(name);
+  CHECK(std::string(name).find("captureHere(K_stackTrace*)") != std::string::npos);
+  CHECK(offset == 0);
+  CHECK(K_linux::signalSafeSymbolName(0x10, false, &offset) == nullptr);
+  // A second start changes nothing.
+  startCrashLogSymbols(nullptr);
+  CHECK(waitForCrashLogSymbols() == 0);
 }

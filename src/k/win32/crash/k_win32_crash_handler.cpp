@@ -54,7 +54,6 @@ bool gInstallTried = false;
 std::atomic<bool> gAgentStarted{false};
 Os::NamedSemaphore* gEarlyEvent = nullptr;
 Os::NamedSemaphore* gLastChanceEvent = nullptr;
-int gSymbolStatus = -1;
 std::atomic<bool> gFaultForTesting{false};
 int gThreadIds[kThreadListCapacity];
 // The thread that ran the program's static initialisation.
@@ -114,7 +113,7 @@ void logCrashingThread(const K_linux::CrashSignal& crash) {
   K_stackTrace trace;
   if (crash.context) {
     captureStackTraceFromContext(&trace, crash.context);
-    writeStackTraceToCrashLog(gSymbolStatus, trace, false);
+    writeStackTraceToCrashLog(crashLogSymbolStatus(), trace, false);
   }
   crashLogPrint("\n");
 }
@@ -138,7 +137,7 @@ void logThreads() {
     }
     logPriority(id);
     trace.count = frames;
-    writeStackTraceToCrashLog(gSymbolStatus, trace, false);
+    writeStackTraceToCrashLog(crashLogSymbolStatus(), trace, false);
     crashLogPrint("\n");
   }
   crashLogPrint("\n");
@@ -236,6 +235,10 @@ void reportNestedFault() {
   }
   gPendingCode.store(code);
   std::abort();
+}
+
+void logNoCrashLogSymbols(int status) {
+  K_LOG_PRINTF("init_win32_crash_handler(): no symbols for the crash log: %d", status);
 }
 
 std::string sessionIdUtf8() { return U_val::newText(K_sessionId::crashLogSessionId()).toStdString(); }
@@ -339,8 +342,8 @@ void init_win32_crash_handler() {
   // the agent that this run ended in order, whatever its end.
   Os::unlinkNamedSemaphore(processEventName(kCleanShutdownEventWord, pid));
   initStackTraceSymbols();
-  gSymbolStatus = prepareCrashLogSymbols();
-  if (gSymbolStatus != 0) K_LOG_PRINTF("init_win32_crash_handler(): no symbols for the crash log: %d", gSymbolStatus);
+  // Off the start's path: the table is made beside the program's start.
+  startCrashLogSymbols(logNoCrashLogSymbols);
   if (!K_linux::prepareThreadSampler()) K_LOG_PRINTF("init_win32_crash_handler(): no stacks of other threads");
   if (int error = K_linux::installCrashSignals(reportCrash, reportNestedFault, kAlternateStackBytes)) {
     K_LOG_PRINTF("init_win32_crash_handler(): signal handlers not installed: %d", error);

@@ -62,13 +62,25 @@ void logStackTrace(int symbolStatus, const K_stackTrace& trace, bool firstIsRetu
   }
 }
 
-int prepareCrashLogSymbols() { return K_linux::prepareSignalSafeSymbols(); }
+static_assert(kCrashLogSymbolsPending == K_linux::kSignalSafeSymbolsPending);
+
+void startCrashLogSymbols(void (*onFailure)(int status)) { K_linux::startSignalSafeSymbols(onFailure); }
+
+int crashLogSymbolStatus() { return K_linux::signalSafeSymbolStatus(); }
+
+int waitForCrashLogSymbols() { return K_linux::waitForSignalSafeSymbols(); }
+
+void holdCrashLogSymbolsForTesting(bool held) { K_linux::holdSignalSafeSymbolsForTesting(held); }
 
 void writeStackTraceToCrashLog(int symbolStatus, const K_stackTrace& trace, bool firstIsReturnAddress) {
   int count = trace.count < K_stackTrace::kCapacity ? trace.count : K_stackTrace::kCapacity;
   if (symbolStatus != 0) {
     K_crashText header;
-    header.text("Error initializing symbols (").dec(symbolStatus).text("). Dumping unresolved backtrace:\n");
+    if (symbolStatus == kCrashLogSymbolsPending) {
+      header.text("Symbol table not ready yet. Dumping unresolved backtrace:\n");
+    } else {
+      header.text("Error initializing symbols (").dec(symbolStatus).text("). Dumping unresolved backtrace:\n");
+    }
     crashLogPrint(header);
     for (int i = 0; i < count; ++i) {
       K_crashText line;

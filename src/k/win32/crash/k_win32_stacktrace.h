@@ -35,12 +35,25 @@ std::string stackFrameText(uint64_t address, bool isReturnAddress);
 // backtrace:". firstIsReturnAddress: false for a trace from a context.
 void logStackTrace(int symbolStatus, const K_stackTrace& trace, bool firstIsReturnAddress = true);
 
-// The symbol table the crash log reads, made from the modules loaded now
-// (the crash handler's installation makes it): 0 when it is ready, else an
-// error number. Later calls answer the first result.
-int prepareCrashLogSymbols();
+// The symbol table the crash log reads, made from the modules loaded when it
+// starts. Making it takes a good part of a second, so the crash handler's
+// installation starts it on a thread of its own and goes on; a crash before
+// it is ready logs its frames without names. onFailure (may be null) runs on
+// that thread with the error number when the table cannot be made. Later
+// calls do nothing.
+void startCrashLogSymbols(void (*onFailure)(int status));
+// The status of the table while it is being made.
+constexpr int kCrashLogSymbolsPending = -1;
+// kCrashLogSymbolsPending, 0 once the table is ready, else an error number.
+// Safe in a signal handler.
+int crashLogSymbolStatus();
+// Starts the table if need be and waits for it: its final status.
+int waitForCrashLogSymbols();
+// For the tests: while held, the table stays pending.
+void holdCrashLogSymbolsForTesting(bool held);
 // Into the crash log, one line per frame as above but without the line part
 // (source lines would need the allocator); with a symbol status other than 0
-// the raw addresses under the same header as logStackTrace. Safe in a signal
-// handler.
+// the raw addresses under the same header as logStackTrace, or under
+// "Symbol table not ready yet. Dumping unresolved backtrace:" while the
+// table is pending. Safe in a signal handler.
 void writeStackTraceToCrashLog(int symbolStatus, const K_stackTrace& trace, bool firstIsReturnAddress = true);

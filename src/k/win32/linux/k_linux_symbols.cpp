@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -56,53 +59,133 @@ std::string demangled(const char* name) {
 }
 
 // The table for signal handlers: entries sorted by start, names in one pool.
-// Written once under the mutex, then only read.
+// Made whole on a thread of its own, then published through one pointer and
+// never changed or freed: a signal handler reads it without a lock.
 struct SafeSymbol {
   uint64_t start;
   uint64_t size;
   size_t name;
 };
-std::vector<SafeSymbol> gSafeSymbols;
-std::string gSafeNames;
-std::atomic<int> gSafeStatus{-1};
+struct SafeTable {
+  std::vector<SafeSymbol> symbols;
+  std::string names;
+};
+std::atomic<const SafeTable*> gSafeTable{nullptr};
+std::atomic<int> gSafeStatus{K_linux::kSignalSafeSymbolsPending};
+// A signal handler may read only what never waits for a lock.
+static_assert(std::atomic<const SafeTable*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+// Guards the start, the hold for tests and the waits; never the lookups.
+// Never destroyed: the maker may still run, or wait, while the program ends.
+struct SafeSync {
+  std::mutex mutex;
+  std::condition_variable done;
+};
+SafeSync& safeSync() {
+  static SafeSync* sync = new SafeSync();
+  return *sync;
+}
+bool gSafeStarted = false;
+bool gSafeHeld = false;
+void (*gSafeFailed)(int) = nullptr;
 
-int collectModule(Dwfl_Module* module, void**, const char*, Dwarf_Addr, void*) {
+int collectModule(Dwfl_Module* module, void**, const char*, Dwarf_Addr, void* arg) {
+  SafeTable* table = static_cast<SafeTable*>(arg);
   int count = dwfl_module_getsymtab(module);
   for (int i = 1; i < count; ++i) {
     GElf_Sym symbol;
     GElf_Addr address = 0;
     const char* name = dwfl_module_getsym_info(module, i, &symbol, &address, nullptr, nullptr, nullptr);
     if (!name || !*name || GELF_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_size == 0 || address == 0) continue;
-    gSafeSymbols.push_back({uint64_t(address), uint64_t(symbol.st_size), gSafeNames.size()});
-    gSafeNames += demangled(name);
-    gSafeNames += '\0';
+    table->symbols.push_back({uint64_t(address), uint64_t(symbol.st_size), table->names.size()});
+    table->names += demangled(name);
+    table->names += '\0';
   }
   return DWARF_CB_OK;
 }
 
-}  // namespace
-
-int K_linux::prepareSignalSafeSymbols() {
-  std::lock_guard<std::mutex> lock(gMutex);
-  if (gSafeStatus.load() >= 0) return gSafeStatus.load();
-  int status = initLocked();
-  // The modules loaded since the first report.
-  if (status == 0 && !report(gDwfl)) status = ENOENT;
-  if (status == 0 && dwfl_getmodules(gDwfl, collectModule, nullptr, 0) != 0) status = EIO;
-  std::sort(gSafeSymbols.begin(), gSafeSymbols.end(),
+// The modules mapped now, read in a libdw session of this thread's own: the
+// lookups of the shared session go on meanwhile, and nothing here waits for
+// them.
+int makeSafeTable(SafeTable* table) {
+  Dwfl* dwfl = dwfl_begin(&gCallbacks);
+  if (!dwfl) return ENOMEM;
+  int status = 0;
+  if (!report(dwfl)) {
+    status = ENOENT;
+  } else if (dwfl_getmodules(dwfl, collectModule, table, 0) != 0) {
+    status = EIO;
+  }
+  dwfl_end(dwfl);
+  std::sort(table->symbols.begin(), table->symbols.end(),
             [](const SafeSymbol& a, const SafeSymbol& b) { return a.start < b.start; });
-  gSafeStatus.store(status);
   return status;
 }
 
+void buildAndPublish() {
+  auto* table = new SafeTable();
+  int status = makeSafeTable(table);
+  void (*failed)(int) = nullptr;
+  {
+    std::unique_lock<std::mutex> lock(safeSync().mutex);
+    safeSync().done.wait(lock, [] { return !gSafeHeld; });
+    // The table before the status: whoever reads status 0 finds it whole.
+    if (status == 0) {
+      gSafeTable.store(table, std::memory_order_release);
+    } else {
+      delete table;
+    }
+    gSafeStatus.store(status, std::memory_order_release);
+    failed = gSafeFailed;
+  }
+  safeSync().done.notify_all();
+  if (status != 0 && failed) failed(status);
+}
+
+}  // namespace
+
+void K_linux::startSignalSafeSymbols(void (*onFailure)(int status)) {
+  {
+    std::lock_guard<std::mutex> lock(safeSync().mutex);
+    if (gSafeStarted) return;
+    gSafeStarted = true;
+    gSafeFailed = onFailure;
+  }
+  try {
+    // Detached: a program that ends first just never uses the table.
+    std::thread(buildAndPublish).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: made here, as it would have been without one.
+    buildAndPublish();
+  }
+}
+
+int K_linux::waitForSignalSafeSymbols() {
+  startSignalSafeSymbols(nullptr);
+  std::unique_lock<std::mutex> lock(safeSync().mutex);
+  safeSync().done.wait(lock, [] { return gSafeStatus.load(std::memory_order_acquire) != kSignalSafeSymbolsPending; });
+  return gSafeStatus.load(std::memory_order_acquire);
+}
+
+int K_linux::signalSafeSymbolStatus() { return gSafeStatus.load(std::memory_order_acquire); }
+
+void K_linux::holdSignalSafeSymbolsForTesting(bool held) {
+  {
+    std::lock_guard<std::mutex> lock(safeSync().mutex);
+    gSafeHeld = held;
+  }
+  safeSync().done.notify_all();
+}
+
 const char* K_linux::signalSafeSymbolName(uint64_t address, bool isReturnAddress, uint64_t* offset) {
-  if (gSafeStatus.load() != 0 || address == 0) return nullptr;
+  const SafeTable* table = gSafeTable.load(std::memory_order_acquire);
+  if (!table || address == 0) return nullptr;
+  const std::vector<SafeSymbol>& symbols = table->symbols;
   uint64_t at = isReturnAddress ? address - 1 : address;
   // The last entry that starts at or before the address.
-  size_t low = 0, high = gSafeSymbols.size();
+  size_t low = 0, high = symbols.size();
   while (low < high) {
     size_t middle = low + (high - low) / 2;
-    if (gSafeSymbols[middle].start <= at) {
+    if (symbols[middle].start <= at) {
       low = middle + 1;
     } else {
       high = middle;
@@ -110,10 +193,10 @@ const char* K_linux::signalSafeSymbolName(uint64_t address, bool isReturnAddress
   }
   // Symbols may nest or overlap (aliases, local copies): look back a little.
   for (size_t i = low, steps = 0; i > 0 && steps < 8; --i, ++steps) {
-    const SafeSymbol& symbol = gSafeSymbols[i - 1];
+    const SafeSymbol& symbol = symbols[i - 1];
     if (at < symbol.start + symbol.size) {
       *offset = address - symbol.start;
-      return gSafeNames.c_str() + symbol.name;
+      return table->names.c_str() + symbol.name;
     }
   }
   return nullptr;

@@ -2,7 +2,8 @@
 // process (libdw): the modules loaded when init runs are reported, and those
 // loaded later are found by reporting again on the first miss. Calls are
 // serialised (libdw's session is not thread-safe); not for signal handlers,
-// except the lookups in the table prepared for them.
+// except the lookups in the table prepared for them, which has a session of
+// its own.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +28,25 @@ int initSymbols();
 // never returns would otherwise be taken for the next function).
 FrameSymbol describeAddress(uint64_t address, bool isReturnAddress);
 
-// A table of the function symbols (demangled) of the modules loaded now,
-// made once for lookups from a signal handler, where the allocator may be
-// damaged: 0 when it is ready, else an error number. Later calls answer the
-// first result.
-int prepareSignalSafeSymbols();
+// A table of the function symbols (demangled) of the modules loaded when it
+// starts, for lookups from a signal handler, where the allocator may be
+// damaged. It takes a while (many modules, many symbols), so it is made on a
+// thread of its own; the first call starts it, later calls do nothing.
+// onFailure (may be null) runs on that thread with the error number when the
+// table cannot be made.
+void startSignalSafeSymbols(void (*onFailure)(int status));
+// The status while the table is being made.
+constexpr int kSignalSafeSymbolsPending = -1;
+// kSignalSafeSymbolsPending, 0 once the table is ready, else an error
+// number; never changes after it leaves pending. Safe in a signal handler.
+int signalSafeSymbolStatus();
+// Starts the table if need be and waits until it is made: its final status.
+int waitForSignalSafeSymbols();
+// For the tests: while held, a finished table is not published (the status
+// stays pending); releasing publishes it.
+void holdSignalSafeSymbolsForTesting(bool held);
 // The name of the function that holds the address, and the offset into it;
-// null when the table holds none (or is not made). Allocates nothing and
+// null when the table holds none (or is not ready). Allocates nothing and
 // takes no lock.
 const char* signalSafeSymbolName(uint64_t address, bool isReturnAddress, uint64_t* offset);
 
