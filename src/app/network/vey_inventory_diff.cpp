@@ -133,10 +133,10 @@ class TextRows {
       size_t from = 0;
       for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] != u'\t') continue;
-        row[c++] = trimmed(line.substr(from, i - from));
+        row[c++] = K_file::trimmedOfCsvSpace(line.substr(from, i - from));
         from = i + 1;
       }
-      row[c] = trimmed(line.substr(from));
+      row[c] = K_file::trimmedOfCsvSpace(line.substr(from));
     }
     return true;
   }
@@ -151,13 +151,6 @@ class TextRows {
   }
 
  private:
-  static std::u16string_view trimmed(std::u16string_view field) {
-    size_t begin = 0, end = field.size();
-    while (begin < end && K_file::isCsvSpace(field[begin])) ++begin;
-    while (end > begin && K_file::isCsvSpace(field[end - 1])) --end;
-    return field.substr(begin, end - begin);
-  }
-
   std::vector<std::u16string_view> fields_;
   uint32_t rows_ = 0, width_ = 0;
 };
