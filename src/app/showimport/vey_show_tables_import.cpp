@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +23,7 @@
 #include "app/partsimport/vey_parts_import.h"
 #include "app/show/vey_show_functions.h"
 #include "app/show/vey_table_templates.h"
+#include "app/showimport/numbers/vey_printed_numbers.h"
 #include "app/showimport/vey_show_import_rules.h"
 #include "k/text/k_names.h"
 #include "k/text/k_number_text.h"
@@ -61,31 +61,6 @@ bool isBlankText(const char16_t* text) {
 }
 
 U_val text(const std::u16string& s) { return U_val::newText(s.c_str(), int(s.size())); }
-
-std::u16string printed(const U_val& v) {
-  U_val t = U_val::newFormatted(u"~p", {v});
-  const char16_t* p = t.stringOrArrayStringBuffer();
-  return p ? p : u"";
-}
-
-// The printed texts of the numbers an import writes again and again (times,
-// delays, device counts and chain numbers repeat over thousands of rows),
-// each printed once. Reals are kept by their bits: 0.0 and -0.0 print apart.
-template <typename Key, typename Number>
-std::u16string printedOnce(Key key, Number n) {
-  thread_local std::unordered_map<Key, std::u16string> texts;
-  auto found = texts.find(key);
-  if (found != texts.end()) return found->second;
-  // Bounded, so that an import of many distinct numbers does not keep them.
-  if (texts.size() >= 65536) texts.clear();
-  return texts.emplace(key, printed(U_val(n))).first->second;
-}
-std::u16string printedInt(int32_t n) { return printedOnce(n, n); }
-std::u16string printedReal(double d) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &d, sizeof bits);
-  return printedOnce(bits, d);
-}
 
 // The columns of the prepared table by key. Every cell of every row is
 // found through here: a key is looked for as it stands, never copied.

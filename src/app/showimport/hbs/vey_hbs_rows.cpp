@@ -7,11 +7,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 
 #include "app/addressing/vey_part_templates.h"
+#include "app/showimport/numbers/vey_printed_numbers.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
 #include "u/value/u_symbols.h"
@@ -90,24 +90,6 @@ std::u16string textOf(const U_val& v) {
 }
 
 U_val text(const std::u16string& s) { return U_val::newText(s.c_str(), int(s.size())); }
-U_val printed(double d) { return U_val::newFormatted(u"~p", {U_val(d)}); }
-
-// Printed reals kept by their bits (0.0 and -0.0 print apart): the times,
-// delays and prefires of thousands of items repeat a few values.
-class PrintedReals {
- public:
-  U_val operator()(double d) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &d, sizeof bits);
-    auto found = texts_.find(bits);
-    if (found == texts_.end()) found = texts_.emplace(bits, textOf(printed(d))).first;
-    return text(found->second);
-  }
-
- private:
-  std::unordered_map<uint64_t, std::u16string> texts_;
-};
-
 // Degrees of a vector [a b ...] (0 for [0 0]); false when it is no vector.
 bool vectorTilt(const U_val& v, double* degrees) {
   if (!v.isArray() || v.length() < 2 || !v[0].isNumber() || !v[1].isNumber()) return false;
@@ -368,7 +350,6 @@ U_val newShowRowsFromScriptCsv(const U_val& script) {
     }
   }
 
-  PrintedReals printedReal;
   for (const Row& row : rows) {
     int64_t ticks = row.ticks, delayTicks = 0;
     double prefire = row.prefire;
@@ -379,12 +360,12 @@ U_val newShowRowsFromScriptCsv(const U_val& script) {
       if (chain.hasPrefire) prefire = chain.prefire;
     }
     U_val empty = U_val::newText(u"");
-    table.push(
-        U_val::newArray({printedReal(double(ticks) / kTicksPerSecond),
-                         printedReal(double(delayTicks) / kTicksPerSecond), printedReal(prefire), row.name, row.size,
-                         row.chain > 0 ? U_val::newFormatted(u"~p", {U_val(row.chain)}) : empty, row.category,
-                         row.tilt != 0 ? printedReal(row.tilt) : empty, row.position.isDefined() ? row.position : empty,
-                         row.vdl, row.part, row.vendorPart, row.coordinates.isDefined() ? row.coordinates : empty}));
+    table.push(U_val::newArray(
+        {text(printedReal(double(ticks) / kTicksPerSecond)), text(printedReal(double(delayTicks) / kTicksPerSecond)),
+         text(printedReal(prefire)), row.name, row.size,
+         row.chain > 0 ? U_val::newFormatted(u"~p", {U_val(row.chain)}) : empty, row.category,
+         row.tilt != 0 ? text(printedReal(row.tilt)) : empty, row.position.isDefined() ? row.position : empty, row.vdl,
+         row.part, row.vendorPart, row.coordinates.isDefined() ? row.coordinates : empty}));
   }
   return table;
 }
