@@ -188,7 +188,7 @@ bool K_subMenuManagerObject::menuKey(int32_t key, double now) {
       U_map* button = highlightedButton();
       // The item's action runs once this key's handler returns, as after a
       // click.
-      if (enabled(button) && nodeTag(button) == S::button.get()) dom_->applyNodeFromHandler(button);
+      if (enabled(button) && nodeTag(button) == S::button.get()) dom_->applyNode(button);
       return true;
     }
     case kLeftKey:

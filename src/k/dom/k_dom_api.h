@@ -201,9 +201,10 @@ class K_domApi : public K_documentInputApi {
   // What handleInputEventApi answers: false for losingFocus, else true.
   U_val handleInputEventDefault(U_map* event);
   // Chooses the node as a press on it does (a menu's Return on its
-  // highlighted item): marks it applied and takes its input actions, which
-  // run once the handler of the event being dispatched returns.
-  void applyNodeFromHandler(U_map* node) { applyNode(node); }
+  // highlighted item too): marks it applied (unless applyDisabled) and takes
+  // its input actions, which run once the handler of the event being
+  // dispatched returns.
+  void applyNode(U_map* node);
 
   // ---- Text inputs (k_text_input.cpp) -------------------------------------------------
   // Writes the four selection attributes (counted), then keeps the caret
@@ -428,8 +429,6 @@ class K_domApi : public K_documentInputApi {
   void runAsyncCommands();
   // Parks the node's inputAction and queues its asyncInputAction.
   void takeInputActions(U_map* node);
-  // Marks the node applied (unless applyDisabled) and takes its actions.
-  void applyNode(U_map* node);
   void toggleCheckbox(U_map* checkbox);
   bool capturedElsewhere(U_map* node) const;
   // While a press on the node is held, pressed follows the pointer (with the
