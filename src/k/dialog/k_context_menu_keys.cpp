@@ -12,7 +12,6 @@
 #include "k/platform/k_platform_api.h"
 #include "k/window/k_window_api.h"
 #include "u/array/u_array.h"
-#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -42,13 +41,9 @@ std::vector<U_map*> buttonsInOrder(K_domApi* dom, U_map* items) {
   return out;
 }
 
-// The class a disabled item's button carries (the menu's templates name it).
-U_symbol* disabledClass() {
-  static U_symbol* const symbol = U::internSymbol(u"k_disabled");
-  return symbol;
-}
-
-bool enabled(const U_map* button) { return button && !nodeHasClass(button, disabledClass()); }
+// A disabled item's button carries the class k_disabled (the menu's
+// templates name it).
+bool enabled(const U_map* button) { return button && !nodeHasClass(button, S::k_disabled.get()); }
 
 // The structure of the sub-menu the item's button opens, or undefined.
 U_val subMenuStructureOf(U_map* button) {

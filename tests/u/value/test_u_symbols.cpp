@@ -75,7 +75,7 @@ TEST_CASE("the vocabulary has its groups, counts and doubles", "[u_symbols]") {
     size_t constants;
     size_t names;
   } expected[] = {
-      {U_symbolKind::Plain, "plain A-k", 2010, 2007}, {U_symbolKind::Ui, "ui", 186, 184},
+      {U_symbolKind::Plain, "plain A-k", 2011, 2008}, {U_symbolKind::Ui, "ui", 186, 184},
       {U_symbolKind::Other, "other", 88, 86},         {U_symbolKind::Keyword, "keyword", 617, 617},
       {U_symbolKind::Plain, "plain l-z", 2317, 2316},
   };
@@ -91,8 +91,8 @@ TEST_CASE("the vocabulary has its groups, counts and doubles", "[u_symbols]") {
 
   std::set<std::u16string> all;
   for (const U_symbolEntry& e : U::symbolEntries()) all.insert(nameOf(e));
-  CHECK(U::symbolEntries().size() == 5218);
-  CHECK(all.size() == 5210);
+  CHECK(U::symbolEntries().size() == 5219);
+  CHECK(all.size() == 5211);
 
   // A name never appears in two groups.
   size_t perGroup = 0;
