@@ -24,15 +24,38 @@ constexpr int32_t kUpKey = 38;
 constexpr int32_t kRightKey = 39;
 constexpr int32_t kDownKey = 40;
 
+// Visits the items' buttons in the order of the item nodes (dividers have
+// none) until visit answers true; true when it did.
+template <typename Visit>
+bool visitItemButtons(K_domApi* dom, U_map* items, Visit visit) {
+  for (uint32_t i = 0; items && i < nodeNumChildren(items); ++i) {
+    U_map* child = nodeChildAt(items, i);
+    if (!child || K_dialog::isMenuItemDivider(child)) continue;
+    if (U_map* button = dom->findNodeWithTag(child, S::button.get()); button && visit(button)) return true;
+  }
+  return false;
+}
+
+// The button when it is one of the items' buttons, else null. The menu's
+// timer asks this on every tick: it needs no order, so no list is built.
+U_map* itemButton(K_domApi* dom, U_map* items, const U_map* button) {
+  U_map* found = nullptr;
+  visitItemButtons(dom, items, [&](U_map* b) {
+    if (b != button) return false;
+    found = b;
+    return true;
+  });
+  return found;
+}
+
 // The items' buttons in the order the menu lists them. A scrolling menu
 // has rotated its item nodes by its first row: they are turned back.
 std::vector<U_map*> buttonsInOrder(K_domApi* dom, U_map* items) {
   std::vector<U_map*> shown;
-  for (uint32_t i = 0; items && i < nodeNumChildren(items); ++i) {
-    U_map* child = nodeChildAt(items, i);
-    if (!child || K_dialog::isMenuItemDivider(child)) continue;
-    if (U_map* button = dom->findNodeWithTag(child, S::button.get())) shown.push_back(button);
-  }
+  visitItemButtons(dom, items, [&shown](U_map* button) {
+    shown.push_back(button);
+    return false;
+  });
   const K_contextMenuObject* scroll = K_contextMenuObject::ofItems(items);
   const size_t n = shown.size();
   if (!scroll || n == 0 || scroll->firstRow() <= 0) return shown;
@@ -94,9 +117,8 @@ U_val K_subMenuManagerObject::handleDomEventOptionalArgs(U_array* args) {
 U_map* K_subMenuManagerObject::keyHighlighted() const {
   if (!keyHighlight_ || !dom_) return nullptr;
   U_map* items = dom_->findNodeWithClass(nullptr, S::k_contextMenuItems.get());
-  for (U_map* button : buttonsInOrder(dom_, items))
-    if (button == keyHighlight_ && nodeHasClass(button, S::pressed.get())) return button;
-  return nullptr;
+  U_map* button = itemButton(dom_, items, keyHighlight_);
+  return button && nodeHasClass(button, S::pressed.get()) ? button : nullptr;
 }
 
 U_map* K_subMenuManagerObject::highlightedButton() const {

@@ -750,3 +750,49 @@ TEST_CASE("The highlight scrolls a menu cut short to its row", "[dialog][menu][k
     CHECK(scroll->firstRow() == s.firstRow);
   }
 }
+
+TEST_CASE("The menu's tick keeps the keys' highlight while its row stays pressed, in a scrolled menu too",
+          "[dialog][menu][keys][scroll]") {
+  // Five sub-menu parents. From 900 pixels down only one row fits: the
+  // highlight scrolls the menu, which turns its item nodes by the first row.
+  std::u16string items;
+  for (int i = 0; i < 5; ++i)
+    items += u"[\"Row " + std::u16string(1, char16_t(u'0' + i)) +
+             u"\" false false r [children :widthPoints 140 [\"Sub\" false false s [x]]]]";
+  for (const bool cut : {false, true}) {
+    INFO((cut ? "cut short" : "whole"));
+    const std::u16string args = u"[[" + items +
+                                u"] :nudgeAndFlip false :dividerHeightPrp 1 :menuItemHeightRemp 2.5 :x 100 :y " +
+                                (cut ? u"900]" : u"300]");
+    KeyedMenu k(args.c_str());
+    K_domApi* dom = domOf(k.menu);
+    K_subMenuManagerObject* manager = K_subMenuManagerObject::of(dom);
+    REQUIRE(manager);
+    for (int i = 0; i < 3; ++i) k.key(kDown);
+    REQUIRE(k.highlighted() == "\"Row 2\"");
+    if (cut) {
+      K_contextMenuObject* scroll = K_contextMenuObject::ofItems(itemsDiv(dom));
+      REQUIRE(scroll);
+      REQUIRE(scroll->firstRow() == 2);
+    }
+    // Highlighted by the keys, the parent waits for a key however many
+    // ticks pass.
+    double now = 10.0;
+    for (; now < 11.0; now += 0.05) k.m.platform->tick(now);
+    CHECK_FALSE(manager->openSubMenu().isDefined());
+    CHECK(k.highlighted() == "\"Row 2\"");
+    // The pointer takes the highlight to another row: the keys let go, and
+    // that row's sub-menu opens after the hover delay.
+    U_map* keyed = manager->highlightedButton();
+    U_map* other = nullptr;
+    for (uint32_t i = 0; !other && i < nodeNumChildren(itemsDiv(dom)); ++i) {
+      U_map* button = dom->findNodeWithTag(nodeChildAt(itemsDiv(dom), i), S::button.get());
+      if (button != keyed) other = button;
+    }
+    REQUIRE(other);
+    dom->removeClass(keyed, S::pressed.get());
+    dom->addClass(other, S::pressed.get());
+    for (const double end = now + 0.5; now < end; now += 0.05) k.m.platform->tick(now);
+    CHECK(manager->openSubMenu().isDefined());
+  }
+}
