@@ -21,9 +21,7 @@ namespace Vey_functions {
 namespace {
 
 void* boundApi(const U_evaluator* ev, U_symbol* api) {
-  // Among a table's own bindings the application is corvelApp_.
-  U_map* app = ev ? ev->lookupMap(S::corvel_.get()) : nullptr;
-  if (!app && ev) app = ev->lookupMap(S::corvelApp_.get());
+  U_map* app = boundApplication(ev);
   return app ? U::apiFromObjectMap(app, api) : nullptr;
 }
 
@@ -32,6 +30,12 @@ U_val errorValue() { return U_val(S::error.get()); }
 bool twoArguments(const U_array* args) { return args && args->length() == 2; }
 
 }  // namespace
+
+U_map* boundApplication(const U_evaluator* ev) {
+  if (!ev) return nullptr;
+  if (U_map* app = ev->lookupMap(S::corvel_.get())) return app;
+  return ev->lookupMap(S::corvelApp_.get());
+}
 
 Vey_tableCellHost* boundCellHost(const U_evaluator* ev) {
   return static_cast<Vey_tableCellHost*>(boundApi(ev, Vey_tableCellHost::interfaceName()));

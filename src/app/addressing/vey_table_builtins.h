@@ -14,11 +14,17 @@
 #pragma once
 
 class U_evaluator;
+class U_map;
 class Vey_tableCellHost;
 
 namespace Vey_functions {
 
-// What corvel_ offers in the evaluator's environments, or null.
+// The application's object map in the evaluator's environments: corvel_,
+// or among a table's own bindings (where the column functions run)
+// corvelApp_; null when neither holds a map.
+U_map* boundApplication(const U_evaluator* ev);
+
+// What the bound application offers as its table cell host, or null.
 Vey_tableCellHost* boundCellHost(const U_evaluator* ev);
 
 }  // namespace Vey_functions

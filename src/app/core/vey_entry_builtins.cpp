@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/addressing/vey_table_builtins.h"
 #include "app/addressing/vey_table_cells.h"
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
@@ -65,10 +66,7 @@ void Vey_entryBuiltins::defineAll(U_evaluator* evaluator) {
 U_symbol* Vey_entryBuiltins::interfaceName() { return U::internSymbol(u"entryCommandsApi"); }
 
 Vey_entryCommandsApi* Vey_entryBuiltins::application(U_evaluator* evaluator) {
-  // A table's column functions run among the table's own bindings, which
-  // name the application corvelApp_.
-  U_map* app = evaluator ? evaluator->lookupMap(S::corvel_.get()) : nullptr;
-  if (!app && evaluator) app = evaluator->lookupMap(S::corvelApp_.get());
+  U_map* app = Vey_functions::boundApplication(evaluator);
   void* object = nullptr;
   if (U_map::getObjectPointerOfType(app, S::corvelApp.get(), &object) != Ok || !object) return nullptr;
   Vey_entryCommandsApi* commands = nullptr;

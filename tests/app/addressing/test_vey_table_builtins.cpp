@@ -107,6 +107,34 @@ TEST_CASE("table show functions without an application", "[addressing][builtins]
   CHECK(in.eval(u"[consolidate '[{[chainRef 4]} {[chainRef 4]}] 'nothing {} {} {}]") == "undefined");
 }
 
+TEST_CASE("the application is corvel_, or corvelApp_ among a table's bindings", "[addressing][builtins]") {
+  RecordingApp app;
+  app.translations[u"||Chain"] = u"Kette";
+  AppObject object(&app);
+  const U_val application = U_val::newObjectMap(U::internSymbol(u"corvel"), &object, &object);
+  struct Case {
+    const char* name;
+    U_val corvel, corvelApp;
+    const char* phrase;
+  };
+  const Case cases[] = {
+      {"corvel_ alone", application, U_val(), "#[\"Kette\"]"},
+      {"corvelApp_ alone", U_val(), application, "#[\"Kette\"]"},
+      {"corvel_ no map: corvelApp_ answers", U_val(5), application, "#[\"Kette\"]"},
+      // A map under corvel_ is the one asked, even when it offers nothing.
+      {"corvel_ a plain map goes first", U_val::newMap(), application, "#[\"||Chain\"]"},
+      {"corvelApp_ a plain map", U_val(), U_val::newMap(), "#[\"||Chain\"]"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    Installed in;
+    if (c.corvel.isDefined()) in.ev.setVariable(S::corvel_.get(), c.corvel, false);
+    if (c.corvelApp.isDefined()) in.ev.setVariable(S::corvelApp_.get(), c.corvelApp, false);
+    REQUIRE(in.ev.setVariable(S::editableAndUserTextHeterogeneousRow_.get(), U::read(u"{[chainRef 2]}"), true) == Ok);
+    CHECK(in.eval(u"[formatEditableTextEventTimeMsHHpMMpSSpFFF 1000]") == c.phrase);
+  }
+}
+
 TEST_CASE("cell formatters receive their arguments unevaluated", "[addressing][builtins]") {
   Installed in;
   in.ev.setVariable(U::internSymbol(u"x"), U_val(U::internSymbol(u"shell")), false);

@@ -144,6 +144,12 @@ TEST_CASE("the sound commands reach the application behind corvel_, and answer e
   ev.setVariable(S::corvelApp_.get(), U_val::newObjectMap(S::corvelApp.get(), &app, &app), false);
   for (const char16_t* command : commands) CHECK(evaluated(ev, command) == "ok");
   CHECK(app.calls == calls);
+  // A map under corvel_ is asked first, even one of another type.
+  app.calls.clear();
+  ev.setVariable(S::corvel_.get(), U_val::newObjectMap(S::platform.get(), &app, &app), false);
+  for (const char16_t* command : commands) CHECK(evaluated(ev, command) == "error");
+  CHECK(app.calls.empty());
+  ev.setVariable(S::corvel_.get(), U_val(), false);
   ev.setVariable(S::corvelApp_.get(), U_val(), false);
 }
 
