@@ -61,8 +61,8 @@ void Vey_designView::endEffectPositionDrag() {
   // A position the drag made stays: it is in the drag's own undo step with
   // the events that name it, and the show has one history, so undoing "the
   // positions' last step" here would take the effects' move back with it.
-  // Only the positions' selection goes back to what it was at the start.
-  if (r.createdPositionSid != -1) restoreKeptPositionSelection();
+  // The positions' selection is as it was at the start: the step that made
+  // the position put it back.
 }
 
 void Vey_designView::endEffectAngleDrag() {

@@ -112,6 +112,9 @@ void Vey_designView::updateEffectPositionDrag(const double* localPoint, const do
       int32_t sid = -1;
       if (!row || row->intAtKeyPermissive(S::sid.get(), &sid) != Ok) sid = -1;
       U_array::release(added);
+      // The new position arrives selected; the positions keep what they
+      // had. Only this add touches their selection: undoing a step before
+      // leaves it, so it is put back here and nowhere else.
       restoreKeptPositionSelection();
       // The new row's step is folded with the renaming by the drag's step;
       // a row the events cannot name goes again, leaving no half step.
@@ -127,8 +130,6 @@ void Vey_designView::updateEffectPositionDrag(const double* localPoint, const do
   };
   const bool going = editDragStep(script->table(), &r.moved, r.control, &r.undoCount, r.localPressPoint, localPoint,
                                   canvasSize, change);
-  // The new position arrives selected; the positions keep what they had.
-  if (r.moved) restoreKeptPositionSelection();
   if (!going) return;
   // 5. A sound as a made position appears or goes.
   if ((r.createdPositionSid != -1) != hadCreated)

@@ -913,19 +913,42 @@ TEST_CASE("Effects dragged onto a position or onto new ground", "[design][drag][
     EffectMove m(f, 2, false);
     m.glideTo(ground);
     REQUIRE(f.store(KindPositions)->rows()->length() == positionsBefore + 1);
+    CHECK(selectedPositionNames(f) == std::vector<std::string>{"P1"});
     // Moving over the ground keeps one made position, not one per move.
     m.glideTo(ground + glm::dvec2(30, 0));
     CHECK(f.store(KindPositions)->rows()->length() == positionsBefore + 1);
     CHECK(f.sounds("hoverOn") == 1);
+    CHECK(selectedPositionNames(f) == std::vector<std::string>{"P1"});
     m.glideTo(p3);
     CHECK(f.store(KindPositions)->rows()->length() == positionsBefore);
     CHECK(f.position(u"Pos-01") == nullptr);
     CHECK(positionOfEvent(f, 1) == "P3");
     CHECK(positionOfEvent(f, 2) == "P3");
     CHECK(f.sounds("hoverOff") == 1);
+    // The made position's going leaves the positions' selection as it was.
+    CHECK(selectedPositionNames(f) == std::vector<std::string>{"P1"});
     f.release(p3.x, p3.y);
     CHECK(f.store(KindPositions)->rows()->length() == positionsBefore);
     CHECK(f.undoSteps() == before + 1);
+    CHECK(selectedPositionNames(f) == std::vector<std::string>{"P1"});
+  }
+  SECTION("out of the view and back the made position goes and comes, the positions' selection stays") {
+    EffectMove m(f, 2, false);
+    m.glideTo(ground);
+    REQUIRE(f.store(KindPositions)->rows()->length() == positionsBefore + 1);
+    // Outside the canvas the events stay where they were: no made position.
+    m.glideTo(glm::dvec2(-40, ground.y));
+    CHECK(f.store(KindPositions)->rows()->length() == positionsBefore);
+    CHECK(positionOfEvent(f, 1) == "P1");
+    CHECK(positionOfEvent(f, 2) == "P2");
+    CHECK(selectedPositionNames(f) == std::vector<std::string>{"P1"});
+    m.glideTo(ground);
+    CHECK(f.store(KindPositions)->rows()->length() == positionsBefore + 1);
+    CHECK(positionOfEvent(f, 2) == "Pos-01");
+    CHECK(selectedPositionNames(f) == std::vector<std::string>{"P1"});
+    f.release(ground.x, ground.y);
+    CHECK(f.undoSteps() == before + 1);
+    CHECK(selectedPositionNames(f) == std::vector<std::string>{"P1"});
   }
   SECTION("a Control drag moves copies of the events, the copy and the move one step") {
     EffectMove m(f, 2, true);
