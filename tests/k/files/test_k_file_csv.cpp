@@ -199,15 +199,27 @@ TEST_CASE("Blank cells, read and padded, print and read back as blank texts", "[
     for (uint32_t f = 0; f < back[int(r)].length(); ++f) CHECK(back[int(r)][int(f)].getArrayZ()->isString());
 }
 
-TEST_CASE("Malformed CSV texts still give rectangular rows of texts", "[csv]") {
+namespace {
+
+// Texts of 40 units drawn from separators, quotes, blanks and a letter.
+std::vector<std::u16string> randomCsvTexts(uint32_t seed, int count) {
   const char16_t alphabet[] = u"a,;\t\n\" \r";
-  uint32_t x = 7;
-  for (int round = 0; round < 300; ++round) {
-    std::u16string text;
+  std::vector<std::u16string> texts(static_cast<size_t>(count));
+  for (std::u16string& text : texts) {
     for (int i = 0; i < 40; ++i) {
-      x = x * 1664525u + 1013904223u;
-      text.push_back(alphabet[(x >> 24) % 8]);
+      seed = seed * 1664525u + 1013904223u;
+      text.push_back(alphabet[(seed >> 24) % 8]);
     }
+  }
+  return texts;
+}
+
+}  // namespace
+
+TEST_CASE("Malformed CSV texts still give rectangular rows of texts", "[csv]") {
+  const std::vector<std::u16string> texts = randomCsvTexts(7, 300);
+  for (size_t round = 0; round < texts.size(); ++round) {
+    const std::u16string& text = texts[round];
     for (int kind : {0, 2, 3, 4, 5}) {
       U_val csv(false, K_file::newCsvFromText(text.c_str(), kind, round % 2 == 0));
       INFO(u8(text.c_str()));
@@ -227,16 +239,7 @@ TEST_CASE("Rows read as views of the text hold the cells rows of texts hold", "[
                                        u"Horse,300,\"$5,000\"\nDog\t22\t$500",
                                        u"x;\"a;b\";c\n\"q\"\"r\"\t\"\"\n",
                                        u"Z\u00fcrich\t\u20ac5\r\n"};
-  const char16_t alphabet[] = u"a,;\t\n\" \r";
-  uint32_t x = 11;
-  for (int round = 0; round < 200; ++round) {
-    std::u16string text;
-    for (int i = 0; i < 40; ++i) {
-      x = x * 1664525u + 1013904223u;
-      text.push_back(alphabet[(x >> 24) % 8]);
-    }
-    texts.push_back(text);
-  }
+  for (const std::u16string& text : randomCsvTexts(11, 200)) texts.push_back(text);
   for (const std::u16string& text : texts) {
     for (int kind : {0, 2, 3, 4, 5}) {
       for (bool strip : {false, true}) {
