@@ -106,19 +106,19 @@ void logPriority(int threadId) {
   print(line.text("  Priority: ").dec(priority).character('\n'));
 }
 
-void logCrashingThread(const K_linux::CrashSignal& crash) {
+void logCrashingThread(const K_linux::CrashSignal& crash, int symbolStatus) {
   int self = K_linux::currentThreadId();
   logThreadHeader("CRASHING_THREAD", self);
   logPriority(self);
   K_stackTrace trace;
   if (crash.context) {
     captureStackTraceFromContext(&trace, crash.context);
-    writeStackTraceToCrashLog(crashLogSymbolStatus(), trace, false);
+    writeStackTraceToCrashLog(symbolStatus, trace, false);
   }
   crashLogPrint("\n");
 }
 
-void logThreads() {
+void logThreads(int symbolStatus) {
   int count = K_linux::threadIds(gThreadIds, kThreadListCapacity);
   int self = K_linux::currentThreadId();
   int written = 0;
@@ -137,7 +137,7 @@ void logThreads() {
     }
     logPriority(id);
     trace.count = frames;
-    writeStackTraceToCrashLog(crashLogSymbolStatus(), trace, false);
+    writeStackTraceToCrashLog(symbolStatus, trace, false);
     crashLogPrint("\n");
   }
   crashLogPrint("\n");
@@ -303,8 +303,11 @@ void writeCrashLog(const K_linux::CrashSignal& crash) {
   print(fpu.character('\n'));
   logExceptionRecord(gRecord, 2);
   crashLogPrint("\n");
-  logCrashingThread(crash);
-  logThreads();
+  // Read once, so that a table published during the report does not give
+  // it named and bare blocks side by side.
+  const int symbolStatus = crashLogSymbolStatus();
+  logCrashingThread(crash, symbolStatus);
+  logThreads(symbolStatus);
   crashLogPrint("\n");
   logModules();
   crashLogPrint("\n");

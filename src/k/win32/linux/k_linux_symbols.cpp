@@ -36,16 +36,17 @@ bool report(Dwfl* dwfl) {
   return dwfl_report_end(dwfl, nullptr, nullptr) == 0 && error == 0;
 }
 
+// A libdw session with the modules mapped now: 0, ENOMEM without a session,
+// ENOENT when the map cannot be read (the session is made even then).
+int beginReported(Dwfl** out) {
+  *out = dwfl_begin(&gCallbacks);
+  if (!*out) return ENOMEM;
+  return report(*out) ? 0 : ENOENT;
+}
+
 int initLocked() {
   if (gStatus >= 0) return gStatus;
-  gDwfl = dwfl_begin(&gCallbacks);
-  if (!gDwfl) {
-    gStatus = ENOMEM;
-  } else if (!report(gDwfl)) {
-    gStatus = ENOENT;
-  } else {
-    gStatus = 0;
-  }
+  gStatus = beginReported(&gDwfl);
   return gStatus;
 }
 
@@ -86,7 +87,6 @@ SafeSync& safeSync() {
 }
 bool gSafeStarted = false;
 bool gSafeHeld = false;
-void (*gSafeFailed)(int) = nullptr;
 
 int collectModule(Dwfl_Module* module, void**, const char*, Dwarf_Addr, void* arg) {
   SafeTable* table = static_cast<SafeTable*>(arg);
@@ -107,24 +107,19 @@ int collectModule(Dwfl_Module* module, void**, const char*, Dwarf_Addr, void* ar
 // lookups of the shared session go on meanwhile, and nothing here waits for
 // them.
 int makeSafeTable(SafeTable* table) {
-  Dwfl* dwfl = dwfl_begin(&gCallbacks);
-  if (!dwfl) return ENOMEM;
-  int status = 0;
-  if (!report(dwfl)) {
-    status = ENOENT;
-  } else if (dwfl_getmodules(dwfl, collectModule, table, 0) != 0) {
-    status = EIO;
-  }
+  Dwfl* dwfl = nullptr;
+  int status = beginReported(&dwfl);
+  if (!dwfl) return status;
+  if (status == 0 && dwfl_getmodules(dwfl, collectModule, table, 0) != 0) status = EIO;
   dwfl_end(dwfl);
   std::sort(table->symbols.begin(), table->symbols.end(),
             [](const SafeSymbol& a, const SafeSymbol& b) { return a.start < b.start; });
   return status;
 }
 
-void buildAndPublish() {
+void buildAndPublish(void (*onFailure)(int)) {
   auto* table = new SafeTable();
   int status = makeSafeTable(table);
-  void (*failed)(int) = nullptr;
   {
     std::unique_lock<std::mutex> lock(safeSync().mutex);
     safeSync().done.wait(lock, [] { return !gSafeHeld; });
@@ -135,10 +130,9 @@ void buildAndPublish() {
       delete table;
     }
     gSafeStatus.store(status, std::memory_order_release);
-    failed = gSafeFailed;
   }
   safeSync().done.notify_all();
-  if (status != 0 && failed) failed(status);
+  if (status != 0 && onFailure) onFailure(status);
 }
 
 }  // namespace
@@ -148,14 +142,13 @@ void K_linux::startSignalSafeSymbols(void (*onFailure)(int status)) {
     std::lock_guard<std::mutex> lock(safeSync().mutex);
     if (gSafeStarted) return;
     gSafeStarted = true;
-    gSafeFailed = onFailure;
   }
   try {
     // Detached: a program that ends first just never uses the table.
-    std::thread(buildAndPublish).detach();
+    std::thread(buildAndPublish, onFailure).detach();
   } catch (const std::system_error&) {
     // No thread to spare: made here, as it would have been without one.
-    buildAndPublish();
+    buildAndPublish(onFailure);
   }
 }
 
