@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/showimport/numbers/vey_printed_numbers.h"
 #include "k/text/k_names.h"
 #include "k/text/k_number_text.h"
 #include "u/value/u_intern.h"
@@ -20,12 +21,6 @@ constexpr int32_t kFirstVariationAfterDigit = 1;
 constexpr double kInchesPerMeter = 39.370078740157474;
 constexpr double kNearestRowMeters = -8.0;
 constexpr double kMetersPerInchFarther = 30.48;
-
-std::u16string printed(const U_val& v) {
-  U_val text = U_val::newFormatted(u"~p", {v});
-  const char16_t* t = text.stringOrArrayStringBuffer();
-  return t ? t : u"";
-}
 
 double groupDistance(double sizeMeters) {
   const double inches = std::floor(sizeMeters * kInchesPerMeter + 0.6);
@@ -102,7 +97,8 @@ void layOutPositions(std::vector<ImportedPosition>* positions) {
     const double width = 5 * n + 95;
     for (size_t k = 0; k < g.members.size(); ++k) {
       const double x = n > 1 ? double(k) * width / (n - 1) - width / 2 : 0.0;
-      g.members[k].second->coordinates = printed(U_val(x)) + u" 0.0 " + printed(U_val(g.distance));
+      g.members[k].second->coordinates =
+          Vey_showImport::printedReal(x) + u" 0.0 " + Vey_showImport::printedReal(g.distance);
     }
   }
 }

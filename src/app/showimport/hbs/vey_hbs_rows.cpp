@@ -122,7 +122,7 @@ std::u16string sizeText(const U_val& caliber) {
 
 struct Position {
   U_val name;
-  std::u16string coordinates;  // "x y z", printed once for all its items
+  U_val coordinates;  // "x y z", printed once and shared by all its items' rows
 };
 
 struct Row {
@@ -150,10 +150,10 @@ std::unordered_map<int64_t, Position> readPositions(const U_val& script) {
     U_val xyz = p[2];
     if (!xyz.isArray() || xyz.length() != 3 || !xyz[0].isNumber() || !xyz[1].isNumber() || !xyz[2].isNumber()) continue;
     if (positions.count(id)) continue;
-    const U_val coordinates =
+    U_val coordinates =
         U_val::newFormatted(u"~p ~p ~p", {U_val(xyz[0].doublePermissiveZ()), U_val(xyz[1].doublePermissiveZ()),
                                           U_val(xyz[2].doublePermissiveZ() + kPositionLift)});
-    positions[id] = {text(textOf(p[0])), textOf(coordinates)};
+    positions[id] = {text(textOf(p[0])), coordinates};
   }
   return positions;
 }
@@ -343,7 +343,7 @@ U_val newShowRowsFromScriptCsv(const U_val& script) {
         auto found = positions.find(positionId);
         if (found != positions.end()) {
           row.position = found->second.name;
-          row.coordinates = text(found->second.coordinates);
+          row.coordinates = found->second.coordinates;
         }
       }
       rows.push_back(std::move(row));
