@@ -85,10 +85,22 @@ std::vector<std::string> K_zenityFileDialogs::arguments(const K_fileDialogReques
 
 int K_zenityFileDialogs::filterIndexOfName(const std::vector<FilterEntry>& entries, const std::u16string& name) {
   std::string part = lowerAscii(utf8(lastPart(name)));
+  size_t dot = part.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : part.substr(dot + 1);
+  int catchAll = -1;
+  int named = -1;
   for (size_t i = 0; i < entries.size(); ++i)
-    for (const std::u16string& pattern : entries[i].patterns)
-      if (Os::wildcardMatches(lowerAscii(utf8(pattern)), part)) return int(i);
-  return -1;
+    for (const std::u16string& pattern : entries[i].patterns) {
+      std::string lowered = lowerAscii(utf8(pattern));
+      if (!Os::wildcardMatches(lowered, part)) continue;
+      if (lowered != "*.*" && lowered != "*") return int(i);
+      if (catchAll < 0) catchAll = int(i);
+      std::string description = lowerAscii(utf8(entries[i].description));
+      if (named < 0 && !extension.empty() && description.compare(0, extension.size(), extension) == 0 &&
+          (description.size() == extension.size() || description[extension.size()] == ' '))
+        named = int(i);
+    }
+  return named >= 0 ? named : catchAll;
 }
 
 std::u16string K_zenityFileDialogs::withDefaultExtension(const std::u16string& name, const std::u16string& extension) {

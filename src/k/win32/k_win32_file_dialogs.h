@@ -28,8 +28,12 @@ class K_zenityFileDialogs : public K_fileDialogProvider {
   static std::vector<FilterEntry> filterEntries(const std::u16string& filter);
   // zenity's arguments for the request, the program's name first.
   static std::vector<std::string> arguments(const K_fileDialogRequest& request);
-  // The first entry whose patterns match the name's last part (letter case
-  // ignored), else -1.
+  // The entry the name's last part chose (letter case ignored): the first
+  // whose own patterns match it; else, since zenity does not say which
+  // filter was picked and catch-all entries ("CSV (UTF8-BOM-CRLF)\*.*") all
+  // match, the first catch-all entry whose description starts with the
+  // name's extension ("b.csv" chooses "CSV ..."); else the first that
+  // matches at all; else -1.
   static int filterIndexOfName(const std::vector<FilterEntry>& entries, const std::u16string& name);
   // The name with "." and the extension added when its last part has none.
   static std::u16string withDefaultExtension(const std::u16string& name, const std::u16string& extension);
