@@ -5,14 +5,14 @@
 # found by its title "Choose effect"; the screenshot is kept as
 # effect_chooser.png, and of the bands of one row height across the
 # chooser's client at least four hold drawn pixels; tesseract, when
-# installed, reads a part number of the show (G001) in it. After the filter
-# input its top panel shows one custom selector per facet of the show's
-# parts (size, colour, subtype, manufacturer, category): a click on the
-# colour selector opens its menu (150 points, 200 pixels wide) and shades
-# the selector (the screenshot is kept as effect_chooser_selector.png), and
-# choosing its first colour (the first item after "All") leaves the chooser
-# its few rows of that colour (less than half of its height;
-# effect_chooser_rows.png).
+# installed, reads two part numbers of the show (G002, G003) in it. After
+# the filter input its top panel shows one custom selector per facet of
+# the show's parts (size, colour, subtype, manufacturer, category): a click
+# on the colour selector opens its menu (150 points, 200 pixels wide) and
+# shades the selector (the screenshot is kept as
+# effect_chooser_selector.png), and choosing its first colour (the first
+# item after "All") leaves the chooser its few rows of that colour (less
+# than half of its height; effect_chooser_rows.png).
 #   display_effect_chooser.sh CONSOLE_PROGRAM OUTPUT_FOLDER
 # Runs under run_on_display.sh. It waits on state, never on time alone.
 set -u
@@ -52,9 +52,18 @@ drawnBands() {
   echo $drawn
 }
 waitFor '[ "$(drawnBands)" -ge 4 ]' || fail "only $(drawnBands) bands of the chooser hold drawn rows"
+# The part numbers read back: the left quarter of the chooser's client
+# (its line numbers and part numbers), greyed and enlarged three times, as
+# the rows' capitals, nine pixels high, are too small for the OCR as drawn.
+# The first row, G001, stands white on the selection's blue, which the OCR
+# reads only now and then; the show's other two parts stand on plain rows.
 if command -v tesseract >/dev/null 2>&1; then
-  tesseract "$out/effect_chooser.png" "$out/effect_chooser" >/dev/null 2>&1
-  grep -q G001 "$out/effect_chooser.txt" || fail "tesseract finds no G001"
+  set -- $(geometryOf "$win")
+  convert "$out/effect_chooser.png" -crop "$(($3 / 4))x${4}+${1}+${2}" +repage -colorspace gray -normalize \
+    -resize 300% png:- | tesseract - "$out/effect_chooser" --psm 6 >/dev/null 2>&1
+  for part in G002 G003; do
+    grep -q "$part" "$out/effect_chooser.txt" || fail "tesseract finds no $part in $out/effect_chooser.txt"
+  done
 fi
 
 # The bands of one row height holding drawn rows, in the left three

@@ -107,11 +107,20 @@ TEST_CASE("The known show's position P1 with its rack drawn in a window", "[layo
   CHECK(count(miniFill & 0xFFFFFF, 850, 16, 982, 120, 6) + count(miniOutline & 0xFFFFFF, 850, 16, 982, 120, 6) >= 20);
   // Every effect fits its tube: no red mark on the rack.
   CHECK(count(0xFF0000, 500, 250, 600, 450, 30) == 0);
-  // Its link, read back when an OCR program is at hand.
+  // Its link, read back when an OCR program is at hand. The link's letters
+  // stand five pixels high in a pale blue on the panel's near-white, along
+  // the panel's bottom line (pixels 69 to 82 down, right of 900 across).
+  // Only that line is read, inside the panel's frame: the frame and the grid
+  // lines beside it otherwise read as letters or hide the line altogether.
+  // Greyed and stretched to full contrast, enlarged five times (about the
+  // letter size the OCR is made for) inside a white margin, it is read as
+  // one line of text.
   if (command("command -v tesseract > /dev/null 2>&1") == 0) {
     std::string words =
-        commandOutput("convert test-output/site_layout_p1.png -crop 160x80+" + std::to_string(ox + 840) + "+" +
-                      std::to_string(oy + 8) + " -resize 400% png:- | tesseract - - 2>/dev/null");
+        commandOutput("convert test-output/site_layout_p1.png -crop 86x14+" + std::to_string(ox + 900) + "+" +
+                      std::to_string(oy + 69) +
+                      " +repage -colorspace Gray -normalize -resize 500% -bordercolor white -border 20 png:- |"
+                      " tesseract - - --psm 7 2>/dev/null");
     INFO("read: " << words);
     CHECK(words.find("Hide generic racks") != std::string::npos);
   } else {

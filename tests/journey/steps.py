@@ -1,0 +1,48 @@
+"""The journey's steps in the order a designer takes them. Each step is a
+function of the session that answers a short account of what it saw, or
+raises StepFailure saying what it saw instead.
+
+Three steps the program cannot pass yet are marked as expected failures,
+each with its reason; the change that mends one removes its mark."""
+
+
+class Step:
+    def __init__(self, name, run, expected_failure=None, always=False):
+        self.name = name
+        self.run = run
+        self.expected_failure = expected_failure
+        # Run also when only some steps are asked for (the start).
+        self.always = always
+
+
+def restart_after(session, step):
+    """After an expected failure that ended the program, starts it again
+    so that the journey goes on."""
+    session.kill()
+    session.start()
+
+
+import steps_addressing  # noqa: E402
+import steps_effects  # noqa: E402
+import steps_files  # noqa: E402
+import steps_outputs  # noqa: E402
+import steps_start  # noqa: E402
+
+JOURNEY = [
+    Step("start", steps_start.start, always=True),
+    Step("effects", steps_effects.effects),
+    Step("play", steps_effects.play),
+    Step("soundtrack", steps_files.soundtrack,
+         expected_failure="a song added from Music > Add song... never reaches the show"),
+    Step("racks_addressing", steps_addressing.racks_addressing),
+    Step("firing_script", steps_addressing.firing_script),
+    Step("prints", steps_outputs.prints),
+    Step("table_xlsx", steps_outputs.table_xlsx),
+    Step("still", steps_outputs.still),
+    Step("save_reopen", steps_files.save_reopen),
+    Step("damaged_file", steps_files.damaged_file),
+    Step("second_controller", steps_addressing.second_controller,
+         expected_failure="choosing Galaxis in the addressing dialogs leaves the module list and the export on Cobra"),
+    Step("movie", steps_outputs.movie,
+         expected_failure="a movie keeps every frame's render scene: memory grows until the program is killed"),
+]

@@ -1,0 +1,324 @@
+"""The show's files: a soundtrack added from a WAV file, the show saved,
+the program quit and started again and the show opened from its file, and a
+damaged copy of that file refused with the program's own message.
+
+Each step checks what the program wrote (the show file, the tables it
+exports) and what it shows (titles, the timeline's pixels, the words of its
+message box)."""
+import math
+import os
+import re
+import shutil
+import struct
+import subprocess
+import wave
+import zipfile
+
+import desktop
+import tables
+from desktop import NotYet, StepFailure, wait_for
+
+SONG_SECONDS = 30
+SONG_FILE = "Soundtrack tone.wav"
+SHOW_FILE = "Journey show.vey"
+DAMAGED_FILE = "Journey show (damaged).vey"
+
+
+def _ask_file(session, pathname, *menu):
+    """Chooses the menu item and answers its file dialog with pathname;
+    answers how the dialog was asked (zenity's arguments)."""
+    asked = len(session.dialogs_asked())
+    session.answer_dialog(pathname)
+    try:
+        session.choose(*menu)
+    except StepFailure:
+        # No dialog will take the answer: it must not answer the next one.
+        open(os.path.join(session.dialogs, "answers.txt"), "w").close()
+        raise
+    return tables.wait_save_dialog(session, asked, "the file dialog of %s" % " > ".join(menu))
+
+
+def _script_rows(session, name):
+    return tables.export_script_table(session, os.path.join(session.home, name))
+
+
+def _new_windows(known):
+    return [w for w in desktop.window_ids() if w not in known and desktop.geometry_of(w)]
+
+
+# ---- the soundtrack
+
+def write_song(pathname, seconds=SONG_SECONDS):
+    """A tone whose loudness swells and ebbs twice a second: a waveform
+    with a shape, so that its drawing on the timeline is more than a band."""
+    if shutil.which("sox"):
+        subprocess.run(["sox", "-n", "-r", "22050", "-c", "1", "-b", "16", pathname, "synth", str(seconds),
+                        "sine", "440", "tremolo", "2", "90"], check=True, capture_output=True, timeout=60)
+    else:
+        rate = 22050
+        frames = bytearray()
+        for i in range(rate * seconds):
+            t = i / rate
+            swell = 0.55 + 0.45 * math.sin(2 * math.pi * 2 * t)
+            frames += struct.pack("<h", int(20000 * swell * math.sin(2 * math.pi * 440 * t)))
+        with wave.open(pathname, "wb") as out:
+            out.setnchannels(1)
+            out.setsampwidth(2)
+            out.setframerate(rate)
+            out.writeframes(bytes(frames))
+    with wave.open(pathname, "rb") as song:
+        length = song.getnframes() / song.getframerate()
+    if abs(length - seconds) > 0.05:
+        raise StepFailure("the song made for the step is %.2f s long, not %d s" % (length, seconds))
+    return length
+
+
+def timeline_strip(session):
+    """The part of the window below the 3D view: the timeline."""
+    x, y, w, h = session.geometry
+    vx, vy, vw, vh = session.view
+    return x, vy + vh, w, y + h - (vy + vh)
+
+
+def _changed_columns(before, after):
+    """The columns of two images of one size where at least 3 pixels differ."""
+    from PIL import ImageChops
+    diff = ImageChops.difference(before, after).convert("L").point(lambda v: 255 if v > 24 else 0)
+    pixels = diff.load()
+    w, h = diff.size
+    return [c for c in range(w) if sum(1 for r in range(h) if pixels[c, r]) >= 3]
+
+
+def soundtrack(session):
+    song = os.path.join(session.home, SONG_FILE)
+    length = write_song(song)
+    title_before = session.title()
+    songs_before = tables.export_table(session, os.path.join(session.home, "songs-before.xlsx"), "Music")
+    strip = timeline_strip(session)
+    before = desktop.crop(desktop.screenshot(), strip)
+
+    question = _ask_file(session, song, "Music", "Add song...")
+    if "*.wav" not in question.lower():
+        raise StepFailure("Music > Add song... asked for a file with %r: no WAV files offered" % question)
+
+    # The song is read in a job of its own: its waveform drawn on the
+    # timeline is what shows it done. A 30 s song covers a good part of any
+    # zoom of the timeline.
+    def drawn():
+        columns = _changed_columns(before, desktop.crop(desktop.screenshot(), strip))
+        if len(columns) < 100 or columns[-1] - columns[0] < 150:
+            raise NotYet("%d columns of the timeline changed%s" % (
+                len(columns), " (%d to %d)" % (columns[0], columns[-1]) if columns else ""))
+        return columns
+    try:
+        columns, waveform = wait_for("the song's waveform on the timeline", drawn, 15), None
+    except StepFailure as failure:
+        columns, waveform = None, str(failure).split("(seen: ")[-1].rstrip(")")
+
+    missing = []
+    if waveform:
+        missing.append("no waveform on the timeline (%s)" % waveform)
+    songs = tables.export_table(session, os.path.join(session.home, "songs-after.xlsx"), "Music")
+    stem = os.path.splitext(SONG_FILE)[0]
+    named = [row for row in songs if any(stem.lower() in value.lower() for value in row.values())]
+    if len(songs) != len(songs_before) + 1 or not named:
+        header = list(songs[0].keys()) if songs else "header only"
+        missing.append("the exported Music table has %d rows (%d before), none naming %r (%s)" % (
+            len(songs), len(songs_before), stem, header if songs else "its rows: none"))
+    else:
+        given = {k: v for k, v in named[0].items() if "length" in k.lower()}
+        if not any(tables.seconds(v) is not None and abs(tables.seconds(v) - length) < 1 for v in given.values()):
+            missing.append("the song's row gives its length as %r, not %.0f s" % (given, length))
+    title = session.title()
+    if not title.endswith(" *"):
+        missing.append("the title %r has no unsaved mark (before: %r)" % (title, title_before))
+    if missing:
+        raise StepFailure("after Music > Add song... answered with %s (a %.0f s WAV): %s" % (
+            SONG_FILE, length, "; ".join(missing)))
+    return "%s added: its row in the Music table, %d columns of the timeline redrawn (%d to %d), title %r" % (
+        SONG_FILE, len(columns), columns[0], columns[-1], title)
+
+
+# ---- save, quit, start again, open
+
+def _design_title(name):
+    return "%s (Design)" % name
+
+
+def _save_as(session, pathname):
+    if os.path.exists(pathname):
+        os.remove(pathname)
+    _ask_file(session, pathname, "File", "Save as...")
+
+    def written():
+        if not os.path.exists(pathname):
+            raise NotYet("no %s" % pathname)
+        if not zipfile.is_zipfile(pathname):
+            raise NotYet("%s (%d bytes) is no whole show file yet" % (pathname, os.path.getsize(pathname)))
+        with zipfile.ZipFile(pathname) as show:
+            names = show.namelist()
+        if "show_tables.txt" not in names:
+            raise NotYet("%s holds %s, no show_tables.txt" % (pathname, names))
+        return names
+    names = wait_for("the show file %s" % pathname, written, 30)
+    name = os.path.basename(pathname)
+    session.wait_title(lambda t: t == _design_title(name), "the title %r" % _design_title(name), 15)
+    return names
+
+
+def _by_header(rows):
+    """The rows with their columns without a header (keyed by their place,
+    "#N") keyed by their order among such columns instead: another layout
+    puts them elsewhere."""
+    unnamed = [k for k in rows[0] if re.fullmatch(r"#\d+", k)]
+    names = {k: "(no header %d)" % (i + 1) for i, k in enumerate(unnamed)}
+    return [{names.get(k, k): v for k, v in row.items()} for row in rows]
+
+
+def _compare(before, after):
+    """The differences of two exports of the script table, in words: every
+    column of the first must be in the second, with the same texts row by
+    row (columns the second shows besides are its layout's, not the
+    show's)."""
+    if len(before) != len(after):
+        return ["%d events before, %d after" % (len(before), len(after))]
+    if not before:
+        return []
+    before, after = _by_header(before), _by_header(after)
+    columns = list(before[0].keys())
+    lost = [c for c in columns if c not in after[0]]
+    if lost:
+        return ["the columns %s are gone (the table has %s)" % (lost, list(after[0].keys()))]
+    differences = []
+    for number, (old, new) in enumerate(zip(before, after), 1):
+        for column in columns:
+            if old[column] != new[column]:
+                differences.append("row %d %s: %r before, %r after" % (number, column, old[column], new[column]))
+    return differences
+
+
+# The columns that carry what a show file must keep: when the events fire,
+# what, where, and how the firing system reaches them.
+KEY_COLUMNS = r"time|part|position|rail|pin|module|cue|address|rack|chain"
+
+
+def save_reopen(session):
+    before = _script_rows(session, "script-before-save.xlsx")
+    if not before:
+        raise StepFailure("the script table has no events: nothing for the show file to keep")
+    keys = [c for c in before[0] if re.search(KEY_COLUMNS, c, re.I)]
+    if not any(re.search("time", c, re.I) for c in keys) or not any(re.search("position", c, re.I) for c in keys):
+        raise StepFailure("the script table has no time or position column to compare (its columns: %s)"
+                          % list(before[0]))
+    show = os.path.join(session.home, SHOW_FILE)
+    names = _save_as(session, show)
+    size = os.path.getsize(show)
+    session.saved_show = show
+
+    known = set(desktop.window_ids())
+    session.choose("File", "Quit")
+
+    def asked_or_ended():
+        if session.process.poll() is not None:
+            return "ended"
+        if _new_windows(known):
+            return "asked"
+        raise NotYet("the program runs on, nothing asked (title %r)" % desktop.title_of(session.window))
+    question = None
+    if wait_for("the program's end after File > Quit", asked_or_ended, 30) == "asked":
+        box = _new_windows(known)[-1]
+        question = desktop.title_of(box)
+        desktop.focus(box)
+        # Save is the default button; Tab moves to Don't save.
+        desktop.keys("Tab", "Return")
+    code = session.wait_end(30)
+    if code != 0:
+        raise StepFailure("after File > Quit the program ended with %s; its output ends:\n%s" % (code, session.tail()))
+
+    import steps_start
+    session.start()
+    session.view = steps_start.gl_area(session)
+    _ask_file(session, show, "File", "Open...")
+    session.wait_title(lambda t: t == _design_title(SHOW_FILE), "the opened show's title %r" % _design_title(SHOW_FILE),
+                       30)
+
+    after = _script_rows(session, "script-after-open.xlsx")
+    differences = _compare(before, after)
+    if differences:
+        raise StepFailure("the script table of the opened show differs from the saved one: %s"
+                          % "; ".join(differences[:8]))
+    if question is not None:
+        # The show was saved a moment before: nothing was left to ask about.
+        raise StepFailure("File > Quit right after the save asked %r about unsaved changes (answered Don't save; "
+                          "the show opened again the same)" % question)
+    more = len(after[0]) - len(before[0])
+    return ("saved %s (%d bytes: %s), quit with 0, started again, opened it: %d events the same in all %d columns "
+            "(%s)%s" % (SHOW_FILE, size, ", ".join(sorted(names)), len(after), len(before[0]), ", ".join(keys),
+                        "; the opened show's script table shows %d columns more" % more if more else ""))
+
+
+# ---- a damaged show file
+
+def damaged_file(session):
+    show = getattr(session, "saved_show", None)
+    if not show or not os.path.exists(show):
+        show = os.path.join(session.home, SHOW_FILE)
+        _save_as(session, show)
+        session.saved_show = show
+    with open(show, "rb") as f:
+        data = f.read()
+    damaged = os.path.join(session.home, DAMAGED_FILE)
+    # Half a show file: what a full disk or a broken copy leaves.
+    with open(damaged, "wb") as out:
+        out.write(data[:len(data) // 2])
+
+    title = session.title()
+    before = _script_rows(session, "script-before-damaged.xlsx")
+    known = set(desktop.window_ids())
+    _ask_file(session, damaged, "File", "Open...")
+
+    def message_box():
+        now = session.title()  # fails once the program has ended
+        if now != title:
+            raise StepFailure("the title became %r: the damaged file took the open show's place" % now)
+        fresh = _new_windows(known)
+        if not fresh:
+            raise NotYet("no message box; the title %r" % now)
+        return fresh[-1]
+    box = wait_for("the program's message about %s" % DAMAGED_FILE, message_box, 20)
+    box_title = desktop.title_of(box)
+    geometry = desktop.geometry_of(box)
+
+    def words_of_box():
+        text = " ".join(desktop.read_text(desktop.crop(desktop.screenshot(), geometry), line=False).split())
+        if not text:
+            raise NotYet("no words in the message box")
+        return text
+    text = wait_for("the words of the message box", words_of_box, 10)
+    desktop.screenshot(os.path.join(session.out, "damaged-file-message.png"))
+    if not re.search(r"damaged|incomplete|corrupt|truncated|unreadable|cannot be (read|opened)|not a (valid )?show",
+                     text, re.I):
+        raise StepFailure("the message box %r says %r: nothing about a damaged file" % (box_title, text))
+
+    focused = desktop.run("xdotool", "getactivewindow", check=False).strip() == str(box)
+    if not focused:
+        # The box did not take the keyboard: a person clicks it first.
+        desktop.click(geometry[0] + geometry[2] // 2, geometry[1] + 10)
+    desktop.keys("Return")
+    wait_for("the message box closed by Return",
+             lambda: not desktop.geometry_of(box) or (_ for _ in ()).throw(NotYet("it is still open")), 10)
+
+    after_title = session.title()
+    if after_title != title:
+        raise StepFailure("after the message the title is %r, was %r" % (after_title, title))
+    others = [desktop.title_of(w) for w in _new_windows(known)]
+    if others:
+        raise StepFailure("after the message windows are still open: %s" % others)
+    after = _script_rows(session, "script-after-damaged.xlsx")
+    differences = _compare(before, after)
+    if differences:
+        raise StepFailure("after refusing %s the open show's script table changed: %s"
+                          % (DAMAGED_FILE, "; ".join(differences[:8])))
+    return "%s (%d of %d bytes) refused with the box %r: %r%s; closed by Return; title %r and %d events unchanged" % (
+        DAMAGED_FILE, len(data) // 2, len(data), box_title, text,
+        "" if focused else " (it took the keys only once clicked)", after_title, len(after))
