@@ -41,10 +41,18 @@ class NotYet(Exception):
     """Raised by a probe of wait_for: what it saw instead of what it waits for."""
 
 
+# Each limit is what an idle machine needs with room to spare; the journey
+# also runs beside a whole test run or a build, which makes every step
+# several times slower. A wait ends as soon as it sees what it waits for,
+# so the margin costs only a failing step its time.
+PATIENCE = float(os.environ.get("CORVEL3D_JOURNEY_PATIENCE", "3"))
+
+
 def wait_for(what, probe, timeout=30.0, every=0.1):
     """Polls probe() until it answers something true and returns that; after
-    timeout seconds fails with `what` and what the probe saw last (the text
-    of its NotYet or StepFailure, else its answer)."""
+    timeout seconds (times PATIENCE) fails with `what` and what the probe saw
+    last (the text of its NotYet or StepFailure, else its answer)."""
+    timeout *= PATIENCE
     end = time.monotonic() + timeout
     seen = None
     while True:

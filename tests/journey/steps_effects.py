@@ -130,16 +130,28 @@ def play(session):
     # The first bursts break a little after the peonies' event time.
     start = wait_for("the play clock past the first bursts",
                      lambda: screen.play_clock(session) >= BURSTS_FROM and screen.play_clock(session), 20)
-    shots = []
-    for _ in range(3):
-        shots.append(view_sky(session))
-        time.sleep(1.0)
-    changes = [desktop.difference(shots[i], shots[i + 1]) for i in range(2)]
-    if min(changes) < 200:
-        raise StepFailure("while playing, the sky of the 3D view changed only %s pixels a second" % changes)
+    # Three screenshots at least a second apart, each waited for until it
+    # differs from the one before: a busy machine draws fewer frames, but a
+    # playing show keeps changing its sky.
+    shots = [view_sky(session)]
+    changes = []
+    for _ in range(2):
+        taken = time.monotonic()
+
+        def next_shot():
+            if time.monotonic() - taken < 1.0:
+                raise NotYet("less than a second since the last screenshot")
+            shot = view_sky(session)
+            changed = desktop.difference(shots[-1], shot)
+            if changed < 200:
+                raise NotYet("%d pixels of the sky changed" % changed)
+            return shot, changed
+        shot, changed = wait_for("the sky changing while the show plays", next_shot, 20)
+        shots.append(shot)
+        changes.append(changed)
     playing = screen.play_clock(session)
     if playing < start + 1.5:
-        raise StepFailure("the play clock went from %.3f to only %.3f s in three seconds" % (start, playing))
+        raise StepFailure("the play clock went from %.3f to only %.3f s while the sky was watched" % (start, playing))
     desktop.keys("space")
 
     # Stopped: the sky keeps still.
@@ -151,5 +163,5 @@ def play(session):
             raise NotYet("%d pixels of the sky still change" % moved)
         return True
     wait_for("the view still after Space", still, 10)
-    return "the play clock ran from %.3f to %.3f s; the sky changed %s pixels a second, and keeps still after Space" % (
+    return "the play clock ran from %.3f to %.3f s; the sky changed %s pixels between screenshots, and keeps still after Space" % (
         start, playing, changes)
