@@ -28,7 +28,8 @@ TEST_CASE("Filter texts become description and pattern entries", "[fileDialogs]"
   // a name no description names takes the first catch-all, and one without
   // a dot matches no entry (the caller keeps its own).
   auto exports = K_zenityFileDialogs::filterEntries(
-      u"XLSX\\*.XLSX\\TXT (UTF8-BOM-CRLF)\\*.*\\TXT (ASCII-CR)\\*.*\\CSV (UTF8-BOM-CRLF)\\*.*\\CSV (ASCII-CR)\\*.*\\\\");
+      u"XLSX\\*.XLSX\\TXT (UTF8-BOM-CRLF)\\*.*\\TXT (ASCII-CR)\\*.*\\CSV (UTF8-BOM-CRLF)\\*.*\\CSV "
+      u"(ASCII-CR)\\*.*\\\\");
   REQUIRE(exports.size() == 5);
   const struct {
     const char16_t* name;
