@@ -14,9 +14,9 @@
 #include "k/files/k_safe_save.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_api.h"
+#include "k/platform/k_video_encoder_api.h"
 #include "k/text/k_time_text.h"
 #include "k/util/k_fireworks_util.h"
-#include "k/win32/k_video_encoder.h"
 #include "render/renderer/k_renderer.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
@@ -236,8 +236,8 @@ void Vey_renderMovieJob::videoPass() {
     U_LOG(u"create video encoder width ~p height ~p fps ~p video_bitrate ~p audio_bitrate ~p", width_, height_,
           int32_t(fps_), videoRate, audioRate);
     const U_val sound = noAudio_ ? U_val() : U_val::newText(wavPathname_.c_str());
-    if (K_videoEncoder::create(&encoder_, U_val::newText(output_.c_str()), int(fps_), videoRate, audioRate, width_,
-                               height_, sound) != Ok) {
+    if (K_videoEncoderApi::create(&encoder_, U_val::newText(output_.c_str()), int(fps_), videoRate, audioRate, width_,
+                                  height_, sound) != Ok) {
       fail(u"||Error writing file.");
       return;
     }

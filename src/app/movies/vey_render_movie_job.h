@@ -30,7 +30,7 @@
 #include "u/value/u_val.h"
 
 class K_platformApi;
-class K_videoEncoder;
+class K_videoEncoderApi;
 class Renderer;
 class Vey_movieSoundTrack;
 class Vey_show;
@@ -97,7 +97,7 @@ class Vey_renderMovieJob : public K_jobBase {
   std::u16string output_;
   std::u16string wavPathname_;
   std::unique_ptr<Vey_movieSoundTrack> soundTrack_;
-  std::shared_ptr<K_videoEncoder> encoder_;
+  std::shared_ptr<K_videoEncoderApi> encoder_;
   std::vector<uint8_t> pixels_;
   double begin_ = 0, end_ = 0, fps_ = 60, factor_ = 1;
   double songVolume_ = 1;

@@ -69,6 +69,24 @@ int K_videoEncoder::create(std::shared_ptr<K_videoEncoder>* out, const U_val& ou
   return 0;
 }
 
+namespace {
+
+// Filled before main, so that the movie jobs of every program linking the
+// desktop platform find it.
+const bool kMakerInstalled = [] {
+  K_videoEncoderApi::maker() = [](std::shared_ptr<K_videoEncoderApi>* out, const U_val& outputPath, int fps,
+                                  int videoBitRate, int audioBitRate, int width, int height, const U_val& soundPath) {
+    std::shared_ptr<K_videoEncoder> encoder;
+    const int status =
+        K_videoEncoder::create(&encoder, outputPath, fps, videoBitRate, audioBitRate, width, height, soundPath);
+    *out = std::move(encoder);
+    return status;
+  };
+  return true;
+}();
+
+}  // namespace
+
 K_videoEncoder::~K_videoEncoder() { close(); }
 
 int K_videoEncoder::fail(const char* step, int code) {

@@ -13,12 +13,14 @@
 // Sound runs just ahead of the picture: after each frame the sound is encoded
 // up to the frame's end. finish drains both encoders (an encoder that holds
 // frames back, such as libx264, would otherwise lose the movie's last frames)
-// and writes the trailer.
+// and writes the trailer. It is the movie writer the render jobs reach through
+// K_videoEncoderApi.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "k/platform/k_video_encoder_api.h"
 #include "u/value/u_val.h"
 
 struct AVCodecContext;
@@ -29,7 +31,7 @@ struct AVAudioFifo;
 struct SwrContext;
 struct SwsContext;
 
-class K_videoEncoder {
+class K_videoEncoder : public K_videoEncoderApi {
  public:
   // The largest frame the render job asks for (2160p).
   static constexpr int kMaxWidth = 3840;
@@ -42,23 +44,23 @@ class K_videoEncoder {
   // file must hold exactly one stream of two channels.
   static int create(std::shared_ptr<K_videoEncoder>* out, const U_val& outputPath, int fps, int videoBitRate,
                     int audioBitRate, int width, int height, const U_val& soundPath);
-  ~K_videoEncoder();
+  ~K_videoEncoder() override;
   K_videoEncoder(const K_videoEncoder&) = delete;
   K_videoEncoder& operator=(const K_videoEncoder&) = delete;
 
   // One frame of width x height pixels, 3 bytes each (red, green, blue), rows
   // top first, packed; then the sound up to the frame's end. Ok, or 1 when the
   // writer has failed (now or before) or is closed.
-  int addFrame(const uint8_t* rgb);
+  int addFrame(const uint8_t* rgb) override;
   // Drains both encoders, writes the trailer and closes. Ok, or 1 when the
   // file could not be completed (it is removed then).
-  int finish();
+  int finish() override;
   // Frees everything and removes an unfinished file. Safe to call again.
-  void close();
+  void close() override;
 
   // Seconds of sound handed to the audio encoder so far.
-  double soundSecondsWritten() const;
-  bool failed() const { return failed_; }
+  double soundSecondsWritten() const override;
+  bool failed() const override { return failed_; }
 
  private:
   struct Stream {
