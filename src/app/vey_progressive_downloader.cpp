@@ -16,7 +16,10 @@ U_val readFormatted(const char16_t* format, const U_array& args) {
 
 Vey_progressiveDownloader::Vey_progressiveDownloader(K_platformApi* platform, int portNumber, const char16_t* path,
                                                      int mode)
-    : platform_(platform), path_(U_val::newText(path ? path : u"")), portNumber_(portNumber) {
+    : platform_(platform),
+      path_(U_val::newText(path ? path : u"")),
+      portNumber_(portNumber),
+      download_(K_serialPortTools::installed().newDownload ? K_serialPortTools::installed().newDownload() : nullptr) {
   if (!platform_ || !path || platform_->newReadBinaryFile(&bytes_, &length_, path) != 0) {
     delete[] bytes_;
     bytes_ = nullptr;
@@ -24,22 +27,26 @@ Vey_progressiveDownloader::Vey_progressiveDownloader(K_platformApi* platform, in
     setError(U::read(u"{[errorMessageBig #[\"||Error reading file.\"]]}"));
     return;
   }
-  download_.init(nullptr, portNumber_, bytes_, length_, 9600, 8, 0, 0, mode);
+  if (!download_) {
+    setError(U::read(u"{[errorMessageBig #[\"||Download error.\"]]}"));
+    return;
+  }
+  download_->init(nullptr, portNumber_, bytes_, length_, 9600, 8, 0, 0, mode);
   setProgress(U::read(u"{[progressFraction 0.0][progressMessageBig #[\"||Not started.\"]]}"));
   ready_ = true;
 }
 
 Vey_progressiveDownloader::~Vey_progressiveDownloader() {
-  download_.close();
+  if (download_) download_->close();
   delete[] bytes_;
 }
 
 void Vey_progressiveDownloader::setProgressFromDownload() {
-  const uint32_t size = download_.size();
-  const double fraction = size == 0 ? 1.0 : double(download_.transferred()) / size;
+  const uint32_t size = download_->size();
+  const double fraction = size == 0 ? 1.0 : double(download_->transferred()) / size;
   U_array args;
   args.push(U_val(fraction));
-  args.push(U_val(int32_t(download_.transferred())));
+  args.push(U_val(int32_t(download_->transferred())));
   setProgress(
       readFormatted(u"{[progressFraction ~p][progressMessageBig #[\"||Connected.\"]][progressMessageSmall "
                     u"#[\"Bytes downloaded: ~p\"]]}",
@@ -61,13 +68,13 @@ int Vey_progressiveDownloader::start(const U_val&) {
 
 int Vey_progressiveDownloader::step() {
   if (!ready_ || isFinished()) return 1;
-  download_.writeNextBatch();
-  switch (download_.status()) {
+  download_->writeNextBatch();
+  switch (download_->status()) {
     case 0: setProgressFromDownload(); break;
     case 1: setSuccess(U::read(u"{[mySuccessMessage #[\"Download complete.\"]][numErrors 0]}")); break;
     default: {
       U_array args;
-      const char16_t* text = download_.errorText();
+      const char16_t* text = download_->errorText();
       args.push(U_val(text ? text : u""));
       setError(readFormatted(u"{[errorMessageBig #[~s]]}", args));
       break;

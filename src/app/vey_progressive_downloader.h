@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "k/platform/k_job.h"
-#include "k/win32/k_win32_serial_port_tools.h"
+#include "k/platform/k_serial_port_tools.h"
 
 class K_platformApi;
 
@@ -29,7 +29,8 @@ class Vey_progressiveDownloader : public K_jobBase {
   uint8_t* bytes_ = nullptr;
   uint32_t length_ = 0;
   int portNumber_;
-  K_serialDownload download_;
+  // Null when the program has no serial port tools.
+  std::unique_ptr<K_serialDownloadApi> download_;
   bool started_ = false;
   bool ready_ = false;
 };

@@ -7,8 +7,8 @@
 #include "app/output/vey_file_outputs.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/platform/k_platform_api.h"
+#include "k/platform/k_serial_port_tools.h"
 #include "k/text/k_translate.h"
-#include "k/win32/k_win32_serial_port_tools.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -64,8 +64,10 @@ U_val Vey_fileOutputs::downloadScriptToFiringSystem(U_symbol* kind, int32_t port
   }
   const std::u16string portName = u"COM" + std::u16string(1, char16_t(u'0' + port));
   std::u16string error;
-  const int sent = downloadFileToSerialPort(bytes, length, portName.c_str(), &error, kBaud, kDataBits, kOneStopBit,
-                                            kNoParity, kConfiguredMode);
+  const K_serialPortTools& tools = K_serialPortTools::installed();
+  const int sent = tools.downloadFile ? tools.downloadFile(bytes, length, portName.c_str(), &error, kBaud, kDataBits,
+                                                           kOneStopBit, kNoParity, kConfiguredMode)
+                                      : 1;
   delete[] bytes;
   if (sent == 0) return U_val(S::ok.get());
   return U_val::newText(error.empty() ? u"||Download error." : error.c_str());

@@ -184,3 +184,16 @@ int downloadFileToSerialPort(const uint8_t* data, uint32_t size, const char16_t*
   K_linuxSerial::close(fd);
   return error ? failWith(error) : 0;
 }
+
+namespace {
+
+// Filled before main, so that the downloads of every program linking the
+// desktop platform find them.
+const bool kToolsInstalled = [] {
+  K_serialPortTools& tools = K_serialPortTools::installed();
+  tools.newDownload = [] { return std::unique_ptr<K_serialDownloadApi>(new K_serialDownload()); };
+  tools.downloadFile = downloadFileToSerialPort;
+  return true;
+}();
+
+}  // namespace

@@ -10,39 +10,42 @@
 // and a half (which Linux cannot set), 2 two. Error texts begin with "||",
 // the translation prefix; the first error is kept, the port closed, and
 // nothing more is sent. A step waits at most 200 ms plus the per-byte
-// multiplier times its bytes.
+// multiplier times its bytes. These are the serial port tools the application
+// reaches through K_serialPortTools.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-class K_serialDownload {
+#include "k/platform/k_serial_port_tools.h"
+
+class K_serialDownload : public K_serialDownloadApi {
  public:
   static constexpr uint32_t kBatchBytes = 100;
   static constexpr int kConstantTimeoutMs = 200;
 
   K_serialDownload() = default;
-  ~K_serialDownload();
+  ~K_serialDownload() override;
   K_serialDownload(const K_serialDownload&) = delete;
   K_serialDownload& operator=(const K_serialDownload&) = delete;
 
   // Fills the record (the data stays the caller's); the port is not touched.
   void init(void* ignored, int portNumber, const uint8_t* data, uint32_t size, int baud, int dataBits, int stopCode,
-            int parityCode, int mode);
+            int parityCode, int mode) override;
   // One step: the first opens the port only, each later one writes a batch.
   // 1 when already failed or complete, else Ok (also when this step failed).
-  int writeNextBatch();
+  int writeNextBatch() override;
   // 2 failed, 1 every byte written, else 0.
-  int status() const;
+  int status() const override;
   // The first error's text when failed, else null.
-  const char16_t* errorText() const;
+  const char16_t* errorText() const override;
   // Closes the port if open and forgets the error text.
-  void close();
+  void close() override;
   // Opens and configures the port; an error is recorded and closes it.
   void openPort();
 
-  uint32_t transferred() const { return transferred_; }
-  uint32_t size() const { return size_; }
+  uint32_t transferred() const override { return transferred_; }
+  uint32_t size() const override { return size_; }
 
   // Six times the time one byte takes on the line, in whole milliseconds.
   static int timeoutMultiplierMs(int baud, int dataBits, int stopCode, int parityCode);
