@@ -13,10 +13,10 @@
 #include "k/files/k_gzip.h"
 #include "k/files/k_safe_save.h"
 #include "k/files/k_zip_image.h"
+#include "k/platform/k_access_databases.h"
 #include "k/platform/k_platform_api.h"
 #include "k/text/k_number_text.h"
 #include "k/text/k_translate.h"
-#include "k/win32/k_win32_mdb.h"
 #include "u/array/u_array.h"
 #include "u/text/u_char.h"
 #include "u/text/u_reader.h"
@@ -124,8 +124,13 @@ int tableRows(const U_val& rows) { return rows.isArray() ? int(rows.length()) : 
 
 int readAccessTables(Vey_importSources& sources, const char16_t* path, int kind, U_val* rows) {
   U_val best, shells;
+  const K_accessDatabases& databases = K_accessDatabases::installed();
+  if (!databases.newTableList) {
+    *rows = U_val();
+    return 1;
+  }
   U_array* list = nullptr;
-  newMdbTableList(path, nullptr, &list);
+  databases.newTableList(path, nullptr, &list);
   const U_val tables(false, list);
   for (uint32_t i = 0; i < tables.length(); ++i) {
     const U_val name = U_val::access(U_val(), tables, int(i), S::name.get());
@@ -168,7 +173,9 @@ U_val effectsFileOpenFilter() { return U_val::newText(u"FDB\\*.FDB\\\\"); }
 U_val Vey_importSources::newMdbTableCsv(const char16_t* databasePath, const char16_t* table, const char16_t* text,
                                         int32_t fieldSize) {
   U_array* rows = nullptr;
-  if (readMdbTable(nullptr, databasePath, table, text, fieldSize, &rows) != Ok) return U_val();
+  const K_accessDatabases& databases = K_accessDatabases::installed();
+  if (!databases.readTable || databases.readTable(nullptr, databasePath, table, text, fieldSize, &rows) != Ok)
+    return U_val();
   return U_val(false, rows);
 }
 

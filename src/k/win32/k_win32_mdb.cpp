@@ -1,6 +1,7 @@
 // The Access calls through the bridge program.
 #include "k/win32/k_win32_mdb.h"
 
+#include "k/platform/k_access_databases.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/script/u_procbridge.h"
 #include "u/text/u_reader.h"
@@ -44,3 +45,16 @@ int readMdbTable(K_platformApi*, const char16_t* databasePath, const char16_t* t
   *out = table;
   return 0;
 }
+
+namespace {
+
+// Filled before main, so that the show-file readers of every program linking
+// the desktop platform find them.
+const bool kReadersInstalled = [] {
+  K_accessDatabases& databases = K_accessDatabases::installed();
+  databases.newTableList = newMdbTableList;
+  databases.readTable = readMdbTable;
+  return true;
+}();
+
+}  // namespace

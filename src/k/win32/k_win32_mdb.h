@@ -2,7 +2,8 @@
 // bridge program (U::runProcbridge), which reads Access databases through
 // ODBC and refuses inserts on Linux. K_win32Platform::mdbInsertRows, defined
 // beside these, inserts rows for the script exporters; the show-file reader
-// lists the tables a firing-system database may hold and reads each.
+// lists the tables a firing-system database may hold and reads each, through
+// K_accessDatabases.
 #pragma once
 
 #include <cstdint>
