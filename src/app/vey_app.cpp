@@ -27,12 +27,12 @@
 
 #include "k/files/k_file.h"
 #include "k/files/k_file_names.h"
+#include "k/platform/k_crash_report.h"
 #include "k/platform/k_elapsed_log_scope.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_repl.h"
 #include "k/platform/k_timer_api.h"
 #include "k/session/k_session_event_recorder.h"
-#include "k/win32/crash/k_win32_crash_handler.h"
 #include "k/win32/k_gl_context.h"
 #include "k/window/k_window_api.h"
 #include "u/base/u_log.h"
@@ -367,7 +367,7 @@ Vey_app::~Vey_app() {
   addressingHost_.reset();
   if (loadedAudioResourceCount_ != 0) U_LOG(u"LEAK: loadedAudioResourceCount_ = ~p", U_val(loadedAudioResourceCount_));
   if (loadedModelResourceCount_ != 0) U_LOG(u"LEAK: loadedModelResourceCount_ = ~p", U_val(loadedModelResourceCount_));
-  signalCleanShutdown();
+  K_crashReport::markCleanShutdown();
   syncManager_.reset();
   showRenderer_.reset();
   iconRenderer_.reset();

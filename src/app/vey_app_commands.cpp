@@ -16,9 +16,9 @@
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
 #include "k/files/k_file.h"
+#include "k/platform/k_crash_report.h"
 #include "k/platform/k_platform_api.h"
 #include "k/script/k_operation_slots.h"
-#include "k/win32/crash/k_crash.h"
 #include "k/window/k_window_api.h"
 #include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
@@ -310,7 +310,7 @@ U_val Vey_app::triggerCrash(U_array* args) {
     return args && index < args->length() && args->valAtIndex(index).isSymbol() ? args->symbolAtIndexZ(index) : nullptr;
   };
   U_symbol* kind = symbolAt(first);
-  CRASH(kind ? kind : S::kw_dereference_null.get(), symbolAt(first + 1));
+  K_crashReport::crashNow(kind ? kind : S::kw_dereference_null.get(), symbolAt(first + 1));
 }
 
 U_val Vey_app::effectEditorCommand(K_platformApi* platform, U_evaluator* evaluator, U_array* args) {

@@ -9,10 +9,12 @@
 #include <exception>
 #include <string>
 
+#include "k/platform/k_crash_report.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_api.h"
 #include "k/session/k_session_log.h"
 #include "k/util/k_log_printf.h"
+#include "k/win32/crash/k_crash.h"
 #include "k/win32/crash/k_quality_agent.h"
 #include "k/win32/crash/k_win32_crash_log.h"
 #include "k/win32/crash/k_win32_crash_names.h"
@@ -379,3 +381,17 @@ void launch_win32_quality_agent() {
 void signalCleanShutdown() {
   if (gAgentStarted.load()) signalCurrentProcessEvent(kCleanShutdownEventWord);
 }
+
+namespace {
+
+// Filled before main, so that every program linking the desktop platform
+// reaches its crash handler.
+const bool kCrashReportInstalled = [] {
+  K_crashReport& report = K_crashReport::installed();
+  report.startHandler = init_win32_crash_handler;
+  report.signalCleanShutdown = signalCleanShutdown;
+  report.crash = CRASH;
+  return true;
+}();
+
+}  // namespace
