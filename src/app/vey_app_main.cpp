@@ -24,21 +24,22 @@
 #include "k/edit/k_table_edit_session.h"
 #include "k/files/k_app_folders.h"
 #include "k/platform/k_conversation_api.h"
+#include "k/platform/k_crash_report.h"
+#include "k/platform/k_desktop_platform.h"
+#include "k/platform/k_message_box.h"
+#include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
 #include "k/platform/k_repl.h"
 #include "k/session/k_session_event_recorder.h"
 #include "k/session/k_session_log.h"
-#include "k/win32/crash/k_win32_crash_handler.h"
 #include "k/win32/k_gl_context.h"
-#include "k/win32/k_win32_file_dialogs.h"
-#include "k/win32/k_win32_message_boxes.h"
-#include "k/win32/k_win32_platform.h"
 #include "render/definitions/vey_particle_services.h"
 #include "render/renderer/k_renderer.h"
 #include "render/renderer/k_renderer_host_api.h"
 #include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_char.h"
+#include "u/value/u_map.h"
 #include "u/value/u_object_api.h"
 #include "u/value/u_symbols.h"
 
@@ -67,23 +68,21 @@ const char16_t kCacheFolderMessage[] =
 bool startPlatform(AppState* app) {
   // The platform copies the service table when it is made.
   K_sessionEventRecorder::installService(K_platformServices::installed());
-  K_win32MessageBoxes::installService(K_platformServices::installed());
-  K_zenityFileDialogs::installService(K_platformServices::installed());
+  K_desktopPlatform::installDialogsInto(K_platformServices::installed());
   installGlContextServices(K_platformServices::installed());
   installRendererService(K_platformServices::installed());
   installRendererHostService(K_platformServices::installed());
   installParticleServices(K_platformServices::installed());
-  K_win32Platform* platform = newWin32Platform();
-  app->platform = platform;
+  app->platform = K_desktopPlatform::newPlatform();
   if (!app->platform) {
     U_LOG(u"app_main(): the platform could not be created");
     return false;
   }
-  app->conversation = &platform->conversation();
+  app->conversation = K_desktopPlatform::conversationOf(app->platform);
   U_LOG(u"appDirectory: ~p", U_val(app->platform->appDirectoryPath()));
   K_sessionLog::openLogFile(*app->platform);
   // From here on a crash leaves a crash log beside the session log.
-  init_win32_crash_handler();
+  K_crashReport::start();
   app->platform->sessionEventRecorder();
   K_sessionLog::deleteOldLogFiles(*app->platform);
   if (U_val folder; !K_appFolders::checkTempFolders(*app->platform, &folder)) {
@@ -152,7 +151,7 @@ void shutDown(AppState* app) {
       recorder->flushToNetwork();
     app->platform->pumpMessage(kShutdownPumpMs);
     K_platformApi::releasePlatform(&app->platform);
-    pumpWindowMessagesFor(kShutdownPumpMs);
+    K_desktopPlatform::pumpWindowMessages(kShutdownPumpMs);
   }
   U_array::release(app->appWindows);
 }

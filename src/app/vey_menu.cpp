@@ -2,9 +2,8 @@
 #include <cstdio>
 
 #include "app/vey.h"
-#include "k/win32/k_console.h"
+#include "k/platform/k_desktop_platform.h"
 #include "k/win32/k_gl_context.h"
-#include "k/win32/linux/k_linux_display.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
 #include "u/text/u_test_runners.h"
@@ -95,7 +94,7 @@ void Vey::main(int argc, const char16_t* const* argv) {
   // context's display opens with the context, on first use, and a console
   // session that draws nothing never pays for it. A COM apartment has no
   // counterpart here.
-  if (K_linuxDisplay::shared()) createMasterGlWindow();
+  if (K_desktopPlatform::displayPresent()) createMasterGlWindow();
   selectLocale();
   U::writeConsole(u"Main\n");
   if (argc == 0) {
@@ -114,7 +113,7 @@ void Vey::main(int argc, const char16_t* const* argv) {
       case MenuCommand::Menu: print_menu(); break;
     }
     // The end of the input ends the program; a refused line is no command.
-    int status = K_console::standard().readLine(command, kCommandCapacity);
+    int status = K_desktopPlatform::readLine(command, kCommandCapacity);
     if (status < 0) return;
     if (status == 0) command[0] = 0;
   }

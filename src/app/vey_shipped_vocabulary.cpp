@@ -1,11 +1,11 @@
 // The console program reads the parser's shipped vocabulary for its
 // self-tests through the desktop platform on the application folder.
-#include "k/win32/k_win32_platform.h"
+#include "k/platform/k_desktop_platform.h"
 #include "vdl/vdl_shipped_vocabulary.h"
 
 namespace {
 
-K_platformApi* newDesktopPlatform() { return newWin32Platform(); }
+K_platformApi* newDesktopPlatform() { return K_desktopPlatform::newPlatform(); }
 
 // Set before main, so that the self-tests of every program linking the
 // application library find it.

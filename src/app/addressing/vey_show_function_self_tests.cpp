@@ -5,8 +5,8 @@
 #include "app/addressing/vey_arrangement.h"
 #include "app/addressing/vey_galaxis_import.h"
 #include "app/addressing/vey_part_templates.h"
+#include "k/platform/k_desktop_platform.h"
 #include "k/platform/k_platform_api.h"
-#include "k/win32/k_win32_platform.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_self_test_checks.h"
 #include "u/value/u_symbols.h"
@@ -50,7 +50,7 @@ bool near(double a, double b, double tolerance) { return a - b <= tolerance && b
 }  // namespace
 
 int testnewPartTemplateFromInputDescription() {
-  K_platformApi* platform = newWin32Platform();
+  K_platformApi* platform = K_desktopPlatform::newPlatform();
   if (!platform) return 1;
   int failures = 0;
   {

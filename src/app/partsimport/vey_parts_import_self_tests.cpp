@@ -5,8 +5,8 @@
 #include "app/partsimport/vey_import_parts_job.h"
 #include "app/partsimport/vey_import_table.h"
 #include "app/partsimport/vey_parts_import.h"
+#include "k/platform/k_desktop_platform.h"
 #include "k/platform/k_platform_api.h"
-#include "k/win32/k_win32_platform.h"
 #include "u/array/u_array.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
@@ -30,7 +30,7 @@ struct CellCase {
 }  // namespace
 
 int Vey_partsImporter::testBasics() {
-  K_platformApi* platform = newWin32Platform();
+  K_platformApi* platform = K_desktopPlatform::newPlatform();
   if (!platform) return 1;
   int failures = 0;
   {

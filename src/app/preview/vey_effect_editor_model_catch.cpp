@@ -6,8 +6,9 @@
 #include <string>
 
 #include "app/preview/vey_effect_editor_model.h"
+#include "k/platform/k_desktop_platform.h"
+#include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
-#include "k/win32/k_win32_platform.h"
 #include "render/definitions/vey_particle_services.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
@@ -22,7 +23,7 @@ std::string shown(const U_val& v) { return U::printified(v).toStdString(); }
 
 // A desktop platform that parses with the shipped vocabulary.
 struct EditorPlatform {
-  K_platformApi* platform = newWin32Platform();
+  K_platformApi* platform = K_desktopPlatform::newPlatform();
   EditorPlatform() {
     REQUIRE(platform);
     if (!platform->services().makeParseCache) installParticleServices(platform->services());

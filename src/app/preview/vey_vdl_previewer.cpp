@@ -14,11 +14,11 @@
 #include "k/edit/k_pixel_store.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_canvas_api.h"
+#include "k/platform/k_desktop_platform.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_render_context_3d_api.h"
 #include "k/platform/k_renderer_api.h"
 #include "k/platform/k_timer_api.h"
-#include "k/win32/k_win32_platform.h"
 #include "k/window/k_window_api.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
@@ -72,7 +72,7 @@ Vey_vdlPreviewer::Vey_vdlPreviewer(const Setup& setup)
       showRenderer_(setup.showRenderer) {
   // 1. Members.
   if (!platform_) {
-    platform_ = newWin32Platform();
+    platform_ = K_desktopPlatform::newPlatform();
     ownPlatform_ = true;
   }
   if (window_) window_->retain();

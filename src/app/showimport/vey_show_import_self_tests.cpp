@@ -8,7 +8,8 @@
 
 #include "app/showimport/vey_show_tables_import.h"
 #include "k/files/k_file.h"
-#include "k/win32/k_win32_platform.h"
+#include "k/platform/k_desktop_platform.h"
+#include "k/platform/k_platform_api.h"
 #include "u/array/u_array.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_self_test_checks.h"
@@ -75,7 +76,7 @@ ShowImportOptions withChainQuantity(ShowImportOptions o, int32_t meaning) {
 }
 
 int runCase(const ImportCase& c) {
-  K_platformApi* platform = newWin32Platform();
+  K_platformApi* platform = K_desktopPlatform::newPlatform();
   if (!platform) return 1;
   int failures = 0;
   {
