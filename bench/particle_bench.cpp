@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "k/files/k_posix_files.h"
+#include "k/platform/k_gl_context.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
-#include "k/win32/k_gl_context.h"
 #include "render/definitions/vey_particle_definition.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/models/k_render_scene_defaults.h"

@@ -11,9 +11,9 @@
 #include <functional>
 
 #include "k/platform/k_gl_census.h"
+#include "k/platform/k_gl_context.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
-#include "k/win32/k_gl_context.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_fullscreen_quad.h"
 #include "render/gl/k_gl_handles.h"

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "k/platform/k_gl_context.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
-#include "k/win32/k_gl_context.h"
 #include "render/proxy/k_render_object_cache.h"
 #include "render/renderer/k_renderer.h"
 #include "u/base/u_log.h"

@@ -6,8 +6,8 @@
 
 #include "app/vey_app.h"
 #include "k/platform/k_folders.h"
+#include "k/platform/k_gl_context.h"
 #include "k/platform/k_message_box.h"
-#include "k/win32/k_gl_context.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
 #include "u/text/u_reader.h"

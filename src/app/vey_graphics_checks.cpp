@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "k/platform/k_gl_context.h"
 #include "k/platform/k_message_box.h"
 #include "k/platform/k_platform_api.h"
 #include "k/text/k_number_text.h"
-#include "k/win32/k_gl_context.h"
 #include "u/base/u_log.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"

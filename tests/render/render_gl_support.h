@@ -15,9 +15,9 @@
 #include <catch.hpp>
 
 #include "child_process.h"
+#include "k/platform/k_gl_context.h"
 #include "k/platform/k_platform_services.h"
 #include "k/util/log_lines.h"
-#include "k/win32/k_gl_context.h"
 
 // Ends the child with 3 when there is no master context.
 inline void makeMasterGlContextCurrent() {

@@ -4,8 +4,8 @@
 // product's own Catch cases included.
 #include <stdlib.h>
 
+#include "k/platform/k_gl_context.h"
 #include "k/platform/k_platform_services.h"
-#include "k/win32/k_gl_context.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
-// The master GL context, the loader's per-call hooks, the record of a failed
-// GL start with its message, and the GL information and object audit.
-#include "k/win32/k_gl_context.h"
+// The window system's body of the GL context interface (k/platform/
+// k_gl_context.h): the master GL context, the loader's per-call hooks, the
+// record of a failed GL start with its message, and the GL information and
+// object audit.
+#include "k/platform/k_gl_context.h"
 
 #include <glad/gl.h>
 
@@ -241,35 +243,29 @@ K_glContext* knownContext(const K_glContext& context) {
 
 }  // namespace
 
-// ---- K_glContext -------------------------------------------------------------------------
+// ---- The context operations -------------------------------------------------------------
 
-void K_glContext::makeCurrent() const {
-  if (K_linuxGl::makeCurrent(native_ctx_, hdc_)) return;
-  std::string text = describe();
+void makeGlContextCurrent(const K_glContext& context) {
+  if (K_linuxGl::makeCurrent(context.native_ctx_, context.hdc_)) return;
+  std::string text = context.describe();
   K_LOG_PRINTF("%s() failed on %s", makeCurrentCallName(), text.c_str());
   die("%s() failed on %s", makeCurrentCallName(), text.c_str());
 }
 
-void K_glContext::makeCurrentOnDc(uint64_t drawable) const {
-  if (K_linuxGl::makeCurrent(native_ctx_, drawable)) return;
-  std::string text = describe();
+void makeGlContextCurrentOnDc(const K_glContext& context, uint64_t drawable) {
+  if (K_linuxGl::makeCurrent(context.native_ctx_, drawable)) return;
+  std::string text = context.describe();
   K_LOG_PRINTF("%s() failed on %s hdc %p", makeCurrentCallName(), text.c_str(), reinterpret_cast<void*>(drawable));
   die("%s() failed on %s hdc %p", makeCurrentCallName(), text.c_str(), reinterpret_cast<void*>(drawable));
 }
 
-void K_glContext::clearCurrent() { K_linuxGl::clearCurrent(); }
+void clearCurrentGlContext() { K_linuxGl::clearCurrent(); }
 
-K_glContext K_glContext::getCurrent(bool allowNull) {
+K_glContext currentGlContext(bool allowNull) {
   K_glContext result;
   K_linuxGl::current(&result.native_ctx_, &result.hdc_);
   if (!allowNull) U_VERIFY(result.native_ctx_);
   return result;
-}
-
-std::string K_glContext::describe() const {
-  char text[96];
-  std::snprintf(text, sizeof text, "(K_glContext %p :hdc_ %p)", native_ctx_, reinterpret_cast<void*>(hdc_));
-  return text;
 }
 
 // ---- GL start ------------------------------------------------------------------------------

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "k/platform/k_gl_context.h"
 #include "k/session/k_machine_record.h"
 #include "k/session/k_session_log.h"
-#include "k/win32/k_gl_context.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/linux/k_linux_system_info.h"
 #include "k/window/k_window_api.h"

@@ -29,10 +29,10 @@
 
 #include "k/files/k_posix_files.h"
 #include "k/platform/k_folders.h"
+#include "k/platform/k_gl_context.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
 #include "k/util/k_fireworks_util.h"
-#include "k/win32/k_gl_context.h"
 #include "render/definitions/vey_particle_services.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_render_values.h"

@@ -6,11 +6,11 @@
 
 #include "k/files/k_file_val_provider.h"
 #include "k/platform/k_event_bus.h"
+#include "k/platform/k_gl_context.h"
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
 #include "k/util/k_log_printf.h"
-#include "k/win32/k_gl_context.h"
 #include "render/gl/k_fullscreen_quad.h"
 #include "render/gl/k_gl_handles.h"
 #include "render/gl/k_hot_reload_program.h"

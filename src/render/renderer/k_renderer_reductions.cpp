@@ -14,9 +14,9 @@
 #include <cstdio>
 
 #include "k/files/k_file_val_provider.h"
+#include "k/platform/k_gl_context.h"
 #include "k/util/k_fireworks_util.h"
 #include "k/util/k_log_printf.h"
-#include "k/win32/k_gl_context.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_gl_handles.h"
 #include "render/gl/k_hot_reload_program.h"

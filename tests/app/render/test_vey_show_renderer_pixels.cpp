@@ -19,9 +19,9 @@
 
 #include "app/render/vey_show_renderer.h"
 #include "authored_sky.h"
+#include "k/platform/k_gl_context.h"
 #include "k/platform/k_platform_services.h"
 #include "k/util/k_fireworks_util.h"
-#include "k/win32/k_gl_context.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_render_values.h"
 #include "render/renderer/k_reference_scene.h"

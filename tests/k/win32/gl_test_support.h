@@ -17,10 +17,10 @@
 #include <catch.hpp>
 
 #include "child_process.h"
+#include "k/platform/k_gl_context.h"
 #include "k/platform/k_message_box.h"
 #include "k/platform/k_platform_services.h"
 #include "k/util/log_lines.h"
-#include "k/win32/k_gl_context.h"
 #include "u/base/u_unit_test.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"

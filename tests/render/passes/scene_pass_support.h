@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "k/platform/k_gl_context.h"
 #include "k/util/k_fireworks_util.h"
-#include "k/win32/k_gl_context.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_hot_reload_program.h"
 #include "render/gl/k_render_values.h"

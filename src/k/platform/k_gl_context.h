@@ -1,8 +1,10 @@
-// The master GL context: the one OpenGL 3.3 core context all GL work of the
-// program uses, made once on a hidden drawable of its own and then made
-// current on whatever needs GL (the hidden drawable, or a 3D window of the
-// same framebuffer configuration). On an X display it is a GLX context; without
-// one an EGL surfaceless context.
+// The master GL context as the renderer and the application see it: the one
+// OpenGL 3.3 core context all GL work of the program uses, made once on a
+// hidden drawable of its own and then made current on whatever needs GL (the
+// hidden drawable, or a 3D window of the same framebuffer configuration). On
+// an X display it is a GLX context; without one an EGL surfaceless context.
+// This is the interface only: its window-system body is the desktop
+// platform's (k/win32/k_gl_context.cpp), which every program that draws links.
 //
 // Every GL call runs the loader's per-call hooks: a call slower than 0.05 s
 // is logged, and a GL error is logged and ends the program where dying on GL
@@ -23,6 +25,17 @@
 
 struct K_platformServices;
 
+class K_glContext;
+
+// The window system's side of a context's operations (the desktop
+// platform's): making it current on its own drawable or on another, making
+// none current, and the context current on this thread. The class's members
+// forward to them, so that no member of it is defined outside this folder.
+void makeGlContextCurrent(const K_glContext& context);
+void makeGlContextCurrentOnDc(const K_glContext& context, uint64_t drawable);
+void clearCurrentGlContext();
+K_glContext currentGlContext(bool allowNull);
+
 class K_glContext {
  public:
   // A GLXContext or EGLContext; null means no context.
@@ -33,13 +46,13 @@ class K_glContext {
   bool isNull() const { return native_ctx_ == nullptr; }
   // On its own drawable, or on another of the same configuration; a failure
   // ends the program.
-  void makeCurrent() const;
-  void makeCurrentOnDc(uint64_t drawable) const;
+  void makeCurrent() const { makeGlContextCurrent(*this); }
+  void makeCurrentOnDc(uint64_t drawable) const { makeGlContextCurrentOnDc(*this, drawable); }
   // Makes no context current on this thread.
-  static void clearCurrent();
+  static void clearCurrent() { clearCurrentGlContext(); }
   // The context current on this thread; without allowNull, none is a failed
   // assertion.
-  static K_glContext getCurrent(bool allowNull);
+  static K_glContext getCurrent(bool allowNull) { return currentGlContext(allowNull); }
   // "(K_glContext %p :hdc_ %p)".
   std::string describe() const;
 };
