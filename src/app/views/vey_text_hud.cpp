@@ -8,7 +8,7 @@
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/window/k_window_api.h"
-#include "render/gl/k_render_values.h"
+#include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_proxy.h"
 #include "u/value/u_symbols.h"
 

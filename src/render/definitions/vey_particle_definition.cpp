@@ -15,3 +15,7 @@ std::shared_ptr<Vey_particleStaticData> newParticleStaticData(const U_val& vdlPr
   }
   return data;
 }
+
+int particleDefinitionFromVal(const U_val& value, std::shared_ptr<Vey_particleDefinition>* out) {
+  return value.getSharedPtr(out);
+}

@@ -58,6 +58,11 @@ class Vey_particleDefinition : public std::enable_shared_from_this<Vey_particleD
   Vey_particleDefinition() = default;
 };
 
+// Definitions ride in values (a render scene's particle_definition) boxed by
+// U_val's own constructor from a shared pointer; the status form answers 1
+// for a value that holds none and leaves its output alone.
+int particleDefinitionFromVal(const U_val& value, std::shared_ptr<Vey_particleDefinition>* out);
+
 // The static data of the effect properties: the built-in curves and every
 // array of SYSTEM_PROPERTIES namedCurves as a named curve (other elements
 // are skipped). A missing or non-array list stops the program ("isArray()").

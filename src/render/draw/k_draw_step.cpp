@@ -6,6 +6,7 @@
 #include "k/platform/k_vector_values.h"
 #include "render/gl/k_hot_reload_program.h"
 #include "render/gl/k_render_values.h"
+#include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_object_cache.h"
 #include "render/renderer/k_renderer.h"
 #include "u/base/u_log.h"

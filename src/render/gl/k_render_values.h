@@ -1,10 +1,11 @@
-// The renderer's objects in values: GL objects, proxies, program
-// descriptions and render targets ride in U_val maps as shared objects
-// (kind 8) that record their exact type. Boxing an empty pointer gives
-// undefined. The unboxing forms that return the pointer accept only the exact
-// type: a value that is no shared object fails "BAD U_VERIFY: isSharedPtr()",
-// one of another type stops the program with "ERROR: can't extract to typeid
-// ...". The status form (fboInfoFromVal) answers 1 and leaves its output alone.
+// The renderer's objects in values: GL objects, program descriptions and
+// render targets ride in U_val maps as shared objects (kind 8) that record
+// their exact type (render proxies ride the same way: proxy/k_proxy_values.h).
+// Boxing an empty pointer gives undefined. The unboxing forms that return the
+// pointer accept only the exact type: a value that is no shared object fails
+// "BAD U_VERIFY: isSharedPtr()", one of another type stops the program with
+// "ERROR: can't extract to typeid ...". The status form (fboInfoFromVal)
+// answers 1 and leaves its output alone.
 #pragma once
 
 #include <memory>
@@ -16,9 +17,6 @@ class GLTexture;
 class GLVertexArray;
 class FboInfo;
 class HotReloadProgramInfo;
-class Vey_particleDefinition;
-struct RenderBufferProxy;
-struct RenderTexture2dProxy;
 
 U_val valFromQuery(const std::shared_ptr<GLQuery>& query);
 std::shared_ptr<GLQuery> queryFromVal(const U_val& value);
@@ -26,14 +24,7 @@ U_val valFromTexture(const std::shared_ptr<GLTexture>& texture);
 std::shared_ptr<GLTexture> textureFromVal(const U_val& value);
 U_val valFromVertexArray(const std::shared_ptr<GLVertexArray>& vertexArray);
 std::shared_ptr<GLVertexArray> vertexArrayFromVal(const U_val& value);
-U_val valFromBufferProxy(const std::shared_ptr<RenderBufferProxy>& proxy);
-std::shared_ptr<RenderBufferProxy> bufferProxyFromVal(const U_val& value);
-U_val valFromTexture2dProxy(const std::shared_ptr<RenderTexture2dProxy>& proxy);
-std::shared_ptr<RenderTexture2dProxy> texture2dProxyFromVal(const U_val& value);
 U_val valFromProgramInfo(const std::shared_ptr<HotReloadProgramInfo>& info);
 std::shared_ptr<HotReloadProgramInfo> programInfoFromVal(const U_val& value);
 // Targets are boxed by U_val's own constructor from a shared pointer.
 int fboInfoFromVal(const U_val& value, std::shared_ptr<FboInfo>* out);
-// Definitions are boxed by U_val's own constructor too; the status form
-// answers 1 for a value that holds none.
-int particleDefinitionFromVal(const U_val& value, std::shared_ptr<Vey_particleDefinition>* out);

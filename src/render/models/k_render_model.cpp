@@ -7,8 +7,8 @@
 
 #include "k/pixmap/k_argb.h"
 #include "k/platform/k_vector_values.h"
-#include "render/gl/k_render_values.h"
 #include "render/models/mesh_mmap.h"
+#include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_proxy.h"
 #include "u/value/u_intern.h"
 

@@ -7,7 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "render/draw/k_draw_step.h"
-#include "render/gl/k_render_values.h"
+#include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_object_cache.h"
 #include "render/renderer/k_renderer.h"
 #include "u/base/u_log.h"

@@ -20,7 +20,7 @@
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_gl_handles.h"
 #include "render/gl/k_hot_reload_program.h"
-#include "render/gl/k_render_values.h"
+#include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_object_cache.h"
 #include "render/renderer/k_gl_stats.h"
 #include "render/renderer/k_renderer.h"

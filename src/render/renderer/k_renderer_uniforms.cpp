@@ -17,7 +17,6 @@
 #include "render/definitions/vey_particle_definition.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_hot_reload_program.h"
-#include "render/gl/k_render_values.h"
 #include "render/models/k_render_scene.h"
 #include "render/particles/vey_particle_static_data.h"
 #include "render/proxy/k_render_object_cache.h"

@@ -15,7 +15,7 @@
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/win32/display/display_test_support.h"
-#include "render/gl/k_render_values.h"
+#include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_proxy.h"
 #include "test_support.h"
 #include "u/value/u_symbols.h"

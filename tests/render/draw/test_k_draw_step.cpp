@@ -15,6 +15,7 @@
 #include "render/gl/k_fullscreen_quad.h"
 #include "render/gl/k_hot_reload_program.h"
 #include "render/gl/k_render_values.h"
+#include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_object_cache.h"
 #include "render/proxy/k_render_proxy.h"
 #include "render/renderer/k_renderer.h"

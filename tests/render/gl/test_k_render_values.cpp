@@ -7,6 +7,7 @@
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_gl_handles.h"
 #include "render/gl/k_render_values.h"
+#include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_proxy.h"
 
 TEST_CASE("A boxed renderer object comes back as itself and shares ownership with the value", "[render_values]") {

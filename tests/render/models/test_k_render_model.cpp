@@ -7,9 +7,9 @@
 
 #include "k/pixmap/k_argb.h"
 #include "mesh_list_fixtures.h"
-#include "render/gl/k_render_values.h"
 #include "render/models/k_render_model.h"
 #include "render/models/k_render_scene_defaults.h"
+#include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_proxy.h"
 #include "u/value/u_intern.h"
 

@@ -17,6 +17,7 @@
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_hot_reload_program.h"
 #include "render/gl/k_render_values.h"
+#include "render/proxy/k_proxy_values.h"
 #include "render_gl_support.h"
 #include "renderer/pass_test_support.h"
 #include "u/value/u_intern.h"

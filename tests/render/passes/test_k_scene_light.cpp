@@ -13,6 +13,7 @@
 #include "particle_pass_support.h"
 #include "render/gl/k_render_values.h"
 #include "render/passes/k_mesh_passes.h"
+#include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_proxy.h"
 #include "render/renderer/k_renderer.h"
 
