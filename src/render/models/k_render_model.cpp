@@ -30,6 +30,18 @@ U_dvec3 rotated(const U_dvec3& v, const U_fori& q) {
 
 }  // namespace
 
+void setImageFromMeshTexture(RenderTexture2dProxy& proxy, const mesh::LoadedMesh& meshList, uint64_t textureId) {
+  const mesh::TextureRecord texture = meshList.texture(textureId);
+  proxy.internalFormat_ = GL_RGBA8;
+  proxy.width_ = texture.width;
+  proxy.height_ = texture.height;
+  proxy.format_ = GL_RGBA;
+  proxy.type_ = GL_UNSIGNED_BYTE;
+  const uint8_t* texels = meshList.at(texture.rgbaDataId);
+  proxy.data_.assign(texels, texels + size_t(texture.width) * size_t(texture.height) * 4);
+  ++proxy.generation_;
+}
+
 std::shared_ptr<RenderModel> newRenderModel(const std::shared_ptr<mesh::LoadedMesh>& meshList) {
   auto model = std::make_shared<RenderModel>();
   if (!meshList) return model;
@@ -56,7 +68,7 @@ std::shared_ptr<RenderModel> newRenderModel(const std::shared_ptr<mesh::LoadedMe
                                         std::max(material.diffuse[2], material.ambient[2]), 1.0);
     if (material.diffuseTextureId != 0) {
       renderMesh->texture_ = newRenderTexture2dProxy(u"RenderModel::renderMesh::texture_");
-      renderMesh->texture_->setImageFromMeshTexture(*meshList, material.diffuseTextureId);
+      setImageFromMeshTexture(*renderMesh->texture_, *meshList, material.diffuseTextureId);
     }
   }
   return model;

@@ -48,6 +48,10 @@ class RenderModel {
 };
 
 std::shared_ptr<RenderModel> newRenderModel(const std::shared_ptr<mesh::LoadedMesh>& meshList);
+// GL_RGBA8 from the RGBA texels of the Texture record at the offset of a
+// loaded (so checked) mesh-list file, rows bottom first as stored; like every
+// setter of a proxy it adds 1 to its generation.
+void setImageFromMeshTexture(RenderTexture2dProxy& proxy, const mesh::LoadedMesh& meshList, uint64_t textureId);
 
 // The ray against the triangles of the vertices (48-byte records) and u32
 // indices, in their own frame: Ok with the hit nearest the origin (an equal

@@ -5,7 +5,6 @@
 
 #include "k/pixmap/k_pixmap.h"
 #include "k/util/k_log_printf.h"
-#include "render/models/mesh_mmap.h"
 
 namespace {
 
@@ -51,18 +50,6 @@ void RenderTexture2dProxy::setImageBgra8(const K_pixmap& pixmap) {
   // Row by row: a view into a larger pixmap has a longer stride than width.
   for (int32_t y = 0; y < height; ++y)
     std::memcpy(data_.data() + rowBytes * size_t(y), pixmap.pixels_ + size_t(y) * size_t(pixmap.stride_), rowBytes);
-  ++generation_;
-}
-
-void RenderTexture2dProxy::setImageFromMeshTexture(const mesh::LoadedMesh& meshList, uint64_t textureId) {
-  const mesh::TextureRecord texture = meshList.texture(textureId);
-  internalFormat_ = GL_RGBA8;
-  width_ = texture.width;
-  height_ = texture.height;
-  format_ = GL_RGBA;
-  type_ = GL_UNSIGNED_BYTE;
-  const uint8_t* texels = meshList.at(texture.rgbaDataId);
-  data_.assign(texels, texels + size_t(texture.width) * size_t(texture.height) * 4);
   ++generation_;
 }
 

@@ -18,9 +18,6 @@
 #include "render/proxy/k_texel_bytes.h"
 
 class K_pixmap;
-namespace mesh {
-class LoadedMesh;
-}
 
 // A number no other proxy of this process has had or will have: the render
 // object cache keys its entries by it, since a proxy's address can be taken
@@ -60,9 +57,6 @@ struct RenderTexture2dProxy {
   // rows top first; a pixmap whose stride exceeds its width is copied row by
   // row, so only its visible pixels are read.
   void setImageBgra8(const K_pixmap& pixmap);
-  // GL_RGBA8 from the RGBA texels of the Texture record at the offset of a
-  // loaded (so checked) mesh-list file, rows bottom first as stored.
-  void setImageFromMeshTexture(const mesh::LoadedMesh& meshList, uint64_t textureId);
 };
 
 struct RenderTexture2dArrayProxy {

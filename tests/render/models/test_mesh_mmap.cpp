@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mesh_list_fixtures.h"
+#include "render/models/k_render_model.h"
 #include "render/proxy/k_render_proxy.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_CASE("A loaded file is mapped in place and its records read back", "[render
 
   SECTION("The texture proxy copies the record's texels as RGBA8") {
     std::shared_ptr<RenderTexture2dProxy> proxy = newRenderTexture2dProxy(u"RenderModel::renderMesh::texture_");
-    proxy->setImageFromMeshTexture(*loaded, material.diffuseTextureId);
+    setImageFromMeshTexture(*proxy, *loaded, material.diffuseTextureId);
     CHECK(proxy->internalFormat_ == GL_RGBA8);
     CHECK(proxy->format_ == GL_RGBA);
     CHECK(proxy->type_ == GL_UNSIGNED_BYTE);
