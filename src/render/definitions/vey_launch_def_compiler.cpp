@@ -25,7 +25,7 @@ void Vey_launchDefCompiler::compile(const std::shared_ptr<Vey_particleDefinition
     for (uint32_t i = 0; i < info[S::launchDefInfos.get()].length(); ++i) {
       U_val d = info[S::launchDefInfos.get()][U_val(int(i))];
       if (d[S::lifetime_program.get()].isSharedPtr()) continue;
-      d.setAtKey(S::lifetime_program.get(), U_val(LifetimeProgram::compile(platform_, pd, d)));
+      d.setAtKey(S::lifetime_program.get(), U_val(LifetimeProgram::compile(platform_, pd.particle_static_data_, d)));
     }
   }
   pd.compiled_launches_.clear();

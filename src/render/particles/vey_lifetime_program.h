@@ -21,7 +21,7 @@
 class K_platformApi;
 class U_symbol;
 class U_val;
-class Vey_particleDefinition;
+class Vey_particleStaticData;
 
 // The opcodes; every operand travels as a float holding a whole number.
 enum : int32_t {
@@ -62,9 +62,11 @@ struct LifetimeProgram {
 
   // The program of a launch definition info ({spawn_info, launch_star_record,
   // ...}): its star record compiled at depth 2 with the launch's speed and
-  // duration, uploaded (vey_star_record_compiler.cpp). Malformed parser
-  // output stops the program.
-  static std::shared_ptr<LifetimeProgram> compile(K_platformApi* platform, Vey_particleDefinition& definition,
+  // duration, uploaded (vey_star_record_compiler.cpp). Curve names resolve
+  // through the definition's static data, or the platform's when it has
+  // none. Malformed parser output stops the program.
+  static std::shared_ptr<LifetimeProgram> compile(K_platformApi* platform,
+                                                  std::shared_ptr<Vey_particleStaticData> staticData,
                                                   const U_val& launchDefInfo);
 
   // One instruction buffer per kind (also for an empty kind), and a break

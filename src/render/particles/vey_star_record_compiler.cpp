@@ -9,7 +9,6 @@
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_vector_values.h"
 #include "k/util/k_log_printf.h"
-#include "render/definitions/vey_particle_definition.h"
 #include "render/particles/vey_particle_static_data.h"
 #include "u/base/u_base.h"
 #include "u/base/u_log.h"
@@ -358,11 +357,11 @@ void mergeProgram(LifetimeProgram& target, const LifetimeProgram& other) {
   }
 }
 
-std::shared_ptr<LifetimeProgram> LifetimeProgram::compile(K_platformApi* platform, Vey_particleDefinition& definition,
+std::shared_ptr<LifetimeProgram> LifetimeProgram::compile(K_platformApi* platform,
+                                                          std::shared_ptr<Vey_particleStaticData> staticData,
                                                           const U_val& launchDefInfo) {
   double started = U::nowSeconds();
   StarRecordCompile parameters;
-  std::shared_ptr<Vey_particleStaticData> staticData = definition.particle_static_data_;
   if (!staticData && platform) staticData = platform->particleStaticData();
   parameters.staticData = staticData.get();
   U_val spawn = launchDefInfo[S::spawn_info.get()];

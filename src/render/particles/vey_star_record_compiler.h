@@ -13,7 +13,6 @@
 #include "render/particles/vey_lifetime_program.h"
 #include "u/value/u_val.h"
 
-class Vey_particleDefinition;
 class Vey_particleStaticData;
 
 struct StarRecordCompile {
