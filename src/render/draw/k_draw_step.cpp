@@ -4,11 +4,11 @@
 #include <glad/gl.h>
 
 #include "k/platform/k_vector_values.h"
+#include "render/draw/k_renderer_pass_api.h"
 #include "render/gl/k_hot_reload_program.h"
 #include "render/gl/k_render_values.h"
 #include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_object_cache.h"
-#include "render/renderer/k_renderer.h"
 #include "u/base/u_log.h"
 #include "u/math/u_math.h"
 #include "u/value/u_map.h"
@@ -96,7 +96,7 @@ void setUniform(const U_val& entry, int32_t location) {
   else U_PANIC(U_val::newFormatted(u"unhandled uniform type ~p", type));
 }
 
-void bindTexture(Renderer& renderer, const U_val& entry) {
+void bindTexture(RendererPassApi& renderer, const U_val& entry) {
   U_val targetName = element(entry, 0);
   uint32_t target = gl_target_from_symbol(targetName);
   int32_t unit = strictInt(element(entry, 1));
@@ -104,10 +104,10 @@ void bindTexture(Renderer& renderer, const U_val& entry) {
   std::shared_ptr<GLTexture> texture;
   if (source.isDefined()) {
     if (target == GL_TEXTURE_BUFFER)
-      texture = renderer.glRenderObjectCache_->bufferTextureFor(bufferProxyFromVal(source),
-                                                                uint32_t(intOf(element(entry, 3))));
+      texture =
+          renderer.renderObjectCache().bufferTextureFor(bufferProxyFromVal(source), uint32_t(intOf(element(entry, 3))));
     else if (target == GL_TEXTURE_2D)
-      texture = renderer.glRenderObjectCache_->texture2dFor(texture2dProxyFromVal(source));
+      texture = renderer.renderObjectCache().texture2dFor(texture2dProxyFromVal(source));
     else U_PANIC(U_val::newFormatted(u"don't handle this target type yet: ~p", targetName));
   }
   glActiveTexture(GL_TEXTURE0 + GLenum(unit));
@@ -164,7 +164,8 @@ uint32_t texture_filter(const U_val& value) {
   return GL_NEAREST;
 }
 
-void executeDrawStep(Renderer& renderer, const std::shared_ptr<HotReloadProgramInfo>& program, const U_val& step) {
+void executeDrawStep(RendererPassApi& renderer, const std::shared_ptr<HotReloadProgramInfo>& program,
+                     const U_val& step) {
   U_val uniforms = U_val::access(U_val(), step, U_val(S::uniforms.get()));
   U_val enables = U_val::access(U_val(), step, U_val(S::enables.get()));
   U_val textures = U_val::access(U_val(), step, U_val(S::textures.get()));

@@ -25,7 +25,7 @@
 #include "u/value/u_val.h"
 
 class HotReloadProgramInfo;
-class Renderer;
+class RendererPassApi;
 
 // GL_BLEND_, GL_DEPTH_TEST_, GL_PROGRAM_POINT_SIZE_, GL_CLIP_DISTANCE0_,
 // GL_CULL_FACE_; anything else stops ("unhandled gl_capability_from_symbol ~p").
@@ -42,7 +42,8 @@ uint32_t texture_filter(const U_val& value);
 
 // Runs the step with the description's uniform locations; the caller has
 // bound its program. A step without draw calls touches nothing.
-void executeDrawStep(Renderer& renderer, const std::shared_ptr<HotReloadProgramInfo>& program, const U_val& step);
+void executeDrawStep(RendererPassApi& renderer, const std::shared_ptr<HotReloadProgramInfo>& program,
+                     const U_val& step);
 
 // T(pos) R(ori) S(scale), column-major; missing keys keep the identity's
 // parts, a scale that is no number counts 0.

@@ -11,12 +11,12 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "render/draw/k_draw_step.h"
+#include "render/draw/k_renderer_pass_api.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_hot_reload_program.h"
 #include "render/passes/k_particle_targets.h"
 #include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_object_cache.h"
-#include "render/renderer/k_renderer.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -122,9 +122,9 @@ std::vector<float> fakePositions(const U_val& scene) {
   return out;
 }
 
-void drawEntry(Renderer& renderer, const MeshUniforms& u, const U_val& scene, U_map* entry, int32_t flags,
+void drawEntry(RendererPassApi& renderer, const MeshUniforms& u, const U_val& scene, U_map* entry, int32_t flags,
                bool anyPositions) {
-  GlRenderObjectCache& cache = *renderer.glRenderObjectCache_;
+  GlRenderObjectCache& cache = renderer.renderObjectCache();
   const float offset = (flags & kPolygonOffset) ? -1.0f : 0.0f;
   glPolygonOffset(offset, offset);
   setMatrix(u.modelMat, transformMatrixFromValue(entry->valAtKey(S::modelTransform.get())));
@@ -173,7 +173,7 @@ void drawEntry(Renderer& renderer, const MeshUniforms& u, const U_val& scene, U_
 
 }  // namespace
 
-Result2 drawMeshEntries(Renderer& renderer, const U_val& renderCache, const DrawParams& params) {
+Result2 drawMeshEntries(RendererPassApi& renderer, const U_val& renderCache, const DrawParams& params) {
   const U_val& scene = params.render_scene;
   U_val meshes = U_val::access(U_val(), scene, U_val(S::triangle3ds.get()));
   if (meshes.isDefined()) {
@@ -213,7 +213,7 @@ Result2 drawMeshEntries(Renderer& renderer, const U_val& renderCache, const Draw
   return Result2::Ok(U_val());
 }
 
-void drawWaterReflection(Renderer& renderer, const U_val& renderCache, const DrawParams& params,
+void drawWaterReflection(RendererPassApi& renderer, const U_val& renderCache, const DrawParams& params,
                          const std::shared_ptr<FboInfo>& baseTarget) {
   std::shared_ptr<HotReloadProgramInfo> program =
       renderer.programInfo(meshFiles(u"gpu/shader_meshReflective.vert", u"gpu/shader_reflective.frag"), U_val());
@@ -236,13 +236,13 @@ void drawWaterReflection(Renderer& renderer, const U_val& renderCache, const Dra
   glBindTexture(GL_TEXTURE_2D,
                 renderTargetAt(renderCache.getMapZ(), S::reflect.get(), S::base.get())->colorTexture_->id_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  for (size_t i = 0; i < renderer.glTextures_.size(); ++i) {
+  for (size_t i = 0; i < renderer.waterNormalMaps().size(); ++i) {
     glActiveTexture(GL_TEXTURE1 + GLenum(i));
-    glBindTexture(GL_TEXTURE_2D, renderer.glTextures_[i]->id_);
+    glBindTexture(GL_TEXTURE_2D, renderer.waterNormalMaps()[i]->id_);
   }
-  if (!renderer.glTextures_.empty()) setSampler(*program, S::uWaterNormalMap, 1);
+  if (!renderer.waterNormalMaps().empty()) setSampler(*program, S::uWaterNormalMap, 1);
   const int32_t modelMat = program->uniformLocation(S::ModelMat.get());
-  GlRenderObjectCache& cache = *renderer.glRenderObjectCache_;
+  GlRenderObjectCache& cache = renderer.renderObjectCache();
   forEachEntry(U_val::access(U_val(), params.render_scene, U_val(S::triangle3ds.get())), [&](U_map* entry) {
     if (!(drawFlagsOf(entry) & kReflective)) return;
     setMatrix(modelMat, transformMatrixFromValue(entry->valAtKey(S::modelTransform.get())));

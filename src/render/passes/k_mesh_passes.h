@@ -29,8 +29,8 @@
 #include "u/value/u_val.h"
 
 class FboInfo;
-class Renderer;
+class RendererPassApi;
 
-Result2 drawMeshEntries(Renderer& renderer, const U_val& renderCache, const DrawParams& params);
-void drawWaterReflection(Renderer& renderer, const U_val& renderCache, const DrawParams& params,
+Result2 drawMeshEntries(RendererPassApi& renderer, const U_val& renderCache, const DrawParams& params);
+void drawWaterReflection(RendererPassApi& renderer, const U_val& renderCache, const DrawParams& params,
                          const std::shared_ptr<FboInfo>& baseTarget);

@@ -7,13 +7,13 @@
 #include "k/files/k_file_val_provider.h"
 #include "render/definitions/vey_particle_definition.h"
 #include "render/draw/k_draw_step.h"
+#include "render/draw/k_renderer_pass_api.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_hot_reload_program.h"
 #include "render/models/k_render_scene.h"
 #include "render/particles/vey_lifetime_program.h"
 #include "render/passes/k_particle_targets.h"
 #include "render/proxy/k_proxy_values.h"
-#include "render/renderer/k_renderer.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -62,7 +62,7 @@ U_val particleProgramFiles(ParticleProgramKind kind, bool disableMotionPaths) {
   return files;
 }
 
-U_val newParticleSubPassStep(Renderer& renderer, ParticleSubPassStep which, const U_val& renderScene) {
+U_val newParticleSubPassStep(RendererPassApi& renderer, ParticleSubPassStep which, const U_val& renderScene) {
   U_val step = renderer.defaultParticleDrawStep();
   U_val uniforms = field(step, S::uniforms), textures = field(step, S::textures), states = field(step, S::states);
   switch (which) {
@@ -78,8 +78,8 @@ U_val newParticleSubPassStep(Renderer& renderer, ParticleSubPassStep which, cons
                          uniform(S::Uniform1i, S::uSmokePuffTexture, U_val(kSmokePuffUnit)),
                          uniform(S::Uniform1i, S::uSmokeFlipbookTexture, U_val(kSmokeFlipbookUnit))});
       pushAll(textures,
-              {texture2d(kPuffUnit, renderer.puff_texture_), texture2d(kSmokePuffUnit, renderer.smoke_puff_texture_),
-               texture2d(kSmokeFlipbookUnit, renderer.smoke_flipbook_texture_)});
+              {texture2d(kPuffUnit, renderer.puffTexture()), texture2d(kSmokePuffUnit, renderer.smokePuffTexture()),
+               texture2d(kSmokeFlipbookUnit, renderer.smokeFlipbookTexture())});
       states.setAtKey(S::shader_filenames.get(), particleProgramFiles(ParticleProgramKind::Flames, false));
       break;
     case ParticleSubPassStep::Smoke: {
@@ -88,7 +88,7 @@ U_val newParticleSubPassStep(Renderer& renderer, ParticleSubPassStep which, cons
       if (value.isDefined() && value.doublePermissive(&response) != Ok) response = 0.0;
       pushAll(uniforms, {uniform(S::Uniform1f, S::uSmokeLightResponse, U_val(response)),
                          uniform(S::Uniform1i, S::uPuffTexture, U_val(kPuffUnit))});
-      textures.push(texture2d(kPuffUnit, renderer.puff_texture_));
+      textures.push(texture2d(kPuffUnit, renderer.puffTexture()));
       field(step, S::enables).setAtKey(S::GL_DEPTH_TEST_.get(), U_val(true));
       states.setAtKey(S::BlendFunc.get(), U_val::newArray({U_val(kGlOne), U_val(kGlOneMinusSrcAlpha)}));
       states.setAtKey(S::shader_filenames.get(), particleProgramFiles(ParticleProgramKind::Smoke, false));
@@ -103,7 +103,7 @@ std::shared_ptr<HotReloadProgramInfo> ProgramHolder::use(const U_val& files) con
   return renderer.useProgram(program) ? program : nullptr;
 }
 
-int32_t drawLaunches(Renderer& renderer, const DrawParams& params, int32_t kind,
+int32_t drawLaunches(RendererPassApi& renderer, const DrawParams& params, int32_t kind,
                      const std::shared_ptr<HotReloadProgramInfo>& program, int32_t& cursor, const U_val& step,
                      int32_t budget) {
   std::shared_ptr<Vey_particleDefinition> definition;
@@ -157,7 +157,7 @@ int32_t drawLaunches(Renderer& renderer, const DrawParams& params, int32_t kind,
   return count;
 }
 
-int32_t drawParticleSubPass(Renderer& renderer, const U_val& renderCache, const U_val& step, int32_t kind,
+int32_t drawParticleSubPass(RendererPassApi& renderer, const U_val& renderCache, const U_val& step, int32_t kind,
                             U_symbol* targetName, const DrawParams& params, const U_val& files, int32_t& cursor,
                             int32_t budget) {
   std::shared_ptr<FboInfo> target = particleTargetFor(renderCache, params, targetName);
@@ -184,7 +184,7 @@ const ParticleSubPass kParticleSubPasses[kParticleSubPassCount] = {
 };
 // clang-format on
 
-int32_t drawParticleSubPasses(Renderer& renderer, const U_val& renderCache, const DrawParams& frame,
+int32_t drawParticleSubPasses(RendererPassApi& renderer, const U_val& renderCache, const DrawParams& frame,
                               const DrawParams& mirrored, const ParticleSubPassSwitches& switches,
                               int32_t cursors[kParticleSubPassCount], int32_t budget) {
   const U_val& scene = frame.render_scene;
@@ -207,7 +207,7 @@ int32_t drawParticleSubPasses(Renderer& renderer, const U_val& renderCache, cons
   return made;
 }
 
-void addSparkAuras(Renderer& renderer, const U_val& renderCache) {
+void addSparkAuras(RendererPassApi& renderer, const U_val& renderCache) {
   U_map* cache = renderCache.getMapZ();
   std::shared_ptr<FboInfo> base = renderTargetAt(cache, S::n_main.get(), S::base.get());
   std::shared_ptr<FboInfo> aura = renderTargetAt(cache, S::n_main.get(), S::aura.get());
@@ -215,7 +215,7 @@ void addSparkAuras(Renderer& renderer, const U_val& renderCache) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, aura->colorTexture_->id_);
   U_val filter;
-  K_fileProviders::renderConfigSetting(*renderer.platform_, &filter, S::base.get(), S::spark_aura_mag_filter.get(),
+  K_fileProviders::renderConfigSetting(*renderer.passPlatform(), &filter, S::base.get(), S::spark_aura_mag_filter.get(),
                                        U_val());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(texture_filter(filter)));
   renderer.drawFboTexture(aura, false, false);

@@ -26,7 +26,7 @@
 
 class FboInfo;
 class HotReloadProgramInfo;
-class Renderer;
+class RendererPassApi;
 class U_symbol;
 
 enum class ParticleProgramKind { Sparks, Flames, Smoke };
@@ -38,26 +38,26 @@ U_val particleProgramFiles(ParticleProgramKind kind, bool disableMotionPaths);
 // The sub-pass's draw step: the renderer's particle template with the
 // step's uniforms, textures and states (the smoke's light response from the
 // render scene's smokeLightResponse).
-U_val newParticleSubPassStep(Renderer& renderer, ParticleSubPassStep step, const U_val& renderScene);
+U_val newParticleSubPassStep(RendererPassApi& renderer, ParticleSubPassStep step, const U_val& renderScene);
 
 // Fetches the program of a file list and makes it current; null when it
 // cannot be used.
 struct ProgramHolder {
-  Renderer& renderer;
+  RendererPassApi& renderer;
   std::shared_ptr<HotReloadProgramInfo> use(const U_val& files) const;
 };
 
 // Draws the launches of the kind from the cursor on, active at the params'
 // time, at most budget of them; the cursor ends past the last launch
 // visited. Returns the draw calls made. The step is copied, never changed.
-int32_t drawLaunches(Renderer& renderer, const DrawParams& params, int32_t kind,
+int32_t drawLaunches(RendererPassApi& renderer, const DrawParams& params, int32_t kind,
                      const std::shared_ptr<HotReloadProgramInfo>& program, int32_t& cursor, const U_val& step,
                      int32_t budget);
 
 // One sub-pass: the target of the name for the params bound, the program
 // made current and its uniforms satisfied, then drawLaunches. Returns the
 // draw calls made (0 when the program cannot be used).
-int32_t drawParticleSubPass(Renderer& renderer, const U_val& renderCache, const U_val& step, int32_t kind,
+int32_t drawParticleSubPass(RendererPassApi& renderer, const U_val& renderCache, const U_val& step, int32_t kind,
                             U_symbol* targetName, const DrawParams& params, const U_val& files, int32_t& cursor,
                             int32_t budget);
 
@@ -87,10 +87,10 @@ struct ParticleSubPassSwitches {
 // Runs the sub-passes in order, each from its cursor, while the budget
 // lasts; returns the draw calls made. The frame's params and their
 // mirrored copy share the render scene.
-int32_t drawParticleSubPasses(Renderer& renderer, const U_val& renderCache, const DrawParams& frame,
+int32_t drawParticleSubPasses(RendererPassApi& renderer, const U_val& renderCache, const DrawParams& frame,
                               const DrawParams& mirrored, const ParticleSubPassSwitches& switches,
                               int32_t cursors[kParticleSubPassCount], int32_t budget);
 
 // Adds main/aura, magnified with the render setting spark_aura_mag_filter,
 // onto main/base.
-void addSparkAuras(Renderer& renderer, const U_val& renderCache);
+void addSparkAuras(RendererPassApi& renderer, const U_val& renderCache);

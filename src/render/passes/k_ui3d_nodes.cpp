@@ -7,9 +7,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "render/draw/k_draw_step.h"
+#include "render/draw/k_renderer_pass_api.h"
 #include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_object_cache.h"
-#include "render/renderer/k_renderer.h"
 #include "u/base/u_log.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -44,7 +44,7 @@ void Ui3dNodeDrawer::drawUi3dNode(const U_val& node, const glm::mat4& model, con
     const glm::mat4 nodeColor = color * transformMatrixFromValue(map->valAtKey(S::colorTransform.get()));
     setMatrix(modelMatLocation, nodeModel);
     setMatrix(colorMatLocation, nodeColor);
-    GlRenderObjectCache& cache = *renderer.glRenderObjectCache_;
+    GlRenderObjectCache& cache = renderer.renderObjectCache();
     std::shared_ptr<RenderBufferProxy> vertices = bufferProxyFromVal(map->valAtKey(S::vertexBuffer.get()));
     glBindVertexArray(cache.lineVertexArrayFor(vertices)->id_);
     const GLenum mode = lines ? GL_LINES : GL_TRIANGLES;

@@ -17,10 +17,10 @@
 
 #include "u/value/u_val.h"
 
-class Renderer;
+class RendererPassApi;
 
 struct Ui3dNodeDrawer {
-  Renderer& renderer;
+  RendererPassApi& renderer;
   // The line program's ModelMat and ColorMat; -1 when it has none.
   int32_t modelMatLocation = -1;
   int32_t colorMatLocation = -1;

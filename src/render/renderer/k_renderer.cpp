@@ -37,6 +37,13 @@ Renderer::Renderer(K_platformApi* platform)
 
 Renderer::~Renderer() { --gRendererCount; }
 
+K_platformApi* Renderer::passPlatform() { return platform_; }
+GlRenderObjectCache& Renderer::renderObjectCache() { return *glRenderObjectCache_; }
+const std::vector<std::shared_ptr<GLTexture>>& Renderer::waterNormalMaps() { return glTextures_; }
+const std::shared_ptr<RenderTexture2dProxy>& Renderer::puffTexture() { return puff_texture_; }
+const std::shared_ptr<RenderTexture2dProxy>& Renderer::smokePuffTexture() { return smoke_puff_texture_; }
+const std::shared_ptr<RenderTexture2dProxy>& Renderer::smokeFlipbookTexture() { return smoke_flipbook_texture_; }
+
 bool Renderer::resetTaskComplete() const { return resetTask_ && resetTask_->isComplete(); }
 
 std::shared_ptr<U_task> Renderer::getResetTask() {

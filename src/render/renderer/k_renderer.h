@@ -17,6 +17,7 @@
 #include <glm/vec4.hpp>
 
 #include "k/platform/k_renderer_api.h"
+#include "render/draw/k_renderer_pass_api.h"
 #include "u/value/u_val.h"
 
 class FboInfo;
@@ -37,10 +38,10 @@ struct RenderTexture2dProxy;
 // Live renderers; more than one is warned about.
 extern int32_t gRendererCount;
 
-class Renderer {
+class Renderer : public RendererPassApi {
  public:
   explicit Renderer(K_platformApi* platform);
-  ~Renderer();
+  ~Renderer() override;
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
@@ -50,13 +51,13 @@ class Renderer {
   std::shared_ptr<U_task> getResetTask();
   // A new draw step of the particle pass: additive blending, depth test
   // without depth writes, program point size, no culling.
-  U_val defaultParticleDrawStep();
+  U_val defaultParticleDrawStep() override;
   // The program description of the files and varyings (made on first use).
-  std::shared_ptr<HotReloadProgramInfo> programInfo(const U_val& files, const U_val& varyings);
+  std::shared_ptr<HotReloadProgramInfo> programInfo(const U_val& files, const U_val& varyings) override;
   // Binds the description's program (rebuilt first when a file changed);
   // false when it has none or binding it raised a GL error (a program that
   // failed to link), which the passes answer with a signal colour.
-  bool useProgram(const std::shared_ptr<HotReloadProgramInfo>& info);
+  bool useProgram(const std::shared_ptr<HotReloadProgramInfo>& info) override;
   // Stops the program unless the reset task has completed: every pass
   // needs the quad and the built-in textures.
   void verifyResetTaskComplete();
@@ -69,7 +70,7 @@ class Renderer {
   // target's size (target may be empty), the show's per-show settings and
   // the render configuration (k_renderer_uniforms.cpp).
   void satisfyUniforms(const std::shared_ptr<HotReloadProgramInfo>& info, const std::shared_ptr<FboInfo>& target,
-                       const DrawParams* params);
+                       const DrawParams* params) override;
 
   // Passes every frame shares (k_renderer_passes.cpp). A scratch 2D texture
   // held in the render cache's state map under the name, remade only when
@@ -84,7 +85,7 @@ class Renderer {
             const std::shared_ptr<FboInfo>& fboIn, const U_val& config);
   // Copies the target's colour over the bound framebuffer, flipped upside
   // down when asked, added onto what is there unless noBlending.
-  void drawFboTexture(const std::shared_ptr<FboInfo>& fbo, bool flip, bool noBlending);
+  void drawFboTexture(const std::shared_ptr<FboInfo>& fbo, bool flip, bool noBlending) override;
   // Draws the texture over the bound framebuffer: the extents (x, y, width,
   // height in texture coordinates) mapped onto the viewport, times the
   // colour, in blocks of 2^blockify texels when blockify > 0.
@@ -162,6 +163,14 @@ class Renderer {
   // the render cache's main/base at the params' size; opaque red for a
   // state that is not a map or failed, or when the status program fails.
   void drawDiffractionTaskStatus(const DrawParams& params, const U_val& renderCache, const U_val& state);
+
+  // The rest of the passes' face: the members below.
+  K_platformApi* passPlatform() override;
+  GlRenderObjectCache& renderObjectCache() override;
+  const std::vector<std::shared_ptr<GLTexture>>& waterNormalMaps() override;
+  const std::shared_ptr<RenderTexture2dProxy>& puffTexture() override;
+  const std::shared_ptr<RenderTexture2dProxy>& smokePuffTexture() override;
+  const std::shared_ptr<RenderTexture2dProxy>& smokeFlipbookTexture() override;
 
   // Deletes the GL objects of proxies gone since the last call.
   void release_gl_objects();
