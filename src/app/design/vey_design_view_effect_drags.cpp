@@ -5,7 +5,6 @@
 // launch point the pointer carries, or to a new position made where it
 // meets the ground or a model. Both apply their change to the rows as they
 // were at the press, as one undo step of the show like every edit drag.
-#include <cmath>
 #include <set>
 #include <vector>
 
@@ -22,27 +21,6 @@
 #include "u/value/u_symbols.h"
 
 namespace {
-
-// The selected script rows turned by the pan and tilt changes (wrapped into
-// [-180, 180)), as one undo step; 1 with nothing selected or nothing to
-// change.
-int turnSelectedEvents(K_rowStoreApi* store, double panChange, double tiltChange) {
-  if (!store || !std::isfinite(panChange) || !std::isfinite(tiltChange)) return 1;
-  U_val selected(false, store->newSelectedRows());
-  U_array* rows = selected.isArray() ? selected.getArrayZ() : nullptr;
-  if (!rows || rows->length() == 0) return 1;
-  U_val props = U_val::newArray();
-  for (uint32_t i = 0; i < rows->length(); ++i) {
-    U_map* row = rows->mapAtIndexZ(i);
-    double pan = 0, tilt = 0;
-    if (!row || row->doubleAtKeyPermissive(S::pan.get(), &pan) != Ok) pan = 0;
-    if (!row || row->doubleAtKeyPermissive(S::tilt.get(), &tilt) != Ok) tilt = 0;
-    props.push(U_val::newMap({S::pan.get(), U_val(U_math::wrapDegrees180(pan + panChange)), S::tilt.get(),
-                              U_val(U_math::wrapDegrees180(tilt + tiltChange))}));
-  }
-  store->setRowsProps(rows, props.getArrayZ(), false);
-  return Ok;
-}
 
 // The zero change of the position drag: every selected event keeps its own
 // position, as one undo step; 1 with nothing selected.
@@ -145,8 +123,8 @@ void Vey_designView::updateEffectAngleDrag(const double* localPoint, const doubl
   double ring[2] = {0, 0};
   angleFromRing(ring, r.angles, localPoint, canvasSize);
   const double pan = ring[0], tilt = ring[1];
-  K_rowStoreApi* store = session->table()->rowStore();
-  auto change = [&](bool zero) { return turnSelectedEvents(store, zero ? 0 : pan, zero ? 0 : tilt); };
+  // The ring turns pan and tilt; the spin stays.
+  auto change = [&](bool zero) { return session->offsetSelectedPanTiltSpin(zero ? U_dvec3{} : U_dvec3{pan, tilt, 0}); };
   if (!editDragStep(session->table(), &r.moved, r.control, &r.undoCount, r.localPressPoint, localPoint, canvasSize,
                     change))
     return;

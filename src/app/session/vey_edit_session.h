@@ -1128,8 +1128,9 @@ class Vey_editSession : public K_callbackHandlerApi,
   // rackAngle components with a non-zero increment move and wrap into
   // [-180, 180); snap rounds all three to whole degrees.
   int rotateSelectedRackAngles(double heading, double pitch, double roll, bool snap) override;
-  // (pan, tilt, spin) + offset, to hundredths; a 0 is stored as undefined.
-  int offsetSelectedPanTiltSpin(const U_dvec3& offset);
+  // (pan, tilt, spin) + offset, a turned angle wrapped into [-180, 180),
+  // to hundredths; a 0 is stored as undefined.
+  int offsetSelectedPanTiltSpin(const U_dvec3& offset) override;
   // 1 for a null name.
   int setPositionOfSelected(U_symbol* name) override;
   // Songs: the crop's end (or its start, keeping the song in place on the

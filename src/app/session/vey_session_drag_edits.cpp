@@ -107,7 +107,12 @@ int Vey_editSession::offsetSelectedPanTiltSpin(const U_dvec3& offset) {
     if (!row) continue;
     U_dvec3 aim;
     Vey_functions::panTiltSpinFromRow(row, &aim.x, &aim.y, &aim.z);
-    aim = aim + offset;
+    // Only a turned angle wraps: the angle drag turns every selected effect
+    // by the dragged one's change, which takes the others past 180.
+    auto turned = [](double angle, double change) {
+      return change == 0 ? angle : U_math::wrapDegrees180(angle + change);
+    };
+    aim = U_dvec3{turned(aim.x, offset.x), turned(aim.y, offset.y), turned(aim.z, offset.z)};
     roundPointToHundredths(&aim);
     U_val changes = U_val::newMap();
     Vey_functions::setPanTiltSpinInRow(aim, changes.getMapZ());

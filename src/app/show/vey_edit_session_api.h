@@ -180,6 +180,10 @@ class Vey_editSessionApi {
     return 1;
   }
   virtual int duplicatePositionsViaClipboard(bool /*leaveOnlyTheCopiesSelected*/, bool /*applyOffset*/) { return 1; }
+  // Script: the selected events' pan, tilt and spin move by the offset's x,
+  // y and z degrees, as one undo step (the design view's angle drag turns
+  // pan and tilt with a spin offset of 0).
+  virtual int offsetSelectedPanTiltSpin(const U_dvec3& /*offset*/) { return 1; }
   // Script: the selected events take the position name, as one undo step;
   // 1 changing nothing for a null name or no selected event.
   virtual int setPositionOfSelected(U_symbol* /*name*/) { return 1; }
