@@ -11,6 +11,21 @@
 // open shows, one of them active (vey_app_shows.cpp), and is the Vey_appApi
 // those shows and their sessions see (vey_app_show_host.cpp).
 //
+// Its other members live by concern beside it: per-machine, per-user and
+// blob settings, operation defaults, toggles and distance texts
+// (vey_app_settings_commands.cpp), per-show settings
+// (vey_app_per_show_settings.cpp), idle backups (vey_app_backups.cpp),
+// window arrangements, detaching and activation (vey_app_arrange.cpp), the
+// keyboard shortcuts and window cycling (vey_app_keyboard.cpp), the
+// language switch (vey_app_language.cpp), the window helpers
+// (vey_app_window_helpers.cpp), show files (.vey: vey_app_show_save.cpp,
+// vey_app_show_open.cpp), the selection commands (vey_app_selection.cpp),
+// the soundtrack import job and playback (vey_app_audio_importer.cpp,
+// vey_app_playback.cpp), typed sounds, the master volume and group
+// recordings (vey_app_sound.cpp), the jobs by kind (vey_app_jobs.cpp). The
+// programs' start-up is in vey_app_main.cpp, vey_graphics_checks.h and
+// vey_script_startup.h.
+//
 // Invariants: at most one object is registered under corvel_ at a time; the
 // reference count is the number of object maps outside the object that carry
 // it (its own script object is not counted) and the object is destroyed by

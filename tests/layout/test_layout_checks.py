@@ -5,7 +5,7 @@ Each case builds a small source tree in a temporary folder, runs one check on
 it, and expects its exit status and, for a violation, the offending file and
 line (and for the dependency check the refused edge) in what it prints.
 
-Usage: test_layout_checks.py SOURCE_ROOT (os_headers | dependencies | member_placement | format)
+Usage: test_layout_checks.py SOURCE_ROOT (os_headers | dependencies | member_placement | format | readme_map)
 """
 import os
 import shutil
@@ -193,11 +193,35 @@ def format_check(root, script):
                                   ['src/k/files/k_bad.cpp:2', 'tests/k/test_bad.h:2'], ['u_a.cpp', 'u_table.h'])
 
 
+def readme(map_words, after_words=0):
+    """A README whose Key files section holds map_words words: its heading (3), a sub-section's heading (2) and
+    the rest in the text; after_words more follow the next section's heading."""
+    body = ' '.join(f'w{i}' for i in range(map_words - 5))
+    after = ' '.join(f'x{i}' for i in range(after_words))
+    return f'# Project\n\nIntro words here.\n\n## Key files\n\n{body}\n\n### Layers\n\n## Next\n\n{after}\n'
+
+
+def readme_map(root, script):
+    failures = 0
+    with tempfile.TemporaryDirectory() as tree:
+        # At the limit it passes, whatever follows the next section's heading.
+        failures += clean_then_planted(script, tree, {'README.md': readme(700, after_words=5000)},
+                                       {'README.md': readme(701)}, 'a map one word over the limit',
+                                       ['701 words', 'more than 700'], [])
+    with tempfile.TemporaryDirectory() as tree:
+        plant(tree, {'README.md': '# Project\n\n## Other\n\nwords\n'})
+        failures += expect('a README without the map', *run(script, [tree]), 1, ['no "## Key files" section'])
+    with tempfile.TemporaryDirectory() as tree:
+        failures += expect('no README at all', *run(script, [tree]), 1, ['README.md: cannot be read'])
+    return failures
+
+
 CHECKS = {
     'os_headers': ('check_os_headers.py', os_headers),
     'dependencies': ('check_layout_dependencies.py', dependencies),
     'member_placement': ('check_member_placement.py', member_placement),
     'format': ('check_format.py', format_check),
+    'readme_map': ('check_readme_map.py', readme_map),
 }
 
 
