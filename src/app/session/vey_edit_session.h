@@ -391,9 +391,6 @@ class Vey_editSession : public K_callbackHandlerApi,
                             const PartCompletion& complete, bool collectOnly);
   int addMissingParts(U_map* parts, int32_t* outCount, bool unselectFirst);
   int mergeParts(U_map* parts, int32_t* outAdded, int32_t* outChanged, bool completeFromDescription);
-  // rows[i] is the stored row of numbers[i] or null; one undo step. 1 for a
-  // session that is not a parts table or arrays of different lengths.
-  int applyQuotas(U_array* numbers, U_array* rows, U_array* quotas, bool keepOtherQuotas);
   int deleteRowsWithValuesIn(U_symbol* key, U_map* values);
   int32_t countRowsWithValuesIn(U_symbol* key, U_map* values);
   // 1 when the text table has no row with a part number.

@@ -1,14 +1,15 @@
 // Parts in batches: the stored rows brought in line with incoming parts
 // (collections, files, the network) without touching the computed and quota
-// columns, the parts a table lacks added, quota lists applied, and parts
-// replaced from a file. Each batch is one undo step.
+// columns, the parts a table lacks added, and parts replaced from a file.
+// Each batch is one undo step. Quota lists are applied by the face every
+// parts session shares (app/show/vey_quota_list.cpp).
 #include <cmath>
 #include <vector>
 
 #include "app/session/vey_edit_session.h"
-#include "app/session/vey_part_row_maps.h"
 #include "app/session/vey_undo_step_scope.h"
 #include "app/show/vey_part_columns.h"
+#include "app/show/vey_part_row_maps.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/files/k_file.h"
@@ -25,16 +26,6 @@ bool isBookkeepingOrButton(U_symbol* key) {
        {&S::sid, &S::k_localSelected, &S::k_originals, &S::k_lineNumber, &S::icon, &S::insertButton})
     if (key == c->get()) return true;
   return false;
-}
-
-// A quota as a whole number of at least 0: texts, NaN and anything else that
-// is not a number count as 0.
-int32_t quotaOf(const U_val& v) {
-  if (v.isInt()) return v.getIntZ() < 0 ? 0 : v.getIntZ();
-  if (!v.isDouble()) return 0;
-  double d = v.getDoubleZ();
-  if (!(d > 0)) return 0;
-  return d >= double(INT32_MAX) ? INT32_MAX : int32_t(d);
 }
 
 }  // namespace
@@ -139,52 +130,6 @@ int Vey_editSession::mergeParts(U_map* parts, int32_t* outAdded, int32_t* outCha
   addMissingParts(parts, &added, false);
   if (outAdded) *outAdded = added;
   if (outChanged) *outChanged = changed;
-  return Ok;
-}
-
-int Vey_editSession::applyQuotas(U_array* numbers, U_array* rows, U_array* quotas, bool keepOtherQuotas) {
-  if (kind_ != Vey_tables::KindParts || !rowStore_ || !numbers || !rows || !quotas) return 1;
-  uint32_t n = numbers->length();
-  if (rows->length() != n || quotas->length() != n) return 1;
-  U_val listed = U_val::newMap();
-  U_val changedRows = U_val::newArray(), changes = U_val::newArray(), newRows = U_val::newArray();
-  U_val tableTemplate(tableView_->tableTemplate());
-  if (!tableTemplate.isMap()) tableTemplate = U_val(false, newTableTemplateForKind(kind_));
-  for (uint32_t i = 0; i < n; ++i) {
-    int32_t q = quotaOf(quotas->valAtIndex(i));
-    U_symbol* number = numbers->symbolAtIndexZ(i);
-    if (!number) continue;
-    listed.getMapZ()->setAtKey(number, U_val(true));
-    U_map* row = rows->mapAtIndexZ(i);
-    if (row) {
-      changedRows.getArrayZ()->push(U_val(row));
-      changes.getArrayZ()->push(U_val::newMap(S::quota.get(), U_val(q)));
-    } else {
-      U_val part = U_val::newMap({S::partNumber, U_val(number), S::quota, U_val(q)});
-      newRows.getArrayZ()->push(U_val(
-          false,
-          newPartRowFromTemplate(part.getMapZ(), false, tableTemplate.isMap() ? tableTemplate.getMapZ() : nullptr)));
-    }
-  }
-  U_array* stored = rowStore_->rows();
-  for (uint32_t i = 0; !keepOtherQuotas && stored && i < stored->length(); ++i) {
-    U_map* row = stored->mapAtIndexZ(i);
-    U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
-    if (!number || listed.getMapZ()->containsKey(number)) continue;
-    U_val quota = row->valAtKey(S::quota.get());
-    if (!quota.isNumber() || numberValue(quota) == 0) continue;
-    changedRows.getArrayZ()->push(U_val(row));
-    changes.getArrayZ()->push(U_val::newMap(S::quota.get(), U_val(0)));
-  }
-  if (changedRows.getArrayZ()->length() == 0 && newRows.getArrayZ()->length() == 0) return Ok;
-  K_tableChangeScope scope(tableView_);
-  tableView_->unselectAll();
-  tableView_->leaveBox();
-  Vey_undoStepScope step(rowStore_);
-  if (changedRows.getArrayZ()->length() > 0)
-    rowStore_->setRowsProps(changedRows.getArrayZ(), changes.getArrayZ(), true);
-  if (newRows.getArrayZ()->length() > 0) rowStore_->addRows(nullptr, newRows.getArrayZ());
-  tableView_->invalidate(1, true, false);
   return Ok;
 }
 

@@ -106,6 +106,13 @@ class Vey_editSessionApi {
   // parts: adds the row as a new part or updates the part of its number;
   // with fillSuggestions a copy first goes through the show's suggestions.
   virtual int addPart(U_map* row, bool fillSuggestions, bool quiet) = 0;
+  // parts: each listed part number takes its quota (a whole number, never
+  // below 0) on its stored row (rows[i]) or on a new row from the parts
+  // template when rows[i] is null; unless keepOtherQuotas, every other part
+  // whose quota is a number other than 0 gets 0. One undo step, the changed
+  // rows selected. 1 changing nothing for a session that is not a parts
+  // table or lists of different lengths (vey_quota_list.cpp).
+  int applyQuotas(U_array* numbers, U_array* rows, U_array* quotas, bool keepOtherQuotas);
   // positions: arranges the selected positions in a line of that total
   // length, one undo step.
   virtual int arrangePositions(double length) = 0;

@@ -54,41 +54,20 @@ int Vey_show::applyQuotasCsv(U_array* csv, bool breakApartAssortmentQuotas, bool
   if (Vey_quotas::readQuotaCsv(&entries, csv, devices.isMap() ? devices.getMapZ() : nullptr, chainsCountAsOneUnitInCsv,
                                userCountsDevices) != Ok)
     return 1;
+  // The parts session sets the quotas as it sets any quota list, so a file's
+  // quotas follow the same rules (new rows from the parts template, the
+  // changed rows selected); this side reads the file and finds the rows.
+  U_val numbers = U_val::newArray(), rows = U_val::newArray(), quotas = U_val::newArray();
+  U_map* parts = partNumbersMap();
+  for (const Vey_quotas::QuotaEntry& e : entries) {
+    numbers.push(U_val(e.partNumber));
+    rows.push(U_val(parts ? parts->mapAtKey(e.partNumber) : nullptr));
+    quotas.push(U_val(e.quota));
+  }
   Vey_editSessionApi* session = sessions_[Vey_tables::KindParts];
   K_rowStoreApi* store = session->rowStore();
   const int stepsBefore = store->numUndoSteps();
-  {
-    K_tableChangeScope scope(session->table());
-    std::map<U_map*, int32_t> listed;
-    U_val newRows = U_val::newArray();
-    U_map* parts = partNumbersMap();
-    for (const Vey_quotas::QuotaEntry& e : entries) {
-      U_map* row = parts ? parts->mapAtKey(e.partNumber) : nullptr;
-      int32_t quota = e.quota > 0 ? e.quota : 0;
-      if (row) {
-        listed[row] = quota;
-        continue;
-      }
-      U_val fresh =
-          U_val::newMap({U_val(S::partNumber.get()), U_val(e.partNumber), U_val(S::quota.get()), U_val(quota)});
-      newRows.getArrayZ()->push(fresh);
-    }
-    U_val changed = U_val::newArray();
-    U_val props = U_val::newArray();
-    U_array* rows = store->rows();
-    for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-      U_map* row = rows->mapAtIndexZ(i);
-      if (!row) continue;
-      auto found = listed.find(row);
-      double current = 0;
-      bool hasQuota = row->doubleAtKeyPermissive(S::quota.get(), &current) == Ok;
-      if (found == listed.end() && (!hasQuota || current == 0)) continue;
-      changed.getArrayZ()->push(U_val(true, row));
-      props.getArrayZ()->push(U_val::newMap(S::quota.get(), U_val(found == listed.end() ? 0 : found->second)));
-    }
-    if (changed.getArrayZ()->length()) store->setRowsProps(changed.getArrayZ(), props.getArrayZ(), false);
-    if (newRows.getArrayZ()->length()) store->addRows(nullptr, newRows.getArrayZ());
-  }
+  if (session->applyQuotas(numbers.getArrayZ(), rows.getArrayZ(), quotas.getArrayZ(), false) != Ok) return 1;
   if (breakApartAssortmentQuotas) {
     U_val message;
     redistributeAssortmentQuotas(false, &message, preferredPartsId);

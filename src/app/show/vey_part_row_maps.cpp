@@ -1,5 +1,5 @@
 // Part maps as the parts tables store them (vey_part_row_maps.h).
-#include "app/session/vey_part_row_maps.h"
+#include "app/show/vey_part_row_maps.h"
 
 #include <cmath>
 #include <cstring>
