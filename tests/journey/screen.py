@@ -95,9 +95,13 @@ def clock(session):
             # The minutes stand beside the cursor's mark, which reads as a
             # letter or a digit of its own; the journey's show is shorter
             # than a minute, so only the seconds are read.
-            match = re.search(r"[:;](\d\d)[.,](\d{3})$", text)
+            match = re.search(r"[:;]\s*(\d\d)\s*[.,]\s*(\d{3})$", text)
             if match:
                 return int(match.group(1)) + int(match.group(2)) / 1000.0
+        # A space read inside the time splits it into two words.
+        match = re.search(r"[:;]\s*(\d\d)\s*[.,]\s*(\d{3})", " ".join(seen))
+        if match:
+            return int(match.group(1)) + int(match.group(2)) / 1000.0
     raise NotYet("no time on the timeline's cursor (read %s)" % seen)
 
 
@@ -119,7 +123,8 @@ def play_clock(session):
     x, y, w, h = session.view
     band = desktop.crop(desktop.screenshot(), (x + w - 220, y + h - 56, 220, 56))
     text = desktop.read_text(band)
-    match = re.search(r"[:;](\d\d)[.,](\d{3})", text)
+    # OCR now and then reads a space beside the dot ("00:09. 792").
+    match = re.search(r"[:;]\s*(\d\d)\s*[.,]\s*(\d{3})", text)
     if not match:
         raise NotYet("no play clock at the view's lower right (read %r)" % text)
     return int(match.group(1)) + int(match.group(2)) / 1000.0

@@ -149,7 +149,7 @@ def play(session):
         shot, changed = wait_for("the sky changing while the show plays", next_shot, 20)
         shots.append(shot)
         changes.append(changed)
-    playing = screen.play_clock(session)
+    playing = wait_for("the play clock read", lambda: screen.play_clock(session), 10)
     if playing < start + 1.5:
         raise StepFailure("the play clock went from %.3f to only %.3f s while the sky was watched" % (start, playing))
     desktop.keys("space")
