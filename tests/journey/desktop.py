@@ -237,21 +237,26 @@ def ink_columns(image, threshold=128):
     return [any(pixels[c, r] < threshold for r in range(3, h - 3)) for c in range(w)]
 
 
-def ink_runs(image, gap=8):
-    """The centres of runs of ink columns, runs at least `gap` columns apart."""
-    ink = ink_columns(image) + [False] * (gap + 1)
-    runs, start, last, seen_gap = [], None, 0, 0
-    for c, dark in enumerate(ink):
-        if dark:
+def runs_of(flags, gap):
+    """The (first, last) indexes of the runs of true flags, runs closer than
+    `gap` false flags counting as one."""
+    runs, start, last, blank = [], None, 0, 0
+    for i, flag in enumerate(list(flags) + [False] * (gap + 1)):
+        if flag:
             if start is None:
-                start = c
-            last, seen_gap = c, 0
+                start = i
+            last, blank = i, 0
         elif start is not None:
-            seen_gap += 1
-            if seen_gap >= gap:
-                runs.append((start + last) // 2)
+            blank += 1
+            if blank >= gap:
+                runs.append((start, last))
                 start = None
     return runs
+
+
+def ink_runs(image, gap=8):
+    """The centres of runs of ink columns, runs at least `gap` columns apart."""
+    return [(a + b) // 2 for a, b in runs_of(ink_columns(image), gap)]
 
 
 def _for_reading(image, scale):

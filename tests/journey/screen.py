@@ -32,19 +32,7 @@ def wait_counts(session, count=None, selected=None, timeout=20):
 
 
 def _light_runs(pixels, width, row, threshold=200, gap=14):
-    runs, start, last, blank = [], None, 0, 0
-    for c in range(width + gap + 1):
-        light = c < width and pixels[c, row] > threshold
-        if light:
-            if start is None:
-                start = c
-            last, blank = c, 0
-        elif start is not None:
-            blank += 1
-            if blank >= gap:
-                runs.append((start, last))
-                start = None
-    return runs
+    return desktop.runs_of((pixels[c, row] > threshold for c in range(width)), gap)
 
 
 def position_labels(session, expected=9):

@@ -308,6 +308,18 @@ def _cell_text(value):
 
 # ---- exporting
 
+def _remove_namesakes(pathname):
+    """Removes every file beside pathname with its stem, so that a file the
+    program writes under another extension is never an old one; answers the
+    folder and the stem."""
+    folder = os.path.dirname(pathname)
+    stem = os.path.splitext(os.path.basename(pathname))[0]
+    for name in os.listdir(folder):
+        if os.path.splitext(name)[0] == stem:
+            os.remove(os.path.join(folder, name))
+    return folder, stem
+
+
 def export_script_table(session, pathname):
     return export_table(session, pathname, "Script")
 
@@ -319,11 +331,7 @@ def export_table(session, pathname, table):
     kind = os.path.splitext(pathname)[1].lower()
     if kind not in (".txt", ".csv", ".xlsx"):
         raise StepFailure("a table is exported to .txt, .csv or .xlsx, not %r" % pathname)
-    folder = os.path.dirname(pathname)
-    stem = os.path.splitext(os.path.basename(pathname))[0]
-    for name in os.listdir(folder):
-        if os.path.splitext(name)[0] == stem:
-            os.remove(os.path.join(folder, name))
+    folder, stem = _remove_namesakes(pathname)
 
     known = set(desktop.window_ids())
     session.choose("File", "Export", "Export any window...")
@@ -374,11 +382,7 @@ def export_table(session, pathname, table):
 def export_show_tables(session, pathname):
     if not pathname.lower().endswith(".txt"):
         raise StepFailure("the show's tables are exported to a .txt file here, not %r" % pathname)
-    folder = os.path.dirname(pathname)
-    stem = os.path.splitext(os.path.basename(pathname))[0]
-    for name in os.listdir(folder):
-        if os.path.splitext(name)[0] == stem:
-            os.remove(os.path.join(folder, name))
+    folder, stem = _remove_namesakes(pathname)
     known = set(desktop.window_ids())
     asked = len(session.dialogs_asked())
     session.answer_dialog(pathname)
