@@ -7,6 +7,7 @@ import os
 import re
 import subprocess
 import time
+from io import BytesIO
 
 from PIL import Image
 
@@ -201,7 +202,6 @@ def screenshot(path=None):
     data = _completed(["sh", "-c", "xwd -root -silent | convert xwd:- png:-"], 60).stdout
     if not data:
         raise StepFailure("no screenshot could be taken")
-    from io import BytesIO
     image = Image.open(BytesIO(data)).convert("RGB")
     if path:
         image.save(path)
@@ -269,14 +269,16 @@ def _for_reading(image, scale):
     return grey.resize((image.width * scale, image.height * scale))
 
 
+def _png_for_reading(image, scale):
+    data = BytesIO()
+    _for_reading(image, scale).save(data, "PNG")
+    return data.getvalue()
+
+
 def read_text(image, scale=3, line=True):
     """The words tesseract reads in the image (one line of text when line)."""
-    from io import BytesIO
-    big = _for_reading(image, scale)
-    data = BytesIO()
-    big.save(data, "PNG")
     argv = ["tesseract", "stdin", "stdout"] + (["--psm", "7"] if line else [])
-    done = _completed(argv, 60, input=data.getvalue(), env=_ONE_THREAD)
+    done = _completed(argv, 60, input=_png_for_reading(image, scale), env=_ONE_THREAD)
     return done.stdout.decode("utf-8", "replace").strip()
 
 
@@ -296,12 +298,8 @@ def reads_as(text, label):
 def words(image, scale=2):
     """The words tesseract finds in the image: (text, x, y, w, h) in the
     image's own pixels."""
-    from io import BytesIO
-    big = _for_reading(image, scale)
-    data = BytesIO()
-    big.save(data, "PNG")
-    done = _completed(["tesseract", "stdin", "stdout", "--psm", "11", "tsv"], 60, input=data.getvalue(),
-                      env=_ONE_THREAD)
+    done = _completed(["tesseract", "stdin", "stdout", "--psm", "11", "tsv"], 60,
+                      input=_png_for_reading(image, scale), env=_ONE_THREAD)
     found = []
     for line in done.stdout.decode("utf-8", "replace").splitlines()[1:]:
         cells = line.split("\t")

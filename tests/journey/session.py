@@ -130,8 +130,12 @@ class Session:
         return desktop.title_of(self.window)
 
     def wait_title(self, predicate, what, timeout=30):
-        return wait_for(what, lambda: predicate(self.title()) or (_ for _ in ()).throw(NotYet("title %r" % self.title())),
-                        timeout)
+        def probe():
+            title = self.title()
+            if not predicate(title):
+                raise NotYet("title %r" % title)
+            return title
+        return wait_for(what, probe, timeout)
 
     def kill(self):
         if self.process and self.process.poll() is None:

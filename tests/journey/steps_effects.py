@@ -20,6 +20,16 @@ DRAGGED_TO = 16.0
 BURSTS_FROM = 5.0
 
 
+def near(seconds, wanted, within):
+    """seconds when it lies within `within` of wanted, else None (one clock
+    reading, checked and answered)."""
+    return seconds if abs(seconds - wanted) < within else None
+
+
+def at_least(seconds, least):
+    return seconds if seconds >= least else None
+
+
 def chooser(session):
     for window in desktop.window_ids():
         if desktop.title_of(window) == "Choose effect":
@@ -76,7 +86,7 @@ def effects(session):
     x0, per_second, ruler_y = wait_for("the timeline's ruler", lambda: screen.timeline(session), 10)
     desktop.click(x0 + ADDED_AT * per_second, ruler_y + 3)
     at = wait_for("the time cursor moved near %.0f s" % ADDED_AT,
-                  lambda: abs(screen.clock(session) - ADDED_AT) < 0.5 and screen.clock(session), 10)
+                  lambda: near(screen.clock(session), ADDED_AT, 0.5), 10)
     window, geometry = open_chooser(session)
     desktop.type_text(FILTERED)
 
@@ -129,7 +139,7 @@ def play(session):
     wait_for("the play clock running", lambda: screen.play_clock(session) is not None, 10)
     # The first bursts break a little after the peonies' event time.
     start = wait_for("the play clock past the first bursts",
-                     lambda: screen.play_clock(session) >= BURSTS_FROM and screen.play_clock(session), 20)
+                     lambda: at_least(screen.play_clock(session), BURSTS_FROM), 20)
     # Three screenshots at least a second apart, each waited for until it
     # differs from the one before: a busy machine draws fewer frames, but a
     # playing show keeps changing its sky.
