@@ -23,7 +23,7 @@
 #include "app/collections/vey_parts_registry.h"
 #include "app/core/vey_app_factories.h"
 #include "app/network/vey_sync_manager.h"
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
 #include "bench_app_support.h"
 #include "bench_timing.h"

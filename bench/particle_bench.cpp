@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "k/files/k_posix_files.h"
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
 #include "render/definitions/vey_particle_definition.h"

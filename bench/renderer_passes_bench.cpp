@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "k/platform/k_gl_census.h"
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_census.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
 #include "render/gl/k_fbo_info.h"

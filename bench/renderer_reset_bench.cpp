@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
 #include "render/proxy/k_render_object_cache.h"

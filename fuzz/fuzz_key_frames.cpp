@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/show/vey_camera_interpolator.h"
+#include "app/show/camera/vey_camera_interpolator.h"
 #include "u/text/u_string.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

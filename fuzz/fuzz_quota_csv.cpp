@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/show/vey_show_quotas.h"
+#include "app/show/parts/vey_show_quotas.h"
 #include "k/files/k_file.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"

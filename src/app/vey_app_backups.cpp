@@ -3,7 +3,7 @@
 // cache asks of the application (the renderer, the tables to redraw).
 #include "app/icons/vey_icon_renderer.h"
 #include "app/popups/vey_transient_windows.h"
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"

@@ -9,7 +9,7 @@
 #include "app/vey_app.h"
 #include "k/dialog/k_dialog_form.h"
 #include "k/files/k_app_folders.h"
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_platform_api.h"
 #include "k/session/k_session_log.h"
 #include "u/array/u_array.h"

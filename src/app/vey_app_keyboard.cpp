@@ -2,7 +2,7 @@
 // being edited, window cycling with control+Tab, the timeline zoom keys,
 // and the shortcut table with its two-key chords, which turns keys into the
 // actions of menu items.
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"

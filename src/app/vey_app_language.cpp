@@ -2,7 +2,7 @@
 // collection to another language's table, and installing or updating a
 // translator's file.
 #include "app/addressing/vey_translation_files.h"
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
 #include "k/dialog/k_ui_context.h"

@@ -5,7 +5,7 @@
 
 #include "app/core/vey_app_factories.h"
 #include "app/partsimport/vey_import_parts_job.h"
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/vey_app.h"
 #include "k/platform/k_platform_api.h"
 #include "u/value/u_intern.h"

@@ -11,7 +11,7 @@
 #include "app/menus/vey_session_menus.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/session/vey_edit_session.h"
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_parts_facet_filter.h"
 #include "app/show/vey_per_show_settings.h"

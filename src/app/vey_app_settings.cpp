@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/vey_app.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_folders.h"
-#include "k/platform/k_gl_context.h"
 #include "k/platform/k_message_box.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"

@@ -12,7 +12,7 @@
 #include "app/model/vey_model_loader.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/session/vey_edit_session.h"
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/sound/vey_song_import.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"

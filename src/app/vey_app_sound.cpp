@@ -4,7 +4,7 @@
 // the interface sounds forwarded to the GUI services.
 #include <algorithm>
 
-#include "app/show/vey_camera_controller.h"
+#include "app/show/camera/vey_camera_controller.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/sound/vey_group_recording.h"

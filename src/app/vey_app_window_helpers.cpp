@@ -7,7 +7,7 @@
 #include "app/popups/vey_transient_host_api.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/session/vey_edit_session.h"
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/popups/vey_transient_windows.h"
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_message_box.h"
 #include "k/platform/k_platform_api.h"
 #include "k/text/k_number_text.h"

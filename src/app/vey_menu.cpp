@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "app/vey.h"
-#include "k/platform/k_desktop_platform.h"
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_desktop_platform.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
 #include "u/text/u_test_runners.h"

@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "k/platform/desktop/k_serial_port_tools.h"
 #include "k/platform/k_job.h"
-#include "k/platform/k_serial_port_tools.h"
 
 class K_platformApi;
 

@@ -1,6 +1,6 @@
 // The console program reads the parser's shipped vocabulary for its
 // self-tests through the desktop platform on the application folder.
-#include "k/platform/k_desktop_platform.h"
+#include "k/platform/desktop/k_desktop_platform.h"
 #include "vdl/vdl_shipped_vocabulary.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // its title and its visibility.
 #include "app/vey_window_joist.h"
 
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"

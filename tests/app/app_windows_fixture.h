@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/vey_app.h"
 #include "k/api/k_capability_apis.h"
 #include "k/dom/k_dom_api.h"

@@ -10,8 +10,8 @@
 
 #include "app/show/vey_edit_session_api.h"
 #include "app_windows_fixture.h"
-#include "k/platform/k_dice_bag.h"
 #include "k/platform/k_ui_sound_player_api.h"
+#include "k/platform/support/k_dice_bag.h"
 #include "show/show_doubles.h"
 #include "u/value/u_object_api.h"
 

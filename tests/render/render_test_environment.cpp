@@ -4,7 +4,7 @@
 // product's own Catch cases included.
 #include <stdlib.h>
 
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_platform_services.h"
 
 namespace {

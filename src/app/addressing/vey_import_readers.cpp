@@ -13,7 +13,7 @@
 #include "k/files/k_gzip.h"
 #include "k/files/k_safe_save.h"
 #include "k/files/k_zip_image.h"
-#include "k/platform/k_access_databases.h"
+#include "k/platform/desktop/k_access_databases.h"
 #include "k/platform/k_platform_api.h"
 #include "k/text/k_number_text.h"
 #include "k/text/k_translate.h"

@@ -5,7 +5,7 @@
 #include "app/addressing/vey_arrangement.h"
 #include "app/addressing/vey_galaxis_import.h"
 #include "app/addressing/vey_part_templates.h"
-#include "k/platform/k_desktop_platform.h"
+#include "k/platform/desktop/k_desktop_platform.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_self_test_checks.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/collections/vey_parts_registry.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_app_api.h"
-#include "app/show/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"

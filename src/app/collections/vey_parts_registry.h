@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "u/value/u_val.h"
 
 class K_table;

@@ -16,7 +16,7 @@
 #include "app/export/vey_exporter_self_test_support.h"
 #include "app/show/vey_show_functions.h"
 #include "k/platform/k_null_platform.h"
-#include "k/platform/k_self_test_support.h"
+#include "k/platform/support/k_self_test_support.h"
 #include "os/os_files.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"

@@ -2,8 +2,8 @@
 #include "app/movies/vey_show_frame_scene.h"
 
 #include "app/core/vey_app_factories.h"
-#include "app/show/vey_camera_controller.h"
-#include "app/show/vey_camera_interpolator.h"
+#include "app/show/camera/vey_camera_controller.h"
+#include "app/show/camera/vey_camera_interpolator.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "render/models/k_render_scene_defaults.h"

@@ -11,7 +11,7 @@
 
 #include "app/collections/vey_parts_files.h"
 #include "app/network/vey_sync_manager.h"
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "k/files/k_file.h"
 #include "u/array/u_array.h"
 #include "u/value/u_intern.h"

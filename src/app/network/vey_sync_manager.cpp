@@ -2,7 +2,7 @@
 // unsaved edits.
 #include "app/network/vey_sync_manager.h"
 
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "u/array/u_array.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"

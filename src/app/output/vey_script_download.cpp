@@ -6,8 +6,8 @@
 
 #include "app/output/vey_file_outputs.h"
 #include "k/files/k_file_dialogs.h"
+#include "k/platform/desktop/k_serial_port_tools.h"
 #include "k/platform/k_platform_api.h"
-#include "k/platform/k_serial_port_tools.h"
 #include "k/text/k_translate.h"
 #include "u/value/u_symbols.h"
 

@@ -5,7 +5,7 @@
 #include "app/partsimport/vey_import_parts_job.h"
 #include "app/partsimport/vey_import_table.h"
 #include "app/partsimport/vey_parts_import.h"
-#include "k/platform/k_desktop_platform.h"
+#include "k/platform/desktop/k_desktop_platform.h"
 #include "k/platform/k_platform_api.h"
 #include "u/array/u_array.h"
 #include "u/base/u_unit_test.h"

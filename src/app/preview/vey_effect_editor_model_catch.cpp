@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/preview/vey_effect_editor_model.h"
-#include "k/platform/k_desktop_platform.h"
+#include "k/platform/desktop/k_desktop_platform.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
 #include "render/definitions/vey_particle_services.h"

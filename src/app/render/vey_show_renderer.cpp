@@ -11,7 +11,7 @@
 #include "k/files/k_file_val_provider.h"
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
-#include "k/platform/k_vector_values.h"
+#include "k/platform/support/k_vector_values.h"
 #include "render/definitions/vey_launch_def_compiler.h"
 #include "render/definitions/vey_particle_definition.h"
 #include "render/definitions/vey_particle_definition_builder.h"

@@ -2,8 +2,8 @@
 // translated heading.
 #include "app/session/vey_edit_session.h"
 
+#include "app/show/parts/vey_part_columns.h"
 #include "app/show/vey_app_api.h"
-#include "app/show/vey_part_columns.h"
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
 #include "u/value/u_symbols.h"

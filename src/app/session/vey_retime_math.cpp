@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "k/platform/k_dice_bag.h"
+#include "k/platform/support/k_dice_bag.h"
 
 namespace Vey_retimeMath {
 

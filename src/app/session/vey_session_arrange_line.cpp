@@ -15,7 +15,7 @@
 #include "app/addressing/vey_point_rounding.h"
 #include "app/session/vey_edit_session.h"
 #include "app/session/vey_session_geometry_support.h"
-#include "app/show/vey_camera_controller.h"
+#include "app/show/camera/vey_camera_controller.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_table_templates.h"

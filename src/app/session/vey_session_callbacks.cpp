@@ -5,9 +5,9 @@
 // the hovered cell the effect previewer reads, and the notices of selection
 // and data changes passed on to the show or the collection.
 #include "app/session/vey_edit_session.h"
+#include "app/show/camera/vey_camera_controller.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_app_api.h"
-#include "app/show/vey_aux_parts.h"
-#include "app/show/vey_camera_controller.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/session/vey_edit_session.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_app_api.h"
-#include "app/show/vey_aux_parts.h"
 #include "app/show/vey_layout_gui.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/session/vey_edit_session.h"
-#include "app/show/vey_camera_controller.h"
+#include "app/show/camera/vey_camera_controller.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/session/vey_edit_session.h"
+#include "app/show/parts/vey_part_row_maps.h"
 #include "app/show/vey_app_api.h"
-#include "app/show/vey_part_row_maps.h"
 #include "app/show/vey_show_neighbours.h"
 #include "k/table/k_table.h"
 #include "k/text/k_time_text.h"

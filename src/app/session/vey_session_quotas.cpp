@@ -8,8 +8,8 @@
 
 #include "app/session/vey_edit_session.h"
 #include "app/session/vey_undo_step_scope.h"
-#include "app/show/vey_part_columns.h"
-#include "app/show/vey_part_row_maps.h"
+#include "app/show/parts/vey_part_columns.h"
+#include "app/show/parts/vey_part_row_maps.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/files/k_file.h"

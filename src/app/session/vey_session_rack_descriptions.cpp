@@ -13,7 +13,7 @@
 #include "app/addressing/racks/vey_rack_layout.h"
 #include "app/session/vey_edit_session.h"
 #include "app/session/vey_rack_form_values.h"
-#include "app/show/vey_part_row_maps.h"
+#include "app/show/parts/vey_part_row_maps.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
 #include "u/text/u_format.h"

@@ -13,8 +13,8 @@
 
 #include "app/session/vey_edit_session.h"
 #include "app/session/vey_session_print_scopes.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_app_api.h"
-#include "app/show/vey_aux_parts.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dialog/k_ui_context.h"

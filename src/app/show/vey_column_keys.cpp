@@ -1,6 +1,6 @@
 // The classes of column keys a template's columns fall into, and the key
 // sets derived from a template (vey_part_columns.h).
-#include "app/show/vey_part_columns.h"
+#include "app/show/parts/vey_part_columns.h"
 #include "u/array/u_array.h"
 #include "u/value/u_symbols.h"
 

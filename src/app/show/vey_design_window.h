@@ -4,7 +4,7 @@
 // destroys it.
 #pragma once
 
-#include "app/show/vey_camera_controller.h"
+#include "app/show/camera/vey_camera_controller.h"
 #include "app/show/vey_show_command_neighbours.h"
 #include "u/value/u_val.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "app/show/vey_part_columns.h"
+#include "app/show/parts/vey_part_columns.h"
 #include "app/show/vey_show.h"
 #include "u/value/u_symbols.h"
 

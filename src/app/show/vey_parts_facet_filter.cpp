@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
+#include "app/show/parts/vey_parts_choice_terms.h"
 #include "app/show/vey_edit_session_api.h"
-#include "app/show/vey_parts_choice_terms.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/table/k_filter.h"

@@ -4,8 +4,8 @@
 // store, so that a show reaches it whatever session it was made with.
 #include <cstdint>
 
+#include "app/show/parts/vey_part_row_maps.h"
 #include "app/show/vey_edit_session_api.h"
-#include "app/show/vey_part_row_maps.h"
 #include "app/show/vey_table_templates.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"

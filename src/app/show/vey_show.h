@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "app/show/camera/vey_camera_interpolator.h"
 #include "app/show/overlay/vey_scene_overlay.h"
 #include "app/show/vey_app_api.h"
-#include "app/show/vey_camera_interpolator.h"
 #include "app/show/vey_parts_facet_filter.h"
 #include "app/show/vey_per_show_settings.h"
 #include "app/show/vey_represented_rows.h"

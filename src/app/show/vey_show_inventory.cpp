@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/show/parts/vey_show_quotas.h"
 #include "app/show/vey_show.h"
-#include "app/show/vey_show_quotas.h"
 #include "u/base/u_log.h"
 #include "u/text/u_format.h"
 #include "u/value/u_symbols.h"

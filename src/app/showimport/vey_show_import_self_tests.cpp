@@ -8,7 +8,7 @@
 
 #include "app/showimport/vey_show_tables_import.h"
 #include "k/files/k_file.h"
-#include "k/platform/k_desktop_platform.h"
+#include "k/platform/desktop/k_desktop_platform.h"
 #include "k/platform/k_platform_api.h"
 #include "u/array/u_array.h"
 #include "u/base/u_unit_test.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "k/platform/k_dice_bag.h"
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
+#include "k/platform/support/k_dice_bag.h"
 #include "k/sound/k_3d_sound_player.h"
 #include "k/sound/k_sound_player_api.h"
 #include "u/base/u_base.h"

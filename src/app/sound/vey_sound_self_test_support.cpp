@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/sound/vey_sound_player.h"
-#include "k/platform/k_dice_bag.h"
+#include "k/platform/support/k_dice_bag.h"
 
 std::vector<int> Vey_soundSelfTest::rowsOf(const Vey_soundPlayer& player, U_symbol* key, double pitch,
                                            uint32_t counter) {

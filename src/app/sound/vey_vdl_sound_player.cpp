@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/sound/vey_sound_player.h"
-#include "k/platform/k_dice_bag.h"
+#include "k/platform/support/k_dice_bag.h"
 #include "u/base/u_base.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"

@@ -17,7 +17,7 @@
 #include "k/platform/k_canvas_api.h"
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
-#include "k/platform/k_transform2d.h"
+#include "k/platform/support/k_transform2d.h"
 #include "k/window/k_printer_api.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"

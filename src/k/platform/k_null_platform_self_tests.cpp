@@ -9,8 +9,8 @@
 
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_null_timer.h"
-#include "k/platform/k_self_test_support.h"
-#include "k/platform/k_text_self_test_support.h"
+#include "k/platform/support/k_self_test_support.h"
+#include "k/platform/support/k_text_self_test_support.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_char.h"

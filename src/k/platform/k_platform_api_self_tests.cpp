@@ -12,7 +12,7 @@
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_null_timer.h"
 #include "k/platform/k_platform_api.h"
-#include "k/platform/k_self_test_support.h"
+#include "k/platform/support/k_self_test_support.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_self_test_checks.h"

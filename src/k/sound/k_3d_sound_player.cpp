@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "k/platform/k_dice_bag.h"
+#include "k/platform/support/k_dice_bag.h"
 #include "k/sound/k_sound_player_api.h"
 #include "u/math/u_math_scalar.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "k/platform/k_dice_bag.h"
+#include "k/platform/support/k_dice_bag.h"
 #include "k/sound/k_3d_sound_player.h"
 #include "k/sound/k_audiere_sound_player.h"
 #include "k/sound/k_sound_self_test_support.h"

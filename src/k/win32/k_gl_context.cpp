@@ -2,7 +2,7 @@
 // k_gl_context.h): the master GL context, the loader's per-call hooks, the
 // record of a failed GL start with its message, and the GL information and
 // object audit.
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 
 #include <glad/gl.h>
 
@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "k/platform/k_gl_census.h"
+#include "k/platform/desktop/k_gl_census.h"
 #include "k/platform/k_message_box.h"
 #include "k/platform/k_platform_services.h"
 #include "k/util/k_fireworks_util.h"

@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "k/platform/k_video_encoder_api.h"
+#include "k/platform/desktop/k_video_encoder_api.h"
 #include "u/value/u_val.h"
 
 struct AVCodecContext;

@@ -1,7 +1,7 @@
 // The desktop platform's entries of K_desktopPlatform, filled before main so
 // that every program linking this library reaches its platform, console and
 // dialogs without naming them.
-#include "k/platform/k_desktop_platform.h"
+#include "k/platform/desktop/k_desktop_platform.h"
 
 #include "k/win32/k_console.h"
 #include "k/win32/k_win32_file_dialogs.h"

@@ -5,7 +5,7 @@
 
 #include "k/dom/k_dom_api.h"
 #include "k/pixmap/k_kvg_renderer_api.h"
-#include "k/platform/k_self_test_support.h"
+#include "k/platform/support/k_self_test_support.h"
 #include "k/win32/k_win32_gdi_context.h"
 #include "k/win32/k_win32_gdi_window.h"
 #include "k/win32/k_win32_platform.h"

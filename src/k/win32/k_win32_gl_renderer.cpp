@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "k/files/k_file_val_provider.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_event_bus.h"
-#include "k/platform/k_gl_context.h"
 #include "k/util/k_fireworks_util.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/k_win32_window.h"

@@ -1,7 +1,7 @@
 // The Access calls through the bridge program.
 #include "k/win32/k_win32_mdb.h"
 
-#include "k/platform/k_access_databases.h"
+#include "k/platform/desktop/k_access_databases.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/script/u_procbridge.h"
 #include "u/text/u_reader.h"

@@ -14,8 +14,8 @@
 
 #include "k/platform/k_event_bus.h"
 #include "k/platform/k_pathname.h"
-#include "k/platform/k_self_test_support.h"
 #include "k/platform/k_timer_api.h"
+#include "k/platform/support/k_self_test_support.h"
 #include "k/util/k_fireworks_util.h"
 #include "k/win32/k_win32_menus.h"
 #include "k/win32/k_win32_platform.h"

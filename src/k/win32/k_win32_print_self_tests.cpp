@@ -7,7 +7,7 @@
 
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_platform_script_functions.h"
-#include "k/platform/k_self_test_support.h"
+#include "k/platform/support/k_self_test_support.h"
 #include "k/win32/k_win32_platform.h"
 #include "os/os_files.h"
 #include "u/base/u_unit_test.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "k/platform/k_self_test_support.h"
+#include "k/platform/support/k_self_test_support.h"
 #include "k/win32/k_win32_platform.h"
 #include "os/os_files.h"
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "k/platform/k_serial_port_tools.h"
+#include "k/platform/desktop/k_serial_port_tools.h"
 
 class K_serialDownload : public K_serialDownloadApi {
  public:

@@ -4,7 +4,7 @@
 // address is handed on; anything else answers error without starting a
 // program.
 #include "k/files/k_file.h"
-#include "k/platform/k_desktop_open.h"
+#include "k/platform/desktop/k_desktop_open.h"
 #include "k/platform/k_pathname.h"
 #include "k/win32/k_win32_platform.h"
 #include "os/os_files.h"

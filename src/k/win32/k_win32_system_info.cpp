@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/session/k_machine_record.h"
 #include "k/session/k_session_log.h"
 #include "k/win32/k_win32_platform.h"

@@ -3,7 +3,7 @@
 // and the UTF-16 and UTF-8 arithmetic the platform's edges rely on.
 #include <iterator>
 
-#include "k/platform/k_text_self_test_support.h"
+#include "k/platform/support/k_text_self_test_support.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/k_win32_self_test_support.h"
 #include "u/base/u_unit_test.h"

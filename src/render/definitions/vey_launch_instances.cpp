@@ -5,7 +5,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
-#include "k/platform/k_vector_values.h"
+#include "k/platform/support/k_vector_values.h"
 #include "render/particles/vey_particle_infos.h"
 #include "u/base/u_base.h"
 #include "u/base/u_log.h"

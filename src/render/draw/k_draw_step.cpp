@@ -3,7 +3,7 @@
 
 #include <glad/gl.h>
 
-#include "k/platform/k_vector_values.h"
+#include "k/platform/support/k_vector_values.h"
 #include "render/draw/k_renderer_pass_api.h"
 #include "render/gl/k_hot_reload_program.h"
 #include "render/gl/k_render_values.h"

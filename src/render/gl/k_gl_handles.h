@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "k/platform/k_gl_census.h"
+#include "k/platform/desktop/k_gl_census.h"
 
 // Kind: the handle's index into K::kGlObjectKinds (its registry).
 template <class Create, class Destroy, size_t Kind>

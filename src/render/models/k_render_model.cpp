@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "k/pixmap/k_argb.h"
-#include "k/platform/k_vector_values.h"
+#include "k/platform/support/k_vector_values.h"
 #include "render/models/mesh_mmap.h"
 #include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_proxy.h"

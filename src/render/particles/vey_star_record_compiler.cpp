@@ -7,7 +7,7 @@
 
 #include "k/files/k_file_val_provider.h"
 #include "k/platform/k_platform_api.h"
-#include "k/platform/k_vector_values.h"
+#include "k/platform/support/k_vector_values.h"
 #include "k/util/k_log_printf.h"
 #include "render/particles/vey_particle_static_data.h"
 #include "u/base/u_base.h"

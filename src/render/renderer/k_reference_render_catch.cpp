@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "k/files/k_posix_files.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_folders.h"
-#include "k/platform/k_gl_context.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
 #include "k/util/k_fireworks_util.h"

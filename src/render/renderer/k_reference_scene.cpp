@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "k/platform/k_platform_api.h"
-#include "k/platform/k_vector_values.h"
+#include "k/platform/support/k_vector_values.h"
 #include "render/definitions/vey_launch_def_compiler.h"
 #include "render/definitions/vey_particle_definition.h"
 #include "render/definitions/vey_particle_definition_builder.h"

@@ -5,8 +5,8 @@
 #include <glad/gl.h>
 
 #include "k/files/k_file_val_provider.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_event_bus.h"
-#include "k/platform/k_gl_context.h"
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "k/files/k_file_val_provider.h"
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_pathname.h"
 #include "render/draw/k_draw_step.h"
 #include "render/gl/k_fbo_info.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "k/files/k_file_val_provider.h"
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_platform_api.h"
-#include "k/platform/k_vector_values.h"
+#include "k/platform/support/k_vector_values.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_render_values.h"
 #include "render/models/k_render_scene_defaults.h"

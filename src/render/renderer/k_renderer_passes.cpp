@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "k/files/k_file_val_provider.h"
-#include "k/platform/k_gl_context.h"
-#include "k/platform/k_vector_values.h"
+#include "k/platform/desktop/k_gl_context.h"
+#include "k/platform/support/k_vector_values.h"
 #include "k/util/k_log_printf.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_gl_handles.h"

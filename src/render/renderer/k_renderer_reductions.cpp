@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "k/files/k_file_val_provider.h"
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/util/k_fireworks_util.h"
 #include "k/util/k_log_printf.h"
 #include "render/gl/k_fbo_info.h"

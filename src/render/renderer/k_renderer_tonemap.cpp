@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "k/files/k_file_val_provider.h"
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_gl_handles.h"
 #include "render/gl/k_hot_reload_program.h"

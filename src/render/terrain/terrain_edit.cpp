@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "k/platform/k_dice_bag.h"
+#include "k/platform/support/k_dice_bag.h"
 #include "render/terrain/terrain_mesh.h"
 #include "u/base/u_base.h"
 

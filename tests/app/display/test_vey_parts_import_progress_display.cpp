@@ -13,7 +13,7 @@
 
 #include "app/collections/vey_collections_install.h"
 #include "app/core/vey_app_factories.h"
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "app/vey_app.h"
 #include "app/vey_app_parts_importer.h"
 #include "app/vey_script_startup.h"

@@ -20,9 +20,9 @@
 
 #include "app/render/vey_show_renderer.h"
 #include "host_frame_checks.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_folders.h"
-#include "k/platform/k_gl_context.h"
 #include "k/platform/k_platform_services.h"
 #include "k/win32/display/display_test_support.h"
 #include "k/win32/gl_test_support.h"

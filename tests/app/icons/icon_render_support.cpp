@@ -1,7 +1,7 @@
 // The renderer's start-up for the icon render test (see icon_render_support.h).
 #include "icon_render_support.h"
 
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
 #include "render/definitions/vey_particle_services.h"

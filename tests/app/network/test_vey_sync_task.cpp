@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/network/vey_sync_manager.h"
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "k/http_test_server.h"
 #include "k/session/k_http_request.h"
 #include "test_support.h"

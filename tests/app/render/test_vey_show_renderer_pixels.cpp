@@ -19,7 +19,7 @@
 
 #include "app/render/vey_show_renderer.h"
 #include "authored_sky.h"
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_platform_services.h"
 #include "k/util/k_fireworks_util.h"
 #include "render/gl/k_fbo_info.h"

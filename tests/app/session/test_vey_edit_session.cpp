@@ -12,7 +12,7 @@
 
 #include "app/addressing/vey_table_phrase.h"
 #include "app/session/vey_edit_session.h"
-#include "app/show/vey_part_columns.h"
+#include "app/show/parts/vey_part_columns.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dom/k_dom_api.h"

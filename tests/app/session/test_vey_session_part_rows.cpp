@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "app/show/vey_part_row_maps.h"
+#include "app/show/parts/vey_part_row_maps.h"
 #include "app/show/vey_table_templates.h"
 #include "session/real_show_fixture.h"
 #include "u/value/u_intern.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/session/vey_edit_session.h"
-#include "app/show/vey_aux_parts.h"
+#include "app/show/parts/vey_aux_parts.h"
 #include "k/dialog/k_ui_context.h"
 #include "k/dom/k_dom_api.h"
 #include "k/table/k_row_store_api.h"

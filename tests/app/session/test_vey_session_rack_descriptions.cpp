@@ -10,7 +10,7 @@
 #include "app/addressing/racks/vey_rack_description.h"
 #include "app/addressing/racks/vey_rack_layout.h"
 #include "app/session/vey_edit_session.h"
-#include "app/show/vey_part_row_maps.h"
+#include "app/show/parts/vey_part_row_maps.h"
 #include "k/text/k_number_text.h"
 #include "show/show_doubles.h"
 #include "test_support.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/show/vey_part_row_maps.h"
+#include "app/show/parts/vey_part_row_maps.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dialog/k_dialog_window.h"
 #include "k/dom/k_dom_api.h"

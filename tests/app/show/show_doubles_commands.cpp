@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/addressing/vey_firing_catalogue.h"
-#include "app/show/vey_part_columns.h"
+#include "app/show/parts/vey_part_columns.h"
 #include "app/vey_render_model_object.h"
 #include "show_doubles.h"
 #include "test_support.h"

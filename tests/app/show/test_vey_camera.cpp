@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/show/vey_camera_controller.h"
-#include "app/show/vey_camera_interpolator.h"
+#include "app/show/camera/vey_camera_controller.h"
+#include "app/show/camera/vey_camera_interpolator.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/show/vey_part_columns.h"
+#include "app/show/parts/vey_part_columns.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/value/u_intern.h"

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/show/vey_show_quotas.h"
+#include "app/show/parts/vey_show_quotas.h"
 #include "k/files/k_file.h"
 #include "show_doubles.h"
 #include "test_support.h"

@@ -11,7 +11,7 @@
 #include "app/sound/vey_sound_player.h"
 #include "app/sound/vey_sound_self_test_support.h"
 #include "app/sound/vey_vdl_sound_player.h"
-#include "k/platform/k_dice_bag.h"
+#include "k/platform/support/k_dice_bag.h"
 #include "k/sound/k_sound_self_test_support.h"
 #include "u/base/u_log.h"
 #include "u/text/u_reader.h"

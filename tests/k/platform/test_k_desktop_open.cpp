@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "k/platform/k_desktop_open.h"
+#include "k/platform/desktop/k_desktop_open.h"
 #include "k_test_support.h"
 
 TEST_CASE("Only http, https and file addresses may be opened", "[desktopOpen]") {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "k/platform/k_dice_bag.h"
+#include "k/platform/support/k_dice_bag.h"
 
 namespace {
 constexpr uint32_t kSize = K_diceBag::kTableSize;

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "k/platform/k_gl_census.h"
+#include "k/platform/desktop/k_gl_census.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
 #include "u/value/u_intern.h"

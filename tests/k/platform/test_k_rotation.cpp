@@ -5,7 +5,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
-#include "k/platform/k_rotation.h"
+#include "k/platform/support/k_rotation.h"
 
 namespace {
 

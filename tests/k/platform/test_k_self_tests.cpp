@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "k/platform/k_dice_bag.h"
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_platform_api.h"
-#include "k/platform/k_self_test_support.h"
-#include "k/platform/k_transform2d.h"
+#include "k/platform/support/k_dice_bag.h"
+#include "k/platform/support/k_self_test_support.h"
+#include "k/platform/support/k_transform2d.h"
 #include "k/text/k_string_self_tests.h"
 #include "u/self_test_table.h"
 

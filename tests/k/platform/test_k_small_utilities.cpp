@@ -2,7 +2,7 @@
 #include <catch.hpp>
 
 #include "k/platform/k_release_and_clear.h"
-#include "k/platform/k_transform2d.h"
+#include "k/platform/support/k_transform2d.h"
 
 namespace {
 

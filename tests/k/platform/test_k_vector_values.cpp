@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "k/platform/k_vector_values.h"
+#include "k/platform/support/k_vector_values.h"
 #include "k_test_support.h"
 
 TEST_CASE("Native values become arrays of their components", "[vectorValues]") {

@@ -17,7 +17,7 @@
 #include <catch.hpp>
 
 #include "child_process.h"
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_message_box.h"
 #include "k/platform/k_platform_services.h"
 #include "k/util/log_lines.h"

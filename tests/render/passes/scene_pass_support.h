@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 #include "k/util/k_fireworks_util.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_hot_reload_program.h"

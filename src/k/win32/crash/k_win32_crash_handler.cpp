@@ -9,7 +9,7 @@
 #include <exception>
 #include <string>
 
-#include "k/platform/k_crash_report.h"
+#include "k/platform/desktop/k_crash_report.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_api.h"
 #include "k/session/k_session_log.h"

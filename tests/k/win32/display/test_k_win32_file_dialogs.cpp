@@ -12,7 +12,7 @@
 
 #include "display_test_support.h"
 #include "k/platform/k_platform_services.h"
-#include "k/platform/k_self_test_support.h"
+#include "k/platform/support/k_self_test_support.h"
 #include "k/win32/k_win32_file_dialogs.h"
 
 namespace {

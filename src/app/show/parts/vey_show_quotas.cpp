@@ -1,4 +1,4 @@
-#include "app/show/vey_show_quotas.h"
+#include "app/show/parts/vey_show_quotas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The GL context's own text; everything that reaches the window system is
 // the desktop platform's (k/win32/k_gl_context.cpp).
-#include "k/platform/k_gl_context.h"
+#include "k/platform/desktop/k_gl_context.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // 2D transforms: [angle tx ty scale] arrays mapping points, angles and
 // lengths, and back.
-#include "k/platform/k_transform2d.h"
+#include "k/platform/support/k_transform2d.h"
 
 #include <cmath>
 #include <numbers>

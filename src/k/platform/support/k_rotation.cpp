@@ -1,5 +1,5 @@
 // Rotation of a three-float vector about a unit axis (Rodrigues' formula).
-#include "k/platform/k_rotation.h"
+#include "k/platform/support/k_rotation.h"
 
 #include <cmath>
 #include <glm/geometric.hpp>

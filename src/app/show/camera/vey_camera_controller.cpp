@@ -1,5 +1,5 @@
 // The design view's camera aim (see vey_camera_controller.h).
-#include "app/show/vey_camera_controller.h"
+#include "app/show/camera/vey_camera_controller.h"
 
 #include <cmath>
 

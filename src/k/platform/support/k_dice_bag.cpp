@@ -1,5 +1,5 @@
 // The dice bag's tables and draws.
-#include "k/platform/k_dice_bag.h"
+#include "k/platform/support/k_dice_bag.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The movie writer's maker, filled by the platform library that encodes.
-#include "k/platform/k_video_encoder_api.h"
+#include "k/platform/desktop/k_video_encoder_api.h"
 
 K_videoEncoderApi::Maker& K_videoEncoderApi::maker() {
   static Maker installed;

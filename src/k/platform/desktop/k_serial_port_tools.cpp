@@ -1,5 +1,5 @@
 // The process's serial port tools, filled by the platform library that has them.
-#include "k/platform/k_serial_port_tools.h"
+#include "k/platform/desktop/k_serial_port_tools.h"
 
 K_serialPortTools& K_serialPortTools::installed() {
   static K_serialPortTools table;

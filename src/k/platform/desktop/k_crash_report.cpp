@@ -1,5 +1,5 @@
 // The process's crash report, filled by the platform library that handles crashes.
-#include "k/platform/k_crash_report.h"
+#include "k/platform/desktop/k_crash_report.h"
 
 #include <cstdlib>
 

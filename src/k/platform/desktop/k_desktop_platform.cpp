@@ -1,5 +1,5 @@
 // The process's desktop platform, filled by the platform library that has one.
-#include "k/platform/k_desktop_platform.h"
+#include "k/platform/desktop/k_desktop_platform.h"
 
 K_desktopPlatform& K_desktopPlatform::installed() {
   static K_desktopPlatform table;

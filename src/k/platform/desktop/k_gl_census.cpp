@@ -1,5 +1,5 @@
 // The OpenGL object census: ids probed from OpenGL and the holders' registries.
-#include "k/platform/k_gl_census.h"
+#include "k/platform/desktop/k_gl_census.h"
 
 #include "u/array/u_array.h"
 #include "u/base/u_base.h"

@@ -1,12 +1,12 @@
 // The camera path of a show's key frames (see vey_camera_interpolator.h).
-#include "app/show/vey_camera_interpolator.h"
+#include "app/show/camera/vey_camera_interpolator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "app/addressing/vey_show_arithmetic.h"
-#include "app/show/vey_camera_controller.h"
+#include "app/show/camera/vey_camera_controller.h"
 #include "app/show/vey_show_functions.h"
 #include "app/show/vey_show_tables_text.h"
 #include "k/files/k_file.h"

@@ -1,7 +1,7 @@
 // Built-in self-tests of the dice bag: the shape of each kind of draw over
 // whole runs of indexes. Each answers 0 when every expectation holds, else logs
 // what differed and answers 1.
-#include "k/platform/k_dice_bag.h"
+#include "k/platform/support/k_dice_bag.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
 #include "u/value/u_val.h"

@@ -1,12 +1,12 @@
 // Part maps as the parts tables store them (vey_part_row_maps.h).
-#include "app/show/vey_part_row_maps.h"
+#include "app/show/parts/vey_part_row_maps.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string_view>
 
-#include "app/show/vey_part_columns.h"
+#include "app/show/parts/vey_part_columns.h"
 #include "app/show/vey_table_templates.h"
 #include "u/array/u_array.h"
 #include "u/value/u_map.h"

@@ -1,5 +1,5 @@
 // Vector, orientation and colour conversions to and from values.
-#include "k/platform/k_vector_values.h"
+#include "k/platform/support/k_vector_values.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Starting the desktop's handler program without a shell.
-#include "k/platform/k_desktop_open.h"
+#include "k/platform/desktop/k_desktop_open.h"
 
 #include "os/os_process.h"
 #include "u/text/u_char.h"

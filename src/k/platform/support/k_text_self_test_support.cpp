@@ -1,5 +1,5 @@
 // The text checks both platforms' self-tests share.
-#include "k/platform/k_text_self_test_support.h"
+#include "k/platform/support/k_text_self_test_support.h"
 
 #include <cstring>
 #include <string>

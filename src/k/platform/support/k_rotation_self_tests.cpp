@@ -3,7 +3,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
-#include "k/platform/k_rotation.h"
+#include "k/platform/support/k_rotation.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
 #include "u/value/u_val.h"

@@ -1,5 +1,5 @@
 // The self-tests' scratch folder.
-#include "k/platform/k_self_test_support.h"
+#include "k/platform/support/k_self_test_support.h"
 
 #include <cstdio>
 #include <cstdlib>
