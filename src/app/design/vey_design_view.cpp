@@ -88,7 +88,7 @@ Vey_markerMesh Vey_markerMesh::build() {
 // ---- Construction and destruction -----------------------------------------------------------
 
 Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWindow* window)
-    : show_(show), app_(app), window_(window) {
+    : show_(show), app_(app), window_(window), drags_(*this, app, show), overlays_(*this, app, show) {
   // 1. and 2. The members' first values and the scene kept between frames.
   eventBusListeners_ = U_val::newArray();
   renderScene_ = newDefaultRenderScene();
@@ -99,7 +99,7 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
   camera_ = std::make_unique<Vey_cameraController>();
   camera_->setTarget(U_dvec3(0, 0, 0));
   // The hovered effect's label is the hover handling's.
-  setHoverLabelMaker(
+  overlays_.setHoverLabelMaker(
       [](Vey_designView* view, int32_t index, void*) {
         const std::vector<Vey_representedEvent*>* events = nullptr;
         int generation = 0;
@@ -137,12 +137,8 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
 
 Vey_designView::~Vey_designView() {
   autoFramePending_ = U_val();
-  for (LabelList* list : {&positionLabels_, &overlayLabels_, &flashLabels_, &statisticsLabels_, &presetLabels_,
-                          &groupLabels_, &hoverLabels_})
-    list->clear();
+  overlays_.releaseLabels();
   for (ButtonBar* bar : {&controlButtons_, &presetButtons_, &groupButtons_}) bar->clear();
-  if (labelCanvas_) labelCanvas_->release();
-  labelCanvas_ = nullptr;
   camera_.reset();
   if (objectMap_) {
     U_map::setObjectPointer(objectMap_, nullptr);
@@ -271,19 +267,11 @@ void Vey_designView::redrawIfTimeChanged() {
 
 void Vey_designView::tick(bool* outKeepTicking) {
   autoFrameStep(outKeepTicking);
-  if (!flashLabels_.empty()) {
-    expireFlashLabels();
+  if (!flashLabels().empty()) {
+    overlays_.expireFlashLabels();
     if (outKeepTicking) *outKeepTicking = true;
   }
   if (cursorOverStatistics_) redrawIfStatisticsHoverChanged();
-}
-
-void Vey_designView::setDrag(int32_t state, double pressX, double pressY, double currentX, double currentY,
-                             int32_t positionSid) {
-  dragState_ = state;
-  dragPress_[0] = pressX, dragPress_[1] = pressY;
-  dragCurrent_[0] = currentX, dragCurrent_[1] = currentY;
-  dragPositionSid_ = positionSid;
 }
 
 void Vey_designView::setSatelliteData(const U_val& value) {

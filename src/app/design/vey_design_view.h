@@ -6,21 +6,19 @@
 // on demand: requestRedraw marks the view's canvas node dirty, the document
 // renders, and the canvas calls the view back with updateCanvas.
 //
-// The frame is assembled in vey_design_view_frame.cpp, the view's own
-// drawing over the show in vey_design_view_overlays.cpp and the camera
-// commands and automatic framing in vey_design_view_camera.cpp; the
+// The frame is assembled in vey_design_view_frame.cpp and the camera
+// commands and automatic framing are in vey_design_view_camera.cpp; the
 // button bars in vey_design_view_buttons.cpp and _button_input.cpp, the
-// presets and groups behind the columns in _presets.cpp and _groups.cpp,
-// and the labels in _labels.cpp and _label_hits.cpp; the effects' flight
-// paths and their pick records in _trajectories.cpp; what lies under the
-// pointer in _picking.cpp and _effect_pick.cpp, the hover that follows it
-// in _hover.cpp, and walking, zooming and ground points in _walk.cpp. The
-// mouse events reach the view in _input.cpp, the drags they start are
-// recorded in _drag_starts.cpp and the developer's slider panel takes its
-// presses in _sliders.cpp. A drag's moves are in _drag_updates.cpp,
-// _effect_drags.cpp and _selection_rectangle.cpp, its release in
-// _drag_ends.cpp. The view lives exactly as long as its design window and
-// tolerates a missing document. UI thread only.
+// presets and groups behind the columns in _presets.cpp and _groups.cpp;
+// the effects' flight paths and their pick records in _trajectories.cpp;
+// what lies under the pointer in _picking.cpp and _effect_pick.cpp, the
+// hover that follows it in _hover.cpp, and walking, zooming and ground
+// points in _walk.cpp. The mouse events reach the view in _input.cpp and
+// the developer's slider panel takes its presses in _sliders.cpp. The view
+// owns the parts that stand apart: the drags the presses start
+// (Vey_designDrags) and what it draws over the show with its labels
+// (Vey_designOverlays). The view lives exactly as long as its design
+// window and tolerates a missing document. UI thread only.
 #pragma once
 
 #include <array>
@@ -31,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "app/design/vey_design_drags.h"
+#include "app/design/vey_design_overlays.h"
 #include "app/design/vey_design_view_drag_record.h"
 #include "app/design/vey_overlay_button.h"
 #include "app/design/vey_trajectory_pick_record.h"
@@ -88,40 +88,9 @@ class Vey_designView : public K_callbackHandlerApi,
     int32_t count_ = 0;
   };
 
-  // One text label over the picture (its texture made when its text
-  // changed): kind 1 anchored to a world point, 2 to a screen point (in
-  // pixels), 3 a statistics line, 4 a preset caption, 5 a group caption.
-  // Anchor: 1 left edge, 2 centred, 3 centred but never left of x = 8, 4
-  // right edge.
-  struct ToolTip {
-    int32_t kind = 2;
-    int32_t anchor = 1;
-    int32_t line = -1;
-    bool fixedSize = false;
-    int32_t textureWidth = 0;  // pixels of the text in the texture
-    int32_t textureHeight = 24;
-    double world[3] = {0, 0, 0};
-    double screenX = 0, screenY = 0;
-    double scale = 1;
-    bool scaleRelative = true;
-    double offsetX = 0, offsetY = 0;
-    double pixelOffsetX = 0, pixelOffsetY = 0;
-    int32_t sid = -1;
-    std::shared_ptr<RenderTexture2dProxy> renderTexture_;
-    // 1 when the labelled thing is selected (captions always): the later
-    // of two equally near 3D labels wins a hit only when selected.
-    int32_t selected = 0;
-    int32_t style = 1;  // colour scheme 1 to 8
-    bool notPickable = false;
-    int32_t presetSid = -1;    // a preset caption's preset
-    U_symbol* name = nullptr;  // a caption's button label
-    double created = 0;        // seconds of the platform clock
-    int32_t textHash = 0;
-    std::u16string text;  // at most kTextCapacity - 1 units, cut at a whole character
-    static constexpr uint32_t kTextCapacity = 128;
-    void setText(const char16_t* value);
-  };
-  using LabelList = std::vector<std::unique_ptr<ToolTip>>;
+  // The labels over the picture (Vey_designOverlays holds them).
+  using ToolTip = Vey_designOverlays::ToolTip;
+  using LabelList = Vey_designOverlays::LabelList;
   // One round icon button over the picture, in canvas pixels; placement 2
   // of the control bar is the positions lock.
   using OverlayButton = Vey_overlayButton;
@@ -184,7 +153,11 @@ class Vey_designView : public K_callbackHandlerApi,
   }
   uint8_t userCameraOverride() const { return userCameraOverride_; }
   void setUserCameraOverride(bool on) { userCameraOverride_ = on ? 1 : 0; }
-  int dragState() const { return dragState_; }
+  int dragState() const { return drags_.state(); }
+  // The drags the presses start; they own their state and record.
+  Vey_designDrags& drags() { return drags_; }
+  const Vey_designDrags& drags() const { return drags_; }
+  using DragRecord = Vey_viewDragRecord;
 
   // ---- Frames (vey_design_view_frame.cpp) ------------------------------------
   // One frame for the canvas's host: overlays brought up to date, the
@@ -280,7 +253,7 @@ class Vey_designView : public K_callbackHandlerApi,
   int setPointerMode(U_symbol* tool, bool silent);
   // The play button's light follows the application's playback.
   void refreshPlayButton();
-  bool isEffectPositionDragActive() const { return dragState_ == 4; }
+  bool isEffectPositionDragActive() const { return drags_.state() == 4; }
   // The context menu of a pick at the local point of the event: none for
   // anything without a context.
   void openPickContextMenu(const Vey_viewPick& pick, const PointerEvent& e);
@@ -307,35 +280,10 @@ class Vey_designView : public K_callbackHandlerApi,
   int32_t rotationWidgetSid() const { return rotationWidgetSid_; }
   int32_t clickedPresetCaption() const { return clickedPresetCaption_; }
   U_symbol* clickedGroupCaption() const { return clickedGroupCaption_; }
+  const double* debugMouse() const { return debugMouse_; }
   const double* debugMouseClick() const { return debugMouseClick_; }
   bool debugSlidersShown() const { return debugSlidersShown_ != 0; }
 
-  // ---- Drag starts (vey_design_view_drag_starts.cpp) -------------------------
-  // Points are canvas points (the press point the document's); each start
-  // enters its drag state and fills its part of the drag record.
-  void beginPositionDrag(const double* pressPoint, const double* localPoint, const double* canvasSize, bool shiftHeld,
-                         const double* canvasOrigin, int32_t sid, bool rotate, bool copyFirst, bool vertical,
-                         int32_t rotateAxis);
-  void beginModelDrag(const double* pressPoint, const double* localPoint, const double* canvasSize, bool shiftOrMode9,
-                      bool controlOrMode9, const U_dvec3& grabPoint, const double* canvasOrigin, int32_t sid);
-  void beginSelectionRectangle(const double* localPoint, const double* canvasSize, bool addToSelection);
-  // The effect part of the record from the represented event: its angles,
-  // its ring and its launch point. 1 when there is no such event.
-  int loadEffectDragRecord(int32_t sid);
-  // The ring an effect's angle drag turns it on (0 or 2 the tilt, 1 the
-  // pan) and its pan, tilt and spin; 1 without such an event.
-  int chooseRingAxis(double* outAngles, int32_t* outAxis, int32_t sid);
-  // The angle changes (pan, tilt) that bring the dragged effect to the point
-  // of its ring nearest the pointer; both 0 when no ring segment shows.
-  void angleFromRing(double* outChange, const double* angles, const double* pointer, const double* canvasSize);
-  // The ring of the dragged effect as the pointer follows it and its guide
-  // circle shows it, about the event's launch point.
-  Vey_dragGeometry::EffectRing effectDragRing(const Vey_representedEvent& event) const;
-  // The plain move of the selected positions by the pointer (drag plane
-  // through the start point; the model's frame when modelSid is not -1):
-  // the positions session's answer, 1 when there was nothing to do.
-  int positionMoveStep(const double* pointer, const double* canvasSize, const U_dvec3& eye, const U_fori& orientation,
-                       const U_dvec3& dragPlaneNormal, const U_dvec3& startPoint, int32_t modelSid, bool constrain);
   // The selections of the tables as the presses change them.
   bool positionSelected(int32_t sid);
   bool eventSelected(int32_t sid);
@@ -349,84 +297,6 @@ class Vey_designView : public K_callbackHandlerApi,
   // A press inside the canvas while the panel shows: a row's setting, or
   // one of the two corner boxes (random values, back to the file).
   void debugSliderPress(const double* localPoint, const double* canvasSize);
-
-  // ---- Camera drags and drag geometry (vey_design_view_camera_drags.cpp) ----
-  using DragRecord = Vey_viewDragRecord;
-  const DragRecord& dragRecord() const { return drag_; }
-  // Starts a camera drag (state 1) of the kind (1 orbit, 2 dolly, 3 pan, 4
-  // walk) from the camera as it is: points are canvas points, the pivot is
-  // the picked point under the press (onObject false: nothing picked).
-  void beginViewDrag(const U_dvec3& pivot, const double* pressPoint, const double* localPoint, const double* canvasSize,
-                     int32_t kind, bool onObject);
-  // The camera motions, from the record of the press: dx and dy are the
-  // pointer's move since the press over the canvas height.
-  void orbitDrag(double dx, double dy);
-  void panDrag(double dx, double dy, const double* localPoint);
-  void dollyDrag(double dy, const double* localPoint);
-  // The plane normals of a drag for the last frame's eye.
-  U_dvec3 dragPlaneNormal(const U_dvec3& point);
-  U_dvec3 panPlaneNormal(const U_fori& orientation);
-  // Metres of the per-show positionSnapToResolution; 0: no snapping.
-  double positionSnapStep();
-  // A point moved by a pointer movement (points) with the camera's axes.
-  U_dvec3 verticalOrPanOffset(const U_dvec3& point, double moveX, double moveY, bool vertical);
-
-  // ---- Drag moves and ends (vey_design_view_drag_updates.cpp) ---------------
-  // The per-move step of drag states 1 to 5 and 7, with the pointer's canvas
-  // point, the canvas size and the event's modifier bits.
-  void dragMoveStep(const double* localPoint, const double* canvasSize, int32_t modifiers);
-  // The release work of drag states 1 to 5 and 7 (the drag's end); the
-  // caller then returns the view to state 0.
-  void dragReleaseStep(const double* localPoint, int32_t modifiers);
-  // Each state's move step. The edit drags (2 to 5) start once the pointer
-  // is 2.5 points from the press (or leaves the canvas) and keep the whole
-  // drag as one undo step of their table: each move undoes the step before
-  // it and applies the total from the press. A drag whose table changed
-  // otherwise, or whose undo failed, ends.
-  void updateViewDrag(const double* localPoint, const double* canvasSize);
-  void updatePositionDrag(const double* localPoint, const double* canvasSize, int32_t modifiers);
-  void updateModelDrag(const double* localPoint, const double* canvasSize);
-  void updateEffectPositionDrag(const double* localPoint, const double* canvasSize);
-  void updateEffectAngleDrag(const double* localPoint, const double* canvasSize);
-  void updateSelectionRectangle(const double* localPoint, const double* canvasSize, int32_t modifiers);
-  // The ends of a release (vey_design_view_drag_ends.cpp): a drag that
-  // moved folds a duplication into its own undo step; one that did not is
-  // a click that narrows the selection to the pressed row.
-  void endEffectPositionDrag();
-  void endEffectAngleDrag();
-  void endItemDrag(int32_t state);
-  void endViewDrag(const double* localPoint, bool shift);
-  void endSelectionRectangle();
-  // The effect position drag gives the positions the selection they had
-  // when it started.
-  void restoreKeptPositionSelection();
-  // A drag ends early: state 0, the application's pointer drag let go, the
-  // cursor and hover refreshed at the point.
-  void endDragNow(const double* localPoint, const double* canvasSize);
-  // What the moves of the running drag keep beside its record.
-  struct DragProgress {
-    // The position drag's turn: the ring angle under the press, the snapped
-    // turn applied last, and the ring the pointer is on (0 none).
-    bool turnStarted = false;
-    double turnStartAngle = 0;
-    double turnApplied = 0;
-    int32_t turnZone = 0;
-    // Where the pointer turning the widget was last (canvas points).
-    bool turnPointerSet = false;
-    double turnPointer[2] = {0, 0};
-    // The effect-angle drag's offset applied last (pan, tilt).
-    double angleApplied[2] = {0, 0};
-    // The rectangle's positions and effects of its last move.
-    std::set<int32_t> rectanglePositions, rectangleEffects;
-    // The effect position drag: the positions selected when it started,
-    // which every move gives back (a new position arrives selected).
-    bool positionsKept = false;
-    std::set<int32_t> keptPositions;
-  };
-  const DragProgress& dragProgress() const { return dragProgress_; }
-  // For tests: the record as a press would fill it.
-  DragRecord& dragRecordForTest() { return drag_; }
-  void enterDragStateForTest(int32_t state) { enterDragState(state); }
 
   // ---- Special interaction modes and terrain tools (vey_design_view_terrain_tools.cpp)
   // In a special interaction mode a left click does something else than
@@ -462,21 +332,6 @@ class Vey_designView : public K_callbackHandlerApi,
   // at the press, the mountain radius of that point (mountainRadius), the
   // press point and the canvas size (canvas points).
   void recordTerrainPress(float groundHeight, int32_t toolDistance, const double* localPoint, const double* canvasSize);
-  // Applies the application's terrain tool (modes 1 to 7) where the pick
-  // ray of the press meets the level of the pressed ground, the centre
-  // rounded to whole metres within the site; nothing when it misses.
- private:
-  Vey_undoReplaceDrag editDrag_;
-  DragProgress dragProgress_;
-  // The edit drag's start and move rules on the table: the change runs with
-  // the total offset (zero at the start). false when the drag ended.
-  bool editDragStep(K_table* table, bool* started, bool copyFirst, int32_t* undoCount, const double* pressPoint,
-                    const double* localPoint, const double* canvasSize, const std::function<int(bool zero)>& change);
-  // The selected rows of the session's table duplicated (positions through
-  // the clipboard), with the sound operation.
-  void duplicateForDrag(int kind);
-
- public:
   // ---- Terrain tools (vey_design_view_terrain_tools.cpp) -------------------
   // Applies the active terrain tool (modes 1 to 7) at the ground point the
   // state-6 drag record holds.
@@ -503,22 +358,6 @@ class Vey_designView : public K_callbackHandlerApi,
   int32_t modeQuitPanelOpens_ = 0;
 
  public:
-  // ---- The view's drawing (vey_design_view_overlays.cpp) ---------------------
-  // Camera planes, fog, markers, selection rectangle, labels, buttons, the
-  // clock and the slider panel into the frame's scene (a map whose
-  // triangle3ds is a map).
-  void addOverlaysToScene(K_canvasApi* canvas, const U_val& renderSettings);
-  void addPositionMarkers(const U_val& renderSettings);
-  void addSelectionRectangle();
-  void addLabels(bool hideClock);
-  void addButtons(bool hideLock);
-  void addDebugSliders();
-  // Appends the rectangles of one label list to the array.
-  void appendLabelRects(const U_val& out, const LabelList& labels);
-  // Ok and the pixel rectangle (left, top, width, height) of a world label
-  // for the frame's camera; 1 when the anchor is behind the camera.
-  int placeLabel(const ToolTip& label, double* outRect);
-
   // ---- Overlay buttons (vey_design_view_buttons.cpp) ------------------------
   // Lays out one bar for the canvas's pixel size; playing is not used.
   void layoutButtons(bool playing, ButtonBar& bar);
@@ -597,63 +436,7 @@ class Vey_designView : public K_callbackHandlerApi,
   void syncSelectedGroup();
   int32_t selectedGroup() const { return selectedGroup_; }
 
-  // ---- Labels (vey_design_view_labels.cpp, vey_design_view_label_hits.cpp)
-  // The label colour schemes: background, text and the alpha added to the
-  // brightness of each pixel.
-  struct LabelStyle {
-    uint32_t background;
-    uint32_t text;
-    uint32_t alpha;
-  };
-  // Styles 1 to 8; false (and nothing changed) for any other.
-  static bool labelStyle(int32_t style, LabelStyle* out);
-  static constexpr int32_t kLabelCanvasWidth = 256;
-  static constexpr int32_t kLabelCanvasHeight = 32;
-  static constexpr uint32_t kStatisticsCapacity = 100;  // with the terminator
-  // Makes the textures of every label without one, position labels first
-  // and group captions last; the canvas comes from the application's main
-  // window and is made again when its language changed. Labels stay
-  // without a texture when there is no canvas.
-  void renderLabelTextures();
-  // The statistics lines from the timeline's counts, rebuilt when they,
-  // the price setting or the window's language changed.
-  void refreshStatistics();
-  // Sets statistics line 0 to 3 (style 2, kind 3), or removes it for an
-  // empty text.
-  void setStatisticsLine(int32_t line, const char16_t* text);
-  // The captions under the preset and group buttons (all but the add
-  // buttons), rebuilt when the table, the canvas size or the caption under
-  // the pointer changed.
-  void refreshPresetCaptions(int32_t width, int32_t height);
-  void refreshGroupCaptions(int32_t width, int32_t height);
-  // The captions the hover tracking found under the pointer.
-  void setHoveredCaptions(int32_t presetSid, U_symbol* group) {
-    hoveredCaptionPreset_ = presetSid;
-    hoveredCaptionGroup_ = group;
-  }
-  // The position labels: every represented position with the application's
-  // option on, else the hovered position alone.
-  void refreshPositionLabels();
-  // The hover list emptied when the hovered event or what it shows changed;
-  // the label itself comes from the hover handling's maker.
-  void refreshHoverLabel();
-  using HoverLabelMaker = void (*)(Vey_designView* view, int32_t eventIndex, void* context);
-  void setHoverLabelMaker(HoverLabelMaker maker, void* context) {
-    hoverLabelMaker_ = maker;
-    hoverLabelContext_ = context;
-  }
   void setHoveredEvent(int32_t index) { hoveredEvent_ = index; }
-  // A flash label at a screen point (pixels, anchor 2, style 5); the same
-  // text again keeps its label with a new creation time.
-  ToolTip* flashLabel(const char16_t* text, double x, double y);
-  // Drops the flash labels 0.75 s old or older; true when any was.
-  bool expireFlashLabels();
-  static constexpr double kFlashSeconds = 0.75;
-  // Ok and the label of the list under the cursor (points of the canvas):
-  // the first screen label, else the 3D label nearest the eye; 1 for none.
-  int labelAt(const double* cursorPoints, LabelList& list, ToolTip** out);
-  int32_t widestStatisticsWidth() const { return widestStatisticsWidth_; }
-  int32_t labelCanvasesMade() const { return labelCanvasesMade_; }
 
   // ---- Position groups (vey_design_view_groups.cpp) ------------------------
   // Deletes the group of button a, else the selected group, else the last
@@ -770,10 +553,6 @@ class Vey_designView : public K_callbackHandlerApi,
   // A short-lived screen label (pixels), with marimbaNote; the same text
   // again only restarts its time. Anchor 0 keeps the label's default.
   ToolTip* flashLabel(const double* screenPoint, const char16_t* text, double scale, int32_t anchor, int32_t style);
-  // The flash label itself, without the sound: one label per text, which
-  // the same text again only restarts.
-  ToolTip* placeFlashLabel(const double* screenPoint, const char16_t* text, double scale, int32_t anchor,
-                           int32_t style);
   // The platform's pointer over the statistics box of the last frame.
   bool isPointerOverStatistics();
   // The platform's pointer in the canvas (points) and the canvas size: Ok,
@@ -796,8 +575,6 @@ class Vey_designView : public K_callbackHandlerApi,
   const std::u16string& statusText() const { return statusText_; }
   void setTool(int32_t tool) { tool_ = tool; }
   void setPressedControl(int32_t index) { pressedControl_ = index; }
-  // The kind of a running view drag (drag state 1): 1 orbit, 3 pan.
-  void setViewDragKind(int32_t kind) { viewDragKind_ = kind; }
   // The pointer went elsewhere in the window: the hover ends when the view
   // has one.
   void pointerLeft();
@@ -866,17 +643,18 @@ class Vey_designView : public K_callbackHandlerApi,
   bool canvasSizePointsValid() const { return canvasSizePointsValid_ != 0; }
   const double* statisticsBoxPosition() const { return statisticsBoxPosition_; }
   bool statisticsBoxValid() const { return statisticsBoxValid_ != 0; }
-  void setWidestStatisticsWidth(int32_t width) { widestStatisticsWidth_ = width; }
   // The label lists and button bars, in the order the frame draws them.
-  LabelList& overlayLabels() { return overlayLabels_; }
+  // What the view draws over the show.
+  Vey_designOverlays& overlays() { return overlays_; }
+  LabelList& overlayLabels() { return overlays_.overlayLabels(); }
   // The texts and styles of the overlay labels, in the same order.
   const std::vector<Vey_overlayLabel>& overlayLabelRecords() const { return overlayLabelRecords_; }
-  LabelList& positionLabels() { return positionLabels_; }
-  LabelList& hoverLabels() { return hoverLabels_; }
-  LabelList& flashLabels() { return flashLabels_; }
-  LabelList& presetLabels() { return presetLabels_; }
-  LabelList& groupLabels() { return groupLabels_; }
-  LabelList& statisticsLabels() { return statisticsLabels_; }
+  LabelList& positionLabels() { return overlays_.positionLabels(); }
+  LabelList& hoverLabels() { return overlays_.hoverLabels(); }
+  LabelList& flashLabels() { return overlays_.flashLabels(); }
+  LabelList& presetLabels() { return overlays_.presetLabels(); }
+  LabelList& groupLabels() { return overlays_.groupLabels(); }
+  LabelList& statisticsLabels() { return overlays_.statisticsLabels(); }
   ButtonBar& controlButtons() { return controlButtons_; }
   ButtonBar& presetButtons() { return presetButtons_; }
   ButtonBar& groupButtons() { return groupButtons_; }
@@ -884,9 +662,6 @@ class Vey_designView : public K_callbackHandlerApi,
   void setHoveredPosition(int32_t sid) { hoveredPosition_ = sid; }
   void setHoveredModel(int32_t sid) { hoveredModel_ = sid; }
   void setOriginFigureHovered(bool on) { originFigureHovered_ = on ? 1 : 0; }
-  // A drag state with its press and current points (points of the
-  // canvas) and, for a launch drag, the dragged position's sid.
-  void setDrag(int32_t state, double pressX, double pressY, double currentX, double currentY, int32_t positionSid);
   void setDebugSlidersShown(bool on) { debugSlidersShown_ = on ? 1 : 0; }
   // The automatic framing's state.
   bool autoFramePending() const { return autoFramePending_.isMap(); }
@@ -909,9 +684,26 @@ class Vey_designView : public K_callbackHandlerApi,
   // textures/ when empty); the next ensureTextures reads them again.
   void setTextureSource(K_platformApi* platform, const std::u16string& folder);
 
- private:
-  U_map* canvasNode();
-
+  // ---- What the view's parts (drags, camera, picking, overlays) use of it ------
+  Vey_show* show() const { return show_; }
+  Vey_appApi* app() const { return app_; }
+  // The window language, for the canvas and the statistics (null without
+  // a main window).
+  U_symbol* windowLanguage();
+  // The source of the show's hits: the show's own unless one is set.
+  Vey_viewPickSource* picks();
+  // The camera of the last frame, as U_math takes it.
+  U_fori frameOri() const {
+    return {frameOrientation_[0], frameOrientation_[1], frameOrientation_[2], frameOrientation_[3]};
+  }
+  U_dvec3 frameEyePoint() const { return {frameEye_[0], frameEye_[1], frameEye_[2]}; }
+  // The position whose rotation widget shows: the dragged one during a
+  // position drag, else the widget target; -1 for none.
+  int32_t widgetTargetSid();
+  // The selected preset cleared (and its light) with a redraw.
+  void clearSelectedPreset();
+  // A log line naming what the hover now holds.
+  void logHover();
   // The timeline the frame reads its time and drag mode from.
   Vey_timelineApi* timelineFace();
   // The application clock in seconds (0 when it cannot be read).
@@ -927,9 +719,9 @@ class Vey_designView : public K_callbackHandlerApi,
   // the others.
   int32_t selectionOfAction(int32_t action) const;
   void playSound(U_symbol* sound);
-  // Stores a new drag state (nothing when it is the current one) and
-  // refreshes the view.
-  void enterDragState(int32_t state);
+
+ private:
+  U_map* canvasNode();
 
   MarkBufferGroup markBufferGroup_;
   int32_t trajectoriesTimeMs_ = -1;
@@ -969,7 +761,6 @@ class Vey_designView : public K_callbackHandlerApi,
   float frameOrientation_[4] = {1, 0, 0, 0};
   Vey_appDesignWindow* window_;
   U_map* objectMap_ = nullptr;
-  int32_t dragState_ = 0;
   int32_t specialInteractionMode_ = 0;
   std::shared_ptr<RenderTexture2dProxy> selectionRectRenderTexture_;
   U_val modeQuitPanel_;
@@ -988,12 +779,6 @@ class Vey_designView : public K_callbackHandlerApi,
   double debugMouseClick_[2] = {0.5, 0.5};
   uint8_t debugSlidersShown_ = 0;
   int redrawRequests_ = 0;
-  // The drag record's press and current points and dragged position.
-  double dragPress_[2] = {0, 0};
-  double dragCurrent_[2] = {0, 0};
-  int32_t dragPositionSid_ = -1;
-  DragRecord drag_;
-  LabelList positionLabels_, overlayLabels_, flashLabels_, statisticsLabels_, presetLabels_, groupLabels_, hoverLabels_;
   ButtonBar controlButtons_, presetButtons_, groupButtons_;
   int32_t pressedControl_ = -1, pressedPreset_ = -1, pressedGroup_ = -1;
   int32_t litControl_ = -1, litPreset_ = 0, litGroup_ = -1;
@@ -1004,7 +789,6 @@ class Vey_designView : public K_callbackHandlerApi,
   int32_t groupsChangeCount_ = 0;
   int32_t groupSelectionChangeCount_ = -1;
   ButtonCommands* buttonCommands_ = nullptr;
-  int32_t widestStatisticsWidth_ = 0;
   Vey_timelineApi* timelineOverride_ = nullptr;
   double canvasSizePoints_[2] = {0, 0};
   uint8_t canvasSizePointsValid_ = 0;
@@ -1012,9 +796,6 @@ class Vey_designView : public K_callbackHandlerApi,
   uint8_t statisticsBoxValid_ = 0;
   int32_t clockBoxId_ = 0;
   int32_t clockMask_ = 0;
-  // The marker points the frame's representedPositions point at; rebuilt
-  // with each frame, before the host gets the frame that reads them.
-  std::vector<std::array<double, 3>> markerPoints_;
   // Automatic framing.
   uint32_t autoFrameCount_ = 0;
   double autoFrameStepSize_ = 0;
@@ -1026,37 +807,6 @@ class Vey_designView : public K_callbackHandlerApi,
   std::vector<double> overlayGeometryKey_;
   K_platformApi* texturePlatform_ = nullptr;
   std::u16string textureFolder_;
-  // The label canvas and the colours of the last label drawn on it.
-  K_canvasApi* labelCanvas_ = nullptr;
-  U_symbol* labelCanvasLanguage_ = nullptr;
-  int32_t labelCanvasesMade_ = 0;
-  LabelStyle labelColours_ = {0xFF000000u, 0xFFFFFFFFu, 0};
-  // The inputs of the last statistics, caption and hover-label builds.
-  std::vector<double> statisticsKey_;
-  std::vector<double> presetCaptionKey_, groupCaptionKey_;
-  std::vector<double> hoverLabelKey_;
-  std::vector<double> positionLabelKey_;
-  int32_t hoveredCaptionPreset_ = -1;
-  U_symbol* hoveredCaptionGroup_ = nullptr;
-  HoverLabelMaker hoverLabelMaker_ = nullptr;
-  void* hoverLabelContext_ = nullptr;
-  // The window language, for the canvas and the statistics (null without
-  // a main window).
-  U_symbol* windowLanguage();
-  // The source of the show's hits: the show's own unless one is set.
-  Vey_viewPickSource* picks();
-  // The camera of the last frame, as U_math takes it.
-  U_fori frameOri() const {
-    return {frameOrientation_[0], frameOrientation_[1], frameOrientation_[2], frameOrientation_[3]};
-  }
-  U_dvec3 frameEyePoint() const { return {frameEye_[0], frameEye_[1], frameEye_[2]}; }
-  // The position whose rotation widget shows: the dragged one during a
-  // position drag, else the widget target; -1 for none.
-  int32_t widgetTargetSid();
-  // The selected preset cleared (and its light) with a redraw.
-  void clearSelectedPreset();
-  // A log line naming what the hover now holds.
-  void logHover();
   std::unique_ptr<Vey_showPickSource> showPicks_;
   Vey_viewPickSource* pickSource_ = nullptr;
   int32_t rotateAxis_ = 0;
@@ -1068,13 +818,11 @@ class Vey_designView : public K_callbackHandlerApi,
   U_symbol* clickedGroupCaption_ = nullptr;
   U_symbol* previousGroupCaption_ = nullptr;
   uint8_t handleHighlighted_ = 0;
-  // The drag's rotate flag during a position drag.
-  uint8_t dragRotates_ = 0;
-  int32_t viewDragKind_ = 0;
-  // The axis of an effect-angle drag (1 the tilt, else the pan).
-  int32_t angleDragAxis_ = 0;
   // The canvas box (document points: left, top, width, height) of the last
   // idle pointer move.
   double hoverBox_[4] = {0, 0, 0, 0};
   uint8_t hoverBoxValid_ = 0;
+  // Declared last: they hold the view by reference.
+  Vey_designDrags drags_;
+  Vey_designOverlays overlays_;
 };

@@ -19,6 +19,7 @@
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_render_context_3d_api.h"
 #include "k/platform/k_renderer_api.h"
+#include "k/window/k_window_api.h"
 #include "render/models/k_render_scene_defaults.h"
 #include "u/array/u_array.h"
 #include "u/base/u_base.h"
@@ -60,6 +61,11 @@ int32_t Vey_designView::timelineDragMode() {
 bool Vey_designView::showSettingIsTrue(U_symbol* name) {
   U_val value;
   return show_ && show_->perShowSettingValue(name, &value) == Ok && value.isBool() && value.getBoolZ();
+}
+
+U_symbol* Vey_designView::windowLanguage() {
+  K_windowApi* window = app_ ? app_->appWindow() : nullptr;
+  return window ? window->language() : nullptr;
 }
 
 int32_t Vey_designView::clockPass(bool playing, bool hideClock) {
@@ -107,11 +113,11 @@ void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
   updateLockIcon();
   for (ButtonBar* bar : {&controlButtons_, &presetButtons_, &groupButtons_}) layoutButtons(playing, *bar);
   // 6. The labels.
-  refreshPositionLabels();
-  refreshHoverLabel();
-  refreshStatistics();
-  refreshPresetCaptions(w, h);
-  refreshGroupCaptions(w, h);
+  overlays_.refreshPositionLabels();
+  overlays_.refreshHoverLabel();
+  overlays_.refreshStatistics();
+  overlays_.refreshPresetCaptions(w, h);
+  overlays_.refreshGroupCaptions(w, h);
   // 7. The rulers and the rotation widget.
   refreshOverlayGeometry(canvasSizePoints_[0], canvasSizePoints_[1]);
   // 8. The clock and the label textures.
@@ -120,7 +126,7 @@ void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
   // 9. The positions lock sits left of the statistics box.
   for (const std::unique_ptr<OverlayButton>& button : controlButtons_)
     if (button->placement == 2) {
-      button->offsetX = -widestStatisticsWidth_;
+      button->offsetX = -overlays_.widestStatisticsWidth();
       button->offsetY = 0;
     }
   // 10. The camera of this frame.
@@ -139,7 +145,7 @@ void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
   if (!U_val::access(U_val(), scene, U_val(S::triangle3ds.get())).isMap())
     scene.setAtKey(S::triangle3ds.get(), U_val::newMap());
   // 14. The view's own drawing.
-  addOverlaysToScene(&hostCanvas, settings);
+  overlays_.addOverlaysToScene(&hostCanvas, settings);
   // 15. Trajectories in place of effects.
   if (app_ && app_->trajectoriesReplaceEffects()) scene.setAtKey(S::particle_definition.get(), U_val());
   // 16. To the host, the rectangles in its pixels.
@@ -195,11 +201,11 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   double heading = 0, pitch = 0, roll = 0;
   const U_fori frameOri{frameOrientation_[0], frameOrientation_[1], frameOrientation_[2], frameOrientation_[3]};
   U_math::hprDegreesFromQuaternion(frameOri, heading, pitch, roll);
-  const double positionDrag = dragState_ == 2 ? dragPositionSid_ : -1;
+  const double positionDrag = dragState() == 2 ? drags_.positionSid() : -1;
   std::vector<double> key = {double(positionsGeneration),
                              double(positions ? positions->size() : 0),
                              double(modelsGeneration),
-                             double(dragState_),
+                             double(dragState()),
                              positionDrag,
                              playing ? 1.0 : 0.0,
                              locked ? 1.0 : 0.0,
@@ -217,16 +223,16 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   for (float c : frameOrientation_) key.push_back(c);
   key.push_back(rotationWidgetSid_);
   // A turning drag shows its own heading and the ring it holds.
-  const bool turning = dragState_ == 2 && drag_.position.rotate;
+  const bool turning = dragState() == 2 && drags_.record().position.rotate;
   key.push_back(turning ? 1.0 : 0.0);
-  key.push_back(turning ? dragProgress_.turnApplied : 0.0);
-  key.push_back(turning ? double(dragProgress_.turnZone) : 0.0);
-  key.push_back(turning ? double(drag_.position.rotateAxis) : 0.0);
-  key.push_back(turning && dragProgress_.turnPointerSet ? dragProgress_.turnPointer[0] : -1.0);
-  key.push_back(turning && dragProgress_.turnPointerSet ? dragProgress_.turnPointer[1] : -1.0);
+  key.push_back(turning ? drags_.dragProgress().turnApplied : 0.0);
+  key.push_back(turning ? double(drags_.dragProgress().turnZone) : 0.0);
+  key.push_back(turning ? double(drags_.record().position.rotateAxis) : 0.0);
+  key.push_back(turning && drags_.dragProgress().turnPointerSet ? drags_.dragProgress().turnPointer[0] : -1.0);
+  key.push_back(turning && drags_.dragProgress().turnPointerSet ? drags_.dragProgress().turnPointer[1] : -1.0);
   key.push_back(handleHighlighted_);
   // A rectangle being drawn changes the selection under the widget.
-  const bool rectangleDrawn = dragState_ == 7 && drag_.rectangle.drawn;
+  const bool rectangleDrawn = dragState() == 7 && drags_.record().rectangle.drawn;
   key.push_back(rectangleDrawn ? 1.0 : 0.0);
   // A new selection keeps the positions' generation: the rulers follow the
   // selected sids themselves.
@@ -239,7 +245,7 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   // 3. What to build.
   int build = 0;
   if (!playing && !locked) {
-    switch (dragState_) {
+    switch (dragState()) {
       case 0:
       case 1:
       case 7:
@@ -263,8 +269,8 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   // overlay label list.
   // The texts that stay keep their textures: an orbiting camera rebuilds
   // the rulers every frame, mostly with the same distances.
-  LabelList previous = std::move(overlayLabels_);
-  overlayLabels_.clear();
+  LabelList previous = std::move(overlayLabels());
+  overlayLabels().clear();
   overlayLabelRecords_.clear();
   Vey_sceneOverlay* overlay = show_ ? show_->sceneOverlay() : nullptr;
   if (!overlay) return build;
@@ -276,23 +282,24 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   request.fieldOfView = camera_->fieldOfView();
   request.canvasPoints[0] = widthPoints, request.canvasPoints[1] = heightPoints;
   request.rotateMode = rotateMode;
-  request.draggedSid = dragState_ == 2 ? dragPositionSid_ : -1;
+  request.draggedSid = dragState() == 2 ? drags_.positionSid() : -1;
   request.widgetTargetSid = rotationWidgetSid_;
   request.widgetHighlighted = handleHighlighted_ != 0;
   if (turning) {
     // The drag's turn on the angles of the press, as the rows will have it.
     request.rotatingDrag = true;
-    request.axisKind = drag_.position.rotateAxis;
-    request.draggedRing = dragProgress_.turnZone;
-    request.dragHeading = drag_.position.angles[0];
-    request.dragRotation = drag_.position.positionOrientation;
-    request.hasPointer = dragProgress_.turnPointerSet;
-    request.pointer[0] = dragProgress_.turnPointer[0], request.pointer[1] = dragProgress_.turnPointer[1];
+    request.axisKind = drags_.record().position.rotateAxis;
+    request.draggedRing = drags_.dragProgress().turnZone;
+    request.dragHeading = drags_.record().position.angles[0];
+    request.dragRotation = drags_.record().position.positionOrientation;
+    request.hasPointer = drags_.dragProgress().turnPointerSet;
+    request.pointer[0] = drags_.dragProgress().turnPointer[0],
+    request.pointer[1] = drags_.dragProgress().turnPointer[1];
     if (request.axisKind <= 1) {
       U_fori turn;
-      U_math::quaternionFromHprDegrees(turn, dragProgress_.turnApplied, 0, 0);
-      request.dragHeading = U_math::wrapDegrees180(request.dragHeading + dragProgress_.turnApplied);
-      U_math::multiplyQuaternions(drag_.position.positionOrientation, turn, request.dragRotation);
+      U_math::quaternionFromHprDegrees(turn, drags_.dragProgress().turnApplied, 0, 0);
+      request.dragHeading = U_math::wrapDegrees180(request.dragHeading + drags_.dragProgress().turnApplied);
+      U_math::multiplyQuaternions(drags_.record().position.positionOrientation, turn, request.dragRotation);
     }
   }
   request.referenceName = reference.isSymbol() ? reference.getSymbolZ() : nullptr;
@@ -319,7 +326,7 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
         old.reset();
         break;
       }
-    overlayLabels_.push_back(std::move(label));
+    overlayLabels().push_back(std::move(label));
   }
   return build;
 }
@@ -346,7 +353,7 @@ void Vey_designView::updateHud(K_canvasApi* canvas, bool playing, bool hideClock
   // 2. The overlay's boxes of this pass.
   textHud_->update(canvas, clockMask_);
   // 3. The label textures.
-  renderLabelTextures();
+  overlays_.renderLabelTextures();
   // 4. The models' graphics resources for this canvas.
   if (show_) show_->prepareModelRenderData(canvas);
 }

@@ -59,12 +59,12 @@ int32_t Vey_designView::cursorKindForTool(int32_t tool) {
 }
 
 void Vey_designView::clearHover() {
-  const bool labelled = !positionLabels_.empty() && !(app_ && app_->showAllPositionTooltips());
+  const bool labelled = !positionLabels().empty() && !(app_ && app_->showAllPositionTooltips());
   if (statusEvent_ != -1 || hoveredEvent_ != -1 || hoveredPosition_ != -1 || hoveredModel_ != -1 || dropOnGround_ ||
       originFigureHovered_ || labelled) {
     statusEvent_ = hoveredEvent_ = hoveredPosition_ = hoveredModel_ = -1;
     dropOnGround_ = originFigureHovered_ = 0;
-    refreshPositionLabels();
+    overlays_.refreshPositionLabels();
     requestRedraw();
   }
   cursorKind_ = kArrow;
@@ -85,13 +85,13 @@ int32_t Vey_designView::buttonUnderPointer(const double* point, int* outBar) {
 
 int32_t Vey_designView::presetCaptionUnderPointer(const double* point) {
   ToolTip* label = nullptr;
-  if (labelAt(point, presetLabels_, &label) != Ok || !label) return -1;
+  if (overlays_.labelAt(point, presetLabels(), &label) != Ok || !label) return -1;
   return label->presetSid;
 }
 
 U_symbol* Vey_designView::groupCaptionUnderPointer(const double* point) {
   ToolTip* label = nullptr;
-  if (labelAt(point, groupLabels_, &label) != Ok || !label) return nullptr;
+  if (overlays_.labelAt(point, groupLabels(), &label) != Ok || !label) return nullptr;
   return label->name;
 }
 
@@ -128,10 +128,10 @@ void Vey_designView::updateHover(const double* point, const double* canvasSize, 
     clearHover();
     cursorKind_ = cursorKindForTool(tool_);
     if (!playing && (buttonUnderPointer(point, nullptr) != -1 || captionUnder())) cursorKind_ = kHand;
-  } else if (dragState_ != 0) {
+  } else if (dragState() != 0) {
     // 5. A drag shows its own cursor.
-    if (dragState_ == 1 && viewDragKind_ == 3) cursorKind_ = kBackOfHand;
-    if (dragState_ == 1 && viewDragKind_ == 1) cursorKind_ = kRotate;
+    if (dragState() == 1 && drags_.viewDragKind() == 3) cursorKind_ = kBackOfHand;
+    if (dragState() == 1 && drags_.viewDragKind() == 1) cursorKind_ = kRotate;
   } else if (!playing && !payload && captionUnder()) {
     // 6. Idle: a caption is all there is.
     cursorKind_ = kHand;
@@ -196,19 +196,19 @@ void Vey_designView::updateHover(const double* point, const double* canvasSize, 
       const bool now = hoveredPosition_ != -1 || hoveredModel_ != -1 || originFigureHovered_;
       playSound(now ? S::hoverOn.get() : S::hoverOff.get());
       logHover();
-      refreshPositionLabels();
+      overlays_.refreshPositionLabels();
       requestRedraw();
     } else if (dropOnGround_ != oldDrop || hoverShift_ != oldShift) {
-      refreshPositionLabels();
+      overlays_.refreshPositionLabels();
       requestRedraw();
     }
   }
   // 9. Captions and the handle's light.
   if (clickedPresetCaption_ != previousPresetCaption_ || clickedGroupCaption_ != previousGroupCaption_) {
-    setHoveredCaptions(clickedPresetCaption_, clickedGroupCaption_);
+    overlays_.setHoveredCaptions(clickedPresetCaption_, clickedGroupCaption_);
     requestRedraw();
   }
-  const uint8_t highlight = dragState_ == 2 ? dragRotates_ : dragState_ != 0 ? 0 : e;
+  const uint8_t highlight = dragState() == 2 ? uint8_t(drags_.rotates()) : dragState() != 0 ? 0 : e;
   if (highlight != handleHighlighted_) {
     handleHighlighted_ = highlight;
     requestRedraw();
@@ -288,8 +288,8 @@ void Vey_designView::addHoverLabel(int32_t eventIndex, bool selected,
   label->anchor = 2;
   label->world[0] = burst.x, label->world[1] = burst.y, label->world[2] = burst.z;
   std::u16string text;
-  if (dragState_ == 5) {
-    const double angle = show_->angleInShowFormat(angleDragAxis_ == 1 ? tilt : pan);
+  if (dragState() == 5) {
+    const double angle = show_->angleInShowFormat(drags_.angleDragAxis() == 1 ? tilt : pan);
     U_val formatted(false, U::format(u"~p", angle));
     text = formatted.getWcsPermissive() ? formatted.getWcsPermissive() : u"";
     label->style = 5;
@@ -306,7 +306,7 @@ void Vey_designView::addHoverLabel(int32_t eventIndex, bool selected,
   label->offsetY -= 0.2;
   label->scaleRelative = false;
   label->created = nowSeconds();
-  hoverLabels_.push_back(std::move(label));
+  hoverLabels().push_back(std::move(label));
 }
 
 int Vey_designView::showControlTip(const double* point, const double* canvasSize) {
@@ -344,7 +344,7 @@ int Vey_designView::showControlTip(const double* point, const double* canvasSize
 Vey_designView::ToolTip* Vey_designView::flashLabel(const double* screenPoint, const char16_t* text, double scale,
                                                     int32_t anchor, int32_t style) {
   playSound(S::marimbaNote.get());
-  return placeFlashLabel(screenPoint, text, scale, anchor, style);
+  return overlays_.placeFlashLabel(screenPoint, text, scale, anchor, style);
 }
 
 int Vey_designView::pointerInCanvas(double* outPoint, double* outSize) {

@@ -136,7 +136,7 @@ void Vey_designView::rightButtonDown(const PointerEvent& e) {
   const int32_t exclude =
       tool_ == 1 || tool_ == 2 ? Vey_viewPick::kNoPositions | Vey_viewPick::kNoEffects | Vey_viewPick::kNoFigure : 0;
   const Vey_viewPick pick = pickAt(e.local, e.canvas, exclude, false);
-  if (dragState_ == 0) openPickContextMenu(pick, e);
+  if (dragState() == 0) openPickContextMenu(pick, e);
 }
 
 void Vey_designView::openPickContextMenu(const Vey_viewPick& pick, const PointerEvent& e) {
@@ -209,7 +209,7 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
   const int32_t exclude =
       editTool ? Vey_viewPick::kNoPositions | Vey_viewPick::kNoEffects | Vey_viewPick::kNoFigure : 0;
   const Vey_viewPick pick = pickAt(e.local, e.canvas, exclude, false);
-  if (dragState_ != 0) return;
+  if (dragState() != 0) return;
   // 4. The developer's probe and slider panel.
   const bool inside = insideCanvas(e.local, e.canvas);
   if (e.shift() && e.control() && inside && pick.kind != Vey_viewPick::Position && e.canvas[0] > 0 && e.canvas[1] > 0) {
@@ -249,7 +249,7 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
   }
   const int32_t mode = specialInteractionMode_;
   auto viewDrag = [&](int32_t k, bool onObject) {
-    beginViewDrag(onObject ? pick.hitPoint : U_dvec3(), e.at, e.local, e.canvas, k, onObject);
+    drags_.beginViewDrag(onObject ? pick.hitPoint : U_dvec3(), e.at, e.local, e.canvas, k, onObject);
   };
   auto groundAction = [&](bool onObject) {
     if (mode != 0 && leave) {
@@ -257,7 +257,7 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
     } else if (kind != 0) {
       viewDrag(kind, onObject);
     } else {
-      beginSelectionRectangle(e.local, e.canvas, e.shift() && tool_ == 0);
+      drags_.beginSelectionRectangle(e.local, e.canvas, e.shift() && tool_ == 0);
     }
   };
   const bool hasSid = pick.sid != -1;
@@ -287,7 +287,7 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
       } else if (mode == 10 || (terrainMode(mode) && e.control())) {
         viewDrag(2, true);
       } else if (terrainMode(mode)) {
-        enterDragState(6);
+        drags_.enterDragState(6);
         recordTerrainPress(float(pick.hitPoint.y), mountainRadius(frameEyePoint(), pick.hitPoint), e.local, e.canvas);
         applyTerrainTool();
       }
@@ -317,10 +317,10 @@ void Vey_designView::pressEffect(const Vey_viewPick& pick, const PointerEvent& e
     playSound(wasSelected ? S::altMouseDown.get() : S::mouseDown.get());
     return;
   }
-  DragRecord::Effect& r = drag_.effect;
+  DragRecord::Effect& r = drags_.record().effect;
   if (pick.effectPart == 1) {
     // The burst point: the angle drag.
-    enterDragState(5);
+    drags_.enterDragState(5);
   } else {
     // The flight line: the position drag, while the launch point shows.
     Vey_representedEvent* event = nullptr;
@@ -330,7 +330,7 @@ void Vey_designView::pressEffect(const Vey_viewPick& pick, const PointerEvent& e
         U_math::viewportPosFromPoint(screen, camera_->fieldOfView(), glm::dvec2(e.canvas[0], e.canvas[1]),
                                      frameEyePoint(), frameOri(), event->positionPoint) != Ok)
       return;
-    enterDragState(4);
+    drags_.enterDragState(4);
     r.launchPoint = event->positionPoint;
     r.pressOffset[0] = screen.x - e.local[0];
     r.pressOffset[1] = screen.y - e.local[1];
@@ -341,7 +341,7 @@ void Vey_designView::pressEffect(const Vey_viewPick& pick, const PointerEvent& e
   r.moved = false;
   r.undoCount = 0;
   r.wasSelected = wasSelected;
-  loadEffectDragRecord(sid);
+  drags_.loadEffectDragRecord(sid);
   if (!script) return;
   K_tableChangeScope scope(script);
   if (!wasSelected) script->unselectAll();
@@ -352,7 +352,7 @@ void Vey_designView::pressEffect(const Vey_viewPick& pick, const PointerEvent& e
 void Vey_designView::pressModel(const Vey_viewPick& pick, const PointerEvent& e, int32_t kind, bool leave) {
   if (show_) show_->unselectAllSongs();
   const int32_t mode = specialInteractionMode_;
-  auto viewDrag = [&](int32_t k) { beginViewDrag(pick.hitPoint, e.at, e.local, e.canvas, k, true); };
+  auto viewDrag = [&](int32_t k) { drags_.beginViewDrag(pick.hitPoint, e.at, e.local, e.canvas, k, true); };
   if (show_ && show_->modelsLockedInPlace()) {
     if (terrainMode(mode)) {
       if (show_) show_->unselectAllScriptRows();
@@ -365,7 +365,7 @@ void Vey_designView::pressModel(const Vey_viewPick& pick, const PointerEvent& e,
     } else if (kind != 0) {
       viewDrag(kind);
     } else {
-      beginSelectionRectangle(e.local, e.canvas, e.shift() && tool_ == 0);
+      drags_.beginSelectionRectangle(e.local, e.canvas, e.shift() && tool_ == 0);
     }
     return;
   }
@@ -376,8 +376,8 @@ void Vey_designView::pressModel(const Vey_viewPick& pick, const PointerEvent& e,
   if (show_) show_->unselectAllScriptRows();
   const bool mode9 = mode == 9;
   if (!(e.shift() && !e.control())) {
-    beginModelDrag(e.at, e.local, e.canvas, e.shift() || mode9, e.control() || mode9, pick.hitPoint, e.origin,
-                   pick.sid);
+    drags_.beginModelDrag(e.at, e.local, e.canvas, e.shift() || mode9, e.control() || mode9, pick.hitPoint, e.origin,
+                          pick.sid);
     return;
   }
   // Shift alone toggles the model.
@@ -401,7 +401,7 @@ void Vey_designView::pressPosition(const Vey_viewPick& pick, const PointerEvent&
   const bool locked = positionsLocked();
   const int32_t axis = mode == 8 ? rotateAxis_ : 0;
   if (pick.kind == Vey_viewPick::RotationHandle) {
-    if (!locked) beginPositionDrag(e.at, e.local, e.canvas, e.shift(), e.origin, sid, true, false, false, axis);
+    if (!locked) drags_.beginPositionDrag(e.at, e.local, e.canvas, e.shift(), e.origin, sid, true, false, false, axis);
     return;
   }
   const bool wasSelected = positionSelected(sid);
@@ -426,26 +426,26 @@ void Vey_designView::pressPosition(const Vey_viewPick& pick, const PointerEvent&
   }
   const bool vertical =
       (show_ && show_->perShowSettingFlag(S::positionsMoveVertically.get())) || (e.control() && e.shift());
-  beginPositionDrag(e.at, e.local, e.canvas, e.shift(), e.origin, sid, false, e.control() && !e.shift(), vertical,
-                    axis);
+  drags_.beginPositionDrag(e.at, e.local, e.canvas, e.shift(), e.origin, sid, false, e.control() && !e.shift(),
+                           vertical, axis);
 }
 
 // ---- Releases ----------------------------------------------------------------------------
 
 void Vey_designView::buttonStateUp(const PointerEvent& e) {
   // 1. The drag in force ends.
-  const int32_t state = dragState_;
-  if ((state >= 1 && state <= 5) || state == 7) dragReleaseStep(e.local, e.modifiers);
-  if ((state == 4 || state == 5) && !drag_.effect.moved) {
+  const int32_t state = dragState();
+  if ((state >= 1 && state <= 5) || state == 7) drags_.dragReleaseStep(e.local, e.modifiers);
+  if ((state == 4 || state == 5) && !drags_.record().effect.moved) {
     // A click on an effect shows its row.
     uint32_t row = 0;
     K_table* script = tableOf(Vey_tables::KindScript);
-    if (script && show_ && show_->scriptRowIndexOfSid(drag_.effect.sid, &row) == Ok)
+    if (script && show_ && show_->scriptRowIndexOfSid(drags_.record().effect.sid, &row) == Ok)
       script->scrollRowIntoView(int32_t(row), true);
   }
   if (state == 0) dropDraggedPart();
   showControlTip(e.local, e.canvas);
-  enterDragState(0);
+  drags_.enterDragState(0);
   // 2. The buttons let go; a changed preset or group applies.
   const int32_t preset = selectedPreset_, group = selectedGroup_;
   releaseButtonBars(e.local);
@@ -488,7 +488,7 @@ void Vey_designView::cursorPosition(const PointerEvent& e) {
   // 2. The buttons light under the pointer.
   hoverButtons(e.local);
   // 3. By the drag state.
-  switch (dragState_) {
+  switch (dragState()) {
     case 0: {
       hoverBox_[0] = e.origin[0], hoverBox_[1] = e.origin[1], hoverBox_[2] = e.canvas[0], hoverBox_[3] = e.canvas[1];
       hoverBoxValid_ = 1;
@@ -513,10 +513,10 @@ void Vey_designView::cursorPosition(const PointerEvent& e) {
       break;
     }
     case 6:
-      drag_.terrain.localPressPoint[0] = e.local[0];
-      drag_.terrain.localPressPoint[1] = e.local[1];
+      drags_.record().terrain.localPressPoint[0] = e.local[0];
+      drags_.record().terrain.localPressPoint[1] = e.local[1];
       break;
-    default: dragMoveStep(e.local, e.canvas, int32_t(e.modifiers)); break;
+    default: drags_.dragMoveStep(e.local, e.canvas, int32_t(e.modifiers)); break;
   }
   // 4. The statistics box's pointer state.
   redrawIfStatisticsHoverChanged();

@@ -154,7 +154,7 @@ Vey_viewPick Vey_designView::pickAt(const double* point, const double* canvasSiz
 }
 
 int32_t Vey_designView::widgetTargetSid() {
-  return dragState_ == 2 && dragPositionSid_ >= 0 ? dragPositionSid_ : rotationWidgetSid_;
+  return dragState() == 2 && drags_.positionSid() >= 0 ? drags_.positionSid() : rotationWidgetSid_;
 }
 
 int Vey_designView::pickPosition(int32_t* outSid, U_dvec3* outPoint, bool* outByCaption, bool* outOnHandle,
@@ -164,7 +164,7 @@ int Vey_designView::pickPosition(int32_t* outSid, U_dvec3* outPoint, bool* outBy
   double heading = 0, pitch = 0, roll = 0;
   U_math::hprDegreesFromQuaternion(frameOri(), heading, pitch, roll);
   const bool handles = pitch < 0 || specialInteractionMode_ == 8;
-  const int32_t draggedSid = dragState_ == 2 ? dragPositionSid_ : -1;
+  const int32_t draggedSid = dragState() == 2 ? drags_.positionSid() : -1;
   const int32_t widgetSid = widgetTargetSid();
   const std::vector<Vey_representedPosition*>* positions = nullptr;
   int generation = 0;
@@ -223,7 +223,7 @@ int Vey_designView::pickPosition(int32_t* outSid, U_dvec3* outPoint, bool* outBy
   }
   // 4. Else a caption of a position that still exists.
   ToolTip* label = nullptr;
-  if (labelAt(point, positionLabels_, &label) != Ok || !label) return 1;
+  if (overlays_.labelAt(point, positionLabels(), &label) != Ok || !label) return 1;
   for (size_t i = 0; positions && i < positions->size(); ++i) {
     const Vey_representedPosition& p = *(*positions)[i];
     if (p.sid != label->sid) continue;

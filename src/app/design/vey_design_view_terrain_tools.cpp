@@ -165,7 +165,7 @@ int32_t Vey_designView::terrainModeOf(int32_t drawMode) {
 
 void Vey_designView::recordTerrainPress(float groundHeight, int32_t toolDistance, const double* localPoint,
                                         const double* canvasSize) {
-  DragRecord::Terrain& t = drag_.terrain;
+  DragRecord::Terrain& t = drags_.record().terrain;
   t.groundHeight = groundHeight;
   t.toolDistance = toolDistance;
   for (int i = 0; i < 2; ++i) {
@@ -175,7 +175,7 @@ void Vey_designView::recordTerrainPress(float groundHeight, int32_t toolDistance
 }
 
 void Vey_designView::applyTerrainTool() {
-  const DragRecord::Terrain& t = drag_.terrain;
+  const DragRecord::Terrain& t = drags_.record().terrain;
   const Vey_terrainTool* tool = app_ ? terrainToolOfCode(uint32_t(app_->terrainDrawMode())) : nullptr;
   if (!tool || tool->viewMode == 0) return;
   // The level of the pressed ground, unbounded, so that a click beyond the

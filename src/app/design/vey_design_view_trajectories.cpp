@@ -91,7 +91,7 @@ bool Vey_designView::refreshTrajectories(double widthPoints, double heightPoints
                              frameOrientation_[2],
                              frameOrientation_[3],
                              double(now),
-                             double(dragState_),
+                             double(dragState()),
                              double(hoveredSid),
                              double(hoveredTime),
                              double(hoveredEvent_),
@@ -100,8 +100,8 @@ bool Vey_designView::refreshTrajectories(double widthPoints, double heightPoints
                              app_ && app_->trajectoriesReplaceEffects() ? 1.0 : 0.0,
                              canvasHeight_,
                              pixelsPerInch_,
-                             double(dragState_ == 5 ? drag_.effect.sid : -1),
-                             double(dragState_ == 5 ? drag_.effect.ring.choice : -1)};
+                             double(dragState() == 5 ? drags_.record().effect.sid : -1),
+                             double(dragState() == 5 ? drags_.record().effect.ring.choice : -1)};
   // A timeline drag clears the time of the last build: built afresh then.
   if (key == trajectories_.key && trajectoriesTimeMs_ == now) return false;
   buildTrajectories(events, widthPoints, heightPoints, playing, inBox);
@@ -152,8 +152,8 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
   }
   // An effect turned on its angle ring: its guide circle, the others
   // drawn smaller, and no pick records while the pointer holds it.
-  const bool angleDrag = dragState_ == 5;
-  const int32_t angleDragSid = angleDrag ? drag_.effect.sid : -1;
+  const bool angleDrag = dragState() == 5;
+  const int32_t angleDragSid = angleDrag ? drags_.record().effect.sid : -1;
   for (size_t index = 0; index < count; ++index) {
     const Vey_representedEvent& e = *(*events)[index];
     // An event at no launch position has nowhere to fly from.
@@ -172,7 +172,7 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
     U_math::rotateByQuaternion(U_dvec3{0, height, 0}, e.rotation, burst);
     // 5. The guide circle: the ring the pointer turns the effect on.
     if (angleDrag && e.sid == angleDragSid) {
-      const Vey_dragGeometry::EffectRing ring = effectDragRing(e);
+      const Vey_dragGeometry::EffectRing ring = drags_.effectDragRing(e);
       for (int32_t i = 0; i < kGuideDots; ++i) {
         U_dvec3 point;
         double pitch = 0;

@@ -59,7 +59,7 @@ struct DragFixture {
   }
   void begin(int kind, bool onObject, const U_dvec3& pivot = {}) {
     const double press[2] = {400, 300};
-    view->beginViewDrag(pivot, press, press, canvas, kind, onObject);
+    view->drags().beginViewDrag(pivot, press, press, canvas, kind, onObject);
   }
   U_dvec3 eye() { return view->camera()->eyePosition(); }
 };
@@ -72,7 +72,7 @@ TEST_CASE("A camera drag's press records the camera of the last frame", "[design
   REQUIRE(f.view->dragState() == 0);
   f.begin(2, true, {0, 0, 0});
   CHECK(f.view->dragState() == 1);
-  const Vey_viewDragRecord::Camera& r = f.view->dragRecord().camera;
+  const Vey_viewDragRecord::Camera& r = f.view->drags().dragRecord().camera;
   CHECK(r.kind == 2);
   CHECK_FALSE(r.moved);
   CHECK(r.start.onObject);
@@ -94,7 +94,7 @@ TEST_CASE("The dolly plane of a camera drag by how the pivot is seen", "[design]
     f.cameraAt(0, 80, 100, {0, 0, 0});
     // The frame's eye looks at the pivot from 10 degrees off the vertical.
     f.begin(2, true, {0, 0, 0});
-    CHECK((f.view->dragRecord().camera.start.dollyPlaneNormal == U_dvec3{0, 1, 0}));
+    CHECK((f.view->drags().dragRecord().camera.start.dollyPlaneNormal == U_dvec3{0, 1, 0}));
   }
   SECTION("80 degrees off the vertical: tilted towards the eye") {
     f.cameraAt(0, 10, 100, {0, 0, 0});
@@ -104,14 +104,14 @@ TEST_CASE("The dolly plane of a camera drag by how the pivot is seen", "[design]
     const double off = 80 * 3.14159265358979 / 180;
     const U_dvec3 pivot = eye - U_dvec3{0, 50 * std::cos(off), 50 * std::sin(off)};
     f.begin(2, true, pivot);
-    const U_dvec3 n = f.view->dragRecord().camera.start.dollyPlaneNormal;
+    const U_dvec3 n = f.view->drags().dragRecord().camera.start.dollyPlaneNormal;
     CHECK(n.y == Approx(std::cos(10 * 3.14159265358979 / 180)).epsilon(1e-4));
     CHECK(n.z > 0);
   }
   SECTION("an orbit keeps the ground plane whatever it is on") {
     f.cameraAt(0, 10, 100, {0, 0, 0});
     f.begin(1, true, {0, 0, -2000});
-    CHECK((f.view->dragRecord().camera.start.dollyPlaneNormal == U_dvec3{0, 1, 0}));
+    CHECK((f.view->drags().dragRecord().camera.start.dollyPlaneNormal == U_dvec3{0, 1, 0}));
   }
 }
 
@@ -120,13 +120,13 @@ TEST_CASE("Camera drags set the view's camera from the press", "[design][drag]")
   SECTION("an orbit from pitch 70 stops at 80 and turns -216 a canvas height") {
     f.cameraAt(0, 70, 100, {0, 0, 0});
     f.begin(1, false);
-    f.view->orbitDrag(0, 0.25);
+    f.view->drags().orbitDrag(0, 0.25);
     CHECK(f.view->camera()->pitch() == 80);
-    f.view->orbitDrag(1, 0);
+    f.view->drags().orbitDrag(1, 0);
     CHECK(f.view->camera()->pitch() == Approx(70));
     CHECK(f.view->camera()->heading() == Approx(-216));
     // Back where the press was: the camera of the press again.
-    f.view->orbitDrag(0, 0);
+    f.view->drags().orbitDrag(0, 0);
     CHECK(f.view->camera()->heading() == Approx(0).margin(1e-9));
     CHECK(f.view->camera()->distance() == Approx(100).margin(1));
   }
@@ -136,7 +136,7 @@ TEST_CASE("Camera drags set the view's camera from the press", "[design][drag]")
     f.cameraAt(0, 10, 100, {0, 0, 0});
     const double* e = f.view->frameEye();
     f.begin(1, true, {e[0], e[1] - 10, e[2] - 5000});
-    f.view->orbitDrag(0.05, 0);
+    f.view->drags().orbitDrag(0.05, 0);
     U::setLogSink(U_logSink());
     CHECK(logged.find("NEAR HORIZON!") != std::string::npos);
     CHECK(f.view->camera()->heading() == Approx(-10.8));
@@ -146,7 +146,7 @@ TEST_CASE("Camera drags set the view's camera from the press", "[design][drag]")
     const U_dvec3 before = f.eye();
     f.begin(3, false);
     const double local[2] = {400, 300};
-    f.view->panDrag(1, 0, local);
+    f.view->drags().panDrag(1, 0, local);
     CHECK((f.eye() - before).length() == Approx(100).epsilon(1e-6));
     CHECK(f.eye().y == Approx(before.y));
   }
@@ -155,13 +155,13 @@ TEST_CASE("Camera drags set the view's camera from the press", "[design][drag]")
     f.begin(2, true, {0, 0, 0});
     // Seen from 80 degrees off the vertical the dolly plane is tilted; the x
     // axis lies in it. The pointer over its point 3000 to the side.
-    const Vey_viewDragRecord::Camera& r = f.view->dragRecord().camera;
+    const Vey_viewDragRecord::Camera& r = f.view->drags().dragRecord().camera;
     REQUIRE(r.start.dollyPlaneNormal.x == Approx(0).margin(1e-6));
     glm::dvec2 p;
     REQUIRE(U_math::viewportPosFromPoint(p, r.start.fieldOfView, {800, 600}, r.start.startEye, r.start.startOrientation,
                                          {3000, 0, 0}) == 0);
     const double local[2] = {p.x, p.y};
-    f.view->dollyDrag(0, local);
+    f.view->drags().dollyDrag(0, local);
     CHECK((f.view->camera()->target() - U_dvec3{0, 0, 0}).length() == Approx(1000).epsilon(1e-6));
     CHECK(f.view->camera()->target().x == Approx(-1000).epsilon(1e-6));
   }
@@ -169,13 +169,13 @@ TEST_CASE("Camera drags set the view's camera from the press", "[design][drag]")
 
 TEST_CASE("The view's snapping step and surface clearance", "[design][drag]") {
   DragFixture f;
-  CHECK(f.view->positionSnapStep() == 0);
+  CHECK(f.view->drags().positionSnapStep() == 0);
   f.setting(u"positionSnapToResolution", u"tenYards");
-  CHECK(f.view->positionSnapStep() == 9.144);
+  CHECK(f.view->drags().positionSnapStep() == 9.144);
   f.setting(u"positionSnapToResolution", u"rulerDistanceUnit");
-  CHECK(f.view->positionSnapStep() == 1);
+  CHECK(f.view->drags().positionSnapStep() == 1);
   f.show.app.perUserSettings["useImperialDistancesByDefault"] = U_val(true);
-  CHECK(f.view->positionSnapStep() == 0.3048);
+  CHECK(f.view->drags().positionSnapStep() == 0.3048);
   // The known show's ground is flat at 0.
   CHECK(f.view->isClearOfSurface(10, {0, 0.5, 0}, 2000));
   CHECK_FALSE(f.view->isClearOfSurface(10, {0, 0.4, 0}, 2000));

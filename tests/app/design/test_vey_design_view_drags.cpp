@@ -118,8 +118,8 @@ struct DragsFixture {
   }
   // A press on the position as the press handling records it.
   void pressPosition(const char16_t* name, bool copyFirst = false, bool rotate = false) {
-    view->enterDragStateForTest(2);
-    Vey_viewDragRecord::Position& r = view->dragRecordForTest().position;
+    view->drags().enterDragStateForTest(2);
+    Vey_viewDragRecord::Position& r = view->drags().dragRecordForTest().position;
     r = Vey_viewDragRecord::Position();
     const U_dvec3 at = coordinates(name);
     const glm::dvec2 screen = screenOf(at);
@@ -138,11 +138,11 @@ struct DragsFixture {
   }
   void moveTo(double x, double y, int32_t modifiers = 0) {
     const double p[2] = {x, y};
-    view->dragMoveStep(p, canvas, modifiers);
+    view->drags().dragMoveStep(p, canvas, modifiers);
   }
   void release(double x, double y, int32_t modifiers = 0) {
     const double p[2] = {x, y};
-    view->dragReleaseStep(p, modifiers);
+    view->drags().dragReleaseStep(p, modifiers);
   }
   int sounds(const char* name) { return show.app.log.count(std::string("app playUiSound ") + name); }
 };
@@ -155,13 +155,13 @@ TEST_CASE("A position drag keeps one undo step and ends when the history moves",
   const U_dvec3 start = f.coordinates(u"P2");
   const int before = f.undoSteps();
   f.pressPosition(u"P2");
-  const double x0 = f.view->dragRecord().position.localPressPoint[0];
-  const double y0 = f.view->dragRecord().position.localPressPoint[1];
+  const double x0 = f.view->drags().dragRecord().position.localPressPoint[0];
+  const double y0 = f.view->drags().dragRecord().position.localPressPoint[1];
 
   SECTION("a move of 2 points moves nothing and leaves no step") {
     f.moveTo(x0 + 2, y0);
     CHECK(f.undoSteps() == before);
-    CHECK_FALSE(f.view->dragRecord().position.moved);
+    CHECK_FALSE(f.view->drags().dragRecord().position.moved);
     CHECK(f.coordinates(u"P2").x == start.x);
     f.release(x0 + 2, y0);
     CHECK(f.undoSteps() == before);
@@ -209,8 +209,8 @@ TEST_CASE("A Control drag folds the copy into the move's undo step", "[design][d
   const uint32_t rowsBefore = f.store(KindPositions)->rows()->length();
   const int before = f.undoSteps();
   f.pressPosition(u"P2", true);
-  const double x0 = f.view->dragRecord().position.localPressPoint[0];
-  const double y0 = f.view->dragRecord().position.localPressPoint[1];
+  const double x0 = f.view->drags().dragRecord().position.localPressPoint[0];
+  const double y0 = f.view->drags().dragRecord().position.localPressPoint[1];
   for (int i = 1; i <= 5; ++i) f.moveTo(x0 + 10 * i, y0);
   REQUIRE(f.store(KindPositions)->rows()->length() == rowsBefore + 1);
   CHECK(f.sounds("operation") == 1);
@@ -248,7 +248,7 @@ TEST_CASE("Turning a position snaps by the ring under the pointer", "[design][dr
     INFO("ring radius " << c.radius);
     f.pressPosition(u"P2", false, true);
     const glm::dvec2 press = ringScreen(0, c.radius);
-    Vey_viewDragRecord::Position& r = f.view->dragRecordForTest().position;
+    Vey_viewDragRecord::Position& r = f.view->drags().dragRecordForTest().position;
     r.localPressPoint[0] = press.x, r.localPressPoint[1] = press.y;
     const glm::dvec2 to = ringScreen(33, c.radius);
     f.moveTo(to.x, to.y);
@@ -258,7 +258,7 @@ TEST_CASE("Turning a position snaps by the ring under the pointer", "[design][dr
     CHECK(std::fabs(steps - std::round(steps)) < 1e-6);
     // The position turns the way the pointer went round the ring.
     CHECK(std::fabs(h - 33) <= c.step / 2);
-    CHECK(f.view->dragProgress().turnZone == (c.step == 5 ? 3 : 2));
+    CHECK(f.view->drags().dragProgress().turnZone == (c.step == 5 ? 3 : 2));
     f.release(to.x, to.y);
     REQUIRE(f.table(KindPositions)->undo() == Ok);
     REQUIRE(f.heading(u"P2") == 0);
@@ -268,8 +268,8 @@ TEST_CASE("Turning a position snaps by the ring under the pointer", "[design][dr
 TEST_CASE("A rectangle holding a burst point selects effects, not positions", "[design][drag][rectangle]") {
   DragsFixture f;
   const glm::dvec2 p1 = f.screenOf(f.coordinates(u"P1")), p2 = f.screenOf(f.coordinates(u"P2"));
-  f.view->enterDragStateForTest(7);
-  Vey_viewDragRecord::Rectangle& r = f.view->dragRecordForTest().rectangle;
+  f.view->drags().enterDragStateForTest(7);
+  Vey_viewDragRecord::Rectangle& r = f.view->drags().dragRecordForTest().rectangle;
   r.anchor[0] = r.corner[0] = std::min(p1.x, p2.x) - 20;
   r.anchor[1] = r.corner[1] = std::min(p1.y, p2.y) - 20;
   r.positionsAtStart = U_val::newMap();
@@ -332,8 +332,8 @@ TEST_CASE("A press that did not move is a click", "[design][drag]") {
   SECTION("on one of three selected positions it selects it alone, as the widget's target") {
     f.show.selectPositions({u"P1", u"P2", u"P3"});
     f.pressPosition(u"P2");
-    REQUIRE(f.view->dragRecord().position.wasSelected);
-    const double* p = f.view->dragRecord().position.localPressPoint;
+    REQUIRE(f.view->drags().dragRecord().position.wasSelected);
+    const double* p = f.view->drags().dragRecord().position.localPressPoint;
     f.moveTo(p[0] + 1, p[1] + 1);
     f.release(p[0] + 1, p[1] + 1);
     CHECK_FALSE(f.selected(KindPositions, f.sidOf(u"P1")));
@@ -347,7 +347,7 @@ TEST_CASE("A press that did not move is a click", "[design][drag]") {
     f.store(KindScript)->setSidSelected(2, true);
     const double press[2] = {700, 50};
     for (int click = 1; click <= 2; ++click) {
-      f.view->beginViewDrag({}, press, press, f.canvas, 3, false);
+      f.view->drags().beginViewDrag({}, press, press, f.canvas, 3, false);
       f.release(press[0], press[1]);
       CHECK(f.view->dragState() == 0);
       CHECK(f.store(KindScript)->numSelectedRows() == 0);
@@ -362,11 +362,11 @@ TEST_CASE("A camera drag that moved is the user's camera", "[design][drag][camer
   const double press[2] = {400, 300};
 
   SECTION("a pan sets the override, which a camera command clears") {
-    f.view->beginViewDrag({}, press, press, f.canvas, 3, false);
+    f.view->drags().beginViewDrag({}, press, press, f.canvas, 3, false);
     f.moveTo(400, 302);
-    CHECK_FALSE(f.view->dragRecord().camera.moved);
+    CHECK_FALSE(f.view->drags().dragRecord().camera.moved);
     f.moveTo(400, 420);
-    CHECK(f.view->dragRecord().camera.moved);
+    CHECK(f.view->drags().dragRecord().camera.moved);
     f.show.app.viewDragHolds.clear();
     f.release(400, 420);
     CHECK(f.view->userCameraOverride() == 1);
@@ -378,7 +378,7 @@ TEST_CASE("A camera drag that moved is the user's camera", "[design][drag][camer
   }
   SECTION("an orbit moved by the pointer stops at pitch 80 and turns -216 a canvas height") {
     f.cameraAt(30, 70, 120, {20, 0, 0});
-    f.view->beginViewDrag({}, press, press, f.canvas, 1, false);
+    f.view->drags().beginViewDrag({}, press, press, f.canvas, 1, false);
     f.moveTo(400 + 600, 300 + 150);
     CHECK(f.view->camera()->pitch() == Approx(80));
     CHECK(f.view->camera()->heading() == Approx(30 - 216));
@@ -386,7 +386,7 @@ TEST_CASE("A camera drag that moved is the user's camera", "[design][drag][camer
   SECTION("a pan without a picked object moves the eye 100 a canvas height") {
     f.cameraAt(0, 30, 120, {20, 0, 0});
     const U_dvec3 eye = f.view->camera()->eyePosition();
-    f.view->beginViewDrag({}, press, press, f.canvas, 3, false);
+    f.view->drags().beginViewDrag({}, press, press, f.canvas, 3, false);
     f.moveTo(400 + 600, 300);
     CHECK((f.view->camera()->eyePosition() - eye).length() == Approx(100).epsilon(1e-6));
   }
@@ -407,8 +407,8 @@ struct AngleDrag {
     REQUIRE(f.show.show->representedEventBySid(2, &event, &generation) == Ok);
     height = f.view->burstHeight(*event);
     REQUIRE(height > 0);
-    f.view->enterDragStateForTest(5);
-    Vey_viewDragRecord::Effect& r = f.view->dragRecordForTest().effect;
+    f.view->drags().enterDragStateForTest(5);
+    Vey_viewDragRecord::Effect& r = f.view->drags().dragRecordForTest().effect;
     r = Vey_viewDragRecord::Effect();
     r.sid = 2;
     r.wasSelected = true;
@@ -422,7 +422,7 @@ struct AngleDrag {
     r.localPressPoint[1] = r.pressPoint[1] = burst.y;
   }
   std::vector<glm::dvec2> samplesOf(int32_t choice) {
-    f.view->dragRecordForTest().effect.ring.choice = choice;
+    f.view->drags().dragRecordForTest().effect.ring.choice = choice;
     return samples();
   }
   static double spread(const std::vector<glm::dvec2>& points) {
@@ -435,7 +435,7 @@ struct AngleDrag {
     for (int i = 0; i <= 72; ++i) {
       U_dvec3 p;
       double pitch = 0;
-      Vey_dragGeometry::effectRingPoint(p, pitch, i, 72, height, f.view->dragRecord().effect.ring);
+      Vey_dragGeometry::effectRingPoint(p, pitch, i, 72, height, f.view->drags().dragRecord().effect.ring);
       out.push_back(f.screenOf(p));
     }
     return out;
@@ -484,7 +484,7 @@ TEST_CASE("An effect's angle follows the pointer round its ring in one undo step
     CHECK(coloured(during, 96 / 255.0f, 160 / 255.0f, 1) == 72 * 3);
     CHECK(f.view->trajectoryPicks().empty());
     f.release(a.ring[12].x, a.ring[12].y);
-    f.view->enterDragStateForTest(0);
+    f.view->drags().enterDragStateForTest(0);
     f.view->renderFrame(&canvas);
     const std::vector<float> after = f.view->trajectories().vertices;
     CHECK(coloured(after, 96 / 255.0f, 160 / 255.0f, 1) == 0);
@@ -519,10 +519,10 @@ TEST_CASE("The guide circle is the ring the angle drag follows, through the burs
   REQUIRE(f.show.show->representedEventBySid(2, &event, &generation) == Ok);
   const double height = f.view->burstHeight(*event);
   const U_dvec3 launch = event->positionPoint;
-  f.view->enterDragStateForTest(5);
-  Vey_viewDragRecord::Effect& r = f.view->dragRecordForTest().effect;
+  f.view->drags().enterDragStateForTest(5);
+  Vey_viewDragRecord::Effect& r = f.view->drags().dragRecordForTest().effect;
   r = Vey_viewDragRecord::Effect();
-  REQUIRE(f.view->loadEffectDragRecord(2) == Ok);
+  REQUIRE(f.view->drags().loadEffectDragRecord(2) == Ok);
   REQUIRE(r.ring.choice == 1);
   r.wasSelected = true;
   const glm::dvec2 burst = f.screenOf(launch + U_dvec3{0, height, 0});
@@ -632,7 +632,7 @@ TEST_CASE("A turning position's widget shows the drag's angle", "[design][drag][
   f.view->setRotationWidgetSid(f.sidOf(u"P2"));
   f.pressPosition(u"P2", false, true);
   const glm::dvec2 press = f.screenOf(Vey_rotationWidget::ringPoint(centre, U_fori::identity(), 0, 0, 0, 0, 11));
-  Vey_viewDragRecord::Position& r = f.view->dragRecordForTest().position;
+  Vey_viewDragRecord::Position& r = f.view->drags().dragRecordForTest().position;
   r.localPressPoint[0] = press.x, r.localPressPoint[1] = press.y;
   const glm::dvec2 to = f.screenOf(Vey_rotationWidget::ringPoint(centre, U_fori::identity(), 0, 0, 0, 60, 11));
   f.moveTo(to.x, to.y);
@@ -664,7 +664,7 @@ TEST_CASE("A turning position's widget shows the drag's angle", "[design][drag][
     // Let go (the release's step back to idle), the cursor refresh finds
     // the pointer off the idle widget.
     f.release(to.x, to.y);
-    f.view->enterDragStateForTest(0);
+    f.view->drags().enterDragStateForTest(0);
     f.view->updateHover(at, f.canvas, false);
     REQUIRE_FALSE(f.view->handleHighlighted());
     f.view->renderFrame(&canvas);
@@ -717,8 +717,8 @@ TEST_CASE("A rectangle being drawn hides the widget, not the rulers", "[design][
   REQUIRE(needleOf(f.show.show->sceneOverlay()).lines == 1);
   const int rulers = rulerLabels();
   REQUIRE(rulers > 0);
-  f.view->enterDragStateForTest(7);
-  Vey_viewDragRecord::Rectangle& r = f.view->dragRecordForTest().rectangle;
+  f.view->drags().enterDragStateForTest(7);
+  Vey_viewDragRecord::Rectangle& r = f.view->drags().dragRecordForTest().rectangle;
   r.startRotationWidgetSid = f.sidOf(u"P2");
   struct Row {
     bool drawn;
@@ -739,7 +739,7 @@ TEST_CASE("An orbit aims where the view's walk ray meets the world", "[design][d
   DragsFixture f;
   f.cameraAt(0, 40, 100, {0, 0, 0});
   const double press[2] = {400, 300};
-  f.view->beginViewDrag({}, press, press, f.canvas, 1, false);
+  f.view->drags().beginViewDrag({}, press, press, f.canvas, 1, false);
   // The floor lies far beyond the model 10 ahead: the walk's rule takes
   // the point 1.5 times the model's distance along the ray, where the
   // nearest hit would be the model itself.
@@ -765,8 +765,8 @@ TEST_CASE("A model drag moves or turns the selected models in one undo step", "[
     return d;
   };
   const int before = models->numUndoSteps();
-  f.view->enterDragStateForTest(3);
-  Vey_viewDragRecord::Model& r = f.view->dragRecordForTest().model;
+  f.view->drags().enterDragStateForTest(3);
+  Vey_viewDragRecord::Model& r = f.view->drags().dragRecordForTest().model;
   const glm::dvec2 at = f.screenOf({10, 0, 10});
   r.localPressPoint[0] = r.pressPoint[0] = at.x;
   r.localPressPoint[1] = r.pressPoint[1] = at.y;
@@ -804,8 +804,8 @@ struct EffectMove {
     int generation = 0;
     REQUIRE(f.show.show->representedEventBySid(sid, &event, &generation) == Ok);
     press = f.screenOf(event->positionPoint);
-    f.view->enterDragStateForTest(4);
-    Vey_viewDragRecord::Effect& r = f.view->dragRecordForTest().effect;
+    f.view->drags().enterDragStateForTest(4);
+    Vey_viewDragRecord::Effect& r = f.view->drags().dragRecordForTest().effect;
     r = Vey_viewDragRecord::Effect();
     r.sid = sid;
     r.control = control;
@@ -984,7 +984,7 @@ TEST_CASE("Effects dragged onto a position or onto new ground", "[design][drag][
   }
   SECTION("a press that never moved selects the pressed effect alone") {
     EffectMove m(f, 2, false);
-    REQUIRE(f.view->dragRecord().effect.wasSelected);
+    REQUIRE(f.view->drags().dragRecord().effect.wasSelected);
     f.moveTo(m.press.x + 1, m.press.y);
     f.release(m.press.x + 1, m.press.y);
     CHECK_FALSE(f.selected(KindScript, 1));
@@ -1009,7 +1009,7 @@ TEST_CASE("In the rotate-position mode a position on a model turns in the model'
     return f.screenOf(Vey_rotationWidget::ringPoint(centre, U_fori::identity(), 0, 0, 1, angle, 8));
   };
   f.pressPosition(u"P4", false, true);
-  Vey_viewDragRecord::Position& r = f.view->dragRecordForTest().position;
+  Vey_viewDragRecord::Position& r = f.view->drags().dragRecordForTest().position;
   r.positionPoint = r.pressSurfacePoint = r.surfacePoint = world;
   r.rotateAxis = 1;
   r.modelIndex = 0;
@@ -1066,7 +1066,7 @@ TEST_CASE("A click that selects rows gives the camera back to tracking", "[desig
       {"a click on empty ground",
        [](DragsFixture& f) {
          const double press[2] = {700, 50};
-         f.view->beginViewDrag({}, press, press, f.canvas, 3, false);
+         f.view->drags().beginViewDrag({}, press, press, f.canvas, 3, false);
          f.release(press[0], press[1]);
        }},
       {"the release of a press on an effect's burst point",

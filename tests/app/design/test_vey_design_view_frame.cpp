@@ -287,7 +287,7 @@ TEST_CASE("The position markers of the known show", "[design][frame]") {
   const std::string colour0 = "1.5000 1.5000 1.5000 1.0", colour2 = "0.8157 0.6902 0.3137 1.0",
                     colour3 = "0.9412 0.8157 0.3765 1.0";
 
-  f.view->addPositionMarkers(settings);
+  f.view->overlays().addPositionMarkers(settings);
   U_val markers = f.markers();
   REQUIRE(markers.length() == 3);
   for (uint32_t i = 0; i < 3; ++i) {
@@ -317,22 +317,22 @@ TEST_CASE("The position markers of the known show", "[design][frame]") {
 
   SECTION("selected, hovered, both") {
     f.show.selectPositions({u"P1"});
-    f.view->addPositionMarkers(settings);
+    f.view->overlays().addPositionMarkers(settings);
     CHECK(colourOf(f.markers()[0]) == colour0);
     CHECK(flagsOf(f.markers()[0]) == 256);
     CHECK(flagsOf(f.markers()[1]) == 0);
     f.view->setHoveredPosition(p1);
-    f.view->addPositionMarkers(settings);
+    f.view->overlays().addPositionMarkers(settings);
     CHECK(colourOf(f.markers()[0]) == colour0);  // colour 1 is colour 0's twin
     CHECK(scaleOf(f.markers()[0]) == Approx(3.6));
     f.show.selectPositions({});
-    f.view->addPositionMarkers(settings);
+    f.view->overlays().addPositionMarkers(settings);
     CHECK(colourOf(f.markers()[0]) == colour3);
     CHECK(scaleOf(f.markers()[0]) == Approx(3.6));
     CHECK(colourOf(f.markers()[1]) == colour2);
   }
   SECTION("the intensity scales the colours") {
-    f.view->addPositionMarkers(U::read(u"{[modelIntensity 0.5]}"));
+    f.view->overlays().addPositionMarkers(U::read(u"{[modelIntensity 0.5]}"));
     CHECK(num(at(f.markers()[0], S::color.get()), 0) == Approx(0.40785));
     CHECK(num(at(f.markers()[0], S::color.get()), 3) == 1);
   }
@@ -341,28 +341,28 @@ TEST_CASE("The position markers of the known show", "[design][frame]") {
                            u"[{[position P4] [coordinates [60 0 0]] [size 0]}"
                            u" {[position P5] [coordinates [80 0 0]] [size 500]}]") == Ok);
     f.show.selectPositions({});
-    f.view->addPositionMarkers(settings);
+    f.view->overlays().addPositionMarkers(settings);
     REQUIRE(f.markers().length() == 5);
     CHECK(scaleOf(f.markers()[3]) == Approx(0.1));
     CHECK(scaleOf(f.markers()[4]) == Approx(100));
     REQUIRE(f.show.show->representedPositions(&positions, &generation) == Ok);
     f.view->setHoveredPosition((*positions)[4]->sid);
-    f.view->addPositionMarkers(settings);
+    f.view->overlays().addPositionMarkers(settings);
     CHECK(scaleOf(f.markers()[4]) == Approx(120));
   }
   SECTION("a launch drag leaves its own position out") {
-    f.view->setDrag(4, 0, 0, 0, 0, p1);
-    f.view->addPositionMarkers(settings);
+    f.view->drags().setDrag(4, 0, 0, 0, 0, p1);
+    f.view->overlays().addPositionMarkers(settings);
     CHECK(f.markers().length() == 2);
   }
 }
 
 TEST_CASE("What playback and scrubbing leave out", "[design][frame]") {
   ViewFixture f;
-  f.view->setWidestStatisticsWidth(120);
+  f.view->overlays().setWidestStatisticsWidth(120);
   // The frames build the statistics again only when the counts change, and
   // keep flash labels until they expire: textured stand-ins for both.
-  f.view->refreshStatistics();
+  f.view->overlays().refreshStatistics();
   f.view->statisticsLabels().clear();
   f.view->statisticsLabels().push_back(label(3, 0));
   f.view->flashLabels().push_back(label(2));
@@ -464,7 +464,7 @@ TEST_CASE("Label rectangles by kind", "[design][frame]") {
     list[0]->screenX = c.x;
     list[0]->screenY = 30;
     U_val out = U_val::newArray();
-    f.view->appendLabelRects(out, list);
+    f.view->overlays().appendLabelRects(out, list);
     REQUIRE(out.length() == 1);
     CHECK(num(at(out[0], S::pos.get()), 0) == Approx(c.left / 1001));
     CHECK(num(at(out[0], S::pos.get()), 1) == Approx(30.0 / 600));
@@ -472,11 +472,11 @@ TEST_CASE("Label rectangles by kind", "[design][frame]") {
     CHECK(num(at(out[0], S::rect.get()), 1) == Approx(32.0 / 600));
   }
   SECTION("statistics lines stack up from the bottom right") {
-    f.view->setWidestStatisticsWidth(200);
+    f.view->overlays().setWidestStatisticsWidth(200);
     Vey_designView::LabelList list;
     for (int line = 0; line < 3; ++line) list.push_back(label(3, line));
     U_val out = U_val::newArray();
-    f.view->appendLabelRects(out, list);
+    f.view->overlays().appendLabelRects(out, list);
     REQUIRE(out.length() == 3);
     for (int line = 0; line < 3; ++line) {
       CHECK(num(at(out[line], S::pos.get()), 0) == Approx((1001.0 - 206) / 1001));
@@ -495,7 +495,7 @@ TEST_CASE("Label rectangles by kind", "[design][frame]") {
     // Twice as far from the target as the eye, on the eye's side: behind it.
     list[1]->world[0] = 2 * eye.x, list[1]->world[1] = 2 * eye.y, list[1]->world[2] = 2 * eye.z;
     U_val out = U_val::newArray();
-    f.view->appendLabelRects(out, list);
+    f.view->overlays().appendLabelRects(out, list);
     REQUIRE(out.length() == 1);
     const double x = num(at(out[0], S::pos.get()), 0);
     CHECK(x > 0.3);
@@ -508,8 +508,8 @@ TEST_CASE("The selection rectangle either way", "[design][frame]") {
   f.canvasChanged(1000, 600, 144);  // two pixels per point
   f.frame();
   auto rectangle = [&](double px, double py, double qx, double qy) {
-    f.view->setDrag(7, px, py, qx, qy, -1);
-    f.view->addSelectionRectangle();
+    f.view->drags().setDrag(7, px, py, qx, qy, -1);
+    f.view->overlays().addSelectionRectangle();
     U_val rects = at(f.scene(), S::rect2ds.get(), S::selectionRect.get());
     REQUIRE(rects.length() == 1);
     U_val r = rects[0];
@@ -525,8 +525,8 @@ TEST_CASE("The selection rectangle either way", "[design][frame]") {
   CHECK(down[2] == Approx(200.0 / 1000));
   CHECK(down[3] == Approx(100.0 / 600));
   // In any other state the list is empty.
-  f.view->setDrag(0, 10, 20, 110, 70, -1);
-  f.view->addSelectionRectangle();
+  f.view->drags().setDrag(0, 10, 20, 110, 70, -1);
+  f.view->overlays().addSelectionRectangle();
   CHECK(at(f.scene(), S::rect2ds.get(), S::selectionRect.get()).length() == 0);
 }
 

@@ -262,10 +262,10 @@ TEST_CASE("Released control buttons flash their tips", "[design][hover]") {
     CHECK(f.sounds("marimbaNote") == 2);
     // 0.75 s after the restart it is gone, not before.
     f.show.app.keysPlatform()->clock = 11.2;
-    f.view->expireFlashLabels();
+    f.view->overlays().expireFlashLabels();
     CHECK(f.view->flashLabels().size() == 1);
     f.show.app.keysPlatform()->clock = 11.25;
-    f.view->expireFlashLabels();
+    f.view->overlays().expireFlashLabels();
     CHECK(f.view->flashLabels().empty());
   }
 }

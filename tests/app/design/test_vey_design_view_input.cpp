@@ -238,7 +238,7 @@ TEST_CASE("Right clicks open the context menu of what lies under the pointer", "
     CHECK(f.logged("app openContextMenu").empty());
   }
   SECTION("during a drag no menu opens") {
-    f.view->beginSelectionRectangle(f.sky().local, f.canvas, false);
+    f.view->drags().beginSelectionRectangle(f.sky().local, f.canvas, false);
     f.view->rightButtonDown(f.at(p1[0], p1[1]));
     CHECK(f.logged("app openContextMenu").empty());
   }
@@ -309,8 +309,8 @@ TEST_CASE("Presses on empty ground and sky start camera drags or a rectangle", "
       f.view->buttonDown(ground ? f.at(600, 400, c.modifiers, c.doubleClick) : f.sky(c.modifiers, c.doubleClick));
       CHECK(f.view->dragState() == c.state);
       if (c.state == 1) {
-        CHECK(f.view->dragRecord().camera.kind == c.kind);
-        CHECK(f.view->dragRecord().camera.start.onObject == ground);
+        CHECK(f.view->drags().dragRecord().camera.kind == c.kind);
+        CHECK(f.view->drags().dragRecord().camera.start.onObject == ground);
       }
       // The application hears that a pointer drag runs.
       CHECK(f.show.app.viewDragHolds == std::vector<bool>{true});
@@ -335,9 +335,9 @@ TEST_CASE("The dolly plane of a press tilts towards an eye low over the pivot", 
     const auto target = f.screenOf({0, 0, 0});
     f.view->buttonDown(f.at(target[0], target[1]));
     REQUIRE(f.view->dragState() == 1);
-    REQUIRE(f.view->dragRecord().camera.kind == 2);
-    CHECK((f.view->dragRecord().camera.start.pivot - U_dvec3()).length() < 1e-3);
-    const U_dvec3 n = f.view->dragRecord().camera.start.dollyPlaneNormal;
+    REQUIRE(f.view->drags().dragRecord().camera.kind == 2);
+    CHECK((f.view->drags().dragRecord().camera.start.pivot - U_dvec3()).length() < 1e-3);
+    const U_dvec3 n = f.view->drags().dragRecord().camera.start.dollyPlaneNormal;
     if (pitch > 89) {
       CHECK((n - U_dvec3::up()).length() < 1e-9);
     } else {
@@ -369,7 +369,7 @@ TEST_CASE("Presses on positions select them or start a position drag", "[design]
     CHECK(f.view->dragState() == 2);
     CHECK(f.selectedPositions() == ints({p1Sid}));
     CHECK(f.sounds("mouseDown") == 1);
-    const Vey_designView::DragRecord::Position& r = f.view->dragRecord().position;
+    const Vey_designView::DragRecord::Position& r = f.view->drags().dragRecord().position;
     CHECK(r.sid == p1Sid);
     CHECK_FALSE(r.wasSelected);
     CHECK_FALSE(r.rotate);
@@ -383,21 +383,21 @@ TEST_CASE("Presses on positions select them or start a position drag", "[design]
   }
   SECTION("Control copies first, Control with Shift moves vertically") {
     f.view->buttonDown(f.at(p1[0], p1[1], kControl));
-    CHECK(f.view->dragRecord().position.copyFirst);
-    CHECK_FALSE(f.view->dragRecord().position.vertical);
+    CHECK(f.view->drags().dragRecord().position.copyFirst);
+    CHECK_FALSE(f.view->drags().dragRecord().position.vertical);
     f.view->buttonStateUp(f.at(p1[0], p1[1]));
     f.view->buttonDown(f.at(p1[0], p1[1], kControl | kShift));
     CHECK(f.view->dragState() == 2);
-    CHECK_FALSE(f.view->dragRecord().position.copyFirst);
-    CHECK(f.view->dragRecord().position.vertical);
+    CHECK_FALSE(f.view->drags().dragRecord().position.copyFirst);
+    CHECK(f.view->drags().dragRecord().position.vertical);
     // Already selected: no sound the second time.
-    CHECK(f.view->dragRecord().position.wasSelected);
+    CHECK(f.view->drags().dragRecord().position.wasSelected);
     CHECK(f.sounds("mouseDown") == 1);
   }
   SECTION("the per-show setting moves every drag vertically") {
     f.show.show->setPerShowSetting(S::positionsMoveVertically.get(), U_val(true));
     f.view->buttonDown(f.at(p1[0], p1[1]));
-    CHECK(f.view->dragRecord().position.vertical);
+    CHECK(f.view->drags().dragRecord().position.vertical);
   }
   SECTION("Shift toggles the position and records the click order") {
     f.view->buttonDown(f.at(p1[0], p1[1], kShift));
@@ -464,8 +464,8 @@ TEST_CASE("A position drag's record: the model the position stands on", "[design
                          u" {[position Lost] [modelRef 7] [coordinates [0 0 0]]}]") == Ok);
   f.show.show->refreshAllTables();
   const double press[2] = {400, 225};
-  f.view->beginPositionDrag(press, press, f.canvas, false, press, f.sidOf(u"OnBarge"), false, false, false, 0);
-  CHECK(f.view->dragRecord().position.modelIndex == 0);
+  f.view->drags().beginPositionDrag(press, press, f.canvas, false, press, f.sidOf(u"OnBarge"), false, false, false, 0);
+  CHECK(f.view->drags().dragRecord().position.modelIndex == 0);
   // A position on a model that is gone is not shown, and has no model.
   int lost = -1;
   U_array* rows = f.show.store(Vey_tables::KindPositions)->rows();
@@ -473,9 +473,9 @@ TEST_CASE("A position drag's record: the model the position stands on", "[design
     if (rows->mapAtIndexZ(i)->symbolAtKey(S::position.get()) == U::internSymbol(u"Lost"))
       lost = rows->mapAtIndexZ(i)->valAtKey(S::sid.get()).getIntZ();
   REQUIRE(lost != -1);
-  f.view->beginPositionDrag(press, press, f.canvas, false, press, lost, false, false, false, 0);
-  CHECK(f.view->dragRecord().position.modelIndex == -1);
-  CHECK(f.view->dragRecord().position.sid == lost);
+  f.view->drags().beginPositionDrag(press, press, f.canvas, false, press, lost, false, false, false, 0);
+  CHECK(f.view->drags().dragRecord().position.modelIndex == -1);
+  CHECK(f.view->drags().dragRecord().position.sid == lost);
 }
 
 TEST_CASE("The plain position move follows the pointer", "[design][input]") {
@@ -486,18 +486,18 @@ TEST_CASE("The plain position move follows the pointer", "[design][input]") {
   const auto p1 = f.screenOfPosition(u"P1"), p2 = f.screenOfPosition(u"P2");
   f.view->buttonDown(f.at(p1[0], p1[1]));
   REQUIRE(f.view->dragState() == 2);
-  const Vey_designView::DragRecord::Position& r = f.view->dragRecord().position;
+  const Vey_designView::DragRecord::Position& r = f.view->drags().dragRecord().position;
   f.show.app.log.clear();
   auto step = [&](const U_dvec3& world, bool constrain) {
     const auto s = f.screenOf(world);
     const double pointer[2] = {s[0], s[1]};
-    return f.view->positionMoveStep(pointer, f.canvas, f.eye(), f.ori(), r.dragPlaneNormal, r.positionPoint, -1,
-                                    constrain);
+    return f.view->drags().positionMoveStep(pointer, f.canvas, f.eye(), f.ori(), r.dragPlaneNormal, r.positionPoint, -1,
+                                            constrain);
   };
   SECTION("from P1 to P2's point the offset is P2's") {
     const double pointer[2] = {p2[0], p2[1]};
-    CHECK(f.view->positionMoveStep(pointer, f.canvas, f.eye(), f.ori(), r.dragPlaneNormal, r.positionPoint, -1,
-                                   false) == Ok);
+    CHECK(f.view->drags().positionMoveStep(pointer, f.canvas, f.eye(), f.ori(), r.dragPlaneNormal, r.positionPoint, -1,
+                                           false) == Ok);
     CHECK(f.logged("moveSelectedPositionsBy") == lines({"moveSelectedPositionsBy 20.00 0.00 0.00"}));
   }
   SECTION("with a snapping step the offset lands on the grid") {
@@ -511,14 +511,16 @@ TEST_CASE("The plain position move follows the pointer", "[design][input]") {
   }
   SECTION("a pointer outside the canvas moves by nothing") {
     const double pointer[2] = {-5, 100};
-    f.view->positionMoveStep(pointer, f.canvas, f.eye(), f.ori(), r.dragPlaneNormal, r.positionPoint, -1, false);
+    f.view->drags().positionMoveStep(pointer, f.canvas, f.eye(), f.ori(), r.dragPlaneNormal, r.positionPoint, -1,
+                                     false);
     CHECK(f.logged("moveSelectedPositionsBy") == lines({"moveSelectedPositionsBy 0.00 0.00 0.00"}));
   }
   SECTION("over a model, with positions sticking to models, the positions land on it") {
     f.show.show->setPerShowSetting(S::positionsMoveStickingToModels.get(), U_val(true));
     f.picks.model = 60;
     const double pointer[2] = {p2[0], p2[1]};
-    f.view->positionMoveStep(pointer, f.canvas, f.eye(), f.ori(), r.dragPlaneNormal, r.positionPoint, -1, false);
+    f.view->drags().positionMoveStep(pointer, f.canvas, f.eye(), f.ori(), r.dragPlaneNormal, r.positionPoint, -1,
+                                     false);
     CHECK(f.logged("moveSelectedPositionsBy").empty());
     REQUIRE(f.logged("dropSelectedPositionsOnSurface").size() == 1);
     CHECK(f.view->hoveredModel() == 77);
@@ -530,12 +532,13 @@ TEST_CASE("The plain position move on the upright plane when the camera looks le
   // At the camera's pitch of 5 the view itself looks a little up.
   const auto p1 = f.screenOfPosition(u"P1");
   f.view->buttonDown(f.at(p1[0], p1[1]));
-  const Vey_designView::DragRecord::Position& r = f.view->dragRecord().position;
+  const Vey_designView::DragRecord::Position& r = f.view->drags().dragRecord().position;
   f.show.app.log.clear();
   for (bool constrain : {false, true}) {
     const auto s = f.screenOf({13, 4, 0});
     const double pointer[2] = {s[0], s[1]};
-    f.view->positionMoveStep(pointer, f.canvas, f.eye(), f.ori(), r.dragPlaneNormal, r.positionPoint, -1, constrain);
+    f.view->drags().positionMoveStep(pointer, f.canvas, f.eye(), f.ori(), r.dragPlaneNormal, r.positionPoint, -1,
+                                     constrain);
   }
   // Constrained, only the larger of the upright and the level parts.
   CHECK(f.logged("moveSelectedPositionsBy") ==
@@ -554,7 +557,7 @@ TEST_CASE("Presses on effects select them with their group or start an effect dr
     CHECK(f.selectedEvents() == ints({1, 4}));
     CHECK(f.sounds("mouseDown") == 1);
     CHECK_FALSE(f.view->userCameraOverride());
-    const Vey_designView::DragRecord::Effect& r = f.view->dragRecord().effect;
+    const Vey_designView::DragRecord::Effect& r = f.view->drags().dragRecord().effect;
     CHECK(r.sid == 1);
     CHECK_FALSE(r.wasSelected);
     CHECK(r.pressPoint[0] == 600);
@@ -567,7 +570,7 @@ TEST_CASE("Presses on effects select them with their group or start an effect dr
     f.view->buttonDown(f.at(p1[0] + 2, 160, kControl));
     CHECK(f.view->dragState() == 4);
     CHECK(f.view->isEffectPositionDragActive());
-    const Vey_designView::DragRecord::Effect& r = f.view->dragRecord().effect;
+    const Vey_designView::DragRecord::Effect& r = f.view->drags().dragRecord().effect;
     CHECK(r.control);
     CHECK(r.launchPoint == U_dvec3(0, 0, 0));
     CHECK(r.pressOffset[0] == Approx(-2));
@@ -578,7 +581,7 @@ TEST_CASE("Presses on effects select them with their group or start an effect dr
     f.trajectory(1, 600, 100, 600, 100);
     f.view->buttonDown(f.at(600, 100));
     CHECK(f.selectedEvents() == ints({1, 2, 4}));
-    CHECK(f.view->dragRecord().effect.wasSelected);
+    CHECK(f.view->drags().dragRecord().effect.wasSelected);
     CHECK(f.sounds("mouseDown") == 0);
   }
   SECTION("Shift toggles the effect with its group") {
@@ -604,9 +607,9 @@ TEST_CASE("Presses on effects select them with their group or start an effect dr
 
 TEST_CASE("The angle ring gives the angle under the pointer", "[design][input]") {
   InputFixture f;
-  REQUIRE(f.view->loadEffectDragRecord(1) == Ok);
-  CHECK(f.view->loadEffectDragRecord(999) == 1);
-  const Vey_designView::DragRecord::Effect& r = f.view->dragRecord().effect;
+  REQUIRE(f.view->drags().loadEffectDragRecord(1) == Ok);
+  CHECK(f.view->drags().loadEffectDragRecord(999) == 1);
+  const Vey_designView::DragRecord::Effect& r = f.view->drags().dragRecord().effect;
   // Seen from the side, the ring turns the tilt.
   REQUIRE(r.ring.choice != 1);
   Vey_representedEvent* event = nullptr;
@@ -621,7 +624,7 @@ TEST_CASE("The angle ring gives the angle under the pointer", "[design][input]")
     const auto s = f.screenOf(point);
     const double pointer[2] = {s[0], s[1]};
     double change[2] = {7, 7};
-    f.view->angleFromRing(change, r.angles, pointer, f.canvas);
+    f.view->drags().angleFromRing(change, r.angles, pointer, f.canvas);
     // The ring of choice 2 lies a quarter turn round: the pan follows.
     CHECK(change[0] == Approx(r.ring.choice == 2 ? 90 : 0).margin(1e-9));
     CHECK(change[1] == Approx(i * 5.0));
@@ -652,7 +655,7 @@ TEST_CASE("Presses on models select them or start a model drag", "[design][input
     CHECK(selectedModels() == ints({barge}));
     CHECK(f.selectedEvents().empty());
     CHECK(f.sounds("mouseDown") == 1);
-    const Vey_designView::DragRecord::Model& r = f.view->dragRecord().model;
+    const Vey_designView::DragRecord::Model& r = f.view->drags().dragRecord().model;
     CHECK(r.sid == barge);
     CHECK(r.modelPoint == U_dvec3(5, 0, 5));
     CHECK_FALSE(r.copyFirst);
@@ -666,16 +669,16 @@ TEST_CASE("Presses on models select them or start a model drag", "[design][input
     f.view->buttonDown(f.at(600, 300));
     CHECK(f.view->dragState() == 3);
     CHECK(selectedModels() == ints({barge, tug}));
-    CHECK(f.view->dragRecord().model.wasSelected);
+    CHECK(f.view->drags().dragRecord().model.wasSelected);
     CHECK(f.sounds("mouseDown") == 0);
   }
   SECTION("the flags: Control copies, Shift with Control turns, Shift alone toggles") {
     f.view->buttonDown(f.at(600, 300, kControl));
-    CHECK(f.view->dragRecord().model.copyFirst);
+    CHECK(f.view->drags().dragRecord().model.copyFirst);
     f.view->buttonStateUp(f.at(600, 300));
     f.view->buttonDown(f.at(600, 300, kControl | kShift));
-    CHECK(f.view->dragRecord().model.rotate);
-    CHECK_FALSE(f.view->dragRecord().model.copyFirst);
+    CHECK(f.view->drags().dragRecord().model.rotate);
+    CHECK_FALSE(f.view->drags().dragRecord().model.copyFirst);
     f.view->buttonStateUp(f.at(600, 300));
     f.view->buttonDown(f.at(600, 300, kShift));
     CHECK(f.view->dragState() == 0);
@@ -686,7 +689,7 @@ TEST_CASE("Presses on models select them or start a model drag", "[design][input
     f.show.show->setPerShowSetting(S::modelsLockedInPlace.get(), U_val(true));
     f.view->buttonDown(f.at(600, 300));
     CHECK(f.view->dragState() == 1);
-    CHECK(f.view->dragRecord().camera.start.onObject);
+    CHECK(f.view->drags().dragRecord().camera.start.onObject);
     CHECK(selectedModels().empty());
   }
 }
@@ -700,7 +703,7 @@ TEST_CASE("A selection rectangle records the selection it started from", "[desig
     f.view->setTool(0);
     f.view->buttonDown(f.sky(kShift));
     REQUIRE(f.view->dragState() == 7);
-    const Vey_designView::DragRecord::Rectangle& r = f.view->dragRecord().rectangle;
+    const Vey_designView::DragRecord::Rectangle& r = f.view->drags().dragRecord().rectangle;
     CHECK(r.addToSelection);
     CHECK(r.unselectedAtStart == 0);
     CHECK(f.selectedEvents() == ints({1, 2}));
@@ -713,7 +716,7 @@ TEST_CASE("A selection rectangle records the selection it started from", "[desig
   }
   SECTION("otherwise the effects let go and are counted") {
     f.view->buttonDown(f.sky(kShift));
-    const Vey_designView::DragRecord::Rectangle& r = f.view->dragRecord().rectangle;
+    const Vey_designView::DragRecord::Rectangle& r = f.view->drags().dragRecord().rectangle;
     CHECK_FALSE(r.addToSelection);
     CHECK(r.unselectedAtStart == 2);
     CHECK(f.selectedEvents().empty());
@@ -782,7 +785,7 @@ TEST_CASE("A press on the ground in a terrain mode records the press", "[design]
   SECTION("without Control: the terrain press") {
     f.view->buttonDown(f.at(400, 300));
     REQUIRE(f.view->dragState() == 6);
-    const Vey_designView::DragRecord::Terrain& t = f.view->dragRecord().terrain;
+    const Vey_designView::DragRecord::Terrain& t = f.view->drags().dragRecord().terrain;
     U_dvec3 origin, direction;
     const double p[2] = {400, 300};
     REQUIRE(f.view->pickRay(&origin, &direction, p, f.canvas) == Ok);
@@ -803,7 +806,7 @@ TEST_CASE("A press on the ground in a terrain mode records the press", "[design]
   SECTION("with Control: a dolly") {
     f.view->buttonDown(f.at(400, 300, kControl));
     CHECK(f.view->dragState() == 1);
-    CHECK(f.view->dragRecord().camera.kind == 2);
+    CHECK(f.view->drags().dragRecord().camera.kind == 2);
   }
   SECTION("nothing picked: nothing happens") {
     f.picks.terrain.reset();
@@ -1059,7 +1062,7 @@ TEST_CASE("handleDomEvent reads the event against the canvas's box", "[design][i
     f.picks.terrain = 300;
     f.send(S::buttonDown.get(), 50, f.size.y - 50, 0, {U_val(false)});
     CHECK(f.view().dragState() == 1);
-    CHECK(f.view().dragRecord().camera.start.pressPoint.x == Approx(f.origin.x + 50));
+    CHECK(f.view().drags().dragRecord().camera.start.pressPoint.x == Approx(f.origin.x + 50));
     f.send(S::cursorPosition.get(), 60, f.size.y - 40, 0, {U_val(1)});
     CHECK(f.view().dragState() == 1);
     f.send(S::buttonStateUp.get(), 60, f.size.y - 40, 0, {U_val(0)});

@@ -158,7 +158,7 @@ TEST_CASE("A label's text is cut at a whole character", "[design][labels]") {
 TEST_CASE("The statistics box follows the timeline's counts", "[design][labels]") {
   LabelFixture f;
   f.timeline.counts[0] = 5;
-  f.view->refreshStatistics();
+  f.view->overlays().refreshStatistics();
   CHECK(f.statistics() == lines({"Count: 5", "Selected: 0"}));
   const Vey_designView::ToolTip* count = f.view->statisticsLabels()[0].get();
   CHECK(count->kind == 3);
@@ -166,21 +166,21 @@ TEST_CASE("The statistics box follows the timeline's counts", "[design][labels]"
   CHECK(count->line == 0);
 
   SECTION("nothing changed: the lines stay") {
-    f.view->refreshStatistics();
+    f.view->overlays().refreshStatistics();
     CHECK(f.view->statisticsLabels()[0].get() == count);
   }
   SECTION("a price adds its line, formatted as money") {
     f.timeline.priceSum = 0.4;
-    f.view->refreshStatistics();
+    f.view->overlays().refreshStatistics();
     CHECK(f.statistics() == lines({"Count: 5", "Selected: 0", "Price: $0.40"}));
     SECTION("the setting takes it away though the counts stand") {
       f.show.app.priceIndicatorDisabled = true;
-      f.view->refreshStatistics();
+      f.view->overlays().refreshStatistics();
       CHECK(f.statistics() == lines({"Count: 5", "Selected: 0"}));
     }
     SECTION("a negative price") {
       f.timeline.priceSum = -3.456;
-      f.view->refreshStatistics();
+      f.view->overlays().refreshStatistics();
       CHECK(f.statistics().back() == "Price: -$3.46");
     }
   }
@@ -188,24 +188,24 @@ TEST_CASE("The statistics box follows the timeline's counts", "[design][labels]"
     f.timeline.counts[1] = 2;
     f.timeline.counts[2] = 3;
     f.timeline.priceSum = 0.5;
-    f.view->refreshStatistics();
+    f.view->overlays().refreshStatistics();
     CHECK(f.statistics() == lines({"Count: 5", "Selected: 3", "Price: $0.50", "Hidden: 2"}));
     f.timeline.counts[1] = 0;
-    f.view->refreshStatistics();
+    f.view->overlays().refreshStatistics();
     CHECK(f.statistics() == lines({"Count: 5", "Selected: 3", "Price: $0.50"}));
   }
   SECTION("a new language builds the lines again") {
     f.show.app.translations[u"||Count"] = u"Anzahl";
-    f.view->refreshStatistics();
+    f.view->overlays().refreshStatistics();
     CHECK(f.statistics()[0] == "Count: 5");
     f.window->languageSymbol = U::internSymbol(u"german");
-    f.view->refreshStatistics();
+    f.view->overlays().refreshStatistics();
     CHECK(f.statistics()[0] == "Anzahl: 5");
   }
   SECTION("a long translation is cut at a whole character") {
     f.show.app.translations[u"||Count"] = std::u16string(98, u'x') + u"\U0001F386";
     f.window->languageSymbol = U::internSymbol(u"long");
-    f.view->refreshStatistics();
+    f.view->overlays().refreshStatistics();
     // The 99 units the line holds end inside the pair: it goes whole.
     CHECK(f.view->statisticsLabels()[0]->text == std::u16string(98, u'x'));
   }
@@ -214,8 +214,8 @@ TEST_CASE("The statistics box follows the timeline's counts", "[design][labels]"
 TEST_CASE("Label textures on the label canvas", "[design][labels]") {
   LabelFixture f;
   f.timeline.counts[0] = 5;
-  f.view->refreshStatistics();
-  f.view->renderLabelTextures();
+  f.view->overlays().refreshStatistics();
+  f.view->overlays().renderLabelTextures();
   REQUIRE(f.window->made == 1);
   CHECK(f.window->last->fontOk);
   const Vey_designView::ToolTip& count = *f.view->statisticsLabels()[0];
@@ -239,7 +239,7 @@ TEST_CASE("Label textures on the label canvas", "[design][labels]") {
   CHECK(texel(t, 10, 24).a == 0);
   // The widest statistics line ("Selected: 0") places the box and the
   // lock beside it.
-  CHECK(f.view->widestStatisticsWidth() == 118);
+  CHECK(f.view->overlays().widestStatisticsWidth() == 118);
 
   SECTION("each style's colours") {
     struct Case {
@@ -251,44 +251,44 @@ TEST_CASE("Label textures on the label canvas", "[design][labels]") {
                           {6, 0xFFFFFFFFu, 0xFF000000u, 255}, {7, 0xFF5591BDu, 0xFFF5FFEBu, 0},
                           {8, 0xFF55BB77u, 0xFFFFFFFFu, 0}};
     for (const Case& c : cases) {
-      Vey_designView::LabelStyle s{};
-      REQUIRE(Vey_designView::labelStyle(c.style, &s));
+      Vey_designOverlays::LabelStyle s{};
+      REQUIRE(Vey_designOverlays::labelStyle(c.style, &s));
       CHECK(s.background == c.background);
       CHECK(s.text == c.text);
       CHECK(s.alpha == c.alpha);
     }
-    Vey_designView::LabelStyle kept{1, 2, 3};
-    CHECK_FALSE(Vey_designView::labelStyle(9, &kept));
+    Vey_designOverlays::LabelStyle kept{1, 2, 3};
+    CHECK_FALSE(Vey_designOverlays::labelStyle(9, &kept));
     CHECK(kept.background == 1);
   }
   SECTION("a textured label is not drawn again; a new language makes a new canvas") {
-    f.view->renderLabelTextures();
+    f.view->overlays().renderLabelTextures();
     CHECK(f.window->made == 1);
-    f.view->flashLabel(u"Locked", 100, 100);
+    f.view->overlays().flashLabel(u"Locked", 100, 100);
     f.window->languageSymbol = U::internSymbol(u"german");
-    f.view->renderLabelTextures();
+    f.view->overlays().renderLabelTextures();
     CHECK(f.window->made == 2);
     CHECK(f.view->flashLabels()[0]->renderTexture_);
   }
   SECTION("only statistics lines widen the box") {
-    f.view->flashLabel(std::u16string(20, u'w').c_str(), 100, 100);
-    f.view->renderLabelTextures();
-    CHECK(f.view->widestStatisticsWidth() == 118);
+    f.view->overlays().flashLabel(std::u16string(20, u'w').c_str(), 100, 100);
+    f.view->overlays().renderLabelTextures();
+    CHECK(f.view->overlays().widestStatisticsWidth() == 118);
   }
 }
 
 TEST_CASE("Without a main window labels stay untextured", "[design][labels]") {
   LabelFixture f;
   f.show.app.appWindow_ = nullptr;
-  f.view->flashLabel(u"Locked", 100, 100);
-  f.view->renderLabelTextures();
+  f.view->overlays().flashLabel(u"Locked", 100, 100);
+  f.view->overlays().renderLabelTextures();
   CHECK_FALSE(f.view->flashLabels()[0]->renderTexture_);
 }
 
 TEST_CASE("Captions under the column buttons", "[design][labels]") {
   LabelFixture f;
-  f.view->refreshPresetCaptions(1280, 800);
-  f.view->refreshGroupCaptions(1280, 800);
+  f.view->overlays().refreshPresetCaptions(1280, 800);
+  f.view->overlays().refreshGroupCaptions(1280, 800);
   // Front, Top and Side; the add button has none.
   REQUIRE(f.view->presetLabels().size() == 3);
   REQUIRE(f.view->groupLabels().size() == 1);
@@ -309,9 +309,9 @@ TEST_CASE("Captions under the column buttons", "[design][labels]") {
 
   SECTION("unchanged inputs keep the captions") {
     const Vey_designView::ToolTip* before = f.view->presetLabels()[0].get();
-    f.view->refreshPresetCaptions(1280, 800);
+    f.view->overlays().refreshPresetCaptions(1280, 800);
     CHECK(f.view->presetLabels()[0].get() == before);
-    f.view->refreshPresetCaptions(1280, 700);
+    f.view->overlays().refreshPresetCaptions(1280, 700);
     CHECK(f.view->presetLabels()[0].get() != before);
   }
   SECTION("the caption under the pointer is lit") {
@@ -320,12 +320,12 @@ TEST_CASE("Captions under the column buttons", "[design][labels]") {
     f.view->layoutButtons(false, f.view->presetButtons());
     const int32_t sid = f.view->presetButtons()[3]->presetSid;
     REQUIRE(sid != -1);
-    f.view->refreshPresetCaptions(1280, 800);
+    f.view->overlays().refreshPresetCaptions(1280, 800);
     REQUIRE(f.view->presetLabels().size() == 4);
     CHECK(f.view->presetLabels()[3]->presetSid == sid);
     CHECK(f.view->presetLabels()[3]->style == 2);
-    f.view->setHoveredCaptions(sid, nullptr);
-    f.view->refreshPresetCaptions(1280, 800);
+    f.view->overlays().setHoveredCaptions(sid, nullptr);
+    f.view->overlays().refreshPresetCaptions(1280, 800);
     CHECK(f.view->presetLabels()[3]->style == 1);
     CHECK(f.view->presetLabels()[0]->style == 2);
   }
@@ -334,7 +334,7 @@ TEST_CASE("Captions under the column buttons", "[design][labels]") {
 TEST_CASE("Flash labels expire on the view's tick", "[design][labels]") {
   LabelFixture f;
   f.setClock(10);
-  f.view->flashLabel(u"Positions locked", 640, 700);
+  f.view->overlays().flashLabel(u"Positions locked", 640, 700);
   REQUIRE(f.view->flashLabels().size() == 1);
   bool keep = false;
   f.setClock(10.5);
@@ -343,7 +343,7 @@ TEST_CASE("Flash labels expire on the view's tick", "[design][labels]") {
   CHECK(f.view->flashLabels().size() == 1);
 
   SECTION("the same text again keeps one label with a new time") {
-    f.view->flashLabel(u"Positions locked", 640, 700);
+    f.view->overlays().flashLabel(u"Positions locked", 640, 700);
     CHECK(f.view->flashLabels().size() == 1);
     CHECK(f.view->flashLabels()[0]->created == 10.5);
     f.setClock(11.2);
@@ -390,29 +390,29 @@ TEST_CASE("The label under the pointer", "[design][labels]") {
   list.push_back(worldLabel(1.0, 0));
   list.push_back(worldLabel(0.5, 0));
   double rect[4];
-  REQUIRE(f.view->placeLabel(*list[0], rect) == Ok);
+  REQUIRE(f.view->overlays().placeLabel(*list[0], rect) == Ok);
   // The two lie on one line from the eye: the same place on the screen.
   const double inside[2] = {rect[0] + 50, rect[1] + 12};
   Vey_designView::ToolTip* hit = nullptr;
-  REQUIRE(f.view->labelAt(inside, list, &hit) == Ok);
+  REQUIRE(f.view->overlays().labelAt(inside, list, &hit) == Ok);
   CHECK(hit == list[1].get());
 
   SECTION("outside the text rectangle nothing is hit") {
     const double right[2] = {rect[0] + 101, rect[1] + 12};
-    CHECK(f.view->labelAt(right, list, &hit) == 1);
+    CHECK(f.view->overlays().labelAt(right, list, &hit) == 1);
     const double below[2] = {rect[0] + 50, rect[1] + 24};
-    CHECK(f.view->labelAt(below, list, &hit) == 1);
+    CHECK(f.view->overlays().labelAt(below, list, &hit) == 1);
   }
   SECTION("an untextured or unpickable label is passed over") {
     list[1]->notPickable = true;
-    REQUIRE(f.view->labelAt(inside, list, &hit) == Ok);
+    REQUIRE(f.view->overlays().labelAt(inside, list, &hit) == Ok);
     CHECK(hit == list[0].get());
     list[0]->renderTexture_.reset();
-    CHECK(f.view->labelAt(inside, list, &hit) == 1);
+    CHECK(f.view->overlays().labelAt(inside, list, &hit) == 1);
   }
   SECTION("equally near: a later selected label wins") {
     list.push_back(worldLabel(0.5, 1));
-    REQUIRE(f.view->labelAt(inside, list, &hit) == Ok);
+    REQUIRE(f.view->overlays().labelAt(inside, list, &hit) == Ok);
     CHECK(hit == list[2].get());
   }
   SECTION("screen labels: the first in list order") {
@@ -430,10 +430,10 @@ TEST_CASE("The label under the pointer", "[design][labels]") {
     }
     // Centred on x 300: 40 x 12 from (280, 200).
     const double at[2] = {280, 200}, pastRight[2] = {320, 205}, pastBottom[2] = {300, 212};
-    REQUIRE(f.view->labelAt(at, captions, &hit) == Ok);
+    REQUIRE(f.view->overlays().labelAt(at, captions, &hit) == Ok);
     CHECK(hit == captions[0].get());
-    CHECK(f.view->labelAt(pastRight, captions, &hit) == 1);
-    CHECK(f.view->labelAt(pastBottom, captions, &hit) == 1);
+    CHECK(f.view->overlays().labelAt(pastRight, captions, &hit) == 1);
+    CHECK(f.view->overlays().labelAt(pastBottom, captions, &hit) == 1);
   }
 }
 
@@ -449,12 +449,12 @@ TEST_CASE("Position labels follow the hovered position and the option", "[design
     for (const auto& l : f.view->positionLabels()) out.push_back(U_string::toUtf8String(l->text.c_str()));
     return out;
   };
-  f.view->refreshPositionLabels();
+  f.view->overlays().refreshPositionLabels();
   CHECK(f.view->positionLabels().empty());
 
   SECTION("the hovered position alone, highlighted") {
     f.view->setHoveredPosition(p2);
-    f.view->refreshPositionLabels();
+    f.view->overlays().refreshPositionLabels();
     REQUIRE(texts() == lines({"P2"}));
     const Vey_designView::ToolTip& label = *f.view->positionLabels()[0];
     CHECK(label.kind == 1);
@@ -464,14 +464,14 @@ TEST_CASE("Position labels follow the hovered position and the option", "[design
     CHECK(label.offsetY == Approx(-0.25));
     CHECK(label.world[0] == Approx(20));
     f.view->setHoveredPosition(-1);
-    f.view->refreshPositionLabels();
+    f.view->overlays().refreshPositionLabels();
     CHECK(f.view->positionLabels().empty());
   }
   SECTION("every position with the option on") {
     f.show.app.allPositionTooltips = true;
     f.show.store(Vey_tables::KindPositions)->selectRow(f.show.store(Vey_tables::KindPositions)->rows()->mapAtIndexZ(0));
     f.view->setHoveredPosition(p2);
-    f.view->refreshPositionLabels();
+    f.view->overlays().refreshPositionLabels();
     REQUIRE(texts() == lines({"P1", "P2", "P3"}));
     // Selected: style 1; hovered: 5; neither: 2.
     CHECK(f.view->positionLabels()[0]->style == 1);
@@ -479,7 +479,7 @@ TEST_CASE("Position labels follow the hovered position and the option", "[design
     CHECK(f.view->positionLabels()[2]->style == 2);
     // Nothing changed: the labels stay.
     const Vey_designView::ToolTip* first = f.view->positionLabels()[0].get();
-    f.view->refreshPositionLabels();
+    f.view->overlays().refreshPositionLabels();
     CHECK(f.view->positionLabels()[0].get() == first);
   }
 }
@@ -487,21 +487,22 @@ TEST_CASE("Position labels follow the hovered position and the option", "[design
 TEST_CASE("The hover label is made again only when what it shows changed", "[design][labels]") {
   LabelFixture f;
   int made = 0;
-  f.view->setHoverLabelMaker([](Vey_designView*, int32_t, void* context) { ++*static_cast<int*>(context); }, &made);
-  f.view->refreshHoverLabel();
+  f.view->overlays().setHoverLabelMaker([](Vey_designView*, int32_t, void* context) { ++*static_cast<int*>(context); },
+                                        &made);
+  f.view->overlays().refreshHoverLabel();
   CHECK(made == 0);  // nothing hovered
   f.view->setHoveredEvent(1);
-  f.view->refreshHoverLabel();
+  f.view->overlays().refreshHoverLabel();
   CHECK(made == 1);
-  f.view->refreshHoverLabel();
+  f.view->overlays().refreshHoverLabel();
   CHECK(made == 1);
   // A camera drag shows no hover label.
-  f.view->setDrag(1, 0, 0, 0, 0, -1);
-  f.view->refreshHoverLabel();
+  f.view->drags().setDrag(1, 0, 0, 0, 0, -1);
+  f.view->overlays().refreshHoverLabel();
   CHECK(made == 1);
   // An effect's launch drag does.
-  f.view->setDrag(4, 0, 0, 0, 0, -1);
-  f.view->refreshHoverLabel();
+  f.view->drags().setDrag(4, 0, 0, 0, 0, -1);
+  f.view->overlays().refreshHoverLabel();
   CHECK(made == 2);
 }
 

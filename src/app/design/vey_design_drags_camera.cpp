@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/design/vey_design_drags.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
@@ -48,17 +49,17 @@ std::string asciiName(const U_symbol* symbol) {
 
 }  // namespace
 
-void Vey_designView::enterDragState(int32_t state) {
+void Vey_designDrags::enterDragState(int32_t state) {
   if (dragState_ == state) return;
   dragState_ = state;
   // The application holds the table windows' redraws while a drag runs.
   if (app_) app_->setViewDragActive(state != 0);
-  refreshPointerCursor();
+  view_.refreshPointerCursor();
   requestRedraw();
 }
 
-void Vey_designView::beginViewDrag(const U_dvec3& pivot, const double* pressPoint, const double* localPoint,
-                                   const double* canvasSize, int32_t kind, bool onObject) {
+void Vey_designDrags::beginViewDrag(const U_dvec3& pivot, const double* pressPoint, const double* localPoint,
+                                    const double* canvasSize, int32_t kind, bool onObject) {
   Vey_dragGeometry::CameraDragStart& s = drag_.camera.start;
   // The dolly plane turns towards the eye for a pivot seen from the side.
   s.dollyPlaneNormal = kind == 2 ? dragPlaneNormal(pivot) : U_dvec3::up();
@@ -67,13 +68,14 @@ void Vey_designView::beginViewDrag(const U_dvec3& pivot, const double* pressPoin
   drag_.camera.localPressPoint[0] = localPoint[0], drag_.camera.localPressPoint[1] = localPoint[1];
   drag_.camera.moved = false;
   s.onObject = onObject;
-  s.startDistance = camera_->distance();
-  s.startHeading = camera_->heading();
-  s.startPitch = camera_->pitch();
-  s.startTarget = camera_->target();
-  s.startEye = {frameEye_[0], frameEye_[1], frameEye_[2]};
-  s.startOrientation = {frameOrientation_[0], frameOrientation_[1], frameOrientation_[2], frameOrientation_[3]};
-  s.fieldOfView = camera_->fieldOfView();
+  s.startDistance = camera()->distance();
+  s.startHeading = camera()->heading();
+  s.startPitch = camera()->pitch();
+  s.startTarget = camera()->target();
+  s.startEye = {view_.frameEye()[0], view_.frameEye()[1], view_.frameEye()[2]};
+  s.startOrientation = {view_.frameOrientation()[0], view_.frameOrientation()[1], view_.frameOrientation()[2],
+                        view_.frameOrientation()[3]};
+  s.fieldOfView = camera()->fieldOfView();
   s.canvasSize = {canvasSize[0], canvasSize[1]};
   s.pivot = pivot;
   drag_.camera.kind = kind;
@@ -81,44 +83,44 @@ void Vey_designView::beginViewDrag(const U_dvec3& pivot, const double* pressPoin
   s.panPlaneNormal = panPlaneNormal(s.startOrientation);
 }
 
-void Vey_designView::orbitDrag(double dx, double dy) {
-  ShowSurface surface(show_, this);
+void Vey_designDrags::orbitDrag(double dx, double dy) {
+  ShowSurface surface(show_, &view_);
   Vey_dragGeometry::CameraMove move = Vey_dragGeometry::orbitDrag(drag_.camera.start, dx, dy, surface);
   if (move.nearHorizonPivot) U_LOG(u"\n\nNEAR HORIZON!\n\n");
-  camera_->setHeading(move.heading);
-  camera_->setPitch(move.pitch);
-  camera_->setDistance(move.distance);
-  camera_->setTarget(move.target);
+  camera()->setHeading(move.heading);
+  camera()->setPitch(move.pitch);
+  camera()->setDistance(move.distance);
+  camera()->setTarget(move.target);
   requestRedraw();
 }
 
-void Vey_designView::panDrag(double dx, double dy, const double* localPoint) {
-  ShowSurface surface(show_, this);
+void Vey_designDrags::panDrag(double dx, double dy, const double* localPoint) {
+  ShowSurface surface(show_, &view_);
   Vey_dragGeometry::CameraMove move =
       Vey_dragGeometry::panDrag(drag_.camera.start, dx, dy, {localPoint[0], localPoint[1]}, surface);
-  if (move.setsDistance) camera_->setDistance(move.distance);
-  camera_->setTarget(move.target);
+  if (move.setsDistance) camera()->setDistance(move.distance);
+  camera()->setTarget(move.target);
   requestRedraw();
 }
 
-void Vey_designView::dollyDrag(double dy, const double* localPoint) {
-  ShowSurface surface(show_, this);
+void Vey_designDrags::dollyDrag(double dy, const double* localPoint) {
+  ShowSurface surface(show_, &view_);
   Vey_dragGeometry::CameraMove move =
       Vey_dragGeometry::dollyDrag(drag_.camera.start, dy, {localPoint[0], localPoint[1]}, surface);
   if (!move.changed) return;
-  camera_->setTarget(move.target);
+  camera()->setTarget(move.target);
   requestRedraw();
 }
 
-U_dvec3 Vey_designView::dragPlaneNormal(const U_dvec3& point) {
-  return Vey_dragGeometry::dragPlaneNormal(point, {frameEye_[0], frameEye_[1], frameEye_[2]});
+U_dvec3 Vey_designDrags::dragPlaneNormal(const U_dvec3& point) {
+  return Vey_dragGeometry::dragPlaneNormal(point, {view_.frameEye()[0], view_.frameEye()[1], view_.frameEye()[2]});
 }
 
-U_dvec3 Vey_designView::panPlaneNormal(const U_fori& orientation) {
+U_dvec3 Vey_designDrags::panPlaneNormal(const U_fori& orientation) {
   return Vey_dragGeometry::panPlaneNormal(orientation, drag_.camera.start.panPlaneNormal);
 }
 
-double Vey_designView::positionSnapStep() {
+double Vey_designDrags::positionSnapStep() {
   U_val value;
   std::string setting;
   if (show_ && show_->perShowSettingValue(S::positionSnapToResolution.get(), &value) == Ok && value.isSymbol())
@@ -127,7 +129,7 @@ double Vey_designView::positionSnapStep() {
   return Vey_dragGeometry::positionSnapStep(setting, imperial);
 }
 
-U_dvec3 Vey_designView::verticalOrPanOffset(const U_dvec3& point, double moveX, double moveY, bool vertical) {
-  return Vey_dragGeometry::verticalOrPanOffset(point, moveX, moveY, vertical, camera_->distance(), camera_->heading(),
-                                               camera_->pitch());
+U_dvec3 Vey_designDrags::verticalOrPanOffset(const U_dvec3& point, double moveX, double moveY, bool vertical) {
+  return Vey_dragGeometry::verticalOrPanOffset(point, moveX, moveY, vertical, camera()->distance(), camera()->heading(),
+                                               camera()->pitch());
 }

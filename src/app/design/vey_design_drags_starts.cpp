@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/design/vey_design_drags.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_edit_session_api.h"
@@ -65,9 +66,9 @@ U_fori frameAround(const U_dvec3& up, const U_dvec3& forward) {
 
 // ---- Positions ---------------------------------------------------------------------------
 
-void Vey_designView::beginPositionDrag(const double* pressPoint, const double* localPoint, const double* canvasSize,
-                                       bool shiftHeld, const double* canvasOrigin, int32_t sid, bool rotate,
-                                       bool copyFirst, bool vertical, int32_t rotateAxis) {
+void Vey_designDrags::beginPositionDrag(const double* pressPoint, const double* localPoint, const double* canvasSize,
+                                        bool shiftHeld, const double* canvasOrigin, int32_t sid, bool rotate,
+                                        bool copyFirst, bool vertical, int32_t rotateAxis) {
   (void)shiftHeld, (void)canvasOrigin;  // the cursor shape is the hover's
   // 1. The press and the position as they are.
   dragPositionSid_ = sid;
@@ -97,14 +98,14 @@ void Vey_designView::beginPositionDrag(const double* pressPoint, const double* l
   const bool stick = show_ && show_->perShowSettingFlag(S::positionsMoveStickingToModels.get());
   glm::dvec2 screen;
   if (position &&
-      projectsInto(screen, camera_->fieldOfView(), canvasSize, r.startEye, r.startOrientation, r.positionPoint)) {
+      projectsInto(screen, camera()->fieldOfView(), canvasSize, r.startEye, r.startOrientation, r.positionPoint)) {
     const double at[2] = {screen.x, screen.y};
     U_dvec3 origin, direction, hit, normal;
-    if (pickRay(&origin, &direction, at, canvasSize) == Ok) {
+    if (view_.pickRay(&origin, &direction, at, canvasSize) == Ok) {
       int modelSid = -1, part = 0;
-      if (stick && picks()->pickModel(&modelSid, &part, &hit, &normal, origin, direction) == Ok) {
+      if (stick && view_.picks()->pickModel(&modelSid, &part, &hit, &normal, origin, direction) == Ok) {
         r.surfacePoint = hit;
-      } else if (picks()->terrainHit(&hit, &normal, origin, direction) == Ok) {
+      } else if (view_.picks()->terrainHit(&hit, &normal, origin, direction) == Ok) {
         r.surfacePoint = hit;
         if (r.surfacePoint.y < -0.5) r.surfacePoint.y = -0.5;
       } else if (U_math::rayPlaneIntersection(hit, origin, direction, {0, -0.5, 0}, U_dvec3::up()) == 0) {
@@ -114,7 +115,7 @@ void Vey_designView::beginPositionDrag(const double* pressPoint, const double* l
   }
   // 4. The surface under the pointer and the plane the position moves in.
   U_dvec3 pressSurface, pressNormal{0, 1, 0};
-  if (pickGroundUnderCursor(&pressSurface, &pressNormal, localPoint, canvasSize, true, !stick) == Ok) {
+  if (view_.pickGroundUnderCursor(&pressSurface, &pressNormal, localPoint, canvasSize, true, !stick) == Ok) {
     r.pressSurfacePoint = pressSurface;
     r.pressSurfaceNormal = pressNormal;
   }
@@ -131,18 +132,18 @@ void Vey_designView::beginPositionDrag(const double* pressPoint, const double* l
         if ((*models)[i]->modelRef == modelRef) r.modelIndex = int32_t(i);
   }
   // 6. An unselected position becomes the only selection.
-  r.wasSelected = positionSelected(sid);
+  r.wasSelected = view_.positionSelected(sid);
   if (!r.wasSelected) {
-    setRowSelected(Vey_tables::KindPositions, sid, true, true);
+    view_.setRowSelected(Vey_tables::KindPositions, sid, true, true);
     playSound(S::mouseDown.get());
   }
 }
 
 // ---- Models ------------------------------------------------------------------------------
 
-void Vey_designView::beginModelDrag(const double* pressPoint, const double* localPoint, const double* canvasSize,
-                                    bool shiftOrMode9, bool controlOrMode9, const U_dvec3& grabPoint,
-                                    const double* canvasOrigin, int32_t sid) {
+void Vey_designDrags::beginModelDrag(const double* pressPoint, const double* localPoint, const double* canvasSize,
+                                     bool shiftOrMode9, bool controlOrMode9, const U_dvec3& grabPoint,
+                                     const double* canvasOrigin, int32_t sid) {
   (void)canvasSize, (void)canvasOrigin;
   const U_dvec3 normal = dragPlaneNormal(grabPoint);
   enterDragState(3);
@@ -162,16 +163,16 @@ void Vey_designView::beginModelDrag(const double* pressPoint, const double* loca
   r.startEye = frameEyePoint();
   r.startOrientation = frameOri();
   r.dragPlaneNormal = normal;
-  r.wasSelected = modelSelected(sid);
+  r.wasSelected = view_.modelSelected(sid);
   if (!r.wasSelected) {
-    setRowSelected(Vey_tables::KindModels, sid, true, true);
+    view_.setRowSelected(Vey_tables::KindModels, sid, true, true);
     playSound(S::mouseDown.get());
   }
 }
 
 // ---- The selection rectangle -------------------------------------------------------------
 
-void Vey_designView::beginSelectionRectangle(const double* localPoint, const double* canvasSize, bool addToSelection) {
+void Vey_designDrags::beginSelectionRectangle(const double* localPoint, const double* canvasSize, bool addToSelection) {
   // 1. Models and songs let go; the effects unless the rectangle adds.
   int32_t unselected = 0;
   if (show_) {
@@ -179,7 +180,7 @@ void Vey_designView::beginSelectionRectangle(const double* localPoint, const dou
     show_->unselectAllSongs();
   }
   if (!addToSelection) {
-    unselected = selectedEventCount();
+    unselected = view_.selectedEventCount();
     if (K_table* script = tableOf(Vey_tables::KindScript)) {
       K_tableChangeScope scope(script);
       script->unselectAll();
@@ -190,7 +191,7 @@ void Vey_designView::beginSelectionRectangle(const double* localPoint, const dou
   DragRecord::Rectangle& r = drag_.rectangle;
   r = DragRecord::Rectangle();
   r.unselectedAtStart = unselected;
-  r.startRotationWidgetSid = rotationWidgetSid_;
+  r.startRotationWidgetSid = view_.rotationWidgetSid();
   r.addToSelection = addToSelection;
   copy2(r.canvasSize, canvasSize);
   r.drawn = false;
@@ -221,7 +222,7 @@ void Vey_designView::beginSelectionRectangle(const double* localPoint, const dou
 
 // ---- Effects -----------------------------------------------------------------------------
 
-int Vey_designView::loadEffectDragRecord(int32_t sid) {
+int Vey_designDrags::loadEffectDragRecord(int32_t sid) {
   Vey_representedEvent* event = nullptr;
   int generation = 0;
   if (!show_ || show_->representedEventBySid(sid, &event, &generation) != Ok || !event) return 1;
@@ -241,7 +242,7 @@ int Vey_designView::loadEffectDragRecord(int32_t sid) {
   return Ok;
 }
 
-int Vey_designView::chooseRingAxis(double* outAngles, int32_t* outAxis, int32_t sid) {
+int Vey_designDrags::chooseRingAxis(double* outAngles, int32_t* outAxis, int32_t sid) {
   Vey_representedEvent* event = nullptr;
   int generation = 0;
   if (!show_ || show_->representedEventBySid(sid, &event, &generation) != Ok || !event) return 1;
@@ -253,7 +254,7 @@ int Vey_designView::chooseRingAxis(double* outAngles, int32_t* outAxis, int32_t 
   return Ok;
 }
 
-Vey_dragGeometry::EffectRing Vey_designView::effectDragRing(const Vey_representedEvent& event) const {
+Vey_dragGeometry::EffectRing Vey_designDrags::effectDragRing(const Vey_representedEvent& event) const {
   // Every ring turns about the launch point, the burst height out: the
   // burst point lies on it. (A pan ring raised by the burst's height as
   // well stood twice as high as the burst, out of the picture seen from
@@ -263,15 +264,15 @@ Vey_dragGeometry::EffectRing Vey_designView::effectDragRing(const Vey_represente
   return ring;
 }
 
-void Vey_designView::angleFromRing(double* outChange, const double* angles, const double* pointer,
-                                   const double* canvasSize) {
+void Vey_designDrags::angleFromRing(double* outChange, const double* angles, const double* pointer,
+                                    const double* canvasSize) {
   outChange[0] = outChange[1] = 0;
   Vey_representedEvent* event = nullptr;
   int generation = 0;
   if (!show_ || show_->representedEventBySid(drag_.effect.sid, &event, &generation) != Ok || !event) return;
   // 1. The ring runs through the burst point: its radius is the burst
   // height.
-  const double h = burstHeight(*event);
+  const double h = view_.burstHeight(*event);
   const Vey_dragGeometry::EffectRing ring = effectDragRing(*event);
   // 2. The ring's samples on the screen.
   constexpr int32_t kSamples = 72;
@@ -284,7 +285,7 @@ void Vey_designView::angleFromRing(double* outChange, const double* angles, cons
     double pitch = 0;
     if (Vey_dragGeometry::effectRingPoint(point, pitch, i, kSamples, h, ring) != Ok) continue;
     ringTilt = pitch;
-    valid[size_t(i)] = U_math::viewportPosFromPoint(projected[size_t(i)], camera_->fieldOfView(), canvas,
+    valid[size_t(i)] = U_math::viewportPosFromPoint(projected[size_t(i)], camera()->fieldOfView(), canvas,
                                                     frameEyePoint(), frameOri(), point) == Ok;
   }
   // 3. and 4. The nearest segment's angle, as changes of pan and tilt.
@@ -295,9 +296,9 @@ void Vey_designView::angleFromRing(double* outChange, const double* angles, cons
 
 // ---- The plain position move ---------------------------------------------------------------
 
-int Vey_designView::positionMoveStep(const double* pointer, const double* canvasSize, const U_dvec3& eye,
-                                     const U_fori& orientation, const U_dvec3& planeNormal, const U_dvec3& startPoint,
-                                     int32_t modelSid, bool constrain) {
+int Vey_designDrags::positionMoveStep(const double* pointer, const double* canvasSize, const U_dvec3& eye,
+                                      const U_fori& orientation, const U_dvec3& planeNormal, const U_dvec3& startPoint,
+                                      int32_t modelSid, bool constrain) {
   Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindPositions) : nullptr;
   if (!session) return 1;
   // 1. What lies under the pointer: the ground, and models only when the
@@ -325,7 +326,7 @@ int Vey_designView::positionMoveStep(const double* pointer, const double* canvas
   if (onModel || backToGround) {
     Vey_representedModel* target = nullptr;
     if (onModel) {
-      hoveredModel_ = pick.sid;
+      view_.setHoveredModel(pick.sid);
       show_->representedModelBySid(pick.sid, &target, &generation);
     }
     const U_fori grab = frameAround(U_dvec3::up(), forward);
@@ -344,10 +345,10 @@ int Vey_designView::positionMoveStep(const double* pointer, const double* canvas
     const glm::dvec2 at(pointer[0], pointer[1]), canvas(canvasSize[0], canvasSize[1]);
     int status = 0;
     if (pitch >= 0)
-      status = Vey_dragGeometry::verticalPlaneOffset(offset, eye, orientation, camera_->fieldOfView(), startPoint, at,
+      status = Vey_dragGeometry::verticalPlaneOffset(offset, eye, orientation, camera()->fieldOfView(), startPoint, at,
                                                      canvas, true, constrain);
     else
-      status = Vey_dragGeometry::groundPlaneOffset(offset, eye, orientation, camera_->fieldOfView(), startPoint,
+      status = Vey_dragGeometry::groundPlaneOffset(offset, eye, orientation, camera()->fieldOfView(), startPoint,
                                                    planeNormal, at, canvas, constrain, positionSnapStep(), &startPoint);
     if (status != Ok) offset = U_dvec3();
   }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string_view>
 
+#include "app/design/vey_design_overlays.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_design_window.h"
@@ -29,12 +30,12 @@
 #include "u/value/u_symbol.h"
 #include "u/value/u_symbols.h"
 
-void Vey_designView::ToolTip::setText(const char16_t* value) {
+void Vey_designOverlays::ToolTip::setText(const char16_t* value) {
   text = Vey_textHud::cutText(value ? value : u"", kTextCapacity - 1);
   textHash = int32_t(std::hash<std::u16string_view>()(text));
 }
 
-bool Vey_designView::labelStyle(int32_t style, LabelStyle* out) {
+bool Vey_designOverlays::labelStyle(int32_t style, LabelStyle* out) {
   // clang-format off
   static const LabelStyle kStyles[8] = {
       {0xFF000000u, 0xFFFFFFFFu, 128},
@@ -52,12 +53,7 @@ bool Vey_designView::labelStyle(int32_t style, LabelStyle* out) {
   return true;
 }
 
-U_symbol* Vey_designView::windowLanguage() {
-  K_windowApi* window = app_ ? app_->appWindow() : nullptr;
-  return window ? window->language() : nullptr;
-}
-
-void Vey_designView::renderLabelTextures() {
+void Vey_designOverlays::renderLabelTextures() {
   bool canvasChecked = false;
   for (LabelList* list : {&positionLabels_, &overlayLabels_, &hoverLabels_, &flashLabels_, &statisticsLabels_,
                           &presetLabels_, &groupLabels_})
@@ -129,7 +125,8 @@ std::u16string statisticsLine(Vey_appApi* app, const char16_t* phrase, const U_v
   const char16_t* name = word ? word->stringBuffer() : phrase;
   if (name[0] == u'|' && name[1] == u'|') name += 2;
   U_array* line = U::format(asText ? u"~p: ~p" : u"~p: ~d", U_val(name), value);
-  std::u16string out = Vey_textHud::cutText(line ? line->stringBuffer() : u"", Vey_designView::kStatisticsCapacity - 1);
+  std::u16string out =
+      Vey_textHud::cutText(line ? line->stringBuffer() : u"", Vey_designOverlays::kStatisticsCapacity - 1);
   U_array::release(line);
   U_array::release(word);
   return out;
@@ -137,7 +134,7 @@ std::u16string statisticsLine(Vey_appApi* app, const char16_t* phrase, const U_v
 
 }  // namespace
 
-void Vey_designView::setStatisticsLine(int32_t line, const char16_t* text) {
+void Vey_designOverlays::setStatisticsLine(int32_t line, const char16_t* text) {
   auto at = std::find_if(statisticsLabels_.begin(), statisticsLabels_.end(),
                          [line](const std::unique_ptr<ToolTip>& l) { return l->line == line; });
   if (!text || !text[0]) {
@@ -149,7 +146,7 @@ void Vey_designView::setStatisticsLine(int32_t line, const char16_t* text) {
   label->style = 2;
   label->line = line;
   label->notPickable = true;
-  label->created = nowSeconds();
+  label->created = view_.nowSeconds();
   label->setText(text);
   if (at != statisticsLabels_.end()) {
     *at = std::move(label);
@@ -161,12 +158,12 @@ void Vey_designView::setStatisticsLine(int32_t line, const char16_t* text) {
   statisticsLabels_.insert(after, std::move(label));
 }
 
-void Vey_designView::refreshStatistics() {
+void Vey_designOverlays::refreshStatistics() {
   int events = 0, unplaced = 0, selected = 0;
   double price = 0;
-  if (Vey_timelineApi* timeline = timelineFace()) timeline->eventCounts(&events, &unplaced, &selected, &price);
+  if (Vey_timelineApi* timeline = view_.timelineFace()) timeline->eventCounts(&events, &unplaced, &selected, &price);
   const bool noPrice = app_ && app_->disablePriceIndicatorInDesignView();
-  U_symbol* language = windowLanguage();
+  U_symbol* language = view_.windowLanguage();
   const std::vector<double> key = {double(events), double(unplaced),    double(selected),
                                    price,          noPrice ? 1.0 : 0.0, double(reinterpret_cast<uintptr_t>(language))};
   if (key == statisticsKey_) return;
@@ -194,9 +191,9 @@ int32_t tableChangeCount(Vey_show* show, int kind) {
 }
 
 // The caption of a column button: under its icon, scaled with it.
-std::unique_ptr<Vey_designView::ToolTip> captionOf(const Vey_overlayButton& b, int32_t kind, int32_t anchor,
-                                                   int32_t style) {
-  auto label = std::make_unique<Vey_designView::ToolTip>();
+std::unique_ptr<Vey_designOverlays::ToolTip> captionOf(const Vey_overlayButton& b, int32_t kind, int32_t anchor,
+                                                       int32_t style) {
+  auto label = std::make_unique<Vey_designOverlays::ToolTip>();
   label->kind = kind;
   label->anchor = anchor;
   label->style = style;
@@ -213,40 +210,40 @@ std::unique_ptr<Vey_designView::ToolTip> captionOf(const Vey_overlayButton& b, i
 
 }  // namespace
 
-void Vey_designView::refreshPresetCaptions(int32_t width, int32_t height) {
+void Vey_designOverlays::refreshPresetCaptions(int32_t width, int32_t height) {
   const std::vector<double> key = {double(tableChangeCount(show_, Vey_tables::KindCamera)), double(width),
-                                   double(height), double(hoveredCaptionPreset_), double(presetButtons_.size())};
+                                   double(height), double(hoveredCaptionPreset_), double(view_.presetButtons().size())};
   if (key == presetCaptionKey_) return;
   presetCaptionKey_ = key;
   presetLabels_.clear();
-  for (size_t i = 0; i + 1 < presetButtons_.size(); ++i) {
-    const Vey_overlayButton& b = *presetButtons_[i];
+  for (size_t i = 0; i + 1 < view_.presetButtons().size(); ++i) {
+    const Vey_overlayButton& b = *view_.presetButtons()[i];
     auto label = captionOf(b, 4, 2, b.presetSid == hoveredCaptionPreset_ && b.presetSid != -1 ? 1 : 2);
     label->presetSid = b.presetSid;
     presetLabels_.push_back(std::move(label));
   }
-  requestRedraw();
+  view_.requestRedraw();
 }
 
-void Vey_designView::refreshGroupCaptions(int32_t width, int32_t height) {
+void Vey_designOverlays::refreshGroupCaptions(int32_t width, int32_t height) {
   const std::vector<double> key = {double(tableChangeCount(show_, Vey_tables::KindPositions)), double(width),
                                    double(height), double(reinterpret_cast<uintptr_t>(hoveredCaptionGroup_)),
-                                   double(groupButtons_.size())};
+                                   double(view_.groupButtons().size())};
   if (key == groupCaptionKey_) return;
   groupCaptionKey_ = key;
   groupLabels_.clear();
-  for (size_t i = 0; i + 1 < groupButtons_.size(); ++i) {
-    const Vey_overlayButton& b = *groupButtons_[i];
+  for (size_t i = 0; i + 1 < view_.groupButtons().size(); ++i) {
+    const Vey_overlayButton& b = *view_.groupButtons()[i];
     auto label = captionOf(b, 5, 3, b.label && b.label == hoveredCaptionGroup_ ? 1 : 2);
     label->notPickable = i == 0;  // All positions is no group to rename
     groupLabels_.push_back(std::move(label));
   }
-  requestRedraw();
+  view_.requestRedraw();
 }
 
 // ---- Position labels, the hover label and flash labels ------------------------------
 
-void Vey_designView::refreshPositionLabels() {
+void Vey_designOverlays::refreshPositionLabels() {
   const std::vector<Vey_representedPosition*>* positions = nullptr;
   int generation = 0;
   if (show_) show_->representedPositions(&positions, &generation);
@@ -257,7 +254,7 @@ void Vey_designView::refreshPositionLabels() {
     std::u16string text = name && name->name_ ? name->name_ : u"";
     for (const std::unique_ptr<ToolTip>& l : positionLabels_)
       if (l->sid == p.sid && l->text == Vey_textHud::cutText(text.c_str(), ToolTip::kTextCapacity - 1)) {
-        l->created = nowSeconds();
+        l->created = view_.nowSeconds();
         return;
       }
     auto label = std::make_unique<ToolTip>();
@@ -266,7 +263,7 @@ void Vey_designView::refreshPositionLabels() {
     label->selected = p.selected ? 1 : 0;
     label->style = highlighted ? (p.selected ? 6 : 5) : (p.selected ? 1 : 2);
     label->world[0] = p.point.x, label->world[1] = p.point.y, label->world[2] = p.point.z;
-    label->created = nowSeconds();
+    label->created = view_.nowSeconds();
     label->offsetY -= 0.25;
     label->fixedSize = true;
     label->sid = p.sid;
@@ -274,57 +271,57 @@ void Vey_designView::refreshPositionLabels() {
     positionLabels_.push_back(std::move(label));
   };
   if (all) {
-    const std::vector<double> key = {1, double(hoveredPosition_), double(count), double(generation),
-                                     double(dragState_)};
+    const std::vector<double> key = {1, double(view_.hoveredPosition()), double(count), double(generation),
+                                     double(view_.dragState())};
     if (positionLabels_.size() > 1 && key == positionLabelKey_) return;
     positionLabelKey_ = key;
     positionLabels_.clear();
     for (size_t i = 0; i < count; ++i) {
       const Vey_representedPosition& p = *(*positions)[i];
       // The position an effect drag has just made is not labelled yet.
-      if (dragState_ == 4 && p.sid == dragPositionSid_) continue;
-      labelFor(p, p.sid == hoveredPosition_);
+      if (view_.dragState() == 4 && p.sid == view_.drags().positionSid()) continue;
+      labelFor(p, p.sid == view_.hoveredPosition());
     }
     return;
   }
   positionLabelKey_.clear();
   positionLabels_.clear();
-  for (size_t i = 0; hoveredPosition_ != -1 && i < count; ++i)
-    if ((*positions)[i]->sid == hoveredPosition_) {
+  for (size_t i = 0; view_.hoveredPosition() != -1 && i < count; ++i)
+    if ((*positions)[i]->sid == view_.hoveredPosition()) {
       labelFor(*(*positions)[i], true);
       break;
     }
 }
 
-void Vey_designView::refreshHoverLabel() {
+void Vey_designOverlays::refreshHoverLabel() {
   const std::vector<Vey_representedEvent*>* events = nullptr;
   int generation = 0;
   if (show_) show_->representedEvents(&events, &generation);
   const bool playing = app_ && app_->isPlaying();
   const size_t count = events ? events->size() : 0;
-  const bool hoveredSelected =
-      hoveredEvent_ >= 0 && size_t(hoveredEvent_) < count && (*events)[size_t(hoveredEvent_)]->selected;
-  const std::vector<double> key = {double(hoveredEvent_), playing ? 1.0 : 0.0, double(count), double(dragState_),
-                                   hoveredSelected ? 1.0 : 0.0};
+  const bool hoveredSelected = view_.hoveredEvent() >= 0 && size_t(view_.hoveredEvent()) < count &&
+                               (*events)[size_t(view_.hoveredEvent())]->selected;
+  const std::vector<double> key = {double(view_.hoveredEvent()), playing ? 1.0 : 0.0, double(count),
+                                   double(view_.dragState()), hoveredSelected ? 1.0 : 0.0};
   if (key == hoverLabelKey_) return;
   hoverLabelKey_ = key;
   hoverLabels_.clear();
-  const bool dragAllows = dragState_ == 0 || dragState_ == 4 || dragState_ == 5;
-  if (hoveredEvent_ >= 0 && size_t(hoveredEvent_) < count && dragAllows && hoverLabelMaker_)
-    hoverLabelMaker_(this, hoveredEvent_, hoverLabelContext_);
+  const bool dragAllows = view_.dragState() == 0 || view_.dragState() == 4 || view_.dragState() == 5;
+  if (view_.hoveredEvent() >= 0 && size_t(view_.hoveredEvent()) < count && dragAllows && hoverLabelMaker_)
+    hoverLabelMaker_(&view_, view_.hoveredEvent(), hoverLabelContext_);
 }
 
-Vey_designView::ToolTip* Vey_designView::flashLabel(const char16_t* text, double x, double y) {
+Vey_designOverlays::ToolTip* Vey_designOverlays::flashLabel(const char16_t* text, double x, double y) {
   const double point[2] = {x, y};
   return placeFlashLabel(point, text, 1, 2, 5);
 }
 
-Vey_designView::ToolTip* Vey_designView::placeFlashLabel(const double* screenPoint, const char16_t* text, double scale,
-                                                         int32_t anchor, int32_t style) {
+Vey_designOverlays::ToolTip* Vey_designOverlays::placeFlashLabel(const double* screenPoint, const char16_t* text,
+                                                                 double scale, int32_t anchor, int32_t style) {
   const std::u16string cut = Vey_textHud::cutText(text ? text : u"", ToolTip::kTextCapacity - 1);
   for (const std::unique_ptr<ToolTip>& l : flashLabels_)
     if (l->text == cut) {
-      l->created = nowSeconds();
+      l->created = view_.nowSeconds();
       return l.get();
     }
   auto label = std::make_unique<ToolTip>();
@@ -333,20 +330,20 @@ Vey_designView::ToolTip* Vey_designView::placeFlashLabel(const double* screenPoi
   label->screenY = screenPoint ? screenPoint[1] : 0;
   label->scale = scale;
   label->notPickable = true;
-  label->created = nowSeconds();
+  label->created = view_.nowSeconds();
   if (anchor != 0) label->anchor = anchor;
   label->style = style;
   label->setText(cut.c_str());
   flashLabels_.push_back(std::move(label));
-  requestRedraw();
+  view_.requestRedraw();
   return flashLabels_.back().get();
 }
 
-bool Vey_designView::expireFlashLabels() {
-  const double now = nowSeconds();
+bool Vey_designOverlays::expireFlashLabels() {
+  const double now = view_.nowSeconds();
   const size_t before = flashLabels_.size();
   std::erase_if(flashLabels_, [now](const std::unique_ptr<ToolTip>& l) { return now - l->created >= kFlashSeconds; });
   if (flashLabels_.size() == before) return false;
-  requestRedraw();
+  view_.requestRedraw();
   return true;
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "app/design/vey_design_drags.h"
 #include "app/design/vey_design_view.h"
 #include "app/design/vey_view_picks.h"
 #include "app/show/vey_edit_session_api.h"
@@ -39,7 +40,7 @@ int keepSelectedEventsPositions(K_rowStoreApi* store) {
 
 }  // namespace
 
-void Vey_designView::restoreKeptPositionSelection() {
+void Vey_designDrags::restoreKeptPositionSelection() {
   K_table* table = tableOf(Vey_tables::KindPositions);
   K_rowStoreApi* store = table ? table->rowStore() : nullptr;
   if (!store || !dragProgress_.positionsKept) return;
@@ -48,7 +49,7 @@ void Vey_designView::restoreKeptPositionSelection() {
   for (int32_t sid : dragProgress_.keptPositions) store->setSidSelected(sid, true);
 }
 
-void Vey_designView::updateEffectPositionDrag(const double* localPoint, const double* canvasSize) {
+void Vey_designDrags::updateEffectPositionDrag(const double* localPoint, const double* canvasSize) {
   Vey_viewDragRecord::Effect& r = drag_.effect;
   Vey_editSessionApi* script = show_ ? show_->session(Vey_tables::KindScript) : nullptr;
   Vey_editSessionApi* positions = show_ ? show_->session(Vey_tables::KindPositions) : nullptr;
@@ -115,7 +116,7 @@ void Vey_designView::updateEffectPositionDrag(const double* localPoint, const do
   requestRedraw();
 }
 
-void Vey_designView::updateEffectAngleDrag(const double* localPoint, const double* canvasSize) {
+void Vey_designDrags::updateEffectAngleDrag(const double* localPoint, const double* canvasSize) {
   Vey_viewDragRecord::Effect& r = drag_.effect;
   Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindScript) : nullptr;
   if (!session) return;

@@ -3,6 +3,7 @@
 // long as nothing else reached the history meanwhile; a press that never
 // moved is a click that narrows a selection to the pressed row; a camera
 // drag that moved marks the camera as the user's, so tracking leaves it.
+#include "app/design/vey_design_drags.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_edit_session_api.h"
@@ -34,7 +35,7 @@ void narrowToPressed(K_table* table, bool wasSelected, int32_t sid) {
 
 }  // namespace
 
-void Vey_designView::dragReleaseStep(const double* localPoint, int32_t modifiers) {
+void Vey_designDrags::dragReleaseStep(const double* localPoint, int32_t modifiers) {
   const int32_t state = dragState_;
   switch (state) {
     case 1: endViewDrag(localPoint, (modifiers & 1) != 0); break;
@@ -49,8 +50,8 @@ void Vey_designView::dragReleaseStep(const double* localPoint, int32_t modifiers
   dragProgress_ = DragProgress();
 }
 
-void Vey_designView::endEffectPositionDrag() {
-  userCameraOverride_ = 0;
+void Vey_designDrags::endEffectPositionDrag() {
+  view_.clearUserCameraOverride();
   const Vey_viewDragRecord::Effect& r = drag_.effect;
   K_table* script = tableOf(Vey_tables::KindScript);
   if (!r.moved) {
@@ -65,16 +66,16 @@ void Vey_designView::endEffectPositionDrag() {
   // the position put it back.
 }
 
-void Vey_designView::endEffectAngleDrag() {
-  userCameraOverride_ = 0;
+void Vey_designDrags::endEffectAngleDrag() {
+  view_.clearUserCameraOverride();
   const Vey_viewDragRecord::Effect& r = drag_.effect;
   K_table* table = tableOf(Vey_tables::KindScript);
   if (r.moved) mergeCopyAndMove(table, r.control, r.undoCount);
   else narrowToPressed(table, r.wasSelected, r.sid);
 }
 
-void Vey_designView::endItemDrag(int32_t state) {
-  userCameraOverride_ = 0;
+void Vey_designDrags::endItemDrag(int32_t state) {
+  view_.clearUserCameraOverride();
   const bool positions = state == 2;
   K_table* table = tableOf(positions ? Vey_tables::KindPositions : Vey_tables::KindModels);
   const bool moved = positions ? drag_.position.moved : drag_.model.moved;
@@ -88,14 +89,14 @@ void Vey_designView::endItemDrag(int32_t state) {
   narrowToPressed(table, positions ? drag_.position.wasSelected : drag_.model.wasSelected, sid);
   // The widget shows positions only: a model's sid would drop the widget's
   // position target.
-  if (positions) rotationWidgetSid_ = sid;
+  if (positions) view_.setRotationWidgetSid(sid);
   requestRedraw();
 }
 
-void Vey_designView::endViewDrag(const double* localPoint, bool shift) {
-  userCameraOverride_ = 0;
+void Vey_designDrags::endViewDrag(const double* localPoint, bool shift) {
+  view_.clearUserCameraOverride();
   if (drag_.camera.moved) {
-    userCameraOverride_ = 1;
+    view_.setUserCameraOverride(true);
   } else if (show_) {
     // A click that picked nothing: the effects' selection goes first, the
     // positions' at the next click.
@@ -112,9 +113,9 @@ void Vey_designView::endViewDrag(const double* localPoint, bool shift) {
   if (dragState_ != 0) {
     enterDragState(0);
     double canvas[2] = {drag_.camera.start.canvasSize.x, drag_.camera.start.canvasSize.y};
-    if (canvasSizePointsValid_) canvas[0] = canvasSizePoints_[0], canvas[1] = canvasSizePoints_[1];
-    updateHover(localPoint, canvas, shift);
+    if (view_.canvasSizePointsValid()) canvas[0] = view_.canvasSizePoints()[0], canvas[1] = view_.canvasSizePoints()[1];
+    view_.updateHover(localPoint, canvas, shift);
   }
   // Back to the pointer tool, silently.
-  setPointerMode(S::pointer.get(), true);
+  view_.setPointerMode(S::pointer.get(), true);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/design/vey_design_drags.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
@@ -40,7 +41,7 @@ void applySelection(Vey_editSessionApi* session, const std::vector<int32_t>& sid
 
 }  // namespace
 
-void Vey_designView::updateSelectionRectangle(const double* localPoint, const double* canvasSize, int32_t modifiers) {
+void Vey_designDrags::updateSelectionRectangle(const double* localPoint, const double* canvasSize, int32_t modifiers) {
   Vey_viewDragRecord::Rectangle& r = drag_.rectangle;
   (void)modifiers;
   // 1. The rectangle starts 2.5 points from the press.
@@ -73,12 +74,12 @@ void Vey_designView::updateSelectionRectangle(const double* localPoint, const do
   // burst off the picture is not inside: the record's top is then its
   // launch point, and every rectangle round a position would hold it.
   bool burstInside = false;
-  for (const Vey_trajectoryPickRecord& t : trajectoryPicks_)
+  for (const Vey_trajectoryPickRecord& t : view_.trajectoryPicks())
     if (t.valid && t.burstShown && rect.holds(t.topScreen[0], t.topScreen[1])) burstInside = true;
   std::set<int32_t> insidePositions;
   if (!burstInside && positions) {
     const glm::dvec2 viewport(canvasSize[0], canvasSize[1]);
-    const auto fieldOfView = camera_->fieldOfView();
+    const auto fieldOfView = camera()->fieldOfView();
     const auto eye = frameEyePoint();
     const auto orientation = frameOri();
     for (const Vey_representedPosition* p : *positions) {
@@ -103,7 +104,7 @@ void Vey_designView::updateSelectionRectangle(const double* localPoint, const do
   if (insidePositions.empty()) {
     const glm::dvec2 size(rect.x1 - rect.x0, rect.y1 - rect.y0);
     std::set<const U_map*> hitRows;
-    for (const Vey_trajectoryPickRecord& t : trajectoryPicks_) {
+    for (const Vey_trajectoryPickRecord& t : view_.trajectoryPicks()) {
       if (!t.valid) continue;
       const glm::dvec2 a(t.launchScreen[0] - rect.x0, t.launchScreen[1] - rect.y0);
       const glm::dvec2 b(t.topScreen[0] - rect.x0, t.topScreen[1] - rect.y0);
@@ -143,18 +144,18 @@ void Vey_designView::updateSelectionRectangle(const double* localPoint, const do
   requestRedraw();
 }
 
-void Vey_designView::endSelectionRectangle() {
+void Vey_designDrags::endSelectionRectangle() {
   const Vey_viewDragRecord::Rectangle& r = drag_.rectangle;
   if (!r.drawn) {
     // A plain click on empty ground clears the positions too.
     if (r.unselectedAtStart == 0 && !r.addToSelection && show_)
       if (Vey_editSessionApi* positions = show_->session(Vey_tables::KindPositions)) positions->unselectAll();
   } else {
-    rotationWidgetSid_ = r.startRotationWidgetSid;
+    view_.setRotationWidgetSid(r.startRotationWidgetSid);
   }
   dragProgress_.rectanglePositions.clear();
   dragProgress_.rectangleEffects.clear();
   // Back to the pointer tool, silently.
-  setPointerMode(S::pointer.get(), true);
+  view_.setPointerMode(S::pointer.get(), true);
   requestRedraw();
 }

@@ -3,11 +3,12 @@
 // their placed rectangle with the one nearest the eye winning.
 #include <cmath>
 
+#include "app/design/vey_design_overlays.h"
 #include "app/design/vey_design_view.h"
 
-int Vey_designView::labelAt(const double* cursorPoints, LabelList& list, ToolTip** out) {
+int Vey_designOverlays::labelAt(const double* cursorPoints, LabelList& list, ToolTip** out) {
   if (!cursorPoints) return 1;
-  const double toPixels = (pixelsPerInch_ > 0 ? pixelsPerInch_ : 96) / 72;
+  const double toPixels = (view_.pixelsPerInch() > 0 ? view_.pixelsPerInch() : 96) / 72;
   const double cx = cursorPoints[0] * toPixels, cy = cursorPoints[1] * toPixels;
   auto inside = [&](double left, double top, double width, double height) {
     return cx >= left && cy >= top && cx < left + width && cy < top + height;
@@ -33,8 +34,8 @@ int Vey_designView::labelAt(const double* cursorPoints, LabelList& list, ToolTip
     if (placeLabel(*label, rect) != Ok) continue;
     const double s = rect[2] / kLabelCanvasWidth;
     if (!inside(rect[0], rect[1], s * label->textureWidth, s * label->textureHeight)) continue;
-    const double dx = label->world[0] - frameEye_[0], dy = label->world[1] - frameEye_[1],
-                 dz = label->world[2] - frameEye_[2];
+    const double dx = label->world[0] - view_.frameEye()[0], dy = label->world[1] - view_.frameEye()[1],
+                 dz = label->world[2] - view_.frameEye()[2];
     const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (!nearest || distance < nearestDistance || (distance == nearestDistance && label->selected)) {
       nearest = label.get();

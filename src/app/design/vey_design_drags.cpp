@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/design/vey_design_drags.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/overlay/vey_rotation_widget.h"
 #include "app/show/vey_app_api.h"
@@ -34,7 +35,35 @@ const std::vector<Vey_representedModel*>* representedModelsOf(Vey_show* show) {
 
 }  // namespace
 
-void Vey_designView::dragMoveStep(const double* localPoint, const double* canvasSize, int32_t modifiers) {
+Vey_designDrags::Vey_designDrags(Vey_designView& view, Vey_appApi* app, Vey_show* show)
+    : view_(view), app_(app), show_(show) {}
+
+void Vey_designDrags::setDrag(int32_t state, double pressX, double pressY, double currentX, double currentY,
+                              int32_t positionSid) {
+  dragState_ = state;
+  dragPress_[0] = pressX, dragPress_[1] = pressY;
+  dragCurrent_[0] = currentX, dragCurrent_[1] = currentY;
+  dragPositionSid_ = positionSid;
+}
+
+K_table* Vey_designDrags::tableOf(int kind) { return view_.tableOf(kind); }
+
+void Vey_designDrags::playSound(U_symbol* sound) { view_.playSound(sound); }
+
+void Vey_designDrags::requestRedraw() { view_.requestRedraw(); }
+
+Vey_viewPick Vey_designDrags::pickAt(const double* point, const double* canvasSize, int32_t exclude,
+                                     bool skipWhilePlaying) {
+  return view_.pickAt(point, canvasSize, exclude, skipWhilePlaying);
+}
+
+Vey_cameraController* Vey_designDrags::camera() { return view_.camera(); }
+
+U_fori Vey_designDrags::frameOri() const { return view_.frameOri(); }
+
+U_dvec3 Vey_designDrags::frameEyePoint() const { return view_.frameEyePoint(); }
+
+void Vey_designDrags::dragMoveStep(const double* localPoint, const double* canvasSize, int32_t modifiers) {
   switch (dragState_) {
     case 1: updateViewDrag(localPoint, canvasSize); break;
     case 2: updatePositionDrag(localPoint, canvasSize, modifiers); break;
@@ -46,14 +75,14 @@ void Vey_designView::dragMoveStep(const double* localPoint, const double* canvas
   }
 }
 
-void Vey_designView::endDragNow(const double* localPoint, const double* canvasSize) {
+void Vey_designDrags::endDragNow(const double* localPoint, const double* canvasSize) {
   editDrag_.end();
   dragProgress_ = DragProgress();
   enterDragState(0);
-  updateHover(localPoint, canvasSize, false);
+  view_.updateHover(localPoint, canvasSize, false);
 }
 
-void Vey_designView::duplicateForDrag(int kind) {
+void Vey_designDrags::duplicateForDrag(int kind) {
   Vey_editSessionApi* session = sessionOf(show_, kind);
   if (!session) return;
   if (kind == Vey_tables::KindPositions) session->duplicatePositionsViaClipboard(true, false);
@@ -61,9 +90,9 @@ void Vey_designView::duplicateForDrag(int kind) {
   playSound(S::operation.get());
 }
 
-bool Vey_designView::editDragStep(K_table* table, bool* started, bool copyFirst, int32_t* undoCount,
-                                  const double* pressPoint, const double* localPoint, const double* canvasSize,
-                                  const std::function<int(bool zero)>& change) {
+bool Vey_designDrags::editDragStep(K_table* table, bool* started, bool copyFirst, int32_t* undoCount,
+                                   const double* pressPoint, const double* localPoint, const double* canvasSize,
+                                   const std::function<int(bool zero)>& change) {
   K_rowStoreApi* store = table ? table->rowStore() : nullptr;
   if (!store) return false;
   // The start: a pointer still near the press inside the canvas is no drag.
@@ -99,7 +128,7 @@ bool Vey_designView::editDragStep(K_table* table, bool* started, bool copyFirst,
 
 // ---- State 1: the camera -------------------------------------------------------------------
 
-void Vey_designView::updateViewDrag(const double* localPoint, const double* canvasSize) {
+void Vey_designDrags::updateViewDrag(const double* localPoint, const double* canvasSize) {
   Vey_viewDragRecord::Camera& r = drag_.camera;
   const double* press = r.localPressPoint;
   // 1. The drag starts once the pointer left the canvas or went 2.5 points.
@@ -109,20 +138,20 @@ void Vey_designView::updateViewDrag(const double* localPoint, const double* canv
         std::fabs(localPoint[1] - press[1]) < kViewDragStartDistance)
       return;
     r.moved = startedNow = true;
-    clearSelectedPreset();
-    flashLabels_.clear();
+    view_.clearSelectedPreset();
+    view_.flashLabels().clear();
   }
   // 2. The pointer's move in canvas heights.
   const double height = canvasSize[1] > 0 ? canvasSize[1] : r.start.canvasSize.y;
   if (!(height > 0)) return;
   const double dx = (localPoint[0] - press[0]) / height, dy = (localPoint[1] - press[1]) / height;
-  keepTargetAboveSurface();
+  view_.keepTargetAboveSurface();
   // 3. The motion of the drag's kind.
   switch (r.kind) {
-    case 4: walk(r.start.startEye, r.start.pivot, r.start.startTarget, dy, r.start.onObject); break;
+    case 4: view_.walk(r.start.startEye, r.start.pivot, r.start.startTarget, dy, r.start.onObject); break;
     case 1: orbitDrag(dx, dy); break;
     case 3:
-      if (camera_->pitch() <= kHighestPanPitch) {
+      if (camera()->pitch() <= kHighestPanPitch) {
         panDrag(dx, dy, localPoint);
         break;
       }
@@ -135,19 +164,19 @@ void Vey_designView::updateViewDrag(const double* localPoint, const double* canv
 
 // ---- State 2: positions ---------------------------------------------------------------------
 
-void Vey_designView::updatePositionDrag(const double* localPoint, const double* canvasSize, int32_t modifiers) {
+void Vey_designDrags::updatePositionDrag(const double* localPoint, const double* canvasSize, int32_t modifiers) {
   Vey_viewDragRecord::Position& r = drag_.position;
   Vey_editSessionApi* session = sessionOf(show_, Vey_tables::KindPositions);
   if (!session) return;
   dragPositionSid_ = r.sid;
   dragRotates_ = r.rotate ? 1 : 0;
-  const int32_t hoveredBefore = hoveredModel_;
-  hoveredModel_ = -1;
+  const int32_t hoveredBefore = view_.hoveredModel();
+  view_.setHoveredModel(-1);
   const std::vector<Vey_representedModel*>* models = representedModelsOf(show_);
   const bool terrainOnly = !(show_ && show_->perShowSettingFlag(S::positionsMoveStickingToModels.get()));
   const U_dvec3 eye = frameEyePoint();
   const U_fori orientation = frameOri();
-  const double fov = camera_->fieldOfView();
+  const double fov = camera()->fieldOfView();
 
   std::function<int(bool)> change;
   if (r.vertical) {
@@ -170,7 +199,7 @@ void Vey_designView::updatePositionDrag(const double* localPoint, const double* 
     const Vey_representedModel* target = models && r.modelIndex >= 0 && size_t(r.modelIndex) < models->size()
                                              ? (*models)[size_t(r.modelIndex)]
                                              : nullptr;
-    const bool inModelFrame = target && specialInteractionMode_ == 8;
+    const bool inModelFrame = target && view_.specialInteractionMode() == 8;
     U_fori frame = U_fori::identity();
     double current = 0;
     Vey_rotationWidget::widgetFrame(&heading, &pitch, &roll, &frame, &current, r.positionOrientation, kind,
@@ -243,20 +272,21 @@ void Vey_designView::updatePositionDrag(const double* localPoint, const double* 
   if (!editDragStep(session->table(), &r.moved, r.copyFirst, &r.undoCount, r.localPressPoint, localPoint, canvasSize,
                     change))
     return;
-  if (hoveredModel_ != hoveredBefore) playSound(hoveredModel_ >= 0 ? S::hoverOn.get() : S::hoverOff.get());
-  refreshPositionLabels();
+  if (view_.hoveredModel() != hoveredBefore)
+    playSound(view_.hoveredModel() >= 0 ? S::hoverOn.get() : S::hoverOff.get());
+  view_.overlays().refreshPositionLabels();
   requestRedraw();
 }
 
 // ---- State 3: models ------------------------------------------------------------------------
 
-void Vey_designView::updateModelDrag(const double* localPoint, const double* canvasSize) {
+void Vey_designDrags::updateModelDrag(const double* localPoint, const double* canvasSize) {
   Vey_viewDragRecord::Model& r = drag_.model;
   Vey_editSessionApi* session = sessionOf(show_, Vey_tables::KindModels);
   if (!session) return;
   const U_dvec3 eye = frameEyePoint();
   const U_fori orientation = frameOri();
-  const double fov = camera_->fieldOfView();
+  const double fov = camera()->fieldOfView();
   std::function<int(bool)> change;
   if (r.rotate) {
     // One degree per point of horizontal movement, clockwise to the right.
