@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   U_val data =
       U_val::newMap({S::rect.get(), U_val::newArray({U_val(1920), U_val(900)}), S::pixelsPerInch.get(), U_val(96.0)});
   view.onCanvasChanged(U_val::newMap(S::eventData.get(), data));
-  view.cameraCommand(U::internSymbol(u":top"), nullptr);
+  view.designCamera().cameraCommand(U::internSymbol(u":top"), nullptr);
   KeepingCanvas canvas;
   // The first frames build what later frames keep.
   view.renderFrame(&canvas);
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
   int kinds[7] = {};
   const double pick = benchTiming::medianMs(kFrames, [&](int i) {
     const double at[2] = {size[0] * 0.5 + i, size[1] * 0.5 + i};
-    const Vey_viewPick result = view.pickAt(at, size, 0, true);
+    const Vey_viewPick result = view.picking().pickAt(at, size, 0, true);
     ++kinds[result.kind >= 0 && result.kind < 7 ? result.kind : 0];
   });
   std::printf("design view frames, %d events at %d positions, 1920 x 900\n", events, kPositions);

@@ -54,7 +54,7 @@ void Vey_designDrags::requestRedraw() { view_.requestRedraw(); }
 
 Vey_viewPick Vey_designDrags::pickAt(const double* point, const double* canvasSize, int32_t exclude,
                                      bool skipWhilePlaying) {
-  return view_.pickAt(point, canvasSize, exclude, skipWhilePlaying);
+  return view_.picking().pickAt(point, canvasSize, exclude, skipWhilePlaying);
 }
 
 Vey_cameraController* Vey_designDrags::camera() { return view_.camera(); }
@@ -145,10 +145,12 @@ void Vey_designDrags::updateViewDrag(const double* localPoint, const double* can
   const double height = canvasSize[1] > 0 ? canvasSize[1] : r.start.canvasSize.y;
   if (!(height > 0)) return;
   const double dx = (localPoint[0] - press[0]) / height, dy = (localPoint[1] - press[1]) / height;
-  view_.keepTargetAboveSurface();
+  view_.designCamera().keepTargetAboveSurface();
   // 3. The motion of the drag's kind.
   switch (r.kind) {
-    case 4: view_.walk(r.start.startEye, r.start.pivot, r.start.startTarget, dy, r.start.onObject); break;
+    case 4:
+      view_.designCamera().walk(r.start.startEye, r.start.pivot, r.start.startTarget, dy, r.start.onObject);
+      break;
     case 1: orbitDrag(dx, dy); break;
     case 3:
       if (camera()->pitch() <= kHighestPanPitch) {

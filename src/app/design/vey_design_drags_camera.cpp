@@ -31,7 +31,7 @@ class ShowSurface : public Vey_dragGeometry::Surface {
     return h;
   }
   bool groundPoint(U_dvec3& out, const U_dvec3& origin, const U_dvec3& direction) override {
-    return view_->walkGroundPoint(&out, origin, direction) == Ok;
+    return view_->picking().walkGroundPoint(&out, origin, direction) == Ok;
   }
 
  private:

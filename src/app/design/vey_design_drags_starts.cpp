@@ -101,11 +101,11 @@ void Vey_designDrags::beginPositionDrag(const double* pressPoint, const double* 
       projectsInto(screen, camera()->fieldOfView(), canvasSize, r.startEye, r.startOrientation, r.positionPoint)) {
     const double at[2] = {screen.x, screen.y};
     U_dvec3 origin, direction, hit, normal;
-    if (view_.pickRay(&origin, &direction, at, canvasSize) == Ok) {
+    if (view_.picking().pickRay(&origin, &direction, at, canvasSize) == Ok) {
       int modelSid = -1, part = 0;
-      if (stick && view_.picks()->pickModel(&modelSid, &part, &hit, &normal, origin, direction) == Ok) {
+      if (stick && view_.picking().picks()->pickModel(&modelSid, &part, &hit, &normal, origin, direction) == Ok) {
         r.surfacePoint = hit;
-      } else if (view_.picks()->terrainHit(&hit, &normal, origin, direction) == Ok) {
+      } else if (view_.picking().picks()->terrainHit(&hit, &normal, origin, direction) == Ok) {
         r.surfacePoint = hit;
         if (r.surfacePoint.y < -0.5) r.surfacePoint.y = -0.5;
       } else if (U_math::rayPlaneIntersection(hit, origin, direction, {0, -0.5, 0}, U_dvec3::up()) == 0) {
@@ -115,7 +115,7 @@ void Vey_designDrags::beginPositionDrag(const double* pressPoint, const double* 
   }
   // 4. The surface under the pointer and the plane the position moves in.
   U_dvec3 pressSurface, pressNormal{0, 1, 0};
-  if (view_.pickGroundUnderCursor(&pressSurface, &pressNormal, localPoint, canvasSize, true, !stick) == Ok) {
+  if (view_.picking().pickGroundUnderCursor(&pressSurface, &pressNormal, localPoint, canvasSize, true, !stick) == Ok) {
     r.pressSurfacePoint = pressSurface;
     r.pressSurfaceNormal = pressNormal;
   }

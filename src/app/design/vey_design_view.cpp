@@ -88,16 +88,19 @@ Vey_markerMesh Vey_markerMesh::build() {
 // ---- Construction and destruction -----------------------------------------------------------
 
 Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWindow* window)
-    : show_(show), app_(app), window_(window), drags_(*this, app, show), overlays_(*this, app, show) {
+    : show_(show),
+      app_(app),
+      window_(window),
+      designCamera_(*this, app, show),
+      drags_(*this, app, show),
+      overlays_(*this, app, show),
+      picking_(*this, app, show) {
   // 1. and 2. The members' first values and the scene kept between frames.
   eventBusListeners_ = U_val::newArray();
   renderScene_ = newDefaultRenderScene();
   if (app_) showRenderer_ = app_->heldShowRenderer();
   // 3. The image table; the images are read by ensureTextures.
   textureLoader_.init();
-  // 5. The camera looks at the origin.
-  camera_ = std::make_unique<Vey_cameraController>();
-  camera_->setTarget(U_dvec3(0, 0, 0));
   // The hovered effect's label is the hover handling's.
   overlays_.setHoverLabelMaker(
       [](Vey_designView* view, int32_t index, void*) {
@@ -136,10 +139,8 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
 }
 
 Vey_designView::~Vey_designView() {
-  autoFramePending_ = U_val();
   overlays_.releaseLabels();
   for (ButtonBar* bar : {&controlButtons_, &presetButtons_, &groupButtons_}) bar->clear();
-  camera_.reset();
   if (objectMap_) {
     U_map::setObjectPointer(objectMap_, nullptr);
     U::releaseMap(&objectMap_);
@@ -266,7 +267,7 @@ void Vey_designView::redrawIfTimeChanged() {
 }
 
 void Vey_designView::tick(bool* outKeepTicking) {
-  autoFrameStep(outKeepTicking);
+  designCamera_.autoFrameStep(outKeepTicking);
   if (!flashLabels().empty()) {
     overlays_.expireFlashLabels();
     if (outKeepTicking) *outKeepTicking = true;

@@ -6,19 +6,19 @@
 // on demand: requestRedraw marks the view's canvas node dirty, the document
 // renders, and the canvas calls the view back with updateCanvas.
 //
-// The frame is assembled in vey_design_view_frame.cpp and the camera
-// commands and automatic framing are in vey_design_view_camera.cpp; the
-// button bars in vey_design_view_buttons.cpp and _button_input.cpp, the
-// presets and groups behind the columns in _presets.cpp and _groups.cpp;
-// the effects' flight paths and their pick records in _trajectories.cpp;
-// what lies under the pointer in _picking.cpp and _effect_pick.cpp, the
-// hover that follows it in _hover.cpp, and walking, zooming and ground
-// points in _walk.cpp. The mouse events reach the view in _input.cpp and
-// the developer's slider panel takes its presses in _sliders.cpp. The view
-// owns the parts that stand apart: the drags the presses start
-// (Vey_designDrags) and what it draws over the show with its labels
-// (Vey_designOverlays). The view lives exactly as long as its design
-// window and tolerates a missing document. UI thread only.
+// The frame is assembled in vey_design_view_frame.cpp; the button bars in
+// vey_design_view_buttons.cpp and _button_input.cpp and the groups behind
+// their column in _groups.cpp; the effects' flight paths and their pick
+// records in _trajectories.cpp; the hover that follows the pointer in
+// _hover.cpp. The mouse events reach the view in _input.cpp and the
+// developer's slider panel takes its presses in _sliders.cpp. The view
+// owns the parts that stand apart, each reaching back to it through its
+// accessors: the camera, its commands, walks and saved views
+// (Vey_designCamera), what lies under the pointer (Vey_designPicking), the
+// drags the presses start (Vey_designDrags) and what it draws over the
+// show with its labels (Vey_designOverlays). The view lives exactly as
+// long as its design window and tolerates a missing document. UI thread
+// only.
 #pragma once
 
 #include <array>
@@ -29,8 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "app/design/vey_design_camera.h"
 #include "app/design/vey_design_drags.h"
 #include "app/design/vey_design_overlays.h"
+#include "app/design/vey_design_picking.h"
 #include "app/design/vey_design_view_drag_record.h"
 #include "app/design/vey_overlay_button.h"
 #include "app/design/vey_trajectory_pick_record.h"
@@ -125,6 +127,7 @@ class Vey_designView : public K_callbackHandlerApi,
 
   // ---- The document ---------------------------------------------------------
   void setDocument(K_domApi* document) { document_ = document; }
+  K_domApi* document() const { return document_; }
   // A new div.letterboxContainer holding canvas.topLevel.designView (a 3D
   // canvas whose paints reach this view and whose input reaches
   // handleDomEvent). Null without a document.
@@ -401,24 +404,6 @@ class Vey_designView : public K_callbackHandlerApi,
   int32_t litPreset() const { return litPreset_; }
   int32_t litGroup() const { return litGroup_; }
 
-  // ---- Camera presets (vey_design_view_presets.cpp) -------------------------
-  // A new array of the camera table's preset rows (originals of synthetic
-  // rows too): those not named like the translated "||Preset" first, each
-  // part sorted by name.
-  U_val cameraPresets();
-  // Selects and lights the preset's button; 1 when no preset has the name.
-  int selectPresetByName(U_symbol* name);
-  // Deletes the preset of button a, else the selected preset, else the last
-  // one; the selection follows the buttons that moved. 1 when there was no
-  // preset to delete.
-  int deletePreset(int32_t a);
-  // Removes the key frame at the timeline's time, else the latest; 1 when
-  // the camera table has no key frame.
-  int removeKeyFrameAtCurrentTime();
-  // The row removed, or renamed to the text; the timeline and the view
-  // redrawn. 1 when the view has no camera table or no such row.
-  int removeCameraRow(U_map* row);
-  int renameCameraRow(U_map* row, const char16_t* text);
   int32_t selectedPreset() const { return selectedPreset_; }
   void setSelectedPreset(int32_t index) { selectedPreset_ = litPreset_ = index; }
   // The preset column built again from the show: Front, Top, Side, the
@@ -470,64 +455,6 @@ class Vey_designView : public K_callbackHandlerApi,
     statisticsBoxValid_ = 1;
   }
 
-  // ---- Camera commands (vey_design_view_camera.cpp) --------------------------
-  // A named view or zoom step (:centerViewOnPoint, :viewUpClose,
-  // :viewFromDistance with a point; :front, :side, :top, :initial, :zoomIn,
-  // :zoomOut without). Clears the user's camera override and redraws
-  // whatever the command; a missing or not finite point, or an unknown
-  // command, changes no camera value. Ok.
-  int cameraCommand(U_symbol* command, const double* point);
-  // A button of the preset column by index: 0 initial, 1 top, 2 side, 3
-  // on the show's camera presets.
-  void selectViewButton(int32_t previous, int32_t index);
-  // The camera backs off to twice the extent (at most 2000) when nearer.
-  void ensureCameraDistance(double extent);
-  // Starts framing the effects of the sids (a map; copied), or stops it
-  // with null.
-  void scheduleAutoFrame(U_map* sids);
-  void autoFrameStep(bool* outKeepTicking);
-  // An effect of the pending map is cut off (true) or fully visible.
-  void markAutoFrameEffect(int32_t sid, bool cutOff);
-  // One wheel step of zoom: steps > 0 zoom in; at the nearest distance the
-  // target moves forward instead.
-  void zoomStep(double heading, double distance, const U_dvec3& target, double steps);
-  static bool sameOrientation(const float a[4], const float b[4]);
-
-  // ---- Picking (vey_design_view_picking.cpp) ---------------------------------
-  // Points are local points of the canvas (points, origin top-left); the
-  // camera is the last drawn frame's. The pick ray through a point: Ok, or
-  // 1 for a degenerate view.
-  int pickRay(U_dvec3* outOrigin, U_dvec3* outDirection, const double* point, const double* canvasSize);
-  // The combined pick with the exclusion flags of Vey_viewPick; nothing at
-  // all while the show plays when skipWhilePlaying is set.
-  Vey_viewPick pickAt(const double* point, const double* canvasSize, int32_t exclude, bool skipWhilePlaying);
-  // The position under the point: Ok with its sid and point, whether only
-  // its caption was hit and whether its rotation handle was; 1 for none.
-  int pickPosition(int32_t* outSid, U_dvec3* outPoint, bool* outByCaption, bool* outOnHandle, const double* point,
-                   const double* canvasSize, int32_t rotateAxis);
-  // The rotation widget's handle of the position: Ok with its point.
-  int pickRotationHandle(U_dvec3* outPoint, const double* point, const Vey_representedPosition& position,
-                         const double* canvasSize, int32_t rotateAxis, int32_t draggedSid);
-  int pickOriginFigure(U_dvec3* outPoint, const double* point, const double* canvasSize);
-  int pickModelAt(int32_t* outSid, int32_t* outPart, U_dvec3* outPoint, U_dvec3* outNormal, const double* point,
-                  const double* canvasSize);
-  // The show's surface under the point lies within the tolerance of its
-  // height.
-  bool isNearSurface(const U_dvec3& point, double tolerance);
-  // The last frame's camera looks level or up.
-  bool cameraLevelOrUp();
-  // The camera placement with the target and distance keeps clear of the
-  // surface: the distance in [5, limit] and the target 0.5 above it.
-  bool isClearOfSurface(double distance, const U_dvec3& target, double limit);
-  // The effect under the pointer (points of the canvas, as the pick records
-  // hold them): Ok with its sid, description (null without one), part (1
-  // the burst point, 2 the flight line), point, group and chain; 1 for
-  // none. The records are the trajectory pass's unless given.
-  int pickEffect(int32_t* outSid, U_symbol** outDescription, int32_t* outPart, U_dvec3* outPoint, U_symbol** outGroup,
-                 int32_t* outChain, const double* pointer);
-  int pickEffectIn(const std::vector<Vey_trajectoryPickRecord>& records, Vey_viewPick* out, const double* pointer);
-  // Another source of the show's hits (the show's own when null).
-  void setPickSource(Vey_viewPickSource* source) { pickSource_ = source; }
   void setRotateAxis(int32_t axis) { rotateAxis_ = axis; }
   void setRotationWidgetSid(int32_t sid) { rotationWidgetSid_ = sid; }
 
@@ -579,27 +506,9 @@ class Vey_designView : public K_callbackHandlerApi,
   // has one.
   void pointerLeft();
 
-  // ---- Walking and zooming (vey_design_view_walk.cpp) -------------------------
-  // The ground walk of a view drag from the eye E and target T at the
-  // press, with the grabbed point P and the vertical amount a (pointer
-  // movement over the canvas height): 1 when no valid placement is found.
-  int walk(const U_dvec3& eye, const U_dvec3& grabbed, const U_dvec3& target, double amount, bool ground);
-  // Where a walk ray meets the models, the terrain or the floor at -0.5:
-  // Ok, or 1 when it meets nothing.
-  int walkGroundPoint(U_dvec3* outPoint, const U_dvec3& origin, const U_dvec3& direction);
-  void keepTargetAboveSurface();
-  // The wheel turned by the delta (120 a notch) over the point: a walk, a
-  // zoom step while the show plays, a dolly with Shift or Control.
-  void wheelStep(const double* point, const double* canvasSize, uint32_t modifiers, int32_t delta);
-  // The pointer ray on the plane y = height within +-20000: Ok, 1 on a miss.
-  int pickHorizontalPlane(U_dvec3* outPoint, double height, const double* point, const double* canvasSize);
+  // ---- Terrain tool geometry ---------------------------------------------------
   // The mountain tool's radius for a point seen from the eye.
   static int32_t mountainRadius(const U_dvec3& eye, const U_dvec3& point);
-  // The point under the pointer for a position drag: a model unless
-  // skipped, else the terrain (raised to the floor at -0.5 with
-  // belowZero). Ok, or 1 on a miss.
-  int pickGroundUnderCursor(U_dvec3* outPoint, U_dvec3* outNormal, const double* point, const double* canvasSize,
-                            bool belowZero, bool skipModels);
   // The interaction mode of a terrain draw mode (0 none).
   static int32_t terrainModeOf(int32_t drawMode);
 
@@ -627,7 +536,7 @@ class Vey_designView : public K_callbackHandlerApi,
   K_pixmapLoader& textureLoader() { return textureLoader_; }
   const U_val& renderScene() const { return renderScene_; }
   void setRenderScene(const U_val& scene) { renderScene_ = scene; }
-  Vey_cameraController* camera() { return camera_.get(); }
+  Vey_cameraController* camera() { return designCamera_.controller(); }
   int32_t canvasWidth() const { return canvasWidth_; }
   int32_t canvasHeight() const { return canvasHeight_; }
   double pixelsPerInch() const { return pixelsPerInch_; }
@@ -644,6 +553,10 @@ class Vey_designView : public K_callbackHandlerApi,
   const double* statisticsBoxPosition() const { return statisticsBoxPosition_; }
   bool statisticsBoxValid() const { return statisticsBoxValid_ != 0; }
   // The label lists and button bars, in the order the frame draws them.
+  // The camera, its commands, walks and saved views.
+  Vey_designCamera& designCamera() { return designCamera_; }
+  // What lies under the pointer.
+  Vey_designPicking& picking() { return picking_; }
   // What the view draws over the show.
   Vey_designOverlays& overlays() { return overlays_; }
   LabelList& overlayLabels() { return overlays_.overlayLabels(); }
@@ -663,14 +576,6 @@ class Vey_designView : public K_callbackHandlerApi,
   void setHoveredModel(int32_t sid) { hoveredModel_ = sid; }
   void setOriginFigureHovered(bool on) { originFigureHovered_ = on ? 1 : 0; }
   void setDebugSlidersShown(bool on) { debugSlidersShown_ = on ? 1 : 0; }
-  // The automatic framing's state.
-  bool autoFramePending() const { return autoFramePending_.isMap(); }
-  // The sids still to be framed (true) or seen in full (false); undefined
-  // when no framing is pending.
-  const U_val& autoFramePendingSids() const { return autoFramePending_; }
-  uint32_t autoFrameCount() const { return autoFrameCount_; }
-  double autoFrameStepSize() const { return autoFrameStepSize_; }
-  uint32_t autoFrameLimit() const { return autoFrameLimit_; }
   // The show time (ms) of the last trajectory build.
   int32_t trajectoriesTimeMs() const { return trajectoriesTimeMs_; }
   // One record per trajectory of the last build whose launch point lay on
@@ -690,16 +595,11 @@ class Vey_designView : public K_callbackHandlerApi,
   // The window language, for the canvas and the statistics (null without
   // a main window).
   U_symbol* windowLanguage();
-  // The source of the show's hits: the show's own unless one is set.
-  Vey_viewPickSource* picks();
   // The camera of the last frame, as U_math takes it.
   U_fori frameOri() const {
     return {frameOrientation_[0], frameOrientation_[1], frameOrientation_[2], frameOrientation_[3]};
   }
   U_dvec3 frameEyePoint() const { return {frameEye_[0], frameEye_[1], frameEye_[2]}; }
-  // The position whose rotation widget shows: the dragged one during a
-  // position drag, else the widget target; -1 for none.
-  int32_t widgetTargetSid();
   // The selected preset cleared (and its light) with a redraw.
   void clearSelectedPreset();
   // A log line naming what the hover now holds.
@@ -764,7 +664,6 @@ class Vey_designView : public K_callbackHandlerApi,
   int32_t specialInteractionMode_ = 0;
   std::shared_ptr<RenderTexture2dProxy> selectionRectRenderTexture_;
   U_val modeQuitPanel_;
-  std::unique_ptr<Vey_cameraController> camera_;
   std::vector<std::shared_ptr<RenderTexture2dProxy>> loadedTextureProxies_;
   std::vector<std::shared_ptr<RenderTexture2dProxy>> shapeTextureProxies_;
   int32_t statusEvent_ = -1;
@@ -796,19 +695,11 @@ class Vey_designView : public K_callbackHandlerApi,
   uint8_t statisticsBoxValid_ = 0;
   int32_t clockBoxId_ = 0;
   int32_t clockMask_ = 0;
-  // Automatic framing.
-  uint32_t autoFrameCount_ = 0;
-  double autoFrameStepSize_ = 0;
-  double autoFrameNextTime_ = 0;
-  uint32_t autoFrameLimit_ = 0;
-  U_val autoFramePending_;
   std::vector<Vey_overlayLabel> overlayLabelRecords_;
   // The inputs of the last overlay-geometry build.
   std::vector<double> overlayGeometryKey_;
   K_platformApi* texturePlatform_ = nullptr;
   std::u16string textureFolder_;
-  std::unique_ptr<Vey_showPickSource> showPicks_;
-  Vey_viewPickSource* pickSource_ = nullptr;
   int32_t rotateAxis_ = 0;
   U_symbol* statusGroup_ = nullptr;
   int32_t statusChain_ = 0;
@@ -823,6 +714,8 @@ class Vey_designView : public K_callbackHandlerApi,
   double hoverBox_[4] = {0, 0, 0, 0};
   uint8_t hoverBoxValid_ = 0;
   // Declared last: they hold the view by reference.
+  Vey_designCamera designCamera_;
   Vey_designDrags drags_;
   Vey_designOverlays overlays_;
+  Vey_designPicking picking_;
 };

@@ -72,7 +72,7 @@ void Vey_designView::rebuildPresetButtons() {
   for (const char16_t* phrase : {u"||Front", u"||Top", u"||Side"})
     presetButtons_.push_back(columnButton(id++, Vey_overlayButton::RightColumn, Vey_overlayButton::SelectPreset,
                                           Vey_overlayButtons::IconCamera, translatedSymbol(phrase)));
-  U_val presets = cameraPresets();
+  U_val presets = designCamera_.cameraPresets();
   U_symbol* unnamed = nullptr;
   for (uint32_t i = 0; i < presets.getArrayZ()->length(); ++i) {
     U_map* row = presets.getArrayZ()->mapAtIndexZ(i);
@@ -150,4 +150,10 @@ void Vey_designView::syncSelectedGroup() {
         break;
       }
   }
+}
+
+void Vey_designView::clearSelectedPreset() {
+  if (selectedPreset_ == -1) return;
+  selectedPreset_ = litPreset_ = -1;
+  requestRedraw();
 }

@@ -166,15 +166,15 @@ Vey_showRendererApi* Vey_designView::showRenderer() const {
 
 void Vey_designView::publishCamera() {
   U_VERIFY(renderScene_.isMap());
-  const U_dvec3 eye = camera_->eyePosition();
-  const U_fori ori = camera_->orientation();
+  const U_dvec3 eye = camera()->eyePosition();
+  const U_fori ori = camera()->orientation();
   frameEye_[0] = eye.x, frameEye_[1] = eye.y, frameEye_[2] = eye.z;
   frameOrientation_[0] = ori.w, frameOrientation_[1] = ori.x, frameOrientation_[2] = ori.y,
   frameOrientation_[3] = ori.z;
   renderScene_.setAtKey(S::cameraPos.get(), U_val::newArray({U_val(eye.x), U_val(eye.y), U_val(eye.z)}));
   renderScene_.setAtKey(S::cameraOri.get(), U_val::newArray({U_val(double(ori.w)), U_val(double(ori.x)),
                                                              U_val(double(ori.y)), U_val(double(ori.z))}));
-  renderScene_.setAtKey(S::camera_fovy.get(), U_val(camera_->fieldOfView()));
+  renderScene_.setAtKey(S::camera_fovy.get(), U_val(camera()->fieldOfView()));
 }
 
 int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoints) {
@@ -279,7 +279,7 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   request.models = models;
   request.eye = {frameEye_[0], frameEye_[1], frameEye_[2]};
   request.orientation = frameOri;
-  request.fieldOfView = camera_->fieldOfView();
+  request.fieldOfView = camera()->fieldOfView();
   request.canvasPoints[0] = widthPoints, request.canvasPoints[1] = heightPoints;
   request.rotateMode = rotateMode;
   request.draggedSid = dragState() == 2 ? drags_.positionSid() : -1;

@@ -139,7 +139,7 @@ void Vey_designView::updateHover(const double* point, const double* canvasSize, 
     cursorKind_ = partDrag ? kPartDrag : kArrow;
     if (!playing && !payload) button = buttonUnderPointer(point, nullptr);
     if (button == -1 && !(payload && !partDrag))
-      pick = pickAt(point, canvasSize, partDrag ? Vey_viewPick::kNoFigure : 0, true);
+      pick = picking_.pickAt(point, canvasSize, partDrag ? Vey_viewPick::kNoFigure : 0, true);
     if (pick.kind == Vey_viewPick::RotationHandle) e = 1;
     publish = true;
   }

@@ -76,7 +76,7 @@ U_val Vey_designView::handleDomEvent(U_map* event) {
   if (type == S::scrollWheelDelta.get()) {
     int32_t delta = 0;
     eventDataInt3(event, &delta);
-    wheelStep(e.local, e.canvas, e.modifiers, delta);
+    designCamera_.wheelStep(e.local, e.canvas, e.modifiers, delta);
   } else if (type == S::rightButtonDown.get()) {
     rightButtonDown(e);
   } else if (type == S::buttonDown.get()) {
@@ -112,7 +112,7 @@ void Vey_designView::rightButtonDown(const PointerEvent& e) {
   const int32_t presets = int32_t(presetButtons_.size()), groups = int32_t(groupButtons_.size());
   for (int32_t i = 3; i < presets - 1; ++i)
     if (buttonHit(e.local, presetButtons_, i)) {
-      deletePreset(i);
+      designCamera_.deletePreset(i);
       playSound(S::kerchunk.get());
       return;
     }
@@ -135,7 +135,7 @@ void Vey_designView::rightButtonDown(const PointerEvent& e) {
   }
   const int32_t exclude =
       tool_ == 1 || tool_ == 2 ? Vey_viewPick::kNoPositions | Vey_viewPick::kNoEffects | Vey_viewPick::kNoFigure : 0;
-  const Vey_viewPick pick = pickAt(e.local, e.canvas, exclude, false);
+  const Vey_viewPick pick = picking_.pickAt(e.local, e.canvas, exclude, false);
   if (dragState() == 0) openPickContextMenu(pick, e);
 }
 
@@ -208,7 +208,7 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
   const bool editTool = tool_ == 1 || tool_ == 2;
   const int32_t exclude =
       editTool ? Vey_viewPick::kNoPositions | Vey_viewPick::kNoEffects | Vey_viewPick::kNoFigure : 0;
-  const Vey_viewPick pick = pickAt(e.local, e.canvas, exclude, false);
+  const Vey_viewPick pick = picking_.pickAt(e.local, e.canvas, exclude, false);
   if (dragState() != 0) return;
   // 4. The developer's probe and slider panel.
   const bool inside = insideCanvas(e.local, e.canvas);
@@ -327,7 +327,7 @@ void Vey_designView::pressEffect(const Vey_viewPick& pick, const PointerEvent& e
     int generation = 0;
     glm::dvec2 screen;
     if (!show_ || show_->representedEventBySid(sid, &event, &generation) != Ok || !event ||
-        U_math::viewportPosFromPoint(screen, camera_->fieldOfView(), glm::dvec2(e.canvas[0], e.canvas[1]),
+        U_math::viewportPosFromPoint(screen, camera()->fieldOfView(), glm::dvec2(e.canvas[0], e.canvas[1]),
                                      frameEyePoint(), frameOri(), event->positionPoint) != Ok)
       return;
     drags_.enterDragState(4);
@@ -449,7 +449,7 @@ void Vey_designView::buttonStateUp(const PointerEvent& e) {
   // 2. The buttons let go; a changed preset or group applies.
   const int32_t preset = selectedPreset_, group = selectedGroup_;
   releaseButtonBars(e.local);
-  if (selectedPreset_ != preset) selectViewButton(preset, selectedPreset_);
+  if (selectedPreset_ != preset) designCamera_.selectViewButton(preset, selectedPreset_);
   if (selectedGroup_ != group) applyGroupChoice(group, selectedGroup_);
   if (state != 0) requestRedraw();
   hoverButtons(e.local);

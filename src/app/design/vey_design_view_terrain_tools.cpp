@@ -181,7 +181,7 @@ void Vey_designView::applyTerrainTool() {
   // The level of the pressed ground, unbounded, so that a click beyond the
   // site's edge builds at the edge.
   U_dvec3 origin, direction, hit;
-  if (pickRay(&origin, &direction, t.localPressPoint, t.canvasSize) != Ok) return;
+  if (picking_.pickRay(&origin, &direction, t.localPressPoint, t.canvasSize) != Ok) return;
   if (U_math::rayPlaneIntersection(hit, origin, direction, {0, double(t.groundHeight), 0}, U_dvec3::up()) != Ok) return;
   if (!std::isfinite(hit.x) || !std::isfinite(hit.z)) return;
   const double limit = kTerrainHalfSide;
@@ -230,7 +230,7 @@ U_val Vey_designView::modifyTerrainForScript(U_array* rest) {
   undo->push(U_val::newArray({U_val(S::modifyTerrain.get()), U_val(objectMap_)}));
   redo->setLength(0);
   settleOnNewGround(x, z, radius);
-  keepTargetAboveSurface();
+  designCamera_.keepTargetAboveSurface();
   requestRedraw();
   return ok();
 }
@@ -250,7 +250,7 @@ U_val Vey_designView::undoOrRedoTerrain(bool redoing) {
     return error();
   }
   (redoing ? undo : redo)->push(record);
-  keepTargetAboveSurface();
+  designCamera_.keepTargetAboveSurface();
   requestRedraw();
   return ok();
 }
@@ -263,4 +263,8 @@ void Vey_designView::settleOnNewGround(double x, double z, double radius) {
     if (!session || session->reseatOnGroundNear(x, z, radius, skipRowsOnModels) != Ok) continue;
     if (K_rowStoreApi* store = session->rowStore()) store->combineUndoSteps(2);
   }
+}
+
+int32_t Vey_designView::mountainRadius(const U_dvec3& eye, const U_dvec3& point) {
+  return int32_t(U_math::interp(800, 10000, 400, 1500, (point - eye).length()) + 0.5);
 }

@@ -120,7 +120,7 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
   camera.orientation = {frameOrientation_[0], frameOrientation_[1], frameOrientation_[2], frameOrientation_[3]};
   U_dvec3 back;
   U_math::axesFromQuaternion(camera.orientation, camera.right, camera.up, back);
-  camera.fieldOfView = camera_->fieldOfView();
+  camera.fieldOfView = designCamera_.controller()->fieldOfView();
   camera.viewportHeight = canvasHeight_;
   camera.pixelsPerInch = pixelsPerInch_ > 0 ? pixelsPerInch_ : 96;
   const glm::dvec2 viewport(widthPoints, heightPoints);
@@ -193,14 +193,14 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
       U_math::rotateByQuaternion(U_dvec3{burst.x * t, burst.y * t, burst.z * t}, e.positionRotation, along);
       const U_dvec3 point{e.positionPoint.x + along.x, e.positionPoint.y + along.y, e.positionPoint.z + along.z};
       glm::dvec2 screen;
-      if (i == kTrajectorySamples && autoFramePending_.isMap() &&
-          autoFramePending_.getMapZ()->valAtKey(U_val(e.sid)).isTruthy()) {
+      if (i == kTrajectorySamples && designCamera_.autoFramePendingSids().isMap() &&
+          designCamera_.autoFramePendingSids().getMapZ()->valAtKey(U_val(e.sid)).isTruthy()) {
         // Behind the camera or above the picture: the framing goes on.
         const bool inFront = U_math::viewportPosFromPoint(screen, camera.fieldOfView, viewport, camera.eye,
                                                           camera.orientation, point) == Ok;
         const bool cutOff = !inFront || screen.y < 0;
         if (cutOff && app_) app_->setTickTimerActive(true);
-        markAutoFrameEffect(e.sid, cutOff);
+        designCamera_.markAutoFrameEffect(e.sid, cutOff);
       }
       if (!angleDrag && i == 0 && onScreen(camera, viewport, point, &screen)) {
         Vey_trajectoryPickRecord record;

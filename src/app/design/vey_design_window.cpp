@@ -155,17 +155,17 @@ K_modifyTerrainApi* Vey_appDesignWindow::modifyTerrainApi() { return view_.get()
 
 bool Vey_appDesignWindow::showsModeHint() { return view_ && view_->modeQuitPanelShown(); }
 void Vey_appDesignWindow::setNewEventSids(U_map* sids) {
-  if (view_) view_->scheduleAutoFrame(sids);
+  if (view_) view_->designCamera().scheduleAutoFrame(sids);
 }
 
 int Vey_appDesignWindow::cameraCommand(U_symbol* command, const double* point) {
-  return view_ ? view_->cameraCommand(command, point) : 1;
+  return view_ ? view_->designCamera().cameraCommand(command, point) : 1;
 }
 
 int Vey_appDesignWindow::setNavigationMode(U_symbol* mode) { return view_ ? view_->setPointerMode(mode, false) : 1; }
 
 void Vey_appDesignWindow::ensureCameraDistance(double extentMetres) {
-  if (view_) view_->ensureCameraDistance(extentMetres);
+  if (view_) view_->designCamera().ensureCameraDistance(extentMetres);
 }
 
 int Vey_appDesignWindow::terrainModeOf(int drawMode) { return Vey_designView::terrainModeOf(drawMode); }

@@ -15,22 +15,24 @@ void Vey_appDesignWindow::refreshCameraPresets() {
 }
 
 void Vey_appDesignWindow::selectCameraPreset(U_symbol* name) {
-  if (view_) view_->selectPresetByName(name);
+  if (view_) view_->designCamera().selectPresetByName(name);
 }
 
-int Vey_appDesignWindow::removeCameraKeyFrame() { return view_ ? view_->removeKeyFrameAtCurrentTime() : 1; }
+int Vey_appDesignWindow::removeCameraKeyFrame() {
+  return view_ ? view_->designCamera().removeKeyFrameAtCurrentTime() : 1;
+}
 
-int Vey_appDesignWindow::removeCameraPreset() { return view_ ? view_->deletePreset(-1) : 1; }
+int Vey_appDesignWindow::removeCameraPreset() { return view_ ? view_->designCamera().deletePreset(-1) : 1; }
 
-int Vey_appDesignWindow::deleteCameraRow(U_map* row) { return view_ ? view_->removeCameraRow(row) : 1; }
+int Vey_appDesignWindow::deleteCameraRow(U_map* row) { return view_ ? view_->designCamera().removeCameraRow(row) : 1; }
 
 int Vey_appDesignWindow::renameCameraPreset(int32_t sid, const char16_t* text) {
   if (!view_) return 1;
-  U_val presets = view_->cameraPresets();
+  U_val presets = view_->designCamera().cameraPresets();
   for (uint32_t i = 0; i < presets.getArrayZ()->length(); ++i) {
     U_map* row = presets.getArrayZ()->mapAtIndexZ(i);
     U_val rowSid = row ? row->valAtKey(S::sid.get()) : U_val();
-    if (rowSid.isInt() && rowSid.getIntZ() == sid) return view_->renameCameraRow(row, text);
+    if (rowSid.isInt() && rowSid.getIntZ() == sid) return view_->designCamera().renameCameraRow(row, text);
   }
   return 1;
 }

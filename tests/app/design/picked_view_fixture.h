@@ -25,7 +25,7 @@ struct PickedViewFixture {
   PickedViewFixture() {
     view = std::make_unique<Vey_designView>(&show.app, show.show.get(), nullptr);
     view->setTimeline(&timeline);
-    view->setPickSource(&picks);
+    view->picking().setPickSource(&picks);
     U_val data =
         U_val::newMap({S::rect.get(), U_val::newArray({U_val(800), U_val(450)}), S::pixelsPerInch.get(), U_val(72.0)});
     view->onCanvasChanged(U_val::newMap(S::eventData.get(), data));

@@ -177,7 +177,7 @@ TEST_CASE("The view's snapping step and surface clearance", "[design][drag]") {
   f.show.app.perUserSettings["useImperialDistancesByDefault"] = U_val(true);
   CHECK(f.view->drags().positionSnapStep() == 0.3048);
   // The known show's ground is flat at 0.
-  CHECK(f.view->isClearOfSurface(10, {0, 0.5, 0}, 2000));
-  CHECK_FALSE(f.view->isClearOfSurface(10, {0, 0.4, 0}, 2000));
-  CHECK_FALSE(f.view->isClearOfSurface(3, {0, 10, 0}, 2000));
+  CHECK(f.view->picking().isClearOfSurface(10, {0, 0.5, 0}, 2000));
+  CHECK_FALSE(f.view->picking().isClearOfSurface(10, {0, 0.4, 0}, 2000));
+  CHECK_FALSE(f.view->picking().isClearOfSurface(3, {0, 10, 0}, 2000));
 }

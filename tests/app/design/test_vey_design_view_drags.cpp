@@ -373,7 +373,7 @@ TEST_CASE("A camera drag that moved is the user's camera", "[design][drag][camer
     CHECK(f.view->dragState() == 0);
     REQUIRE(f.show.app.viewDragHolds.size() == 1);
     CHECK_FALSE(f.show.app.viewDragHolds[0]);
-    f.view->cameraCommand(U::internSymbol(u":top"), nullptr);
+    f.view->designCamera().cameraCommand(U::internSymbol(u":top"), nullptr);
     CHECK(f.view->userCameraOverride() == 0);
   }
   SECTION("an orbit moved by the pointer stops at pitch 80 and turns -216 a canvas height") {
@@ -744,12 +744,12 @@ TEST_CASE("An orbit aims where the view's walk ray meets the world", "[design][d
   // the point 1.5 times the model's distance along the ray, where the
   // nearest hit would be the model itself.
   ModelAhead model;
-  f.view->setPickSource(&model);
+  f.view->picking().setPickSource(&model);
   f.moveTo(460, 330);
   CHECK(f.view->camera()->distance() == Approx(15));
   const U_dvec3 t = f.view->camera()->target();
   CHECK((f.view->camera()->eyePosition() - t).length() == Approx(15));
-  f.view->setPickSource(nullptr);
+  f.view->picking().setPickSource(nullptr);
 }
 
 TEST_CASE("A model drag moves or turns the selected models in one undo step", "[design][drag][model]") {
@@ -1050,7 +1050,8 @@ TEST_CASE("A click that selects rows gives the camera back to tracking", "[desig
     f.view->buttonStateUp(e);
   };
   const Case cases[] = {
-      {"a camera command", [](DragsFixture& f) { f.view->cameraCommand(U::internSymbol(u":top"), nullptr); }},
+      {"a camera command",
+       [](DragsFixture& f) { f.view->designCamera().cameraCommand(U::internSymbol(u":top"), nullptr); }},
       {"a click on a position", [&](DragsFixture& f) { clickPosition(f, u"P2", 0); }},
       {"a Shift-click on a position", [&](DragsFixture& f) { clickPosition(f, u"P2", 1); }},
       {"a click on a position locked in place",

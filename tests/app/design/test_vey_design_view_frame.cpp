@@ -619,7 +619,8 @@ TEST_CASE("Camera commands", "[design][camera]") {
     INFO(c.command);
     moveAway();
     f.view->setUserCameraOverride(true);
-    CHECK(f.view->cameraCommand(U::internSymbol(U_string::fromUtf8String(c.command).c_str()), nullptr) == Ok);
+    CHECK(f.view->designCamera().cameraCommand(U::internSymbol(U_string::fromUtf8String(c.command).c_str()), nullptr) ==
+          Ok);
     CHECK_FALSE(f.view->userCameraOverride());
     CHECK(camera->target().x == Approx(c.x));
     CHECK(camera->target().y == Approx(c.y));
@@ -630,27 +631,27 @@ TEST_CASE("Camera commands", "[design][camera]") {
   }
   SECTION("zoom steps and their limits") {
     camera->setDistance(100);
-    f.view->cameraCommand(S::kw_zoomIn.get(), nullptr);
+    f.view->designCamera().cameraCommand(S::kw_zoomIn.get(), nullptr);
     CHECK(camera->distance() == Approx(86.8));
     camera->setDistance(5);
-    f.view->cameraCommand(S::kw_zoomIn.get(), nullptr);
+    f.view->designCamera().cameraCommand(S::kw_zoomIn.get(), nullptr);
     CHECK(camera->distance() == 5);
     camera->setDistance(1990);
-    f.view->cameraCommand(S::kw_zoomOut.get(), nullptr);
+    f.view->designCamera().cameraCommand(S::kw_zoomOut.get(), nullptr);
     CHECK(camera->distance() == 2000);
   }
   SECTION("views on a point") {
     moveAway();
     const double point[3] = {4, 5, 6};
-    f.view->cameraCommand(S::kw_viewUpClose.get(), point);
+    f.view->designCamera().cameraCommand(S::kw_viewUpClose.get(), point);
     CHECK(camera->target().x == 4);
     CHECK(camera->distance() == 20);
     CHECK(camera->pitch() == 5);
     CHECK(camera->heading() == 33);
-    f.view->cameraCommand(S::kw_viewFromDistance.get(), point);
+    f.view->designCamera().cameraCommand(S::kw_viewFromDistance.get(), point);
     CHECK(camera->distance() == 300);
     const double other[3] = {-1, 0, 2};
-    f.view->cameraCommand(S::kw_centerViewOnPoint.get(), other);
+    f.view->designCamera().cameraCommand(S::kw_centerViewOnPoint.get(), other);
     CHECK(camera->target().x == -1);
     CHECK(camera->distance() == 300);
   }
@@ -660,7 +661,7 @@ TEST_CASE("Camera commands", "[design][camera]") {
     const double bad[2][3] = {{nan, 0, 0}, {0, 0, -inf}};
     for (const auto& point : bad) {
       for (U_symbol* command : {S::kw_centerViewOnPoint.get(), S::kw_viewUpClose.get(), S::kw_viewFromDistance.get()}) {
-        f.view->cameraCommand(command, point);
+        f.view->designCamera().cameraCommand(command, point);
         CHECK(camera->target().x == 10);
         CHECK(std::isfinite(camera->eyePosition().x));
         CHECK(camera->distance() == 250);
@@ -670,15 +671,15 @@ TEST_CASE("Camera commands", "[design][camera]") {
   }
   SECTION("the preset column's first buttons") {
     moveAway();
-    f.view->selectViewButton(1, 0);
+    f.view->designCamera().selectViewButton(1, 0);
     CHECK(camera->pitch() == 5);  // initial, not front
     CHECK(camera->distance() == 120);
-    f.view->selectViewButton(0, 1);
+    f.view->designCamera().selectViewButton(0, 1);
     CHECK(camera->pitch() == 80);
-    f.view->selectViewButton(1, 2);
+    f.view->designCamera().selectViewButton(1, 2);
     CHECK(camera->heading() == 90);
     moveAway();
-    f.view->selectViewButton(2, 2);  // the same index: nothing
+    f.view->designCamera().selectViewButton(2, 2);  // the same index: nothing
     CHECK(camera->pitch() == 40);
   }
   SECTION("a preset button aims at its preset in the column's order") {
@@ -688,21 +689,21 @@ TEST_CASE("Camera commands", "[design][camera]") {
                            u" {[type preset] [name A] [cameraCoordinates [0 10 -100]] [lookAtCoordinates [3 0 0]]}]") ==
             Ok);
     f.view->refreshPresetButtons();
-    f.view->selectViewButton(0, 3);
+    f.view->designCamera().selectViewButton(0, 3);
     CHECK(camera->target().x == 3);
-    f.view->selectViewButton(3, 4);
+    f.view->designCamera().selectViewButton(3, 4);
     CHECK(camera->target().x == 7);
     // The add button aims at nothing.
-    f.view->selectViewButton(4, 5);
+    f.view->designCamera().selectViewButton(4, 5);
     CHECK(camera->target().x == 7);
   }
   SECTION("the distance check after a model is added") {
-    f.view->ensureCameraDistance(1500);
+    f.view->designCamera().ensureCameraDistance(1500);
     CHECK(camera->distance() == 2000);
     camera->setDistance(120);
-    f.view->ensureCameraDistance(10);
+    f.view->designCamera().ensureCameraDistance(10);
     CHECK(camera->distance() == 120);
-    f.view->ensureCameraDistance(100);
+    f.view->designCamera().ensureCameraDistance(100);
     CHECK(camera->distance() == 200);
     // Twice the extent when nearer, at most 2000 m; a farther camera stays.
     struct DistanceCase {
@@ -713,7 +714,7 @@ TEST_CASE("Camera commands", "[design][camera]") {
           DistanceCase{120, 50, 120}, DistanceCase{2500, 1200, 2500}, DistanceCase{120, 0, 120}}) {
       INFO(c.distance << " " << c.extent);
       camera->setDistance(c.distance);
-      f.view->ensureCameraDistance(c.extent);
+      f.view->designCamera().ensureCameraDistance(c.extent);
       CHECK(camera->distance() == Approx(c.expected));
     }
   }
@@ -739,7 +740,7 @@ TEST_CASE("Camera commands through the design window redraw", "[design][camera]"
   // New effects start the framing.
   U_val sids = U::read(u"{[1 true]}");
   face->setNewEventSids(sids.getMapZ());
-  CHECK(view->autoFramePending());
+  CHECK(view->designCamera().autoFramePending());
 }
 
 TEST_CASE("Automatic framing", "[design][camera]") {
@@ -748,62 +749,62 @@ TEST_CASE("Automatic framing", "[design][camera]") {
   platform->clock = 100;
   Vey_cameraController* camera = f.view->camera();
   U_val sids = U::read(u"{[1 true] [2 true]}");
-  f.view->scheduleAutoFrame(sids.getMapZ());
-  REQUIRE(f.view->autoFramePending());
+  f.view->designCamera().scheduleAutoFrame(sids.getMapZ());
+  REQUIRE(f.view->designCamera().autoFramePending());
   bool keepTicking = false;
   auto tick = [&] {
     platform->clock += 0.031;
     keepTicking = false;
-    f.view->autoFrameStep(&keepTicking);
+    f.view->designCamera().autoFrameStep(&keepTicking);
   };
   // Not due yet: no step, but the ticks go on.
-  f.view->autoFrameStep(&keepTicking);
+  f.view->designCamera().autoFrameStep(&keepTicking);
   CHECK(keepTicking);
-  CHECK(f.view->autoFrameCount() == 0);
+  CHECK(f.view->designCamera().autoFrameCount() == 0);
   CHECK(camera->distance() == 120);
 
   SECTION("faster while an effect is cut off, slower once all are seen") {
     std::vector<double> steps;
     double last = camera->distance();
     for (int i = 0; i < 6; ++i) {
-      f.view->markAutoFrameEffect(1, true);
+      f.view->designCamera().markAutoFrameEffect(1, true);
       tick();
-      steps.push_back(f.view->autoFrameStepSize());
+      steps.push_back(f.view->designCamera().autoFrameStepSize());
       CHECK(camera->distance() > last);  // zooming out
       last = camera->distance();
     }
     const std::vector<double> expected = {0.02, 0.04, 0.08, 0.1, 0.1, 0.1};
     CHECK(steps == expected);
-    f.view->markAutoFrameEffect(1, false);
+    f.view->designCamera().markAutoFrameEffect(1, false);
     tick();
-    CHECK(f.view->autoFrameStepSize() == Approx(0.05));
+    CHECK(f.view->designCamera().autoFrameStepSize() == Approx(0.05));
     // Ten steps after the last cut-off one, the framing ends.
-    for (int i = 0; i < 12 && f.view->autoFramePending(); ++i) tick();
-    CHECK_FALSE(f.view->autoFramePending());
-    CHECK(f.view->autoFrameCount() == 6 + 11);
+    for (int i = 0; i < 12 && f.view->designCamera().autoFramePending(); ++i) tick();
+    CHECK_FALSE(f.view->designCamera().autoFramePending());
+    CHECK(f.view->designCamera().autoFrameCount() == 6 + 11);
     keepTicking = false;
     tick();
     CHECK_FALSE(keepTicking);
   }
   SECTION("it stops after 200 steps even when an effect is never seen") {
     int ticks = 0;
-    while (f.view->autoFramePending() && ticks < 1000) {
-      f.view->markAutoFrameEffect(2, true);
+    while (f.view->designCamera().autoFramePending() && ticks < 1000) {
+      f.view->designCamera().markAutoFrameEffect(2, true);
       tick();
       ++ticks;
     }
-    CHECK(f.view->autoFrameCount() == 200);
+    CHECK(f.view->designCamera().autoFrameCount() == 200);
     CHECK(ticks == 201);
     CHECK(camera->distance() <= 2000);
   }
   SECTION("none stops it") {
-    f.view->scheduleAutoFrame(nullptr);
-    CHECK_FALSE(f.view->autoFramePending());
+    f.view->designCamera().scheduleAutoFrame(nullptr);
+    CHECK_FALSE(f.view->designCamera().autoFramePending());
   }
 }
 
 TEST_CASE("sameOrientation compares all four components", "[design][camera]") {
   const float a[4] = {1, 0, 0, 0}, b[4] = {1, 0, 0, 0}, c[4] = {1, 0, 0, 1e-7f};
-  CHECK(Vey_designView::sameOrientation(a, b));
-  CHECK_FALSE(Vey_designView::sameOrientation(a, c));
+  CHECK(Vey_designCamera::sameOrientation(a, b));
+  CHECK_FALSE(Vey_designCamera::sameOrientation(a, c));
 }

@@ -34,7 +34,7 @@ struct HoverFixture {
     view->setTimeline(&timeline);
     picks.modelSid = 41;
     picks.modelPart = 3;
-    view->setPickSource(&picks);
+    view->picking().setPickSource(&picks);
     U_val data =
         U_val::newMap({S::rect.get(), U_val::newArray({U_val(800), U_val(450)}), S::pixelsPerInch.get(), U_val(72.0)});
     view->onCanvasChanged(U_val::newMap(S::eventData.get(), data));
@@ -275,13 +275,13 @@ TEST_CASE("Zoom steps grow with the distance and walk forward at the nearest", "
   Vey_cameraController& c = *f.view->camera();
   SECTION("at 5 each step in moves the target 20 forward") {
     c.setHeading(90);
-    f.view->zoomStep(90, 5, {0, 0, 0}, 2);
+    f.view->designCamera().zoomStep(90, 5, {0, 0, 0}, 2);
     CHECK(c.distance() == 5);
     CHECK((c.target() - U_dvec3{0, 0, 0}).length() == Approx(40));
     CHECK(c.target().y == 0);
   }
   SECTION("one step out from 1990 stops at 2000") {
-    f.view->zoomStep(0, 1990, {0, 0, 0}, -1);
+    f.view->designCamera().zoomStep(0, 1990, {0, 0, 0}, -1);
     CHECK(c.distance() == 2000);
   }
 }
@@ -292,7 +292,7 @@ TEST_CASE("walk: flat far from the grabbed point, over the ground near it", "[de
   const U_dvec3 eye{0, 20, -100}, target{0, 0, 0};
   c.setTarget(target);
   SECTION("1000 away and 10 lower: the flat walk") {
-    REQUIRE(f.view->walk(eye, {0, 10, 900}, target, 0.1, true) == Ok);
+    REQUIRE(f.view->designCamera().walk(eye, {0, 10, 900}, target, 0.1, true) == Ok);
     // 200 a along the horizontal direction, the height kept.
     CHECK(c.target().y == 0);
     CHECK(c.target().z == Approx(20 * 100 / std::hypot(100.0, 20.0)));
@@ -303,7 +303,7 @@ TEST_CASE("walk: flat far from the grabbed point, over the ground near it", "[de
     // clear; the amount 0.1 walks min(5 x 0.1, 1) of the way.
     f.picks.terrainHeight = 0;
     f.picks.surface = -1;
-    REQUIRE(f.view->walk(eye, {0, 0, 10}, target, 0.1, true) == Ok);
+    REQUIRE(f.view->designCamera().walk(eye, {0, 0, 10}, target, 0.1, true) == Ok);
     // From (0, 10, -45) along the view the ground is met at (0, 0, 5).
     CHECK(c.target().z == Approx(5));
     CHECK(c.target().y == Approx(0).margin(1e-9));
@@ -312,27 +312,27 @@ TEST_CASE("walk: flat far from the grabbed point, over the ground near it", "[de
   SECTION("a walk whose every placement comes too near the surface keeps the camera") {
     f.picks.terrainHeight = 0;
     f.picks.surface = 0;
-    CHECK(f.view->walk(eye, {0, 0, 10}, target, 0.1, true) == 1);
+    CHECK(f.view->designCamera().walk(eye, {0, 0, 10}, target, 0.1, true) == 1);
     CHECK(c.target() == target);
   }
-  SECTION("no direction: nothing happens") { CHECK(f.view->walk(eye, {0, 0, 0}, eye, 0.1, false) == 1); }
+  SECTION("no direction: nothing happens") { CHECK(f.view->designCamera().walk(eye, {0, 0, 0}, eye, 0.1, false) == 1); }
 }
 
 TEST_CASE("Ground points, plane points and the terrain tools' numbers", "[design][walk]") {
   HoverFixture f;
   U_dvec3 point;
   SECTION("a ray into the sky meets no walk ground; one down meets the floor") {
-    CHECK(f.view->walkGroundPoint(&point, {0, 10, 0}, {0, 1, 0}) == 1);
-    REQUIRE(f.view->walkGroundPoint(&point, {0, 10, 0}, {0, -1, 0}) == Ok);
+    CHECK(f.view->picking().walkGroundPoint(&point, {0, 10, 0}, {0, 1, 0}) == 1);
+    REQUIRE(f.view->picking().walkGroundPoint(&point, {0, 10, 0}, {0, -1, 0}) == Ok);
     CHECK(point.y == Approx(-0.5));
     // A model nearer than the terrain's limit gives way to the terrain
     // within max(4, 1.5 x its distance).
     f.picks.model = 4;
     f.picks.terrain = 5;
-    REQUIRE(f.view->walkGroundPoint(&point, {0, 10, 0}, {0, -1, 0}) == Ok);
+    REQUIRE(f.view->picking().walkGroundPoint(&point, {0, 10, 0}, {0, -1, 0}) == Ok);
     CHECK(point.y == Approx(5));
     f.picks.terrain = 7;
-    REQUIRE(f.view->walkGroundPoint(&point, {0, 10, 0}, {0, -1, 0}) == Ok);
+    REQUIRE(f.view->picking().walkGroundPoint(&point, {0, 10, 0}, {0, -1, 0}) == Ok);
     CHECK(point.y == Approx(4));
   }
   SECTION("mountainRadius") {
@@ -355,28 +355,28 @@ TEST_CASE("Ground points, plane points and the terrain tools' numbers", "[design
   }
   SECTION("the pointer on a horizontal plane, the ground under it, the target above the surface") {
     const double centre[2] = {400, 400};
-    REQUIRE(f.view->pickHorizontalPlane(&point, 2, centre, f.canvas) == Ok);
+    REQUIRE(f.view->picking().pickHorizontalPlane(&point, 2, centre, f.canvas) == Ok);
     CHECK(point.y == Approx(2));
     const double sky[2] = {400, 5};
-    CHECK(f.view->pickHorizontalPlane(&point, 0, sky, f.canvas) == 1);
+    CHECK(f.view->picking().pickHorizontalPlane(&point, 0, sky, f.canvas) == 1);
     f.picks.terrain = 50;
     U_dvec3 normal;
-    REQUIRE(f.view->pickGroundUnderCursor(&point, &normal, centre, f.canvas, false, true) == Ok);
+    REQUIRE(f.view->picking().pickGroundUnderCursor(&point, &normal, centre, f.canvas, false, true) == Ok);
     CHECK((point - f.eye()).length() == Approx(50));
     f.picks.model = 20;
-    REQUIRE(f.view->pickGroundUnderCursor(&point, &normal, centre, f.canvas, false, false) == Ok);
+    REQUIRE(f.view->picking().pickGroundUnderCursor(&point, &normal, centre, f.canvas, false, false) == Ok);
     CHECK((point - f.eye()).length() == Approx(20));
     f.picks.terrain.reset();
-    CHECK(f.view->pickGroundUnderCursor(&point, &normal, centre, f.canvas, false, true) == 1);
+    CHECK(f.view->picking().pickGroundUnderCursor(&point, &normal, centre, f.canvas, false, true) == 1);
     f.picks.surface = 3;
     f.view->camera()->setTarget({1, 1, 1});
-    f.view->keepTargetAboveSurface();
+    f.view->designCamera().keepTargetAboveSurface();
     CHECK(f.view->camera()->target().y == 3);
     f.picks.surface = -1;
-    f.view->keepTargetAboveSurface();
+    f.view->designCamera().keepTargetAboveSurface();
     CHECK(f.view->camera()->target().y == 3);
-    CHECK(f.view->isNearSurface({0, -0.5, 0}, 0.6));
-    CHECK_FALSE(f.view->isNearSurface({0, 0, 0}, 0.6));
+    CHECK(f.view->picking().isNearSurface({0, -0.5, 0}, 0.6));
+    CHECK_FALSE(f.view->picking().isNearSurface({0, 0, 0}, 0.6));
   }
 }
 
@@ -385,24 +385,24 @@ TEST_CASE("The wheel walks, zooms while playing and dollies with a modifier", "[
   Vey_cameraController& c = *f.view->camera();
   const double centre[2] = {400, 300};
   SECTION("Shift or Control: the distance by 0.001 D + 0.01 a unit, within 5 and 2000") {
-    f.view->wheelStep(centre, f.canvas, 1, 120);
+    f.view->designCamera().wheelStep(centre, f.canvas, 1, 120);
     CHECK(c.distance() == Approx(100 - 0.11 * 120));
-    f.view->wheelStep(centre, f.canvas, 2, -100000);
+    f.view->designCamera().wheelStep(centre, f.canvas, 2, -100000);
     CHECK(c.distance() == 2000);
     const int redraws = f.view->requestRedrawCount();
-    f.view->wheelStep(centre, f.canvas, 2, 0);
+    f.view->designCamera().wheelStep(centre, f.canvas, 2, 0);
     CHECK(f.view->requestRedrawCount() == redraws);
   }
   SECTION("while playing, a zoom step of 0.0002 a unit") {
     f.show.app.playing = true;
-    f.view->wheelStep(centre, f.canvas, 0, 120);
+    f.view->designCamera().wheelStep(centre, f.canvas, 0, 120);
     const double rate = U_math::interp(5, 2000, 20, 3000, 100);
     CHECK(c.distance() == Approx(100 - rate * 0.024));
   }
   SECTION("otherwise a flat walk when nothing is under the pointer") {
     const U_dvec3 before = c.target();
     const U_dvec3 d = (before - c.eyePosition()) / (before - c.eyePosition()).length();
-    f.view->wheelStep(centre, f.canvas, 0, 120);
+    f.view->designCamera().wheelStep(centre, f.canvas, 0, 120);
     CHECK(c.distance() == 100);
     CHECK(c.target().y == before.y);
     CHECK((c.target() - before).length() == Approx(200 * 0.024 * std::hypot(d.x, d.z)).epsilon(1e-6));

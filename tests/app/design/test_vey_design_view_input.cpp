@@ -136,7 +136,7 @@ TEST_CASE("The wheel walks, zooms and dollies the camera", "[design][input]") {
       CAPTURE(k.delta);
       c.setDistance(k.distance);
       const double p[2] = {400, 225};
-      f.view->wheelStep(p, f.canvas, k.modifiers, k.delta);
+      f.view->designCamera().wheelStep(p, f.canvas, k.modifiers, k.delta);
       CHECK(c.distance() == Approx(k.expected));
     }
   }
@@ -146,12 +146,12 @@ TEST_CASE("The wheel walks, zooms and dollies the camera", "[design][input]") {
     f.show.app.playing = true;
     const double p[2] = {400, 300};
     f.picks.terrain = 80;
-    f.view->wheelStep(p, f.canvas, 0, 1200);
+    f.view->designCamera().wheelStep(p, f.canvas, 0, 1200);
     CHECK(c.target() == target);
     CHECK(c.distance() < distance);
     f.show.app.playing = false;
     c.setDistance(distance);
-    f.view->wheelStep(p, f.canvas, 0, 1200);
+    f.view->designCamera().wheelStep(p, f.canvas, 0, 1200);
     CHECK(c.target() != target);
   }
 }
@@ -213,7 +213,7 @@ TEST_CASE("Right clicks open the context menu of what lies under the pointer", "
     REQUIRE(menus.size() == 1);
     U_dvec3 origin, direction;
     const double p[2] = {600, 300};
-    REQUIRE(f.view->pickRay(&origin, &direction, p, f.canvas) == Ok);
+    REQUIRE(f.view->picking().pickRay(&origin, &direction, p, f.canvas) == Ok);
     const U_dvec3 hit = origin + direction * 300;
     U_val menu = U::read(U_string::fromUtf8String(menus[0].substr(std::string("app openContextMenu ").size())).c_str());
     REQUIRE(menu.isMap());
@@ -788,7 +788,7 @@ TEST_CASE("A press on the ground in a terrain mode records the press", "[design]
     const Vey_designView::DragRecord::Terrain& t = f.view->drags().dragRecord().terrain;
     U_dvec3 origin, direction;
     const double p[2] = {400, 300};
-    REQUIRE(f.view->pickRay(&origin, &direction, p, f.canvas) == Ok);
+    REQUIRE(f.view->picking().pickRay(&origin, &direction, p, f.canvas) == Ok);
     const U_dvec3 hit = origin + direction * 80;
     CHECK(t.groundHeight == Approx(hit.y));
     CHECK(t.toolDistance == Vey_designView::mountainRadius(f.eye(), hit));
@@ -1012,7 +1012,7 @@ struct WindowFixture {
     U_map* canvas =
         window->document()->findNodeWithTagAndClass(window->viewNode(), S::canvas.get(), S::designView.get());
     if (!canvas || nodeBorderBoxRect(canvas, &origin, &size, 0) != Ok) return false;
-    view().setPickSource(&picks);
+    view().picking().setPickSource(&picks);
     view().camera()->setDistance(100);
     view().publishCamera();
     return true;

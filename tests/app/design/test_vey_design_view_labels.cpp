@@ -511,7 +511,7 @@ TEST_CASE("The rulers' texts become label textures", "[design][labels][rulers]")
   f.show.removePerShowSetting(S::hideAllPositionRulers.get());
   f.show.addRows(Vey_tables::KindPerShowSettings, u"[{[settingName hideAllPositionRulers] [settingValue false]}]");
   f.show.store(Vey_tables::KindPositions)->selectAllRows();
-  f.view->cameraCommand(U::internSymbol(u":top"), nullptr);
+  f.view->designCamera().cameraCommand(U::internSymbol(u":top"), nullptr);
   // The overlay sees the camera of the frame before.
   struct Canvas : K_renderContext3dApi {
     int pixelSize(int32_t* w, int32_t* h) override {
@@ -551,7 +551,7 @@ TEST_CASE("The rulers' texts become label textures", "[design][labels][rulers]")
   SECTION("a rebuild with the same texts keeps their textures") {
     const RenderTexture2dProxy* first = labels[0].get()->renderTexture_.get();
     const int made = f.window->made;
-    f.view->cameraCommand(U::internSymbol(u":zoomOut"), nullptr);
+    f.view->designCamera().cameraCommand(U::internSymbol(u":zoomOut"), nullptr);
     f.view->renderFrame(&canvas);
     f.view->renderFrame(&canvas);
     REQUIRE(f.view->overlayLabels().size() == 2);

@@ -27,7 +27,7 @@ namespace {
 struct PickFixture : PickedViewFixture {
   U_dvec3 rayThrough(const double* point) {
     U_dvec3 origin, direction;
-    REQUIRE(view->pickRay(&origin, &direction, point, canvas) == Ok);
+    REQUIRE(view->picking().pickRay(&origin, &direction, point, canvas) == Ok);
     return direction;
   }
   const Vey_representedPosition* position(const char16_t* name) {
@@ -69,7 +69,7 @@ TEST_CASE("pickAt decides between a position, an effect, a model and the ground 
   U_dvec3 d = f.rayThrough(p);
 
   SECTION("a position alone, then against effects 2.9 and 3.0 nearer") {
-    Vey_viewPick pick = f.view->pickAt(p, f.canvas, 0, true);
+    Vey_viewPick pick = f.view->picking().pickAt(p, f.canvas, 0, true);
     CHECK(pick.kind == Vey_viewPick::Position);
     CHECK(pick.sid == p1);
     struct Case {
@@ -79,7 +79,7 @@ TEST_CASE("pickAt decides between a position, an effect, a model and the ground 
     for (Case c : {Case{2.9, Vey_viewPick::Position}, Case{3.0, Vey_viewPick::Effect}}) {
       CAPTURE(c.nearer);
       f.view->trajectoryPicks() = {f.burstUnder(p, ep - c.nearer, 2)};
-      pick = f.view->pickAt(p, f.canvas, 0, true);
+      pick = f.view->picking().pickAt(p, f.canvas, 0, true);
       CHECK(pick.kind == c.kind);
       if (c.kind == Vey_viewPick::Effect) {
         CHECK(pick.sid == 2);
@@ -90,87 +90,87 @@ TEST_CASE("pickAt decides between a position, an effect, a model and the ground 
     }
     // Without positions the effect is all there is.
     f.view->trajectoryPicks() = {f.burstUnder(p, ep - 2.9, 2)};
-    CHECK(f.view->pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Effect);
-    CHECK(f.view->pickAt(p, f.canvas, Vey_viewPick::kNoPositions | Vey_viewPick::kNoEffects, true).kind ==
+    CHECK(f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Effect);
+    CHECK(f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions | Vey_viewPick::kNoEffects, true).kind ==
           Vey_viewPick::Nothing);
   }
   SECTION("a model and an effect at the same distance: the model") {
     f.picks.model = 60;
     const double em = ((f.eye() + d * 60.0) - f.eye()).length();
     f.view->trajectoryPicks() = {f.burstUnder(p, em, 3)};
-    Vey_viewPick pick = f.view->pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true);
+    Vey_viewPick pick = f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true);
     CHECK(pick.kind == Vey_viewPick::Model);
     CHECK(pick.sid == 77);
     CHECK(pick.modelPart == 7);
     CHECK(pick.hitNormal == U_dvec3::up());
     // A hair nearer, the effect.
     f.view->trajectoryPicks() = {f.burstUnder(p, em - 1e-6, 3)};
-    CHECK(f.view->pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Effect);
+    CHECK(f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Effect);
   }
   SECTION("a model 3 nearer than the position wins, 2.9 nearer does not") {
     f.picks.model = ep - 2.9;
-    CHECK(f.view->pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Position);
+    CHECK(f.view->picking().pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Position);
     f.picks.model = ep - 3.01;
-    CHECK(f.view->pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Model);
+    CHECK(f.view->picking().pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Model);
   }
   SECTION("with all three the position keeps its 3 m lead over both") {
     f.picks.model = ep - 2;
     f.view->trajectoryPicks() = {f.burstUnder(p, ep - 2.5, 2)};
-    CHECK(f.view->pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Position);
+    CHECK(f.view->picking().pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Position);
     f.picks.model = ep - 4;
     f.view->trajectoryPicks() = {f.burstUnder(p, ep - 3.5, 2)};
-    CHECK(f.view->pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Model);
+    CHECK(f.view->picking().pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Model);
     f.picks.model = ep - 3.2;
-    CHECK(f.view->pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Effect);
+    CHECK(f.view->picking().pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Effect);
   }
   SECTION("the ground must be more than 5 in front of a position, 0.5 in front of a model") {
     f.picks.terrain = ep - 4;
-    CHECK(f.view->pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Position);
+    CHECK(f.view->picking().pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Position);
     f.picks.terrain = ep - 5.1;
-    Vey_viewPick pick = f.view->pickAt(p, f.canvas, 0, true);
+    Vey_viewPick pick = f.view->picking().pickAt(p, f.canvas, 0, true);
     CHECK(pick.kind == Vey_viewPick::Ground);
     CHECK(pick.sid == -1);
     f.picks.model = 60;
     f.picks.terrain = 59.4;
-    CHECK(f.view->pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Ground);
+    CHECK(f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Ground);
     f.picks.terrain = 59.6;
-    CHECK(f.view->pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Model);
+    CHECK(f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Model);
     // Nothing else: any ground hit wins.
     f.picks.model.reset();
     f.picks.terrain = 500;
-    CHECK(f.view->pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Ground);
+    CHECK(f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Ground);
   }
   SECTION("a terrain hit below -0.5 is moved along the ray to the floor") {
     f.picks.terrainHeight = -2;
-    Vey_viewPick pick = f.view->pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true);
+    Vey_viewPick pick = f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true);
     REQUIRE(pick.kind == Vey_viewPick::Ground);
     CHECK(pick.hitPoint.y == Approx(-0.5));
     // Still on the pointer ray.
     const U_dvec3 along = pick.hitPoint - f.eye();
     CHECK((along / along.length() - d).length() < 1e-9);
     f.picks.terrainHeight = -0.2;
-    CHECK(f.view->pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).hitPoint.y == Approx(-0.2));
+    CHECK(f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).hitPoint.y == Approx(-0.2));
   }
   SECTION("the origin figure wins only when strictly nearer") {
     f.picks.figure = ep - 1;
-    CHECK(f.view->pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Figure);
-    CHECK(f.view->pickAt(p, f.canvas, Vey_viewPick::kNoFigure, true).kind == Vey_viewPick::Position);
+    CHECK(f.view->picking().pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Figure);
+    CHECK(f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoFigure, true).kind == Vey_viewPick::Position);
     f.picks.figure = ep + 1;
-    CHECK(f.view->pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Position);
+    CHECK(f.view->picking().pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Position);
     // Alone it wins, and the ground in front of it needs more than 5.
     f.picks.terrain = ep + 1 - 4;
-    CHECK(f.view->pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Figure);
+    CHECK(f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Figure);
     f.picks.terrain = ep + 1 - 5.5;
-    CHECK(f.view->pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Ground);
+    CHECK(f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Ground);
   }
   SECTION("while the show plays nothing is picked with skipWhilePlaying") {
     f.picks.model = 50;
     f.show.app.playing = true;
-    Vey_viewPick pick = f.view->pickAt(p, f.canvas, 0, true);
+    Vey_viewPick pick = f.view->picking().pickAt(p, f.canvas, 0, true);
     CHECK(pick.kind == Vey_viewPick::Nothing);
     CHECK(pick.sid == -1);
     // Without the flag the model, far in front of the position, is picked.
-    CHECK(f.view->pickAt(p, f.canvas, 0, false).kind == Vey_viewPick::Model);
+    CHECK(f.view->picking().pickAt(p, f.canvas, 0, false).kind == Vey_viewPick::Model);
   }
 }
 
@@ -192,14 +192,14 @@ TEST_CASE("pickPosition prefers inner hits, then the selected, then the nearer",
   bool byCaption = true, onHandle = true;
 
   SECTION("neither selected: the nearer") {
-    REQUIRE(f.view->pickPosition(&sid, &point, &byCaption, &onHandle, p, f.canvas, 0) == Ok);
+    REQUIRE(f.view->picking().pickPosition(&sid, &point, &byCaption, &onHandle, p, f.canvas, 0) == Ok);
     CHECK(sid == sid1);
     CHECK_FALSE(byCaption);
     CHECK_FALSE(onHandle);
   }
   SECTION("both within half the radius: the selected one though farther") {
     f.show.store(Vey_tables::KindPositions)->setSidSelected(sid4, true);
-    REQUIRE(f.view->pickPosition(&sid, &point, &byCaption, &onHandle, p, f.canvas, 0) == Ok);
+    REQUIRE(f.view->picking().pickPosition(&sid, &point, &byCaption, &onHandle, p, f.canvas, 0) == Ok);
     CHECK(sid == sid4);
     CHECK(point.x == Approx(behind.x).margin(1e-5));
   }
@@ -220,19 +220,19 @@ TEST_CASE("pickPosition prefers inner hits, then the selected, then the nearer",
     for (Case c : {Case{0.25 * (t1 + t4), "P1 inner, P4 outer"}, Case{0.5 * (0.5 * t1 + t4), "both outer"}}) {
       CAPTURE(c.what);
       const double off[2] = {p[0] + c.offset, p[1]};
-      REQUIRE(f.view->pickPosition(&sid, &point, &byCaption, &onHandle, off, f.canvas, 0) == Ok);
+      REQUIRE(f.view->picking().pickPosition(&sid, &point, &byCaption, &onHandle, off, f.canvas, 0) == Ok);
       CHECK(sid == sid1);
     }
     // Past P4's rim only P1 is hit.
     const double rim[2] = {p[0] + 0.5 * (t4 + t1), p[1]};
-    REQUIRE(f.view->pickPosition(&sid, &point, &byCaption, &onHandle, rim, f.canvas, 0) == Ok);
+    REQUIRE(f.view->picking().pickPosition(&sid, &point, &byCaption, &onHandle, rim, f.canvas, 0) == Ok);
     CHECK(sid == sid1);
     const double outside[2] = {p[0] + 1.01 * t1, p[1]};
-    CHECK(f.view->pickPosition(&sid, &point, &byCaption, &onHandle, outside, f.canvas, 0) == 1);
+    CHECK(f.view->picking().pickPosition(&sid, &point, &byCaption, &onHandle, outside, f.canvas, 0) == 1);
   }
   SECTION("a caption picks its position when no marker is hit") {
     const double elsewhere[2] = {30, 30};
-    CHECK(f.view->pickPosition(&sid, &point, &byCaption, &onHandle, elsewhere, f.canvas, 0) == 1);
+    CHECK(f.view->picking().pickPosition(&sid, &point, &byCaption, &onHandle, elsewhere, f.canvas, 0) == 1);
     auto label = std::make_unique<Vey_designView::ToolTip>();
     label->kind = 2;
     label->anchor = 1;
@@ -241,21 +241,21 @@ TEST_CASE("pickPosition prefers inner hits, then the selected, then the nearer",
     label->sid = f.sidOfPosition(u"P2");
     label->renderTexture_ = newRenderTexture2dProxy(u"test caption");
     f.view->positionLabels().push_back(std::move(label));
-    REQUIRE(f.view->pickPosition(&sid, &point, &byCaption, &onHandle, elsewhere, f.canvas, 0) == Ok);
+    REQUIRE(f.view->picking().pickPosition(&sid, &point, &byCaption, &onHandle, elsewhere, f.canvas, 0) == Ok);
     CHECK(sid == f.sidOfPosition(u"P2"));
     CHECK(byCaption);
     // The caption wins outright in the combined pick, over a nearer model
     // and the ground.
     f.picks.model = 10;
     f.picks.terrain = 5;
-    Vey_viewPick pick = f.view->pickAt(elsewhere, f.canvas, 0, true);
+    Vey_viewPick pick = f.view->picking().pickAt(elsewhere, f.canvas, 0, true);
     CHECK(pick.kind == Vey_viewPick::Position);
     CHECK(pick.sid == f.sidOfPosition(u"P2"));
     // A caption of a position that is gone picks nothing.
     f.view->positionLabels().back()->sid = 9999;
     f.picks.model.reset();
     f.picks.terrain.reset();
-    CHECK(f.view->pickAt(elsewhere, f.canvas, 0, true).kind == Vey_viewPick::Nothing);
+    CHECK(f.view->picking().pickAt(elsewhere, f.canvas, 0, true).kind == Vey_viewPick::Nothing);
   }
 }
 
@@ -275,14 +275,14 @@ TEST_CASE("pickAt reports the rotation handle of the widget's position as kind 4
   const std::array<double, 2> at = f.screenOf(handle);
   const double p[2] = {at[0], at[1]};
   U_dvec3 hit;
-  REQUIRE(f.view->pickRotationHandle(&hit, p, *p1, f.canvas, 0, -1) == Ok);
+  REQUIRE(f.view->picking().pickRotationHandle(&hit, p, *p1, f.canvas, 0, -1) == Ok);
   CHECK((hit - handle).length() < 1e-6);
-  Vey_viewPick pick = f.view->pickAt(p, f.canvas, 0, true);
+  Vey_viewPick pick = f.view->picking().pickAt(p, f.canvas, 0, true);
   CHECK(pick.kind == Vey_viewPick::RotationHandle);
   CHECK(pick.sid == p1->sid);
   // Not the widget's position: no handle.
   f.view->setRotationWidgetSid(-1);
-  CHECK(f.view->pickAt(p, f.canvas, 0, true).kind != Vey_viewPick::RotationHandle);
+  CHECK(f.view->picking().pickAt(p, f.canvas, 0, true).kind != Vey_viewPick::RotationHandle);
 }
 
 TEST_CASE("pickEffect chooses among burst points and flight lines", "[design][picking]") {
@@ -329,7 +329,7 @@ TEST_CASE("pickEffect chooses among burst points and flight lines", "[design][pi
       for (bool nearFirst : {true, false}) {
         CAPTURE(nearFirst);
         f.view->trajectoryPicks() = nearFirst ? std::vector{nearer, farther} : std::vector{farther, nearer};
-        REQUIRE(f.view->pickEffectIn(f.view->trajectoryPicks(), &pick, q) == Ok);
+        REQUIRE(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, q) == Ok);
         CHECK(pick.sid == c.winner);
         CHECK(pick.effectPart == 2);
       }
@@ -338,12 +338,12 @@ TEST_CASE("pickEffect chooses among burst points and flight lines", "[design][pi
   SECTION("the point on a flight line and its fraction") {
     f.view->trajectoryPicks() = {line(3, false, eye.z + 50, 100, 200, 100, 100)};
     const double atQuarter[2] = {102, 175};
-    REQUIRE(f.view->pickEffectIn(f.view->trajectoryPicks(), &pick, atQuarter) == Ok);
+    REQUIRE(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, atQuarter) == Ok);
     CHECK(pick.effectLineFraction == Approx(0.25));
     CHECK(pick.hitPoint.y == Approx(5));
     // 8 away from the line is no candidate.
     const double beside[2] = {108, 150};
-    CHECK(f.view->pickEffectIn(f.view->trajectoryPicks(), &pick, beside) == 1);
+    CHECK(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, beside) == 1);
   }
   SECTION("a selected burst point within 4 beats an unselected one, though farther") {
     const Vey_trajectoryPickRecord unselected = burst(4, false, 201, 200, 50);
@@ -352,33 +352,33 @@ TEST_CASE("pickEffect chooses among burst points and flight lines", "[design][pi
     for (bool selectedFirst : {true, false}) {
       CAPTURE(selectedFirst);
       f.view->trajectoryPicks() = selectedFirst ? std::vector{selected, unselected} : std::vector{unselected, selected};
-      REQUIRE(f.view->pickEffectIn(f.view->trajectoryPicks(), &pick, at) == Ok);
+      REQUIRE(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, at) == Ok);
       CHECK(pick.sid == 5);
       CHECK(pick.effectPart == 1);
     }
     // Both unselected: the nearer.
     f.view->trajectoryPicks() = {burst(5, false, 200, 200, 90), unselected};
-    REQUIRE(f.view->pickEffectIn(f.view->trajectoryPicks(), &pick, at) == Ok);
+    REQUIRE(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, at) == Ok);
     CHECK(pick.sid == 4);
   }
   SECTION("a burst point needs less than 8 and an event the show represents") {
     f.view->trajectoryPicks() = {burst(1, false, 300, 300, 40)};
     const double eight[2] = {308, 300}, under[2] = {307.9, 300};
-    CHECK(f.view->pickEffectIn(f.view->trajectoryPicks(), &pick, eight) == 1);
-    REQUIRE(f.view->pickEffectIn(f.view->trajectoryPicks(), &pick, under) == Ok);
+    CHECK(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, eight) == 1);
+    REQUIRE(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, under) == Ok);
     CHECK(pick.sid == 1);
     // A hit counts before a near miss, however near the miss is to the eye.
     f.view->trajectoryPicks() = {burst(1, false, 306, 300, 10), burst(2, false, 302, 300, 80)};
     const double at[2] = {300, 300};
-    REQUIRE(f.view->pickEffectIn(f.view->trajectoryPicks(), &pick, at) == Ok);
+    REQUIRE(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, at) == Ok);
     CHECK(pick.sid == 2);
     // An invalid record and a sid the show does not have.
     Vey_trajectoryPickRecord invalid = burst(1, false, 300, 300, 40);
     invalid.valid = 0;
     f.view->trajectoryPicks() = {invalid};
-    CHECK(f.view->pickEffectIn(f.view->trajectoryPicks(), &pick, at) == 1);
+    CHECK(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, at) == 1);
     f.view->trajectoryPicks() = {burst(999, false, 300, 300, 40)};
-    CHECK(f.view->pickEffectIn(f.view->trajectoryPicks(), &pick, at) == 1);
+    CHECK(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, at) == 1);
   }
   SECTION("pickEffect itself gives the description, group and chain") {
     f.view->trajectoryPicks() = {burst(3, false, 300, 300, 40)};
@@ -387,7 +387,7 @@ TEST_CASE("pickEffect chooses among burst points and flight lines", "[design][pi
     U_symbol* description = nullptr;
     U_symbol* group = U::internSymbol(u"not written");
     U_dvec3 point;
-    REQUIRE(f.view->pickEffect(&sid, &description, &part, &point, &group, &chain, at) == Ok);
+    REQUIRE(f.view->picking().pickEffect(&sid, &description, &part, &point, &group, &chain, at) == Ok);
     CHECK(sid == 3);
     REQUIRE(description != nullptr);
     CHECK(U_string::toUtf8String(description->name_) == "100mm green peony");

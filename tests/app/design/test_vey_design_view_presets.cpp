@@ -43,7 +43,7 @@ struct PresetFixture {
   }
   std::vector<std::string> presetNames() {
     std::vector<std::string> out;
-    U_val list = view->cameraPresets();
+    U_val list = view->designCamera().cameraPresets();
     for (uint32_t i = 0; i < list.getArrayZ()->length(); ++i) {
       U_symbol* name = list.getArrayZ()->mapAtIndexZ(i)->symbolAtKey(S::name.get());
       out.push_back(name ? U_string::toUtf8String(name->name_) : "-");
@@ -85,10 +85,10 @@ TEST_CASE("Camera presets are listed by name, translated default names last", "[
     CHECK(bar.back()->icon == Vey_overlayButtons::IconAddPreset);
   }
   SECTION("selecting by name lights the button") {
-    CHECK(f.view->selectPresetByName(U::internSymbol(u"Preset 1")) == Ok);
+    CHECK(f.view->designCamera().selectPresetByName(U::internSymbol(u"Preset 1")) == Ok);
     CHECK(f.view->selectedPreset() == 5);
     CHECK(f.view->litPreset() == 5);
-    CHECK(f.view->selectPresetByName(U::internSymbol(u"Nowhere")) == 1);
+    CHECK(f.view->designCamera().selectPresetByName(U::internSymbol(u"Nowhere")) == 1);
     CHECK(f.view->selectedPreset() == 5);
   }
 }
@@ -116,57 +116,57 @@ TEST_CASE("Deleting presets keeps the selection on the same preset", "[design][p
 
   SECTION("button 4 while button 6 is selected: the second preset goes, 5 stays lit") {
     f.view->setSelectedPreset(6);
-    REQUIRE(f.view->deletePreset(4) == Ok);
+    REQUIRE(f.view->designCamera().deletePreset(4) == Ok);
     CHECK(f.presetNames() == names({"A", "C", "D"}));
     CHECK(f.view->selectedPreset() == 5);
     CHECK(f.view->litPreset() == 5);
   }
   SECTION("a preset after the selected one: no shift") {
     f.view->setSelectedPreset(3);
-    REQUIRE(f.view->deletePreset(5) == Ok);
+    REQUIRE(f.view->designCamera().deletePreset(5) == Ok);
     CHECK(f.presetNames() == names({"A", "B", "D"}));
     CHECK(f.view->selectedPreset() == 3);
   }
   SECTION("deleting the selected preset clears the selection") {
     f.view->setSelectedPreset(4);
-    REQUIRE(f.view->deletePreset(4) == Ok);
+    REQUIRE(f.view->designCamera().deletePreset(4) == Ok);
     CHECK(f.view->selectedPreset() == -1);
     CHECK(f.view->litPreset() == -1);
   }
   SECTION("without a button: the selected preset") {
     f.view->setSelectedPreset(5);
-    REQUIRE(f.view->deletePreset(-1) == Ok);
+    REQUIRE(f.view->designCamera().deletePreset(-1) == Ok);
     CHECK(f.presetNames() == names({"A", "B", "D"}));
     CHECK(f.view->selectedPreset() == -1);
   }
   SECTION("without a button or a selection: the last preset") {
     for (int32_t selection : {-1, 1}) {
       f.view->setSelectedPreset(selection);
-      REQUIRE(f.view->deletePreset(-1) == Ok);
+      REQUIRE(f.view->designCamera().deletePreset(-1) == Ok);
     }
     CHECK(f.presetNames() == names({"A", "B"}));
     CHECK(f.view->selectedPreset() == 1);
   }
   SECTION("each deletion is one undo step") {
     const int steps = f.cameras()->numUndoSteps();
-    REQUIRE(f.view->deletePreset(3) == Ok);
+    REQUIRE(f.view->designCamera().deletePreset(3) == Ok);
     CHECK(f.cameras()->numUndoSteps() == steps + 1);
     REQUIRE(f.cameras()->undoOrRedo(false) == Ok);
     CHECK(f.cameraRows() == 4);
   }
   SECTION("no presets: nothing happens") {
-    for (int i = 0; i < 4; ++i) REQUIRE(f.view->deletePreset(-1) == Ok);
-    CHECK(f.view->deletePreset(-1) == 1);
+    for (int i = 0; i < 4; ++i) REQUIRE(f.view->designCamera().deletePreset(-1) == Ok);
+    CHECK(f.view->designCamera().deletePreset(-1) == 1);
     CHECK(f.cameraRows() == 0);
   }
 }
 
 TEST_CASE("Removing the key frame at the current time", "[design][presets]") {
   PresetFixture f;
-  SECTION("an empty camera table answers 1") { CHECK(f.view->removeKeyFrameAtCurrentTime() == 1); }
+  SECTION("an empty camera table answers 1") { CHECK(f.view->designCamera().removeKeyFrameAtCurrentTime() == 1); }
   SECTION("presets only: nothing is removed") {
     f.addPresets({u"A"});
-    CHECK(f.view->removeKeyFrameAtCurrentTime() == 1);
+    CHECK(f.view->designCamera().removeKeyFrameAtCurrentTime() == 1);
     CHECK(f.cameraRows() == 1);
   }
   SECTION("key frames") {
@@ -184,16 +184,16 @@ TEST_CASE("Removing the key frame at the current time", "[design][presets]") {
     };
     f.timeline.currentTimeMs_ = 3000;
     f.show.app.log.clear();
-    CHECK(f.view->removeKeyFrameAtCurrentTime() == Ok);
+    CHECK(f.view->designCamera().removeKeyFrameAtCurrentTime() == Ok);
     CHECK(times() == ints({6000, 9000}));
     CHECK(f.show.app.log.count("timeline redraw") == 1);
     // No key frame at the time: the latest goes.
     f.timeline.currentTimeMs_ = 7000;
-    CHECK(f.view->removeKeyFrameAtCurrentTime() == Ok);
+    CHECK(f.view->designCamera().removeKeyFrameAtCurrentTime() == Ok);
     CHECK(times() == ints({6000}));
-    CHECK(f.view->removeKeyFrameAtCurrentTime() == Ok);
+    CHECK(f.view->designCamera().removeKeyFrameAtCurrentTime() == Ok);
     CHECK(times().empty());
-    CHECK(f.view->removeKeyFrameAtCurrentTime() == 1);
+    CHECK(f.view->designCamera().removeKeyFrameAtCurrentTime() == 1);
     CHECK(f.cameraRows() == 1);
   }
 }
@@ -203,15 +203,15 @@ TEST_CASE("Removing and renaming a camera row", "[design][presets]") {
   f.addPresets({u"A", u"B"});
   U_map* first = f.cameras()->rows()->mapAtIndexZ(0);
   const int steps = f.cameras()->numUndoSteps();
-  CHECK(f.view->renameCameraRow(first, u"Zenith") == Ok);
+  CHECK(f.view->designCamera().renameCameraRow(first, u"Zenith") == Ok);
   CHECK(f.presetNames() == names({"B", "Zenith"}));
   CHECK(f.cameras()->numUndoSteps() == steps + 1);
   CHECK(f.cameras()->numSelectedRows() == 0);
-  CHECK(f.view->removeCameraRow(first) == Ok);
+  CHECK(f.view->designCamera().removeCameraRow(first) == Ok);
   CHECK(f.presetNames() == names({"B"}));
   // A row the table does not hold changes nothing.
   U_val stray = U_val::newMap(S::type.get(), U_val(S::preset.get()));
-  CHECK(f.view->removeCameraRow(stray.getMapZ()) == 1);
-  CHECK(f.view->renameCameraRow(stray.getMapZ(), u"X") == 1);
+  CHECK(f.view->designCamera().removeCameraRow(stray.getMapZ()) == 1);
+  CHECK(f.view->designCamera().renameCameraRow(stray.getMapZ(), u"X") == 1);
   CHECK(f.cameraRows() == 1);
 }

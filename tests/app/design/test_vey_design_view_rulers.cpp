@@ -41,7 +41,7 @@ struct RulerFixture {
     U_val data =
         U_val::newMap({S::rect.get(), U_val::newArray({U_val(1001), U_val(600)}), S::pixelsPerInch.get(), U_val(96.0)});
     view->onCanvasChanged(U_val::newMap(S::eventData.get(), data));
-    view->cameraCommand(U::internSymbol(u":top"), nullptr);
+    view->designCamera().cameraCommand(U::internSymbol(u":top"), nullptr);
   }
   void setting(const char16_t* name, const char16_t* value) {
     show.removePerShowSetting(U::internSymbol(name));

@@ -465,7 +465,7 @@ TEST_CASE("Flight paths are built again only when what they show changed", "[des
     CHECK(f.view->trajectoryPicks()[0].sid == 3);
   }
   SECTION("the camera moved") {
-    f.view->cameraCommand(U::internSymbol(u":top"), nullptr);
+    f.view->designCamera().cameraCommand(U::internSymbol(u":top"), nullptr);
     f.frame();
     CHECK(f.view->trajectoryBuildCount() == builds + 1);
   }
@@ -492,7 +492,7 @@ TEST_CASE("Pick records only for paths that start on the screen", "[design][traj
     if (e->positionSid >= 0 && e->positionPoint.x == 130) sid = e->sid;
   REQUIRE(sid >= 0);
   f.select({2, sid});
-  f.view->cameraCommand(U::internSymbol(u":top"), nullptr);
+  f.view->designCamera().cameraCommand(U::internSymbol(u":top"), nullptr);
   f.frame();
   f.frame();
   // Both paths are drawn.
@@ -518,27 +518,27 @@ TEST_CASE("The automatic framing learns which new tops are in the picture", "[de
   f.select({2});
   U_val sids = U::read(u"{[2 true]}");
   SECTION("a top in the picture is seen") {
-    f.view->cameraCommand(U::internSymbol(u":top"), nullptr);
+    f.view->designCamera().cameraCommand(U::internSymbol(u":top"), nullptr);
     f.frame();
-    f.view->scheduleAutoFrame(sids.getMapZ());
+    f.view->designCamera().scheduleAutoFrame(sids.getMapZ());
     f.timeline.currentTimeMs_ = 20001;
     f.frame();
-    REQUIRE(f.view->autoFramePending());
-    CHECK(f.view->autoFramePendingSids().getMapZ()->valAtKey(U_val(2)).isFalseOrUndefined());
-    CHECK(f.view->autoFramePendingSids().getMapZ()->valAtKey(U_val(2)).isBool());
-    CHECK(f.view->autoFrameLimit() == 0);
+    REQUIRE(f.view->designCamera().autoFramePending());
+    CHECK(f.view->designCamera().autoFramePendingSids().getMapZ()->valAtKey(U_val(2)).isFalseOrUndefined());
+    CHECK(f.view->designCamera().autoFramePendingSids().getMapZ()->valAtKey(U_val(2)).isBool());
+    CHECK(f.view->designCamera().autoFrameLimit() == 0);
     CHECK(f.show.app.tickTimerArms == 0);
   }
   SECTION("a top above the picture asks for more steps") {
     // From low down and near, 400 m up is far above the top edge.
     f.parses[u"redPeony"] = u"{[piece_info {[height 400]}]}";
-    f.view->cameraCommand(U::internSymbol(u":initial"), nullptr);
+    f.view->designCamera().cameraCommand(U::internSymbol(u":initial"), nullptr);
     f.frame();
-    f.view->scheduleAutoFrame(sids.getMapZ());
+    f.view->designCamera().scheduleAutoFrame(sids.getMapZ());
     f.timeline.currentTimeMs_ = 20001;
     f.frame();
-    CHECK(f.view->autoFramePendingSids().getMapZ()->valAtKey(U_val(2)).isTruthy());
-    CHECK(f.view->autoFrameLimit() == f.view->autoFrameCount() + 1);
+    CHECK(f.view->designCamera().autoFramePendingSids().getMapZ()->valAtKey(U_val(2)).isTruthy());
+    CHECK(f.view->designCamera().autoFrameLimit() == f.view->designCamera().autoFrameCount() + 1);
     CHECK(f.show.app.tickTimerArms >= 1);
   }
 }

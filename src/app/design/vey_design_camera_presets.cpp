@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/design/vey_design_camera.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_design_window.h"
@@ -44,7 +45,7 @@ int removeStoredRow(K_table* table, U_map* row) {
 
 }  // namespace
 
-U_val Vey_designView::cameraPresets() {
+U_val Vey_designCamera::cameraPresets() {
   U_val out = U_val::newArray();
   K_table* table = cameraTable(show_);
   U_array* rows = table ? table->assembledRows() : nullptr;
@@ -78,21 +79,21 @@ U_val Vey_designView::cameraPresets() {
   return out;
 }
 
-int Vey_designView::selectPresetByName(U_symbol* name) {
+int Vey_designCamera::selectPresetByName(U_symbol* name) {
   U_val presets = cameraPresets();
   U_array* list = presets.getArrayZ();
   for (uint32_t i = 0; i < list->length(); ++i) {
     U_map* row = list->mapAtIndexZ(i);
     if (row && row->symbolAtKey(S::name.get()) == name) {
-      selectedPreset_ = litPreset_ = int32_t(i) + 3;
-      if (document_) requestRedraw();
+      view_.setSelectedPreset(int32_t(i) + 3);
+      if (view_.document()) view_.requestRedraw();
       return Ok;
     }
   }
   return 1;
 }
 
-int Vey_designView::deletePreset(int32_t a) {
+int Vey_designCamera::deletePreset(int32_t a) {
   U_val presets = cameraPresets();
   U_array* list = presets.getArrayZ();
   const int32_t count = int32_t(list->length());
@@ -101,27 +102,27 @@ int Vey_designView::deletePreset(int32_t a) {
   bool shift = false;
   if (a > 2 && a - 3 < count) {
     n = a - 3;
-    shift = a < selectedPreset_ && selectedPreset_ != -1;
-  } else if (selectedPreset_ > 2 && selectedPreset_ - 3 < count) {
-    n = selectedPreset_ - 3;
+    shift = a < view_.selectedPreset() && view_.selectedPreset() != -1;
+  } else if (view_.selectedPreset() > 2 && view_.selectedPreset() - 3 < count) {
+    n = view_.selectedPreset() - 3;
   } else {
     n = count - 1;
   }
   const int status = removeStoredRow(cameraTable(show_), list->mapAtIndexZ(uint32_t(n)));
-  if (selectedPreset_ == n + 3) {
-    selectedPreset_ = litPreset_ = -1;
+  if (view_.selectedPreset() == n + 3) {
+    view_.setSelectedPreset(-1);
   } else if (shift) {
-    selectedPreset_ = litPreset_ = selectedPreset_ - 1;
+    view_.setSelectedPreset(view_.selectedPreset() - 1);
   }
-  requestRedraw();
+  view_.requestRedraw();
   return status;
 }
 
-int Vey_designView::removeKeyFrameAtCurrentTime() {
+int Vey_designCamera::removeKeyFrameAtCurrentTime() {
   K_table* table = cameraTable(show_);
   U_array* rows = table && table->rowStore() ? table->rowStore()->rows() : nullptr;
   if (!rows || rows->length() == 0) return 1;
-  Vey_timelineApi* timeline = timelineFace();
+  Vey_timelineApi* timeline = view_.timelineFace();
   const int32_t now = timeline ? timeline->currentTimeMs() : 0;
   U_map* atTime = nullptr;
   U_map* latest = nullptr;
@@ -136,18 +137,18 @@ int Vey_designView::removeKeyFrameAtCurrentTime() {
   U_map* row = atTime ? atTime : latest;
   if (!row || removeStoredRow(table, row) != Ok) return 1;
   if (timeline) timeline->requestRedraw();
-  requestRedraw();
+  view_.requestRedraw();
   return Ok;
 }
 
-int Vey_designView::removeCameraRow(U_map* row) {
+int Vey_designCamera::removeCameraRow(U_map* row) {
   if (removeStoredRow(cameraTable(show_), row) != Ok) return 1;
-  if (Vey_timelineApi* timeline = timelineFace()) timeline->requestRedraw();
-  requestRedraw();
+  if (Vey_timelineApi* timeline = view_.timelineFace()) timeline->requestRedraw();
+  view_.requestRedraw();
   return Ok;
 }
 
-int Vey_designView::renameCameraRow(U_map* row, const char16_t* text) {
+int Vey_designCamera::renameCameraRow(U_map* row, const char16_t* text) {
   K_table* table = cameraTable(show_);
   if (!table || !table->rowStore() || !row || !text) return 1;
   if (table->rowStore()->rows()->indexOf(U_val(row)) < 0) return 1;
@@ -156,7 +157,7 @@ int Vey_designView::renameCameraRow(U_map* row, const char16_t* text) {
     K_tableChangeScope scope(table);
     table->rowStore()->setRowProps(row, props.getMapZ(), false);
   }
-  if (Vey_timelineApi* timeline = timelineFace()) timeline->requestRedraw();
-  requestRedraw();
+  if (Vey_timelineApi* timeline = view_.timelineFace()) timeline->requestRedraw();
+  view_.requestRedraw();
   return Ok;
 }

@@ -1,12 +1,15 @@
 // What lies under the pointer in the 3D view: the combined pick that
 // decides between an effect, a model, a position (or its rotation handle),
 // the origin figure and the ground by their distances from the eye, and
-// the single tests it is made of. Every test works in local points of the
-// canvas with the camera of the last drawn frame.
+// the single tests it is made of; the ground a walk ray meets and the
+// pointer on a horizontal plane and on the ground for the terrain tools and
+// drags. Every test works in local points of the canvas with the camera of
+// the last drawn frame.
 #include <algorithm>
 #include <cmath>
 
 #include "app/addressing/vey_show_arithmetic.h"
+#include "app/design/vey_design_picking.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/overlay/vey_rotation_widget.h"
 #include "app/show/overlay/vey_scene_overlay.h"
@@ -31,31 +34,36 @@ int floorHit(U_dvec3* out, const U_dvec3& origin, const U_dvec3& direction) {
 
 }  // namespace
 
-Vey_viewPickSource* Vey_designView::picks() {
+Vey_designPicking::Vey_designPicking(Vey_designView& view, Vey_appApi* app, Vey_show* show)
+    : view_(view), app_(app), show_(show) {}
+
+Vey_viewPickSource* Vey_designPicking::picks() {
   if (pickSource_) return pickSource_;
   if (!showPicks_) showPicks_ = std::make_unique<Vey_showPickSource>(show_);
   return showPicks_.get();
 }
 
-int Vey_designView::pickRay(U_dvec3* outOrigin, U_dvec3* outDirection, const double* point, const double* canvasSize) {
+int Vey_designPicking::pickRay(U_dvec3* outOrigin, U_dvec3* outDirection, const double* point,
+                               const double* canvasSize) {
   if (!point || !canvasSize || !(canvasSize[0] > 0) || !(canvasSize[1] > 0)) return 1;
   U_dvec3 ray;
-  if (U_math::rayFromCameraAndViewportPos(ray, glm::dvec2(point[0], point[1]), camera_->fieldOfView(),
-                                          glm::dvec2(canvasSize[0], canvasSize[1]), frameEyePoint(), frameOri()) != Ok)
+  if (U_math::rayFromCameraAndViewportPos(ray, glm::dvec2(point[0], point[1]), view_.camera()->fieldOfView(),
+                                          glm::dvec2(canvasSize[0], canvasSize[1]), view_.frameEyePoint(),
+                                          view_.frameOri()) != Ok)
     return 1;
   const double length = ray.length();
   if (!(length > 0) || !std::isfinite(length)) return 1;
-  *outOrigin = frameEyePoint();
+  *outOrigin = view_.frameEyePoint();
   *outDirection = ray / length;
   return Ok;
 }
 
-Vey_viewPick Vey_designView::pickAt(const double* point, const double* canvasSize, int32_t exclude,
-                                    bool skipWhilePlaying) {
+Vey_viewPick Vey_designPicking::pickAt(const double* point, const double* canvasSize, int32_t exclude,
+                                       bool skipWhilePlaying) {
   Vey_viewPick result;
   // 1. Nothing while the show plays.
   if (skipWhilePlaying && app_ && app_->isPlaying()) return result;
-  const U_dvec3 eye = frameEyePoint();
+  const U_dvec3 eye = view_.frameEyePoint();
   U_dvec3 origin, direction;
   const bool hasRay = pickRay(&origin, &direction, point, canvasSize) == Ok;
   // 2. The origin figure.
@@ -72,10 +80,11 @@ Vey_viewPick Vey_designView::pickAt(const double* point, const double* canvasSiz
   bool byCaption = false, onHandle = false;
   const bool position = !(exclude & Vey_viewPick::kNoPositions) &&
                         pickPosition(&positionSid, &positionPoint, &byCaption, &onHandle, point, canvasSize,
-                                     specialInteractionMode_ == 8 ? rotateAxis_ : 0) == Ok;
+                                     view_.specialInteractionMode() == 8 ? view_.rotateAxis() : 0) == Ok;
   // 5. Effects.
   Vey_viewPick effect;
-  const bool hasEffect = !(exclude & Vey_viewPick::kNoEffects) && pickEffectIn(trajectoryPicks_, &effect, point) == Ok;
+  const bool hasEffect =
+      !(exclude & Vey_viewPick::kNoEffects) && pickEffectIn(view_.trajectoryPicks(), &effect, point) == Ok;
 
   auto takePosition = [&] {
     result.kind = onHandle ? Vey_viewPick::RotationHandle : Vey_viewPick::Position;
@@ -153,18 +162,19 @@ Vey_viewPick Vey_designView::pickAt(const double* point, const double* canvasSiz
   return result;
 }
 
-int32_t Vey_designView::widgetTargetSid() {
-  return dragState() == 2 && drags_.positionSid() >= 0 ? drags_.positionSid() : rotationWidgetSid_;
+int32_t Vey_designPicking::widgetTargetSid() {
+  return view_.dragState() == 2 && view_.drags().positionSid() >= 0 ? view_.drags().positionSid()
+                                                                    : view_.rotationWidgetSid();
 }
 
-int Vey_designView::pickPosition(int32_t* outSid, U_dvec3* outPoint, bool* outByCaption, bool* outOnHandle,
-                                 const double* point, const double* canvasSize, int32_t rotateAxis) {
+int Vey_designPicking::pickPosition(int32_t* outSid, U_dvec3* outPoint, bool* outByCaption, bool* outOnHandle,
+                                    const double* point, const double* canvasSize, int32_t rotateAxis) {
   if (!point || !canvasSize) return 1;
   // 1. The handle test.
   double heading = 0, pitch = 0, roll = 0;
-  U_math::hprDegreesFromQuaternion(frameOri(), heading, pitch, roll);
-  const bool handles = pitch < 0 || specialInteractionMode_ == 8;
-  const int32_t draggedSid = dragState() == 2 ? drags_.positionSid() : -1;
+  U_math::hprDegreesFromQuaternion(view_.frameOri(), heading, pitch, roll);
+  const bool handles = pitch < 0 || view_.specialInteractionMode() == 8;
+  const int32_t draggedSid = view_.dragState() == 2 ? view_.drags().positionSid() : -1;
   const int32_t widgetSid = widgetTargetSid();
   const std::vector<Vey_representedPosition*>* positions = nullptr;
   int generation = 0;
@@ -176,9 +186,9 @@ int Vey_designView::pickPosition(int32_t* outSid, U_dvec3* outPoint, bool* outBy
     double d = 0, r = 0;
     bool handle = false;
   } best;
-  const U_dvec3 eye = frameEyePoint();
+  const U_dvec3 eye = view_.frameEyePoint();
   const glm::dvec2 viewport(canvasSize[0], canvasSize[1]);
-  const double fov = camera_->fieldOfView();
+  const double fov = view_.camera()->fieldOfView();
   for (size_t i = 0; positions && i < positions->size(); ++i) {
     const Vey_representedPosition& p = *(*positions)[i];
     if (handles && p.selected && p.sid == widgetSid) {
@@ -190,8 +200,8 @@ int Vey_designView::pickPosition(int32_t* outSid, U_dvec3* outPoint, bool* outBy
     }
     glm::dvec2 at;
     double scale = 0;
-    if (U_math::viewportPosFromPoint(at, fov, viewport, eye, frameOri(), p.point) != Ok) continue;
-    if (U_math::pixelsPerUnitAtPoint(scale, p.point, viewport.y, eye, frameOri(), fov) != Ok) continue;
+    if (U_math::viewportPosFromPoint(at, fov, viewport, eye, view_.frameOri(), p.point) != Ok) continue;
+    if (U_math::pixelsPerUnitAtPoint(scale, p.point, viewport.y, eye, view_.frameOri(), fov) != Ok) continue;
     const double t = std::min(std::max(p.size, 0.1), 100.0) * scale * 0.6;
     const double u = std::hypot(point[0] - at.x, point[1] - at.y);
     if (!(u < t)) continue;
@@ -222,8 +232,8 @@ int Vey_designView::pickPosition(int32_t* outSid, U_dvec3* outPoint, bool* outBy
     return Ok;
   }
   // 4. Else a caption of a position that still exists.
-  ToolTip* label = nullptr;
-  if (overlays_.labelAt(point, positionLabels(), &label) != Ok || !label) return 1;
+  Vey_designOverlays::ToolTip* label = nullptr;
+  if (view_.overlays().labelAt(point, view_.positionLabels(), &label) != Ok || !label) return 1;
   for (size_t i = 0; positions && i < positions->size(); ++i) {
     const Vey_representedPosition& p = *(*positions)[i];
     if (p.sid != label->sid) continue;
@@ -236,8 +246,9 @@ int Vey_designView::pickPosition(int32_t* outSid, U_dvec3* outPoint, bool* outBy
   return 1;
 }
 
-int Vey_designView::pickRotationHandle(U_dvec3* outPoint, const double* point, const Vey_representedPosition& position,
-                                       const double* canvasSize, int32_t rotateAxis, int32_t) {
+int Vey_designPicking::pickRotationHandle(U_dvec3* outPoint, const double* point,
+                                          const Vey_representedPosition& position, const double* canvasSize,
+                                          int32_t rotateAxis, int32_t) {
   // The handle is the needle's arrowhead, as the widget draws it: half its
   // length back from the needle's end.
   const std::vector<Vey_representedModel*>* models = nullptr;
@@ -269,22 +280,23 @@ int Vey_designView::pickRotationHandle(U_dvec3* outPoint, const double* point, c
   glm::dvec2 at;
   double scale = 0;
   const glm::dvec2 viewport(canvasSize[0], canvasSize[1]);
-  const double fov = camera_->fieldOfView();
-  if (U_math::viewportPosFromPoint(at, fov, viewport, frameEyePoint(), frameOri(), handle) != Ok) return 1;
-  if (U_math::pixelsPerUnitAtPoint(scale, handle, viewport.y, frameEyePoint(), frameOri(), fov) != Ok) return 1;
+  const double fov = view_.camera()->fieldOfView();
+  if (U_math::viewportPosFromPoint(at, fov, viewport, view_.frameEyePoint(), view_.frameOri(), handle) != Ok) return 1;
+  if (U_math::pixelsPerUnitAtPoint(scale, handle, viewport.y, view_.frameEyePoint(), view_.frameOri(), fov) != Ok)
+    return 1;
   if (!(std::hypot(point[0] - at.x, point[1] - at.y) < 1.5 * radii.arrowLength * scale)) return 1;
   *outPoint = handle;
   return Ok;
 }
 
-int Vey_designView::pickOriginFigure(U_dvec3* outPoint, const double* point, const double* canvasSize) {
+int Vey_designPicking::pickOriginFigure(U_dvec3* outPoint, const double* point, const double* canvasSize) {
   U_dvec3 origin, direction;
   if (pickRay(&origin, &direction, point, canvasSize) != Ok) return 1;
   return picks()->pickOriginFigure(outPoint, origin, direction);
 }
 
-int Vey_designView::pickModelAt(int32_t* outSid, int32_t* outPart, U_dvec3* outPoint, U_dvec3* outNormal,
-                                const double* point, const double* canvasSize) {
+int Vey_designPicking::pickModelAt(int32_t* outSid, int32_t* outPart, U_dvec3* outPoint, U_dvec3* outNormal,
+                                   const double* point, const double* canvasSize) {
   U_dvec3 origin, direction;
   if (pickRay(&origin, &direction, point, canvasSize) != Ok) return 1;
   int sid = -1, part = 0;
@@ -297,21 +309,65 @@ int Vey_designView::pickModelAt(int32_t* outSid, int32_t* outPart, U_dvec3* outP
   return Ok;
 }
 
-bool Vey_designView::isNearSurface(const U_dvec3& point, double tolerance) {
+bool Vey_designPicking::isNearSurface(const U_dvec3& point, double tolerance) {
   double height = 0;
   if (picks()->surfaceHeight(&height, point.x, point.z) != Ok) return false;
   return std::fabs(height - point.y) <= tolerance;
 }
 
-bool Vey_designView::cameraLevelOrUp() {
+bool Vey_designPicking::cameraLevelOrUp() {
   double heading = 0, pitch = 0, roll = 0;
-  U_math::hprDegreesFromQuaternion(frameOri(), heading, pitch, roll);
+  U_math::hprDegreesFromQuaternion(view_.frameOri(), heading, pitch, roll);
   return pitch >= 0;
 }
 
-bool Vey_designView::isClearOfSurface(double distance, const U_dvec3& target, double limit) {
+bool Vey_designPicking::isClearOfSurface(double distance, const U_dvec3& target, double limit) {
   if (!(distance >= 5) || !(distance <= limit)) return false;
   double height = 0;
   if (picks()->surfaceHeight(&height, target.x, target.z) != Ok) return true;
   return target.y >= height + 0.5;
+}
+
+int Vey_designPicking::walkGroundPoint(U_dvec3* outPoint, const U_dvec3& origin, const U_dvec3& direction) {
+  // 1. The models, and the terrain raised to the floor.
+  int sid = -1, part = 0;
+  U_dvec3 model, normal, terrain;
+  const bool hasModel = picks()->pickModel(&sid, &part, &model, &normal, origin, direction) == Ok;
+  bool hasTerrain = picks()->terrainHit(&terrain, &normal, origin, direction) == Ok && terrain.y >= kFloorHeight;
+  if (!hasTerrain)
+    hasTerrain = U_math::rayPlaneIntersection(terrain, origin, direction, {0, kFloorHeight, 0}, U_dvec3::up()) == Ok;
+  // 2. Which of them.
+  if (!hasModel && !hasTerrain) return 1;
+  if (hasModel != hasTerrain) {
+    *outPoint = hasModel ? model : terrain;
+    return Ok;
+  }
+  const double m = std::max(4.0, 1.5 * (model - origin).length());
+  *outPoint = (terrain - origin).length() < m ? terrain : origin + direction * m;
+  return Ok;
+}
+
+int Vey_designPicking::pickHorizontalPlane(U_dvec3* outPoint, double height, const double* point,
+                                           const double* canvasSize) {
+  U_dvec3 origin, direction;
+  if (pickRay(&origin, &direction, point, canvasSize) != Ok) return 1;
+  constexpr double e = 20000;
+  const U_dvec3 a{-e, height, -e}, b{-e, height, e}, c{e, height, e}, f{e, height, -e};
+  if (U_math::rayTriangleIntersection(*outPoint, origin, direction, a, b, c, false) == Ok) return Ok;
+  return U_math::rayTriangleIntersection(*outPoint, origin, direction, a, c, f, false) == Ok ? Ok : 1;
+}
+
+int Vey_designPicking::pickGroundUnderCursor(U_dvec3* outPoint, U_dvec3* outNormal, const double* point,
+                                             const double* canvasSize, bool belowZero, bool skipModels) {
+  int32_t sid = -1, part = 0;
+  if (!skipModels && pickModelAt(&sid, &part, outPoint, outNormal, point, canvasSize) == Ok) return Ok;
+  U_dvec3 origin, direction, hit, normal;
+  if (pickRay(&origin, &direction, point, canvasSize) != Ok) return 1;
+  if (picks()->terrainHit(&hit, &normal, origin, direction) != Ok) return 1;
+  if (belowZero && hit.y < kFloorHeight &&
+      U_math::rayPlaneIntersection(hit, origin, direction, {0, kFloorHeight, 0}, U_dvec3::up()) == Ok)
+    normal = U_dvec3::up();
+  *outPoint = hit;
+  if (outNormal) *outNormal = normal;
+  return Ok;
 }

@@ -4,6 +4,7 @@
 // eye; a near miss never beats a hit.
 #include <cmath>
 
+#include "app/design/vey_design_picking.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show.h"
@@ -42,8 +43,8 @@ U_dvec3 vec(const double* p) { return {p[0], p[1], p[2]}; }
 
 }  // namespace
 
-int Vey_designView::pickEffectIn(const std::vector<Vey_trajectoryPickRecord>& records, Vey_viewPick* out,
-                                 const double* pointer) {
+int Vey_designPicking::pickEffectIn(const std::vector<Vey_trajectoryPickRecord>& records, Vey_viewPick* out,
+                                    const double* pointer) {
   if (!pointer || !out) return 1;
   const glm::dvec2 q(pointer[0], pointer[1]);
   Candidate best;
@@ -68,7 +69,7 @@ int Vey_designView::pickEffectIn(const std::vector<Vey_trajectoryPickRecord>& re
       c.fraction = t;
       c.point = from + (to - from) * t;
       c.screen = d;
-      c.eye = (c.point - frameEyePoint()).length();
+      c.eye = (c.point - view_.frameEyePoint()).length();
     }
     if (!best.record || replaces(c, best)) best = c;
   }
@@ -96,10 +97,10 @@ int Vey_designView::pickEffectIn(const std::vector<Vey_trajectoryPickRecord>& re
   return Ok;
 }
 
-int Vey_designView::pickEffect(int32_t* outSid, U_symbol** outDescription, int32_t* outPart, U_dvec3* outPoint,
-                               U_symbol** outGroup, int32_t* outChain, const double* pointer) {
+int Vey_designPicking::pickEffect(int32_t* outSid, U_symbol** outDescription, int32_t* outPart, U_dvec3* outPoint,
+                                  U_symbol** outGroup, int32_t* outChain, const double* pointer) {
   Vey_viewPick pick;
-  if (pickEffectIn(trajectoryPicks_, &pick, pointer) != Ok) return 1;
+  if (pickEffectIn(view_.trajectoryPicks(), &pick, pointer) != Ok) return 1;
   if (outSid) *outSid = pick.sid;
   if (outDescription) *outDescription = pick.effectDescription;
   if (outPart) *outPart = pick.effectPart;

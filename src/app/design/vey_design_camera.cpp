@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/design/vey_design_camera.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
@@ -44,44 +45,50 @@ int pointOf(const U_val& value, U_dvec3* out) {
 
 }  // namespace
 
-bool Vey_designView::sameOrientation(const float a[4], const float b[4]) {
+Vey_designCamera::Vey_designCamera(Vey_designView& view, Vey_appApi* app, Vey_show* show)
+    : view_(view), app_(app), show_(show), controller_(std::make_unique<Vey_cameraController>()) {
+  // The camera looks at the origin.
+  controller_->setTarget(U_dvec3(0, 0, 0));
+}
+
+bool Vey_designCamera::sameOrientation(const float a[4], const float b[4]) {
   return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
 }
 
-int Vey_designView::cameraCommand(U_symbol* command, const double* point) {
-  userCameraOverride_ = 0;
+int Vey_designCamera::cameraCommand(U_symbol* command, const double* point) {
+  view_.clearUserCameraOverride();
   // A point from a script may be anything: only a finite one moves the
   // camera.
   const bool pointGood = point && std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]);
   const U_dvec3 at = pointGood ? U_dvec3{point[0], point[1], point[2]} : U_dvec3::zero();
-  const double d = camera_->distance();
+  const double d = controller_->distance();
   auto aim = [this](const U_dvec3& target, double distance, double pitch, double heading) {
-    camera_->setTarget(target);
-    camera_->setDistance(distance);
-    camera_->setPitch(pitch);
-    camera_->setHeading(heading);
+    controller_->setTarget(target);
+    controller_->setDistance(distance);
+    controller_->setPitch(pitch);
+    controller_->setHeading(heading);
   };
   auto zoomTo = [this, d](double distance) {
     distance = std::clamp(distance, kNearest, kFarthest);
-    if (distance != d) camera_->setDistance(distance);
+    if (distance != d) controller_->setDistance(distance);
   };
   if (command == S::kw_centerViewOnPoint.get()) {
-    if (pointGood) camera_->setTarget(at);
+    if (pointGood) controller_->setTarget(at);
   } else if (command == S::kw_viewUpClose.get()) {
     if (pointGood) {
-      camera_->setTarget(at);
-      camera_->setDistance(20);
-      camera_->setPitch(5);
+      controller_->setTarget(at);
+      controller_->setDistance(20);
+      controller_->setPitch(5);
     }
   } else if (command == S::kw_viewFromDistance.get()) {
     if (pointGood) {
-      camera_->setTarget(at);
-      camera_->setDistance(300);
-      camera_->setPitch(5);
+      controller_->setTarget(at);
+      controller_->setDistance(300);
+      controller_->setPitch(5);
     }
   } else if (command == S::kw_front.get()) {
-    camera_->setPitch(10);
-    camera_->setHeading(0);
+    controller_->setPitch(10);
+    controller_->setHeading(0);
   } else if (command == S::kw_side.get()) {
     aim(U_dvec3::zero(), 120, 10, 90);
   } else if (command == S::kw_top.get()) {
@@ -93,11 +100,11 @@ int Vey_designView::cameraCommand(U_symbol* command, const double* point) {
   } else if (command == S::kw_zoomOut.get()) {
     zoomTo(d + (0.001 * d + 0.01) * kWheelStep);
   }
-  requestRedraw();
+  view_.requestRedraw();
   return Ok;
 }
 
-void Vey_designView::selectViewButton(int32_t previous, int32_t index) {
+void Vey_designCamera::selectViewButton(int32_t previous, int32_t index) {
   if (previous == index) return;
   if (index == 0) {
     cameraCommand(S::kw_initial.get(), nullptr);
@@ -105,7 +112,7 @@ void Vey_designView::selectViewButton(int32_t previous, int32_t index) {
     cameraCommand(S::kw_top.get(), nullptr);
   } else if (index == 2) {
     cameraCommand(S::kw_side.get(), nullptr);
-  } else if (index >= 3 && index <= int32_t(presetButtons_.size()) - 2) {
+  } else if (index >= 3 && index <= int32_t(view_.presetButtons().size()) - 2) {
     // The show's camera presets in the column's order, which is not the
     // camera table's.
     U_val presets = cameraPresets();
@@ -116,32 +123,32 @@ void Vey_designView::selectViewButton(int32_t previous, int32_t index) {
       return;
     const Vey_cameraController::AimParameters aim = Vey_cameraController::aimParametersFromEyeAndTarget(eye, target);
     if (!std::isfinite(aim.distance) || !std::isfinite(aim.pitchDegrees) || !std::isfinite(aim.headingDegrees)) return;
-    camera_->setTarget(target);
-    camera_->setDistance(aim.distance);
-    camera_->setPitch(aim.pitchDegrees);
-    camera_->setHeading(aim.headingDegrees);
+    controller_->setTarget(target);
+    controller_->setDistance(aim.distance);
+    controller_->setPitch(aim.pitchDegrees);
+    controller_->setHeading(aim.headingDegrees);
   } else {
     return;
   }
-  requestRedraw();
-  redrawIfStatisticsHoverChanged();
+  view_.requestRedraw();
+  view_.redrawIfStatisticsHoverChanged();
 }
 
-void Vey_designView::ensureCameraDistance(double extent) {
-  if (!std::isfinite(extent) || camera_->distance() >= 2 * extent) return;
-  camera_->setDistance(std::min(2 * extent, kFarthest));
-  requestRedraw();
+void Vey_designCamera::ensureCameraDistance(double extent) {
+  if (!std::isfinite(extent) || controller_->distance() >= 2 * extent) return;
+  controller_->setDistance(std::min(2 * extent, kFarthest));
+  view_.requestRedraw();
 }
 
-void Vey_designView::scheduleAutoFrame(U_map* sids) {
+void Vey_designCamera::scheduleAutoFrame(U_map* sids) {
   autoFrameCount_ = 0;
   autoFrameStepSize_ = kFrameFirstStep;
   autoFrameLimit_ = 0;
-  autoFrameNextTime_ = nowSeconds() + kFrameInterval;
+  autoFrameNextTime_ = view_.nowSeconds() + kFrameInterval;
   autoFramePending_ = sids ? U_val(sids).clone(1) : U_val();
 }
 
-void Vey_designView::markAutoFrameEffect(int32_t sid, bool cutOff) {
+void Vey_designCamera::markAutoFrameEffect(int32_t sid, bool cutOff) {
   if (!autoFramePending_.isMap()) return;
   if (cutOff) {
     autoFrameLimit_ = autoFrameCount_ + 1;
@@ -150,7 +157,7 @@ void Vey_designView::markAutoFrameEffect(int32_t sid, bool cutOff) {
   }
 }
 
-void Vey_designView::autoFrameStep(bool* outKeepTicking) {
+void Vey_designCamera::autoFrameStep(bool* outKeepTicking) {
   // 1. Nothing to frame.
   if (!autoFramePending_.isMap()) return;
   // 2. Ten steps after the last cut-off effect, or at the most steps.
@@ -160,14 +167,14 @@ void Vey_designView::autoFrameStep(bool* outKeepTicking) {
   }
   // 3. One zoom-out step when it is due: faster while an effect is cut off,
   // slower once all are visible.
-  const double now = nowSeconds();
+  const double now = view_.nowSeconds();
   if (now >= autoFrameNextTime_) {
     autoFrameNextTime_ = now + kFrameInterval;
     if (autoFrameLimit_ != 0) {
       if (autoFrameCount_ < autoFrameLimit_) autoFrameStepSize_ = std::min(autoFrameStepSize_ * 2, kFrameLargestStep);
       else autoFrameStepSize_ /= 2;
     }
-    zoomStep(camera_->heading(), camera_->distance(), camera_->target(), -autoFrameStepSize_);
+    zoomStep(controller_->heading(), controller_->distance(), controller_->target(), -autoFrameStepSize_);
     ++autoFrameCount_;
   }
   // 4. The application keeps ticking.
@@ -175,7 +182,7 @@ void Vey_designView::autoFrameStep(bool* outKeepTicking) {
   if (app_) app_->setTickTimerActive(true);
 }
 
-void Vey_designView::zoomStep(double heading, double distance, const U_dvec3& target, double steps) {
+void Vey_designCamera::zoomStep(double heading, double distance, const U_dvec3& target, double steps) {
   U_dvec3 newTarget = target;
   if (distance > kNearest || steps <= 0) {
     const double rate = U_math::interp(kNearest, kFarthest, 20, 3000, std::clamp(distance, kNearest, kFarthest));
@@ -185,7 +192,7 @@ void Vey_designView::zoomStep(double heading, double distance, const U_dvec3& ta
     const double h = heading * M_PI / 180;
     newTarget = target + U_dvec3{std::sin(h), 0, std::cos(h)} * (-20 * steps);
   }
-  camera_->setDistance(distance);
-  camera_->setTarget(newTarget);
-  requestRedraw();
+  controller_->setDistance(distance);
+  controller_->setTarget(newTarget);
+  view_.requestRedraw();
 }
