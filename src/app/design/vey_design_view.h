@@ -590,8 +590,6 @@ class Vey_designView : public K_callbackHandlerApi,
   void setTextureSource(K_platformApi* platform, const std::u16string& folder);
 
   // ---- What the view's parts (drags, camera, picking, overlays) use of it ------
-  Vey_show* show() const { return show_; }
-  Vey_appApi* app() const { return app_; }
   // The window language, for the canvas and the statistics (null without
   // a main window).
   U_symbol* windowLanguage();
@@ -602,8 +600,6 @@ class Vey_designView : public K_callbackHandlerApi,
   U_dvec3 frameEyePoint() const { return {frameEye_[0], frameEye_[1], frameEye_[2]}; }
   // The selected preset cleared (and its light) with a redraw.
   void clearSelectedPreset();
-  // A log line naming what the hover now holds.
-  void logHover();
   // The timeline the frame reads its time and drag mode from.
   Vey_timelineApi* timelineFace();
   // The application clock in seconds (0 when it cannot be read).
@@ -612,15 +608,17 @@ class Vey_designView : public K_callbackHandlerApi,
   int32_t timelineDragMode();
   // The per-show setting holds the boolean true.
   bool showSettingIsTrue(U_symbol* name);
+  void playSound(U_symbol* sound);
+
+ private:
   // The phrase in the application's language, interned (the phrase itself
   // without an application).
   U_symbol* translatedSymbol(const char16_t* phrase);
   // tool_, selectedPreset_ or selectedGroup_ by a button's action; -1 for
   // the others.
   int32_t selectionOfAction(int32_t action) const;
-  void playSound(U_symbol* sound);
-
- private:
+  // A log line naming what the hover now holds.
+  void logHover();
   U_map* canvasNode();
 
   MarkBufferGroup markBufferGroup_;
