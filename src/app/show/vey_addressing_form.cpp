@@ -143,7 +143,7 @@ int Vey_show::appendChoiceField(U_array* form, U_symbol* key, const char16_t* la
   U_symbol* selected = initial;
   if (!selected) {
     U_val setting;
-    settingValueOf(&setting, key);
+    settings_.settingValueOf(&setting, key);
     selected = setting.isSymbol() ? setting.getSymbolZ() : S::blank.get();
   }
   Vey_form::appendChoiceRow(form, key, label, selected, Vey_form::formChoiceList(listNumber, session),
@@ -157,8 +157,8 @@ int Vey_show::appendChoiceField(U_array* form, U_symbol* key, const char16_t* la
 U_val Vey_show::readdressFormFields(int variant, const char16_t* phrase, const char16_t* name) {
   const Vey_perShowSettingsRecord* settings = nullptr;
   int count = 0;
-  if (perShowSettings(&settings, &count) != Ok || !settings) return U_val(S::error.get());
-  Vey_editSessionApi* script = sessions_[Vey_tables::KindScript];
+  if (settings_.perShowSettings(&settings, &count) != Ok || !settings) return U_val(S::error.get());
+  Vey_editSessionApi* script = tables_.session(Vey_tables::KindScript);
   // Initial values read from the phrase; null ones come from the settings.
   U_symbol* sortInitial[4] = {};
   U_symbol* moduleInitial[3] = {};
@@ -235,7 +235,7 @@ U_val Vey_show::readdressFormFields(int variant, const char16_t* phrase, const c
     int32_t maxEmatches = phraseMaxEmatches;
     if (maxEmatches < 0) {
       U_val v;
-      settingValueOf(&v, S::addressingDefaultMaxEmatchesPerPin.get());
+      settings_.settingValueOf(&v, S::addressingDefaultMaxEmatchesPerPin.get());
       maxEmatches = v.isInt() ? v.getIntZ()
                     : v.isDouble() && std::isfinite(v.getDoubleZ()) && std::fabs(v.getDoubleZ()) < 2e9
                         ? int32_t(std::trunc(v.getDoubleZ()))
@@ -306,7 +306,7 @@ U_val Vey_show::readdressFormFields(int variant, const char16_t* phrase, const c
   } else if (variant == 2) {
     last({U_val(S::kw_extraSpaceAfter.get())});
     U_val allowed;
-    settingValueOf(&allowed, S::addressingFillDownBackfillingAllowed.get());
+    settings_.settingValueOf(&allowed, S::addressingFillDownBackfillingAllowed.get());
     K_dialog::appendCheckboxFormField(form, S::addressingFillDownBackfillingAllowed.get(), u"||Backfilling allowed",
                                       allowed.isBool() && allowed.isTruthy(), false, false, false);
     Vey_form::appendClassToLastRow(form);
@@ -316,7 +316,7 @@ U_val Vey_show::readdressFormFields(int variant, const char16_t* phrase, const c
 }
 
 int Vey_show::storeAddressingAnswers(U_array* answers, int* outUndoSteps) {
-  Vey_editSessionApi* settings = sessions_[Vey_tables::KindPerShowSettings];
+  Vey_editSessionApi* settings = tables_.session(Vey_tables::KindPerShowSettings);
   const int before = settings->rowStore()->numUndoSteps();
   std::vector<const U_symbolConstant*> keys(std::begin(kSortKeys), std::end(kSortKeys));
   for (Keys* line : {&kModuleKeys, &kRackKeys, &kSlatKeys, &kPinKeys}) keys.insert(keys.end(), *line, *line + 3);
@@ -338,8 +338,8 @@ int Vey_show::storeFillDownAnswers(U_array* answers) {
   storeAddressingAnswers(answers, nullptr);
   U_val allowed = Vey_form::answerOf(answers, S::addressingFillDownBackfillingAllowed.get());
   if (allowed.isBool())
-    sessions_[Vey_tables::KindPerShowSettings]->setPerShowSettingRow(S::addressingFillDownBackfillingAllowed.get(),
-                                                                     allowed);
+    tables_.session(Vey_tables::KindPerShowSettings)
+        ->setPerShowSettingRow(S::addressingFillDownBackfillingAllowed.get(), allowed);
   return Ok;
 }
 
@@ -365,7 +365,7 @@ std::u16string Vey_show::phraseWithAddressingDefaults(const char16_t* phrase) {
     U_val out = U_val::newArray();
     for (const U_symbolConstant* key : keys) {
       U_val v;
-      settingValueOf(&v, key->get());
+      settings_.settingValueOf(&v, key->get());
       if (isChoice(v)) out.getArrayZ()->pushSymbol(v.getSymbolZ());
     }
     return out;
@@ -375,11 +375,11 @@ std::u16string Vey_show::phraseWithAddressingDefaults(const char16_t* phrase) {
   // A show from before the module constraints keeps its modules to one
   // position.
   if (module.getArrayZ()->indexOf(U_val(S::position.get())) < 0 &&
-      perShowSettingValue(S::addressingDefaultModuleConstraint1.get(), &unused) != Ok)
+      settings_.perShowSettingValue(S::addressingDefaultModuleConstraint1.get(), &unused) != Ok)
     module.getArrayZ()->pushFrontSymbol(S::position.get());
   U_val pin = settingChoices(kPinKeys);
   U_val maxEmatches;
-  settingValueOf(&maxEmatches, S::addressingDefaultMaxEmatchesPerPin.get());
+  settings_.settingValueOf(&maxEmatches, S::addressingDefaultMaxEmatchesPerPin.get());
   pin.getArrayZ()->pushInt(maxEmatchesSetting(maxEmatches));
   return phraseText(formatAddressingClauses(
       phrase, Vey_form::joinedWords(pin).c_str(), Vey_form::joinedWords(settingChoices(kSlatKeys)).c_str(),
@@ -391,7 +391,7 @@ std::u16string Vey_show::phraseWithAddressingDefaults(const char16_t* phrase) {
 
 int Vey_show::firstSelectedEventRun(int* outFirstSid, int* outFirstIndex, int* outLastSid, int* outLastIndex) {
   *outFirstSid = *outFirstIndex = *outLastSid = *outLastIndex = -1;
-  U_array* rows = sessions_[Vey_tables::KindScript]->table()->assembledRows();
+  U_array* rows = tables_.session(Vey_tables::KindScript)->table()->assembledRows();
   bool inRun = false;
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
@@ -416,10 +416,10 @@ int Vey_show::firstSelectedEventRun(int* outFirstSid, int* outFirstIndex, int* o
 
 int Vey_show::suggestedStartingAddress(std::u16string* outRail, std::u16string* outPin) {
   Vey_addresser* addresser = app_->addresser();
-  U_array* rows = sessions_[Vey_tables::KindScript]->table()->assembledRows();
+  U_array* rows = tables_.session(Vey_tables::KindScript)->table()->assembledRows();
   const Vey_perShowSettingsRecord* settings = nullptr;
   int count = 0;
-  perShowSettings(&settings, &count);
+  settings_.perShowSettings(&settings, &count);
   const char16_t* custom = settings->railAddressTemplateText();
   U_symbol* defaultModuleType = settings->defaultModuleType;
   auto templateOf = [&](U_map* row) {
@@ -514,18 +514,18 @@ int Vey_show::suggestedStartingAddress(std::u16string* outRail, std::u16string* 
 // ----------------------------------------------------------------------
 
 bool Vey_show::allPositionsHaveValidAddressingBlueprints() {
-  U_array* rows = sessions_[Vey_tables::KindPositions]->rowStore()->rows();
+  U_array* rows = tables_.session(Vey_tables::KindPositions)->rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_symbol* blueprint = row ? row->symbolAtKey(S::addressingBlueprint.get()) : nullptr;
-    if (!blueprintNamed(blueprint)) return false;
+    if (!tables_.blueprintNamed(blueprint)) return false;
   }
   return true;
 }
 
 U_val Vey_show::blueprintChoicesOfType(U_symbol* type) {
   U_val out = U_val::newArray();
-  U_array* rows = sessions_[Vey_tables::KindBlueprints]->rowStore()->rows();
+  U_array* rows = tables_.session(Vey_tables::KindBlueprints)->rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_symbol* name = row ? row->symbolAtKey(S::blueprint.get()) : nullptr;
@@ -543,7 +543,7 @@ U_val Vey_show::rackClustersOfRows(U_array* rows) {
     if (rack.isInt()) racks[rack.getIntZ()] = true;
   }
   U_val out = U_val::newMap();
-  U_array* layout = sessions_[Vey_tables::KindLayout]->rowStore()->rows();
+  U_array* layout = tables_.session(Vey_tables::KindLayout)->rowStore()->rows();
   for (uint32_t i = 0; layout && i < layout->length(); ++i) {
     U_map* row = layout->mapAtIndexZ(i);
     U_val rack = row ? row->valAtKey(S::rack.get()) : U_val();

@@ -5,18 +5,12 @@
 #include "u/text/u_char.h"
 #include "u/value/u_symbols.h"
 
-U_map* Vey_show::blueprintsMap() const { return keyIndexMaps_[Vey_tables::KindBlueprints]; }
-
-U_map* Vey_show::blueprintNamed(U_symbol* name) const {
-  return name && blueprintsMap() ? blueprintsMap()->mapAtKey(name) : nullptr;
-}
-
 int Vey_show::addInitialBlueprints() {
   U_array* builtIn = Vey_blueprintData::initialBlueprints();
   U_val rows = U_val::newArray();
   for (uint32_t i = 0; i < builtIn->length(); ++i)
     rows.getArrayZ()->push(U_val(false, builtIn->mapAtIndexZ(i)->newCloneDeep()));
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindBlueprints];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindBlueprints);
   int status = session->addRowsReplacingSelection(rows.getArrayZ());
   // The addition selects what it added; a new show starts with none.
   session->table()->unselectAll();
@@ -26,23 +20,23 @@ int Vey_show::addInitialBlueprints() {
 int Vey_show::applyDefaultBlueprints() {
   const Vey_perShowSettingsRecord* settings = nullptr;
   int count = 0;
-  perShowSettings(&settings, &count);
+  settings_.perShowSettings(&settings, &count);
   if (settings->defaultScriptBlueprint) {
-    U_map* blueprint = blueprintNamed(settings->defaultScriptBlueprint);
-    if (!blueprint) blueprint = blueprintNamed(S::basic_script_fields.get());
-    if (blueprint) sessions_[Vey_tables::KindScript]->applyBlueprint(blueprint, true);
+    U_map* blueprint = tables_.blueprintNamed(settings->defaultScriptBlueprint);
+    if (!blueprint) blueprint = tables_.blueprintNamed(S::basic_script_fields.get());
+    if (blueprint) tables_.session(Vey_tables::KindScript)->applyBlueprint(blueprint, true);
   }
   if (!settings->defaultPartsBlueprint) return Ok;
-  U_map* blueprint = blueprintNamed(settings->defaultPartsBlueprint);
-  if (!blueprint) blueprint = blueprintNamed(S::all_effects.get());
+  U_map* blueprint = tables_.blueprintNamed(settings->defaultPartsBlueprint);
+  if (!blueprint) blueprint = tables_.blueprintNamed(S::all_effects.get());
   if (!blueprint) return Ok;
-  sessions_[Vey_tables::KindParts]->applyBlueprint(blueprint, true);
+  tables_.session(Vey_tables::KindParts)->applyBlueprint(blueprint, true);
   app_->applyBlueprintToEffectCollections(blueprint, true);
   return Ok;
 }
 
 U_map* Vey_show::findBlueprintByName(const char16_t* name) {
-  U_array* rows = sessions_[Vey_tables::KindBlueprints]->rowStore()->rows();
+  U_array* rows = tables_.session(Vey_tables::KindBlueprints)->rowStore()->rows();
   for (uint32_t i = 0; name && rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_symbol* rowName = row ? row->symbolAtKey(S::blueprint.get()) : nullptr;

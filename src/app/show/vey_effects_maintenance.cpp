@@ -74,10 +74,10 @@ bool isBasicPartField(U_symbol* key) {
 }
 
 int Vey_show::clearQuotas(bool removeUnusedQuotaOnlyRows) {
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindParts];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindParts);
   K_rowStoreApi* store = session->rowStore();
   U_array* partsRows = store->rows();
-  UseCounts counts = useCounts(partsRows, sessions_[Vey_tables::KindScript]->rowStore()->rows());
+  UseCounts counts = useCounts(partsRows, tables_.session(Vey_tables::KindScript)->rowStore()->rows());
   U_val clear = U_val::newArray();
   U_val remove = U_val::newArray();
   for (uint32_t i = 0; partsRows && i < partsRows->length(); ++i) {
@@ -103,10 +103,11 @@ int Vey_show::clearQuotas(bool removeUnusedQuotaOnlyRows) {
 }
 
 int Vey_show::deleteUnreferencedEffects() {
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindParts];
-  UseCounts counts = useCounts(session->rowStore()->rows(), sessions_[Vey_tables::KindScript]->rowStore()->rows());
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindParts);
+  UseCounts counts =
+      useCounts(session->rowStore()->rows(), tables_.session(Vey_tables::KindScript)->rowStore()->rows());
   U_val remove = U_val::newArray();
-  U_map* parts = partNumbersMap();
+  U_map* parts = tables_.partNumbersMap();
   for (const auto& [number, count] : counts) {
     U_map* row = count == 0 && parts ? parts->mapAtKey(number) : nullptr;
     if (row) remove.getArrayZ()->push(U_val(row));
@@ -118,12 +119,12 @@ int Vey_show::deleteUnreferencedEffects() {
 }
 
 U_val Vey_show::showMetrics() {
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindParts];
-  U_array* scriptRows = sessions_[Vey_tables::KindScript]->rowStore()->rows();
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindParts);
+  U_array* scriptRows = tables_.session(Vey_tables::KindScript)->rowStore()->rows();
   U_array* partsRows = session->rowStore()->rows();
   const int matching = app_->updatePerShowEffects(true);
   // The update may have replaced the rows.
-  scriptRows = sessions_[Vey_tables::KindScript]->rowStore()->rows();
+  scriptRows = tables_.session(Vey_tables::KindScript)->rowStore()->rows();
   partsRows = session->rowStore()->rows();
   UseCounts counts = useCounts(partsRows, scriptRows);
   int blank = 0, quotaOnly = 0, quotas = 0, unreferenced = 0;
@@ -137,7 +138,7 @@ U_val Vey_show::showMetrics() {
     blank += !content.quota && !content.otherData;
   }
   int devices = 0;
-  U_map* parts = partNumbersMap();
+  U_map* parts = tables_.partNumbersMap();
   for (uint32_t i = 0; scriptRows && i < scriptRows->length(); ++i) {
     U_map* row = scriptRows->mapAtIndexZ(i);
     U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
@@ -161,7 +162,7 @@ U_val Vey_show::showMetrics() {
 int Vey_show::lookupPartNumber(U_symbol* partNumber, U_map** outRow, int* outSource) {
   constexpr int kShowEffects = 2;
   const bool active = app_->activeShow() == this;
-  U_map* own = partNumber && partNumbersMap() ? partNumbersMap()->mapAtKey(partNumber) : nullptr;
+  U_map* own = partNumber && tables_.partNumbersMap() ? tables_.partNumbersMap()->mapAtKey(partNumber) : nullptr;
   if (app_->activePartsCollectionId() == kShowEffects && active && own) {
     *outRow = own;
     *outSource = kShowEffects;

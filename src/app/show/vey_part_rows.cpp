@@ -40,11 +40,9 @@ bool Vey_show::isPartType(U_symbol* type) {
   return false;
 }
 
-U_map* Vey_show::partNumbersMap() const { return keyIndexMaps_[Vey_tables::KindParts]; }
-
 int Vey_show::partRowOfRow(U_map* row, U_map** out) {
   U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
-  U_map* part = number && partNumbersMap() ? partNumbersMap()->mapAtKey(number) : nullptr;
+  U_map* part = number && tables_.partNumbersMap() ? tables_.partNumbersMap()->mapAtKey(number) : nullptr;
   if (!part) return 1;
   *out = part;
   return Ok;
@@ -132,8 +130,8 @@ int Vey_show::fillSuggestedPartFields(U_map* row) {
 int Vey_show::addMissingPerShowParts(bool suppress) {
   if (suppress) return Ok;
   U_val missing = U_val::newArray();
-  U_map* parts = partNumbersMap();
-  U_array* rows = sessions_[Vey_tables::KindScript]->rowStore()->rows();
+  U_map* parts = tables_.partNumbersMap();
+  U_array* rows = tables_.session(Vey_tables::KindScript)->rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
@@ -148,7 +146,7 @@ int Vey_show::addMissingPerShowParts(bool suppress) {
 
 U_val Vey_show::partUsageRows(bool perDevice) {
   U_val counts = U_val::newMap();
-  U_array* rows = sessions_[Vey_tables::KindScript]->rowStore()->rows();
+  U_array* rows = tables_.session(Vey_tables::KindScript)->rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
@@ -161,7 +159,7 @@ U_val Vey_show::partUsageRows(bool perDevice) {
   for (U_mapIterator it = counts.getMapZ()->begin(); !it.atEnd(); it.next()) {
     U_symbol* number = it.getKey().getSymbolZ();
     U_val quantity = it.getValue();
-    U_map* part = partNumbersMap() ? partNumbersMap()->mapAtKey(number) : nullptr;
+    U_map* part = tables_.partNumbersMap() ? tables_.partNumbersMap()->mapAtKey(number) : nullptr;
     int devices = 0;
     if (perDevice && part && part->intAtKeyPermissive(S::numDevices.get(), &devices) == Ok && devices != 0)
       quantity = U_val(quantity.getIntZ() / devices);
@@ -173,7 +171,7 @@ U_val Vey_show::partUsageRows(bool perDevice) {
 }
 
 int Vey_show::addPart(int count) {
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindParts];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindParts);
   U_val rows = U_val::newArray();
   for (int i = 0; i < count; ++i) rows.getArrayZ()->push(session->newRow());
   K_tableChangeScope scope(session->table());
@@ -183,7 +181,7 @@ int Vey_show::addPart(int count) {
 }
 
 int Vey_show::addToPerShowParts(U_map* row, bool fillSuggestions, bool quiet) {
-  return sessions_[Vey_tables::KindParts]->addPart(row, fillSuggestions, quiet);
+  return tables_.session(Vey_tables::KindParts)->addPart(row, fillSuggestions, quiet);
 }
 
 // ---- Module choices of a dialog

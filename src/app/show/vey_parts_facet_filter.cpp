@@ -180,7 +180,7 @@ U_val Vey_partsFacetFilter::recomputePhraseText(K_table* partsTable) {
 }
 
 U_val Vey_show::partsFilterPhrase() {
-  Vey_editSessionApi* parts = session(Vey_tables::KindParts);
+  Vey_editSessionApi* parts = tables_.session(Vey_tables::KindParts);
   return partsFacetFilter_.recomputePhraseText(parts ? parts->table() : nullptr);
 }
 

@@ -169,7 +169,7 @@ bool Vey_show::positionsFormExistingGroup(U_array* candidates, U_array* allRows)
 
 U_val Vey_show::positionGroupsMap() {
   U_val groups = U_val::newMap();
-  U_array* rows = sessions_[Vey_tables::KindPositions]->rowStore()->rows();
+  U_array* rows = tables_.session(Vey_tables::KindPositions)->rowStore()->rows();
   for (uint32_t r = 0; rows && r < rows->length(); ++r) {
     U_map* row = rows->mapAtIndexZ(r);
     U_array* tags = row ? row->arrayAtKey(S::tags.get()) : nullptr;
@@ -194,7 +194,7 @@ U_val Vey_show::positionGroupNames(U_symbol** outMatching) {
   names.getArrayZ()->sort();
   if (!outMatching) return names;
   *outMatching = nullptr;
-  U_array* selected = sessions_[Vey_tables::KindPositions]->rowStore()->newSelectedRows();
+  U_array* selected = tables_.session(Vey_tables::KindPositions)->rowStore()->newSelectedRows();
   std::vector<std::u16string> selectedNames;
   for (uint32_t i = 0; i < selected->length(); ++i) selectedNames.emplace_back(positionText(selected->mapAtIndexZ(i)));
   U_array::release(selected);
@@ -216,7 +216,7 @@ U_val Vey_show::positionGroupNames(U_symbol** outMatching) {
 U_val Vey_show::createPositionGroup(const char16_t* name) {
   char16_t normalised[kGroupNameCapacity];
   if (!name || positionGroupNameText(normalised, kGroupNameCapacity, name) != Ok) return U_val(S::error.get());
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindPositions);
   K_rowStoreApi* store = positionsStore(session);
   if (store->numSelectedRows() == 0) return U_val(S::error.get());
   U_symbol* group = U::internSymbol(normalised);
@@ -237,7 +237,7 @@ U_val Vey_show::createPositionGroup(const char16_t* name) {
 }
 
 U_val Vey_show::deletePositionGroup(U_symbol* group) {
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindPositions);
   {
     K_tableChangeScope scope(session->table());
     TagChanges changes;
@@ -254,7 +254,7 @@ U_val Vey_show::renamePositionGroup(U_symbol* group, const char16_t* newName) {
   char16_t normalised[kGroupNameCapacity];
   if (!newName || positionGroupNameText(normalised, kGroupNameCapacity, newName) != Ok) return U_val(S::error.get());
   U_symbol* renamed = U::internSymbol(normalised);
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindPositions);
   {
     K_tableChangeScope scope(session->table());
     TagChanges changes;
@@ -274,7 +274,7 @@ U_val Vey_show::renamePositionGroup(U_symbol* group, const char16_t* newName) {
 }
 
 U_val Vey_show::updatePositionGroup(U_symbol* group) {
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindPositions);
   K_rowStoreApi* store = session->rowStore();
   if (!group || store->numSelectedRows() == 0) return U_val(S::error.get());
   {
@@ -298,10 +298,10 @@ U_val Vey_show::updatePositionGroup(U_symbol* group) {
 int Vey_show::autoCreatePositionGroup(U_array* rows) {
   if (!rows || rows->length() < 2) return 1;
   U_val manual;
-  if (perShowSettingValue(S::createPositionGroupsManually.get(), &manual) == Ok &&
+  if (settings_.perShowSettingValue(S::createPositionGroupsManually.get(), &manual) == Ok &&
       (manual.isMap() || manual.isArray() || manual.isTruthy()))
     return 1;
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindPositions);
   U_array* shown = session->table()->assembledRows();
   bool everyRowSelectedAndPlain = true;
   for (uint32_t i = 0; shown && everyRowSelectedAndPlain && i < shown->length(); ++i) {
@@ -318,14 +318,15 @@ int Vey_show::autoCreatePositionGroup(U_array* rows) {
 }
 
 int Vey_show::refreshPositionGroupInfoIfNeeded() {
-  if (positionGroupInfoCount_ != sessions_[Vey_tables::KindPositions]->dataChangeCount()) rebuildPositionGroupInfo();
+  if (positionGroupInfoCount_ != tables_.session(Vey_tables::KindPositions)->dataChangeCount())
+    rebuildPositionGroupInfo();
   return Ok;
 }
 
 int Vey_show::rebuildPositionGroupInfo() {
   U_map* byName = new U_map;
   std::vector<std::pair<U_symbol*, int32_t>> hashes;
-  U_array* rows = sessions_[Vey_tables::KindPositions]->rowStore()->rows();
+  U_array* rows = tables_.session(Vey_tables::KindPositions)->rowStore()->rows();
   for (uint32_t r = 0; rows && r < rows->length(); ++r) {
     U_map* row = rows->mapAtIndexZ(r);
     U_symbol* position = row ? row->symbolAtKey(S::position.get()) : nullptr;
@@ -357,6 +358,6 @@ int Vey_show::rebuildPositionGroupInfo() {
   }
   positionGroupInfo_->setAtIndex(0, U_val(false, byHash));
   positionGroupInfo_->setAtIndex(1, U_val(false, byName));
-  positionGroupInfoCount_ = sessions_[Vey_tables::KindPositions]->dataChangeCount();
+  positionGroupInfoCount_ = tables_.session(Vey_tables::KindPositions)->dataChangeCount();
   return Ok;
 }

@@ -32,7 +32,7 @@ void selectSids(Vey_editSessionApi* session, K_platformApi* platform, U_map* sid
 }  // namespace
 
 int Vey_show::selectPositionGroup(U_val* out, U_symbol* group) {
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindPositions);
   U_val sids = U_val::newMap();
   U_array* rows = session->rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
@@ -52,7 +52,7 @@ int Vey_show::selectPositionsByName(U_val* out, const char16_t* text) {
     *out = U_val(S::error.get());
     return Ok;
   }
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindPositions);
   U_val sids = U_val::newMap();
   U_array* rows = session->rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
@@ -77,7 +77,7 @@ int Vey_show::selectPositionsByName(U_val* out, const char16_t* text) {
 }
 
 bool Vey_show::sortCriteriaIncludeAddress() {
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindScript];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindScript);
   U_val phrase = session->currentFilterBarPhrase();
   U_val keys, descending;
   if (!phrase.stringOrArrayStringBuffer() ||
@@ -89,7 +89,7 @@ bool Vey_show::sortCriteriaIncludeAddress() {
   return false;
 }
 
-bool Vey_show::modelsLockedInPlace() { return perShowSettingFlag(S::modelsLockedInPlace.get()); }
+bool Vey_show::modelsLockedInPlace() { return settings_.perShowSettingFlag(S::modelsLockedInPlace.get()); }
 
 U_val Vey_show::newDialogEventHandler(U_symbol* key, U_array* extra) {
   U_val expression = U_val::newArray(

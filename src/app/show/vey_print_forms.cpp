@@ -75,11 +75,6 @@ const U_symbolConstant* const kSortKeys[kSortRows] = {
 
 }  // namespace
 
-Vey_editSessionApi* Vey_show::editSessionOfTable(U_symbol* table) {
-  int kind = Vey_tables::sessionKindFromTableName(table);
-  return kind ? sessions_[kind] : nullptr;
-}
-
 std::u16string Vey_show::reportsSortPhrase(U_array* answers) {
   U_val choices = U_val::newArray();
   for (const U_symbolConstant* key : kSortKeys) {
@@ -195,9 +190,9 @@ void appendCombineBoxes(U_array* form, bool chains, bool groups) {
 // names no session.
 Vey_editSessionApi* startSortedForm(Vey_show& show, U_array* form, const char16_t* name, U_symbol* table, bool labels,
                                     PrintFormValues* v) {
-  Vey_editSessionApi* session = show.editSessionOfTable(table ? table : S::script.get());
+  Vey_editSessionApi* session = show.tables().editSessionOfTable(table ? table : S::script.get());
   if (!session) return nullptr;
-  *v = initialValues(name ? show.blueprintNamed(U::internSymbol(name)) : nullptr, session, labels);
+  *v = initialValues(name ? show.tables().blueprintNamed(U::internSymbol(name)) : nullptr, session, labels);
   appendPrintFormHead(form, name, v->title, !labels);
   K_dialog::appendSubtitleFormField(form, labels
                                               ? u"||1. How would you like the rows sorted?  Each row becomes a label."
@@ -309,9 +304,9 @@ U_val Vey_show::labelFormFields(const char16_t* name, U_symbol* table) {
 }
 
 U_val Vey_show::diagramFormFields(const char16_t* name, U_symbol* table) {
-  Vey_editSessionApi* session = editSessionOfTable(table ? table : S::script.get());
+  Vey_editSessionApi* session = tables_.editSessionOfTable(table ? table : S::script.get());
   if (!session) return U_val();
-  U_map* blueprint = name ? blueprintNamed(U::internSymbol(name)) : nullptr;
+  U_map* blueprint = name ? tables_.blueprintNamed(U::internSymbol(name)) : nullptr;
   U_symbol* type = blueprint && blueprint->symbolAtKey(S::format.get()) == S::siteLayout.get() ? S::siteLayout.get()
                                                                                                : S::rackLayout.get();
   PrintFormValues v = initialValues(blueprint, session, false);

@@ -138,21 +138,22 @@ void sortByTimeThenSid(std::vector<Record*>& list, Time time) {
 
 int Vey_show::representedModels(const std::vector<Vey_representedModel*>** out, int* outGeneration) {
   auto& cache = represented_.models;
-  int status = request(cache, sessions_[Vey_tables::KindModels]->table(), 0, [&](const std::vector<U_map*>& rows) {
-    represented_.modelsByRef.clear();
-    for (U_map* row : rows) {
-      auto r = std::make_unique<Vey_representedModel>();
-      r->row = U_val(row);
-      r->sid = intOr(row, S::sid.get(), 0);
-      r->point = newPointFromVal(row->valAtKey(S::coordinates.get()));
-      r->rotation = quaternionFromVal(row->valAtKey(S::angle.get()));
-      r->modelRef = intOr(row, S::modelRef.get(), -1);
-      r->modelName = row->symbolAtKey(S::modelName.get());
-      r->selected = isSelected(row);
-      add(cache, std::move(r));
-    }
-    for (Vey_representedModel* r : cache.list) represented_.modelsByRef[r->modelRef] = r;
-  });
+  int status =
+      request(cache, tables_.session(Vey_tables::KindModels)->table(), 0, [&](const std::vector<U_map*>& rows) {
+        represented_.modelsByRef.clear();
+        for (U_map* row : rows) {
+          auto r = std::make_unique<Vey_representedModel>();
+          r->row = U_val(row);
+          r->sid = intOr(row, S::sid.get(), 0);
+          r->point = newPointFromVal(row->valAtKey(S::coordinates.get()));
+          r->rotation = quaternionFromVal(row->valAtKey(S::angle.get()));
+          r->modelRef = intOr(row, S::modelRef.get(), -1);
+          r->modelName = row->symbolAtKey(S::modelName.get());
+          r->selected = isSelected(row);
+          add(cache, std::move(r));
+        }
+        for (Vey_representedModel* r : cache.list) represented_.modelsByRef[r->modelRef] = r;
+      });
   if (status != Ok) return 1;
   if (out) *out = &cache.list;
   if (outGeneration) *outGeneration = cache.generation;
@@ -163,7 +164,7 @@ int Vey_show::representedPositions(const std::vector<Vey_representedPosition*>**
   int modelsGeneration = 0;
   if (representedModels(nullptr, &modelsGeneration) != Ok) return 1;
   auto& cache = represented_.positions;
-  K_table* table = sessions_[Vey_tables::KindPositions]->table();
+  K_table* table = tables_.session(Vey_tables::KindPositions)->table();
   int status = request(cache, table, modelsGeneration, [&](const std::vector<U_map*>& rows) {
     represented_.positionsByName.clear();
     for (U_map* row : rows) {
@@ -205,8 +206,8 @@ int Vey_show::representedEvents(const std::vector<Vey_representedEvent*>** out, 
   int positionsGeneration = 0;
   if (representedPositions(nullptr, &positionsGeneration) != Ok) return 1;
   auto& cache = represented_.events;
-  K_table* table = sessions_[Vey_tables::KindScript]->table();
-  U_map* parts = dataMap_->mapAtKey(S::partNumbers.get());
+  K_table* table = tables_.session(Vey_tables::KindScript)->table();
+  U_map* parts = tables_.dataMap()->mapAtKey(S::partNumbers.get());
   const bool perDevice = !app_->perUserSettingValue(S::interpretChainPricesAsPerShell.get()).isTruthy();
   U_array* group = nullptr;
   U_val editGroup(table->filterEditGroup(&group) == Ok ? group : nullptr);
@@ -291,49 +292,50 @@ int Vey_show::representedEvents(const std::vector<Vey_representedEvent*>** out, 
 
 int Vey_show::representedPlacedEquipment(const std::vector<Vey_representedPlacedEquipment*>** out, int* outGeneration) {
   auto& cache = represented_.placedEquipment;
-  U_map* parts = dataMap_->mapAtKey(S::partNumbers.get());
+  U_map* parts = tables_.dataMap()->mapAtKey(S::partNumbers.get());
   Vey_rackFunctions* racks = app_->rackFunctions();
-  int status = request(cache, sessions_[Vey_tables::KindLayout]->table(), 0, [&](const std::vector<U_map*>& rows) {
-    for (U_map* row : rows) {
-      auto r = std::make_unique<Vey_representedPlacedEquipment>();
-      r->row = U_val(row);
-      r->sid = intOr(row, S::sid.get(), -1);
-      r->selected = isSelected(row);
-      r->positionName = row->symbolAtKey(S::position.get());
-      r->rack = intOr(row, S::rack.get(), 0);
-      U_val partNumber = row->valAtKey(S::partNumber.get());
-      U_map* part = parts && partNumber.isDefined() ? parts->mapAtKey(partNumber) : nullptr;
-      if (part) {
-        r->size = doubleOr(part, S::size.get(), 0);
-        r->numTubes = intOr(part, S::numTubes.get(), 0);
-        r->effectDescription = part->symbolAtKey(S::vdl.get());
-      }
-      U_val tubes = row->valAtKey(S::tubeAddresses.get());
-      if (tubes.isArray()) r->tubeAddresses = tubes;
-      U_dvec3 angles;
-      if (Vey_functions::pointFromVal(&angles, row->valAtKey(S::rackAngle.get())) == Ok) {
-        r->rackAngles[0] = angles.x;
-        r->rackAngles[1] = angles.y;
-        r->rackAngles[2] = angles.z;
-      }
-      U_dvec3 ground = newPointFromVal(row->valAtKey(S::coordinates.get()));
-      r->groundX = ground.x;
-      r->groundZ = ground.z;
-      if (racks) {
-        racks->rackLayoutFromDescription(&r->layout, r->numTubes,
-                                         r->effectDescription ? r->effectDescription->name_ : u"", r->size);
-        racks->caliberClassColors(K_string::metersFromMicrons(r->size), &r->fillColor, &r->outlineColor,
-                                  &r->lightColor);
-      }
-      const double half = std::max(r->layout.width, r->layout.depth) * 0.5;
-      r->boundsX = r->groundX - half;
-      r->boundsZ = r->groundZ - half;
-      r->boundsExtent = 2 * half;
-      r->fillColor = Vey_showFunctions::scaleArgbRgb(r->fillColor, 0.9);
-      r->lightColor = Vey_showFunctions::scaleArgbRgb(r->lightColor, 0.9);
-      add(cache, std::move(r));
-    }
-  });
+  int status =
+      request(cache, tables_.session(Vey_tables::KindLayout)->table(), 0, [&](const std::vector<U_map*>& rows) {
+        for (U_map* row : rows) {
+          auto r = std::make_unique<Vey_representedPlacedEquipment>();
+          r->row = U_val(row);
+          r->sid = intOr(row, S::sid.get(), -1);
+          r->selected = isSelected(row);
+          r->positionName = row->symbolAtKey(S::position.get());
+          r->rack = intOr(row, S::rack.get(), 0);
+          U_val partNumber = row->valAtKey(S::partNumber.get());
+          U_map* part = parts && partNumber.isDefined() ? parts->mapAtKey(partNumber) : nullptr;
+          if (part) {
+            r->size = doubleOr(part, S::size.get(), 0);
+            r->numTubes = intOr(part, S::numTubes.get(), 0);
+            r->effectDescription = part->symbolAtKey(S::vdl.get());
+          }
+          U_val tubes = row->valAtKey(S::tubeAddresses.get());
+          if (tubes.isArray()) r->tubeAddresses = tubes;
+          U_dvec3 angles;
+          if (Vey_functions::pointFromVal(&angles, row->valAtKey(S::rackAngle.get())) == Ok) {
+            r->rackAngles[0] = angles.x;
+            r->rackAngles[1] = angles.y;
+            r->rackAngles[2] = angles.z;
+          }
+          U_dvec3 ground = newPointFromVal(row->valAtKey(S::coordinates.get()));
+          r->groundX = ground.x;
+          r->groundZ = ground.z;
+          if (racks) {
+            racks->rackLayoutFromDescription(&r->layout, r->numTubes,
+                                             r->effectDescription ? r->effectDescription->name_ : u"", r->size);
+            racks->caliberClassColors(K_string::metersFromMicrons(r->size), &r->fillColor, &r->outlineColor,
+                                      &r->lightColor);
+          }
+          const double half = std::max(r->layout.width, r->layout.depth) * 0.5;
+          r->boundsX = r->groundX - half;
+          r->boundsZ = r->groundZ - half;
+          r->boundsExtent = 2 * half;
+          r->fillColor = Vey_showFunctions::scaleArgbRgb(r->fillColor, 0.9);
+          r->lightColor = Vey_showFunctions::scaleArgbRgb(r->lightColor, 0.9);
+          add(cache, std::move(r));
+        }
+      });
   if (status != Ok) return 1;
   if (out) *out = &cache.list;
   if (outGeneration) *outGeneration = cache.generation;
@@ -342,7 +344,7 @@ int Vey_show::representedPlacedEquipment(const std::vector<Vey_representedPlaced
 
 int Vey_show::representedSongs(const std::vector<Vey_representedSong*>** out, int* outGeneration) {
   auto& cache = represented_.songs;
-  int status = request(cache, sessions_[Vey_tables::KindSongs]->table(), 0, [&](const std::vector<U_map*>& rows) {
+  int status = request(cache, tables_.session(Vey_tables::KindSongs)->table(), 0, [&](const std::vector<U_map*>& rows) {
     represented_.songsByRef.clear();
     for (U_map* row : rows) {
       auto r = std::make_unique<Vey_representedSong>();
@@ -373,7 +375,7 @@ int Vey_show::representedSongs(const std::vector<Vey_representedSong*>** out, in
 
 int Vey_show::representedCameraKeyFrames(const std::vector<Vey_representedCameraKeyFrame*>** out, int* outGeneration) {
   auto& cache = represented_.cameraKeyFrames;
-  K_table* table = sessions_[Vey_tables::KindCamera]->table();
+  K_table* table = tables_.session(Vey_tables::KindCamera)->table();
   int status = request(cache, table, 0, [&](const std::vector<U_map*>& rows) {
     for (U_map* row : rows) {
       if (row->symbolAtKey(S::type.get()) == S::preset.get()) continue;
@@ -436,47 +438,3 @@ Vey_representedModel* Vey_show::representedModelByRef(int modelRef) {
 }
 
 Vey_representedPosition* Vey_show::lookUpRepresentedPosition(int sid) { return represented_.positions.find(sid); }
-
-// ---- The camera path
-// ------------------------------------------------------------------------
-
-int Vey_show::setViewCamera(const U_dvec3& eye, const U_dvec3& target) {
-  Vey_cameraController* camera = designWindow_ ? designWindow_->cameraController() : nullptr;
-  if (!camera) return 1;
-  Vey_cameraController::AimParameters aim = Vey_cameraController::aimParametersFromEyeAndTarget(eye, target);
-  camera->setTarget(target);
-  camera->setDistance((eye - target).length());
-  camera->setHeading(aim.headingDegrees);
-  camera->setPitch(aim.pitchDegrees);
-  designWindow_->requestDesignViewRedraw();
-  return Ok;
-}
-
-int Vey_show::setViewCameraFromValues(const U_val& eye, const U_val& target) {
-  U_dvec3 e, t;
-  if (Vey_functions::pointFromVal(&e, eye) != Ok || Vey_functions::pointFromVal(&t, target) != Ok) return 1;
-  return setViewCamera(e, t);
-}
-
-int Vey_show::moveViewCameraToPlaybackTime() {
-  Vey_timelineApi* t = timeline();
-  if (!t) return 1;
-  U_dvec3 eye, lookAt;
-  if (cameraInterpolator()->evaluate(t->currentTimeMs(), &eye, &lookAt) != Ok) return 1;
-  return setViewCamera(eye, lookAt);
-}
-
-Vey_cameraInterpolator* Vey_show::cameraInterpolator() {
-  if (cameraInterpolator_) return cameraInterpolator_.get();
-  cameraInterpolator_ = std::make_unique<Vey_cameraInterpolator>();
-  const std::vector<Vey_representedCameraKeyFrame*>* keys = nullptr;
-  if (representedCameraKeyFrames(&keys, nullptr) == Ok) {
-    cameraInterpolator_->setKeyFrameCount(uint32_t(keys->size()));
-    for (uint32_t i = 0; i < keys->size(); ++i) {
-      const Vey_representedCameraKeyFrame* k = (*keys)[i];
-      cameraInterpolator_->setKeyFrame(i, k->keyFrameTime, k->cameraPoint, k->lookAtPoint, k->options);
-    }
-  }
-  cameraInterpolator_->ensureSamples();
-  return cameraInterpolator_.get();
-}

@@ -116,15 +116,15 @@ U_map* Vey_show::newScriptContext() {
 
   bind(S::consolidateScriptRows, S::consolidateScriptRows);
   bind(S::consolidateNonScriptRows, S::consolidateNonScriptRows);
-  set(S::scriptConsolidationParms_, U_val(sessions_[KindScript]->consolidationBox()));
-  set(S::partsConsolidationParms_, U_val(sessions_[KindParts]->consolidationBox()));
-  set(S::layoutConsolidationParms_, U_val(sessions_[KindLayout]->consolidationBox()));
-  set(S::positionsConsolidationParms_, U_val(sessions_[KindPositions]->consolidationBox()));
-  set(S::modelsConsolidationParms_, U_val(sessions_[KindModels]->consolidationBox()));
-  set(S::songsConsolidationParms_, U_val(sessions_[KindSongs]->consolidationBox()));
-  set(S::blueprintsConsolidationParms_, U_val(sessions_[KindBlueprints]->consolidationBox()));
-  set(S::cameraConsolidationParms_, U_val(sessions_[KindCamera]->consolidationBox()));
-  set(S::perShowSettingsConsolidationParms_, U_val(sessions_[KindPerShowSettings]->consolidationBox()));
+  set(S::scriptConsolidationParms_, U_val(tables_.session(KindScript)->consolidationBox()));
+  set(S::partsConsolidationParms_, U_val(tables_.session(KindParts)->consolidationBox()));
+  set(S::layoutConsolidationParms_, U_val(tables_.session(KindLayout)->consolidationBox()));
+  set(S::positionsConsolidationParms_, U_val(tables_.session(KindPositions)->consolidationBox()));
+  set(S::modelsConsolidationParms_, U_val(tables_.session(KindModels)->consolidationBox()));
+  set(S::songsConsolidationParms_, U_val(tables_.session(KindSongs)->consolidationBox()));
+  set(S::blueprintsConsolidationParms_, U_val(tables_.session(KindBlueprints)->consolidationBox()));
+  set(S::cameraConsolidationParms_, U_val(tables_.session(KindCamera)->consolidationBox()));
+  set(S::perShowSettingsConsolidationParms_, U_val(tables_.session(KindPerShowSettings)->consolidationBox()));
   set(S::scriptConsolidationActions_, consolidationActions(S::script.get()));
 
   set(S::positionGroupInfo_, U_val(positionGroupInfo_));
@@ -146,12 +146,12 @@ U_map* Vey_show::newScriptContext() {
   set(S::cameraConsolidationActions_, consolidationActions(S::camera.get()));
   set(S::perShowSettingsConsolidationActions_, consolidationActions(S::perShowSettings.get()));
 
-  set(S::scriptBasisRows_, U_val(triggeredActions_));
-  set(S::intrinsicPropertiesPartsMap_, U_val(keyIndexMaps_[KindParts]));
-  set(S::positionPropertiesMap_, U_val(keyIndexMaps_[KindPositions]));
+  set(S::scriptBasisRows_, U_val(tables_.triggeredActions()));
+  set(S::intrinsicPropertiesPartsMap_, U_val(tables_.keyIndexMap(KindParts)));
+  set(S::positionPropertiesMap_, U_val(tables_.keyIndexMap(KindPositions)));
   set(S::perUserSettings_, U_val(app_->perUserSettingsMap()));
-  set(S::quotaPartsMap_, U_val(keyIndexMaps_[KindParts]));
-  set(S::perShowSettingsMap_, U_val(keyIndexMaps_[KindPerShowSettings]));
+  set(S::quotaPartsMap_, U_val(tables_.keyIndexMap(KindParts)));
+  set(S::perShowSettingsMap_, U_val(tables_.keyIndexMap(KindPerShowSettings)));
   set(S::corvelApp_, U_val(app_->scriptObjectMap()));
 
   for (const U_symbolConstant* name : {&S::extendTriggeredActions, &S::consolidate, &S::extendRacks, &S::extendParts,
@@ -163,9 +163,10 @@ U_map* Vey_show::newScriptContext() {
     bind(*name, *name);
 
   // The time format chooses the time functions.
-  perShowSettings(nullptr, nullptr);
+  const Vey_perShowSettingsRecord* record = nullptr;
+  settings_.perShowSettings(&record, nullptr);
   const U_symbolConstant* formatEffectTime = &S::formatMsOptionalHHColonMMColonSSPeriodDDD;
-  switch (settings_.timeFormat) {
+  switch (record->timeFormat) {
     case K_string::TimeFormat30Fps:
       formatEffectTime = &S::formatMs30FpsOptionalHHColonMMColonSSSemicolonFFOptionalPlusRemainder;
       break;
@@ -189,7 +190,7 @@ U_map* Vey_show::newScriptContext() {
     if (f && U::isFunctionMap(f)) set(key, U_val(f));
     else bind(key, function);
   };
-  set(S::readEffectTime, timeReadFunction());
+  set(S::readEffectTime, settings_.timeReadFunction());
   bind(S::readEventTimeDefault, S::readEventTimeMsHHpMMpSSpFFF);
   bind(S::formatEffectTime, *formatEffectTime);
   overridable(S::formatShortDurationDefault, S::formatShortDuration, S::formatMsSf);
@@ -221,8 +222,8 @@ int Vey_show::refreshScriptContexts(bool partsOnly, bool refreshTables) {
   if (!partsOnly)
     for (int kind : {KindScript, KindLayout, KindPositions, KindModels, KindSongs, KindBlueprints, KindPerShowSettings,
                      KindCamera})
-      sessions_[kind]->setTableBindings(context);
-  sessions_[KindParts]->setTableBindings(context);
+      tables_.session(kind)->setTableBindings(context);
+  tables_.session(KindParts)->setTableBindings(context);
   // The parts table alone took the new context: the show keeps the one
   // the other tables hold.
   if (partsOnly) {
@@ -235,6 +236,6 @@ int Vey_show::refreshScriptContexts(bool partsOnly, bool refreshTables) {
   }
   if (refreshTables && !partsOnly)
     for (int kind : {KindScript, KindLayout, KindModels, KindCamera, KindPositions})
-      invalidateTable(kind, InvalidateTable);
+      tables_.invalidateTable(kind, InvalidateTable);
   return Ok;
 }

@@ -1,10 +1,11 @@
-// Vey_show: the show document, one object per open show. It owns its nine
-// edit sessions, whose row stores keep their rows in the show's one data map
-// (so the show has one undo history across its tables), its design window,
-// its terrain and the typed record of its per-show settings. It hears its
-// sessions' changes through K_callbackHandlerApi and keeps the other tables,
-// the views and the application's windows up to date, and it tracks two marks
-// per table: unsaved changes (the title's " *") and the idle backup.
+// Vey_show: the show document, one object per open show. It owns its tables
+// (the nine edit sessions, whose row stores keep their rows in the show's one
+// data map, so the show has one undo history across its tables, and the marks
+// of unsaved changes and of the idle backup: Vey_showTables), its per-show
+// settings (Vey_showSettings), its camera path (Vey_showCameraPath), its
+// design window and its terrain. It hears its sessions' changes through
+// K_callbackHandlerApi and keeps the other tables, the views and the
+// application's windows up to date.
 //
 // The application creates shows, makes one active and destroys them; it also
 // makes the show's sessions and design window (Vey_appApi's factories). Every
@@ -17,13 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "app/show/camera/vey_camera_interpolator.h"
+#include "app/show/camera/vey_show_camera_path.h"
 #include "app/show/overlay/vey_scene_overlay.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_parts_facet_filter.h"
 #include "app/show/vey_per_show_settings.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show_resources.h"
+#include "app/show/vey_show_settings.h"
+#include "app/show/vey_show_tables.h"
 #include "app/show/vey_table_templates.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_handle_dom_event_api.h"
@@ -88,10 +91,10 @@ class Vey_show : public K_callbackHandlerApi,
   // Made absolute through the platform; 1 (path kept) when that fails. The
   // same text again, or null on a pathless show, changes nothing.
   int setFilePath(const char16_t* path);
-  U_map* dataMap() const { return dataMap_; }
   U_map* scriptObjectMap() const { return scriptObjectMap_; }
-  Vey_editSessionApi* session(int kind) const;
   Vey_designWindow* designWindow() const { return designWindow_; }
+  // The design window's timeline; null without a design window.
+  Vey_timelineApi* timeline();
   const Vey_showCacheGenerations& cacheGenerations() const { return caches_; }
   U_symbol* defaultModelFilename() const { return defaultModelFilename_; }
   // The parts chooser reads and updates it.
@@ -100,108 +103,97 @@ class Vey_show : public K_callbackHandlerApi,
   // recomputed now (vey_parts_facet_filter.cpp).
   U_val partsFilterPhrase();
 
-  // ---- Change marks
+  // ---- Tables, settings and the camera path
   // ------------------------------------------------------------------
-  bool hasUnsavedChanges();
-  bool tablesChangedSinceMark();
-  void markSaved();
-  void markTablesUnchanged();
-  void markModified();
-  void clearTableChangeLists();
-  void refreshAllTables();
-  void unselectAllScriptRows();
-  void unselectAllModels();
-  void unselectAllSongs();
-  void clearHoverInTables();
-  void dropCameraInterpolator();
+  Vey_showTables& tables() { return tables_; }
+  const Vey_showTables& tables() const { return tables_; }
+  Vey_showSettings& settings() { return settings_; }
+  Vey_showCameraPath& cameraPath() { return cameraPath_; }
+  void dropCameraInterpolator() {
+    ++caches_.cameraInterpolator;
+    cameraPath_.dropInterpolator();
+  }
   double currentTimeSeconds();
 
-  // Ok and the index of the script row with the sid among the table's
-  // assembled rows, searched from where the last search ended, wrapping once;
-  // 1 (and the search restarts at 0) when no row has it.
-  int scriptRowIndexOfSid(int sid, uint32_t* outIndex);
-  // Rows the searches have looked at so far (a search resumes where the last
-  // one found its row, so consecutive sids cost about one row each).
-  uint64_t scriptRowSearchSteps() const { return scriptRowSearchSteps_; }
+  // The names the application, the views and the commands reach them by
+  // (see Vey_showTables, Vey_showSettings and Vey_showCameraPath).
+  U_map* dataMap() const { return tables_.dataMap(); }
+  Vey_editSessionApi* session(int kind) const { return tables_.session(kind); }
+  Vey_editSessionApi* editSessionOfTable(U_symbol* table) { return tables_.editSessionOfTable(table); }
+  U_map* partNumbersMap() const { return tables_.partNumbersMap(); }
+  U_map* blueprintNamed(U_symbol* name) const { return tables_.blueprintNamed(name); }
+  int scriptUndoStepCount() { return tables_.scriptUndoStepCount(); }
+  bool hasUnsavedChanges() { return tables_.hasUnsavedChanges(); }
+  bool tablesChangedSinceMark() { return tables_.tablesChangedSinceMark(); }
+  void markSaved() { tables_.markSaved(); }
+  void markTablesUnchanged() { tables_.markTablesUnchanged(); }
+  void markModified() { tables_.markModified(); }
+  void clearTableChangeLists() { tables_.clearTableChangeLists(); }
+  void refreshAllTables() { tables_.refreshAllTables(); }
+  void unselectAllScriptRows() { tables_.unselectAllScriptRows(); }
+  void unselectAllModels() { tables_.unselectAllModels(); }
+  void unselectAllSongs() { tables_.unselectAllSongs(); }
+  int scriptRowIndexOfSid(int sid, uint32_t* outIndex) { return tables_.scriptRowIndexOfSid(sid, outIndex); }
+  uint64_t scriptRowSearchSteps() const { return tables_.scriptRowSearchSteps(); }
+  int showTablesCsv(U_val* out, bool includeSongs, bool includeModels, int* outChangedCells) {
+    return tables_.showTablesCsv(out, includeSongs, includeModels, outChangedCells);
+  }
+  int loadShowTablesCsv(U_array* rows) { return tables_.loadShowTablesCsv(rows); }
+  int writeBackupTablesIfChanged() { return tables_.writeBackupTablesIfChanged(); }
 
-  // ---- Show tables text (vey_show_tables_text.cpp)
-  // ------------------------------- The table of texts of all the tables (songs
-  // and models when asked): per table a marker-led header row and its rows,
-  // every row padded to the widest header. *outChangedCells (may be null)
-  // counts the cells the text could not hold as they were (tab, line end, edge
-  // blanks); each is logged. 1 when a table cannot be copied.
-  int showTablesCsv(U_val* out, bool includeSongs, bool includeModels, int* outChangedCells);
-  // Loads the tables of a split table of texts (rows as read from the show
-  // file) into the sessions, then unselects every row and resets the marks
-  // and the undo history. Unknown rows and columns are dropped.
-  int loadShowTablesCsv(U_array* rows);
-  // The idle backup: when a table changed since the backup mark, the tables
-  // text (songs and models included) beside the show file as "_bkp~.txt",
-  // CR LF line ends, written safely. 0 done or nothing to do; 1 failed (the
-  // mark stays, so the next idle check tries again).
-  int writeBackupTablesIfChanged();
-
-  // ---- Per-show settings (vey_show_settings.cpp)
-  // ---------------------------------- The record, rebuilt when the table's
-  // change count moved; valid until the next call. Always Ok.
-  int perShowSettings(const Vey_perShowSettingsRecord** outRecord, int* outChangeCount);
-  uint32_t durationMs();
-  double timelineSnapToFps();
-  bool drawOriginMan();
-  bool positionsMoveVertically();
-  bool positionsMoveStickingToModels();
-  bool timeFormatUsesFrames();
-  // ms in the show's time format into the buffer (mode 1 adds a non-zero
-  // plus-remainder to frame codes); 1, writing nothing, without a buffer.
-  int formatTimeInShowFormat(char16_t* buffer, size_t capacity, int32_t ms, int mode);
-  // New text (count 1).
-  U_array* newTimeTextInShowFormat(int32_t ms, int mode);
-  // A new function map (vey_show_time_read.cpp): the script function that
-  // reads time text in the show's format (readMsHHpMMpSSpFFF, or the SMPTE
-  // reader of the frame rate); its config is the reader's name.
-  U_val timeReadFunction();
-  // Reads a time text in the show's format by applying timeReadFunction on a
-  // short-lived evaluator: Ok and ms (a real result truncated), else 1.
-  int readTimeInShowFormat(const char16_t* text, int32_t* outMs);
-  // New text (count 1): the text without a "＋00" remainder when the time
-  // format counts frames at exactly the snap rate; else a copy.
-  U_array* newTimeTextWithoutZeroRemainder(const char16_t* text);
-
-  static void perShowSettingValueOrUndefined(U_val* out, U_map* settingsMap, U_symbol* name);
+  int perShowSettings(const Vey_perShowSettingsRecord** outRecord, int* outChangeCount) {
+    return settings_.perShowSettings(outRecord, outChangeCount);
+  }
+  uint32_t durationMs() { return settings_.durationMs(); }
+  double timelineSnapToFps() { return settings_.timelineSnapToFps(); }
+  bool drawOriginMan() { return settings_.drawOriginMan(); }
+  bool positionsMoveVertically() { return settings_.positionsMoveVertically(); }
+  bool positionsMoveStickingToModels() { return settings_.positionsMoveStickingToModels(); }
+  bool timeFormatUsesFrames() { return settings_.timeFormatUsesFrames(); }
+  int formatTimeInShowFormat(char16_t* buffer, size_t capacity, int32_t ms, int mode) {
+    return settings_.formatTimeInShowFormat(buffer, capacity, ms, mode);
+  }
+  U_array* newTimeTextInShowFormat(int32_t ms, int mode) { return settings_.newTimeTextInShowFormat(ms, mode); }
+  U_val timeReadFunction() { return settings_.timeReadFunction(); }
+  int readTimeInShowFormat(const char16_t* text, int32_t* outMs) { return settings_.readTimeInShowFormat(text, outMs); }
+  U_array* newTimeTextWithoutZeroRemainder(const char16_t* text) {
+    return settings_.newTimeTextWithoutZeroRemainder(text);
+  }
   // Also the renderer's face (Vey_showSettingsApi): its uniform binder reads
   // shader tunables a show sets for itself.
-  void settingValueOf(U_val* out, U_symbol* name) override;
-  // Ok and the row's settingValue (undefined when it has none); 1 without a
-  // row of that name, *out untouched.
-  int perShowSettingValue(U_symbol* name, U_val* out);
-  bool perShowSettingFlag(U_symbol* name);
-  bool positionsLockedInPlace();
-  bool songsLockedInPlace();
-  bool songsDragAlongEventsWhenMoved();
-  bool hideTrajectoryDots();
-  int32_t angleFormat();
-  // The angle converted with the show's angle-format code.
-  double angleInShowFormat(double angle);
-  // A new map of the view's and render jobs' settings (see the .cpp).
-  U_val renderSettings(bool playing);
+  void settingValueOf(U_val* out, U_symbol* name) override { settings_.settingValueOf(out, name); }
+  int perShowSettingValue(U_symbol* name, U_val* out) { return settings_.perShowSettingValue(name, out); }
+  bool perShowSettingFlag(U_symbol* name) { return settings_.perShowSettingFlag(name); }
+  bool positionsLockedInPlace() { return settings_.positionsLockedInPlace(); }
+  bool songsLockedInPlace() { return settings_.songsLockedInPlace(); }
+  bool songsDragAlongEventsWhenMoved() { return settings_.songsDragAlongEventsWhenMoved(); }
+  bool hideTrajectoryDots() { return settings_.hideTrajectoryDots(); }
+  int32_t angleFormat() { return settings_.angleFormat(); }
+  double angleInShowFormat(double angle) { return settings_.angleInShowFormat(angle); }
+  U_val renderSettings(bool playing) { return settings_.renderSettings(playing); }
+  int setPerShowSetting(U_symbol* name, const U_val& value) { return settings_.setPerShowSetting(name, value); }
+  int addPerShowSetting() { return settings_.addPerShowSetting(); }
+  int applyDurationToTimeline() { return settings_.applyDurationToTimeline(); }
+  void resetCustomModuleRailAddressTemplate(U_val* out) { settings_.resetCustomModuleRailAddressTemplate(out); }
+  void resetCustomModuleTimeUnit(U_val* out) { settings_.resetCustomModuleTimeUnit(out); }
+  int writeInitialPerShowSettings(bool keepExisting, int32_t durationMs) {
+    return settings_.writeInitialPerShowSettings(keepExisting, durationMs);
+  }
+  static U_array* initialPerShowSettingPairs() { return Vey_showSettings::initialPerShowSettingPairs(); }
 
-  int setPerShowSetting(U_symbol* name, const U_val& value);
-  // Inserts one new row named "<translated Name> (n)", n the first number
-  // from 1 no row's name uses; the session's status.
-  int addPerShowSetting();
-  // Passes durationMs to the timeline; 1 when the row is missing or holds no
-  // number.
-  int applyDurationToTimeline();
-  // ok, or error without a customModuleControllerType (or template).
-  void resetCustomModuleRailAddressTemplate(U_val* out);
-  void resetCustomModuleTimeUnit(U_val* out);
-  // The initial settings (durationMs the caller's, 120000 for -1), then the
-  // per-machine copies. keepExisting writes only the rows the show lacks
-  // (the copies always).
-  int writeInitialPerShowSettings(bool keepExisting, int32_t durationMs);
-  // The defaults a new show starts with, as [name value] pairs in their
-  // order, durationMs first (shared: copy a value before storing it).
-  static U_array* initialPerShowSettingPairs();
+  Vey_cameraInterpolator* cameraInterpolator() { return cameraPath_.cameraInterpolator(); }
+  int setViewCamera(const U_dvec3& eye, const U_dvec3& target) { return cameraPath_.setViewCamera(eye, target); }
+  int setViewCameraFromValues(const U_val& eye, const U_val& target) {
+    return cameraPath_.setViewCameraFromValues(eye, target);
+  }
+  int moveViewCameraToPlaybackTime() { return cameraPath_.moveViewCameraToPlaybackTime(); }
+  int addCameraKeyFramesOrPresets(int count, U_symbol* kind, U_symbol* name) {
+    return cameraPath_.addCameraKeyFramesOrPresets(count, kind, name);
+  }
+  U_symbol* newCameraPresetName() { return cameraPath_.newCameraPresetName(); }
+  static U_symbol* presetOrKeyFrame(U_symbol* kind) { return Vey_showCameraPath::presetOrKeyFrame(kind); }
+  int removeCameraKeyFrame() { return cameraPath_.removeCameraKeyFrame(); }
+  int removeCameraPreset() { return cameraPath_.removeCameraPreset(); }
 
   // ---- Represented rows (vey_represented_rows.cpp)
   // ------------------------------- Each brings its cache up to date (events
@@ -232,16 +224,6 @@ class Vey_show : public K_callbackHandlerApi,
   class ModelsView;
   class PlacedEquipmentView;
   class SongsView;
-  // The camera path of the camera table, built on first use and kept until
-  // the camera table changes (dropCameraInterpolator).
-  Vey_cameraInterpolator* cameraInterpolator();
-  // The design view looks from the eye at the target, and redraws.
-  int setViewCamera(const U_dvec3& eye, const U_dvec3& target);
-  // The same from two arrays of three numbers; 1 (nothing moved) otherwise.
-  int setViewCameraFromValues(const U_val& eye, const U_val& target);
-  // The design view takes the camera path's eye and look-at at the
-  // timeline's current time; 1 when the path has none.
-  int moveViewCameraToPlaybackTime();
 
   // ---- Models (vey_show_resources.cpp)
   // --------------------------------------------------- Loads the model of
@@ -361,10 +343,8 @@ class Vey_show : public K_callbackHandlerApi,
   U_map* moduleTypeToIsHex() const { return moduleTypeToIsHex_; }
 
   // ---- Part rows (vey_part_rows.cpp)
-  // ---------------------------------------------------------- The show's
-  // partNumbers map (part number to parts row; not a copy).
-  U_map* partNumbersMap() const;
-  // Ok and the parts row of the row's partNumber; 1 without one.
+  // ---------------------------------------------------------- Ok and the parts row of the row's partNumber; 1 without
+  // one.
   int partRowOfRow(U_map* row, U_map** out);
   // Fills the fields the parts row lacks from what its description (or vdl)
   // says: 0 when filled, 1 when nothing could be suggested (a rack, a blank
@@ -413,11 +393,7 @@ class Vey_show : public K_callbackHandlerApi,
   static bool isPartType(U_symbol* type);
 
   // ---- Blueprints (vey_default_blueprints.cpp)
-  // ---------------------------------------- The blueprints map (blueprint
-  // name to row; not a copy) and its row of the name, or null.
-  U_map* blueprintsMap() const;
-  U_map* blueprintNamed(U_symbol* name) const;
-  // Adds the built-in blueprints as one addition and leaves none of the
+  // ---------------------------------------- Adds the built-in blueprints as one addition and leaves none of the
   // blueprints rows selected; the addition's status.
   int addInitialBlueprints();
   // Configures the script table by the defaultScriptBlueprint setting (else
@@ -492,12 +468,9 @@ class Vey_show : public K_callbackHandlerApi,
   U_val rackClustersOfRows(U_array* rows);
 
   // ---- Print forms (vey_print_forms.cpp)
-  // ------------------------------------------------------- The session of
-  // the table (script ... parts); null for any other symbol.
-  Vey_editSessionApi* editSessionOfTable(U_symbol* table);
-  // New arrays of the rows of the report, label and diagram forms of the
-  // table (null: script), started from the named blueprint (may be null)
-  // or the defaults; undefined for a symbol that names no table.
+  // ------------------------------------------------------- New arrays of the rows of the report, label and diagram
+  // forms of the table (null: script), started from the named blueprint (may be null) or the defaults; undefined for a
+  // symbol that names no table.
   U_val reportFormFields(const char16_t* name, U_symbol* table);
   U_val labelFormFields(const char16_t* name, U_symbol* table);
   U_val diagramFormFields(const char16_t* name, U_symbol* table);
@@ -596,16 +569,7 @@ class Vey_show : public K_callbackHandlerApi,
   // 2: the selected script rows; 3: the shown script rows (consolidated ones
   // expanded) at selected positions; 4: all script rows; else undefined.
   U_val scriptRowsForRacks(int kind);
-  int scriptUndoStepCount();
   int addBlueprints(int count);
-  // kind preset makes presets (keyFrameTime 0), anything else key frames
-  // at the timeline's time; name may be null.
-  int addCameraKeyFramesOrPresets(int count, U_symbol* kind, U_symbol* name);
-  // "<Preset> 01", the first number no camera row's name uses.
-  U_symbol* newCameraPresetName();
-  static U_symbol* presetOrKeyFrame(U_symbol* kind);
-  int removeCameraKeyFrame();
-  int removeCameraPreset();
   // The use stamp of a part number (higher: used later); 0 when unused.
   int partUseStamp(U_symbol* partNumber) const {
     auto it = partUseStamps_.find(partNumber);
@@ -615,11 +579,10 @@ class Vey_show : public K_callbackHandlerApi,
  private:
   void releaseAll();
   void freeAudioResources();
-  void createSessions(uint8_t byteArgument, int partsSource);
   void loadDefaultModel();
   void handleEditSessionChange(int kind, const U_val& argument);
   void handleScriptChange();
-  void invalidateTable(int kind, int level);
+  void invalidateTable(int kind, int level) { tables_.invalidateTable(kind, level); }
   void markEventsStale() {
     ++caches_.events;
     represented_.events.markStale();
@@ -629,7 +592,6 @@ class Vey_show : public K_callbackHandlerApi,
     represented_.positions.markStale();
   }
   void clearPositionLabels() { ++caches_.positionLabels; }
-  Vey_timelineApi* timeline();
 
   static inline int instanceCounter_ = 0;
 
@@ -637,13 +599,9 @@ class Vey_show : public K_callbackHandlerApi,
   K_platformApi* platform_;
   int instanceNumber_;
   U_array* filePath_ = nullptr;
-  U_map* dataMap_ = nullptr;
-  // The key-index maps by kind (null for script and camera), and the
-  // script rows: references the show keeps beside the data map's own.
-  U_map* keyIndexMaps_[Vey_tables::kNumKinds + 1] = {};
-  U_array* triggeredActions_ = nullptr;
-  // Index by kind; 0 unused.
-  Vey_editSessionApi* sessions_[Vey_tables::kNumKinds + 1] = {};
+  Vey_showTables tables_;
+  Vey_showSettings settings_;
+  Vey_showCameraPath cameraPath_;
   Vey_designWindow* designWindow_ = nullptr;
   TerrainMesh* terrain_ = nullptr;
   std::unique_ptr<Vey_sceneOverlay> sceneOverlay_;
@@ -653,17 +611,11 @@ class Vey_show : public K_callbackHandlerApi,
   // Last seen data counts and (data and selection) change counts by kind.
   int seenDataCounts_[Vey_tables::kNumKinds + 1] = {};
   int seenChangeCounts_[Vey_tables::kNumKinds + 1] = {};
-  bool unsavedShown_ = false;
   Vey_showCacheGenerations caches_;
-  Vey_perShowSettingsRecord settings_;
   U_val fillDownConstraints_;
-  int settingsChangeCount_ = -1;
   Vey_partsFacetFilter partsFacetFilter_;
-  uint32_t scriptRowResumeIndex_ = 0;
-  uint64_t scriptRowSearchSteps_ = 0;
   bool constructed_ = false;
   Vey_representedRows represented_;
-  std::unique_ptr<Vey_cameraInterpolator> cameraInterpolator_;
   // Loaded media and the names the tables use for them.
   std::vector<std::shared_ptr<Vey_loadedModelResource>> modelList_;
   std::map<U_symbol*, std::shared_ptr<Vey_loadedModelResource>> modelMap_;

@@ -129,19 +129,19 @@ int Vey_lineRackPlacer::placeRack(double* outX, U_symbol* partNumber) {
 
 const char16_t* Vey_showAddressingApi::customModuleRailAddressTemplate() {
   customTemplate_ = U_val();
-  if (show_) show_->perShowSettingValue(S::customModuleRailAddressTemplate.get(), &customTemplate_);
+  if (show_) show_->settings().perShowSettingValue(S::customModuleRailAddressTemplate.get(), &customTemplate_);
   if (customTemplate_.isSymbol()) return customTemplate_.getSymbolZ()->name_;
   return customTemplate_.stringOrArrayStringBuffer();
 }
 
 U_symbol* Vey_showAddressingApi::defaultModuleType() {
   U_val value;
-  if (show_) show_->perShowSettingValue(S::defaultModuleType.get(), &value);
+  if (show_) show_->settings().perShowSettingValue(S::defaultModuleType.get(), &value);
   return value.isSymbol() ? value.getSymbolZ() : nullptr;
 }
 
 U_array* Vey_showAddressingApi::blueprintRows() {
-  Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindBlueprints) : nullptr;
+  Vey_editSessionApi* session = show_ ? show_->tables().session(Vey_tables::KindBlueprints) : nullptr;
   return session && session->rowStore() ? session->rowStore()->rows() : nullptr;
 }
 

@@ -72,7 +72,7 @@ void mergeStepsSince(K_rowStoreApi* store, int before) {
 int Vey_show::restrictPositionSelectionToRepresented() {
   const std::vector<Vey_representedPosition*>* positions = nullptr;
   if (representedPositions(&positions, nullptr) != Ok || !positions || positions->empty()) return 1;
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindPositions);
   K_tableChangeScope scope(session->table());
   U_array* selected = session->rowStore()->newSelectedRows();
   for (uint32_t i = 0; i < selected->length(); ++i) {
@@ -98,7 +98,7 @@ int Vey_show::selectFirstPositionByName() {
       firstName = name;
     }
   }
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindPositions);
   K_tableChangeScope scope(session->table());
   session->rowStore()->setSidSelected(first->sid, true);
   return Ok;
@@ -110,16 +110,16 @@ int Vey_show::selectFirstPositionByName() {
 int Vey_show::addEvents(int eventsPerPosition, U_map* partRow, int32_t time, bool noPositions, bool keepPlaceholders,
                         int positionSid) {
   using namespace Vey_tables;
-  Vey_editSessionApi* script = sessions_[KindScript];
+  Vey_editSessionApi* script = tables_.session(KindScript);
   K_rowStoreApi* scriptStore = script->rowStore();
   if (!noPositions && positionSid == -1 && !keepPlaceholders) restrictPositionSelectionToRepresented();
 
   int firstNewSid = 1;
-  dataMap_->intAtKeyPermissive(S::nextSid.get(), &firstNewSid);
+  tables_.dataMap()->intAtKeyPermissive(S::nextSid.get(), &firstNewSid);
   int stepsBefore = scriptStore->numUndoSteps();
   U_symbol* partNumber = partRow ? partRow->symbolAtKey(S::partNumber.get()) : nullptr;
   if (partNumber) {
-    sessions_[KindParts]->addPart(partRow, true, true);
+    tables_.session(KindParts)->addPart(partRow, true, true);
     partUseStamps_[partNumber] = ++lastPartUseStamp_;
   }
   if (time == -1) time = timeline() ? timeline()->currentTimeMs() : 0;
@@ -127,10 +127,10 @@ int Vey_show::addEvents(int eventsPerPosition, U_map* partRow, int32_t time, boo
   // The positions: the selection, or the one of the sid.
   U_val positions = U_val::newArray();
   if (!noPositions) {
-    U_array* selected = sessions_[KindPositions]->rowStore()->newSelectedRows();
+    U_array* selected = tables_.session(KindPositions)->rowStore()->newSelectedRows();
     positions = U_val(false, selected);
     if (positionSid != -1) {
-      U_array* all = sessions_[KindPositions]->rowStore()->rows();
+      U_array* all = tables_.session(KindPositions)->rowStore()->rows();
       for (uint32_t i = 0; all && i < all->length(); ++i) {
         int sid = 0;
         U_map* row = all->mapAtIndexZ(i);
@@ -165,7 +165,7 @@ int Vey_show::addEvents(int eventsPerPosition, U_map* partRow, int32_t time, boo
 
   // What the part gives every event.
   U_map* part = nullptr;
-  if (partNumber && partNumbersMap()) part = partNumbersMap()->mapAtKey(partNumber);
+  if (partNumber && tables_.partNumbersMap()) part = tables_.partNumbersMap()->mapAtKey(partNumber);
   double sizeMeters = kDefaultSizeMeters;
   double typedSize = 0;
   if (part && part->doubleAtKeyPermissive(S::size.get(), &typedSize) == Ok && typedSize > 0)
@@ -270,7 +270,7 @@ int Vey_show::addEvents(int eventsPerPosition, U_map* partRow, int32_t time, boo
 // -----------------------------------------------------------
 
 int Vey_show::addPositions(int count, const U_dvec3* point) {
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindPositions);
   int digits = count < 100 ? 2 : count < 1000 ? 3 : 4;
   Vey_cameraController* camera = designWindow_ ? designWindow_->cameraController() : nullptr;
   bool close = camera && camera->distance() < 50;
@@ -320,7 +320,7 @@ int Vey_show::addModelInstance(const char16_t* modelPath, U_symbol* fileName) {
   double height = 0;
   double normal[3] = {0, 1, 0};
   if (terrain_ && terrain_->heightAt(&height, normal, at.x, at.z) == Ok) at.y = height < -0.5 ? -0.5 : height;
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindModels];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindModels);
   U_val row = session->newRow();
   if (!row.isMap()) row = U_val::newMap();
   row.getMapZ()->setAtKey(S::modelName.get(), U_val(reference));
@@ -341,7 +341,7 @@ int Vey_show::addSongInstance(const char16_t* songPath, U_symbol* fileName) {
   assetFileNames_[reference] = fileName;
   Vey_loadedAudioResource* audio = fileName ? audioResourceByName(fileName->name_) : nullptr;
   int32_t length = audio ? audio->durationMs : 0;
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindSongs];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindSongs);
   int stepsBefore = session->rowStore()->numUndoSteps();
   U_val row = session->newRow();
   if (!row.isMap()) row = U_val::newMap();
@@ -352,9 +352,10 @@ int Vey_show::addSongInstance(const char16_t* songPath, U_symbol* fileName) {
   setSongArchivalName(reference, fileName);
   U_val rows = U_val::newArray({row});
   int status = session->addRowsReplacingSelection(rows.getArrayZ());
-  if (durationMs() < uint32_t(length > 0 ? length : 0)) setPerShowSetting(S::durationMs.get(), U_val(int(length)));
+  if (settings_.durationMs() < uint32_t(length > 0 ? length : 0))
+    settings_.setPerShowSetting(S::durationMs.get(), U_val(int(length)));
   mergeStepsSince(session->rowStore(), stepsBefore);
-  unselectAllSongs();
+  tables_.unselectAllSongs();
   return status;
 }
 
@@ -365,23 +366,23 @@ int Vey_show::addRacks(int count, U_map* partRow, bool atSelectedPosition) {
   using namespace Vey_tables;
   U_symbol* position = nullptr;
   if (atSelectedPosition) {
-    U_array* selected = sessions_[KindPositions]->rowStore()->newSelectedRows();
+    U_array* selected = tables_.session(KindPositions)->rowStore()->newSelectedRows();
     bool one = selected->length() == 1;
     if (one) position = selected->mapAtIndexZ(0)->symbolAtKey(S::position.get());
     U_array::release(selected);
     if (!one) return 1;
   }
-  Vey_editSessionApi* layout = sessions_[KindLayout];
+  Vey_editSessionApi* layout = tables_.session(KindLayout);
   int stepsBefore = layout->rowStore()->numUndoSteps();
   U_symbol* partNumber = partRow ? partRow->symbolAtKey(S::partNumber.get()) : nullptr;
   U_val rackType;
   if (partNumber) {
-    sessions_[KindParts]->addPart(partRow, true, false);
-    U_map* part = partNumbersMap() ? partNumbersMap()->mapAtKey(partNumber) : nullptr;
+    tables_.session(KindParts)->addPart(partRow, true, false);
+    U_map* part = tables_.partNumbersMap() ? tables_.partNumbersMap()->mapAtKey(partNumber) : nullptr;
     rackType = part ? part->valAtKey(S::rackType.get()) : partRow->valAtKey(S::rackType.get());
   }
   Vey_rackPlacer* placer = app_->rackPlacer();
-  if (placer) placer->prepare(position, layout->rowStore()->rows(), partNumbersMap());
+  if (placer) placer->prepare(position, layout->rowStore()->rows(), tables_.partNumbersMap());
   U_val rows = U_val::newArray();
   for (int i = 0; i < count; ++i) {
     U_val row = layout->newRow();
@@ -404,7 +405,7 @@ int Vey_show::addRacks(int count, U_map* partRow, bool atSelectedPosition) {
 
 int Vey_show::addRacksFromRows(U_array* rows, U_map* partsMap) {
   using namespace Vey_tables;
-  Vey_editSessionApi* layout = sessions_[KindLayout];
+  Vey_editSessionApi* layout = tables_.session(KindLayout);
   int stepsBefore = layout->rowStore()->numUndoSteps();
   U_val added = U_val::newMap();
   U_val layoutRows = U_val::newArray();
@@ -415,7 +416,7 @@ int Vey_show::addRacksFromRows(U_array* rows, U_map* partsMap) {
     if (!part) continue;
     if (!added.getMapZ()->containsKey(number)) {
       added.getMapZ()->setAtKey(number, U_val(true));
-      sessions_[KindParts]->addPart(part, true, false);
+      tables_.session(KindParts)->addPart(part, true, false);
     }
     U_val layoutRow = layout->newRow();
     if (!layoutRow.isMap()) layoutRow = U_val::newMap();
@@ -431,18 +432,18 @@ int Vey_show::addRacksFromRows(U_array* rows, U_map* partsMap) {
 
 U_val Vey_show::scriptRowsForRacks(int kind) {
   using namespace Vey_tables;
-  K_rowStoreApi* store = sessions_[KindScript]->rowStore();
+  K_rowStoreApi* store = tables_.session(KindScript)->rowStore();
   if (kind == 2) return U_val(false, store->newSelectedRows());
   if (kind == 4) return U_val(false, store->rows() ? store->rows()->newClone() : new U_array);
   if (kind != 3) return U_val();
   U_val chosen = U_val::newMap();
-  U_array* selected = sessions_[KindPositions]->rowStore()->newSelectedRows();
+  U_array* selected = tables_.session(KindPositions)->rowStore()->newSelectedRows();
   for (uint32_t i = 0; i < selected->length(); ++i)
     if (U_symbol* p = selected->mapAtIndexZ(i)->symbolAtKey(S::position.get()))
       chosen.getMapZ()->setAtKey(p, U_val(true));
   U_array::release(selected);
   U_val out = U_val::newArray();
-  U_array* shown = sessions_[KindScript]->table()->assembledRows();
+  U_array* shown = tables_.session(KindScript)->table()->assembledRows();
   auto take = [&](U_map* row) {
     U_symbol* p = row ? row->symbolAtKey(S::position.get()) : nullptr;
     if (p && chosen.getMapZ()->containsKey(p)) out.getArrayZ()->pushMap(row);
@@ -459,65 +460,12 @@ U_val Vey_show::scriptRowsForRacks(int kind) {
   return out;
 }
 
-int Vey_show::scriptUndoStepCount() { return sessions_[Vey_tables::KindScript]->rowStore()->numUndoSteps(); }
-
-// ---- Blueprints and camera
+// ---- Blueprints
 // ---------------------------------------------------------------
 
 int Vey_show::addBlueprints(int count) {
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindBlueprints];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindBlueprints);
   U_val rows = U_val::newArray();
   for (int i = 0; i < count; ++i) rows.getArrayZ()->push(session->newRow());
   return session->addRowsReplacingSelection(rows.getArrayZ());
 }
-
-U_symbol* Vey_show::presetOrKeyFrame(U_symbol* kind) {
-  return kind == S::preset.get() ? S::preset.get() : S::key_frame.get();
-}
-
-int Vey_show::addCameraKeyFramesOrPresets(int count, U_symbol* kind, U_symbol* name) {
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindCamera];
-  U_symbol* type = presetOrKeyFrame(kind);
-  bool preset = type == S::preset.get();
-  Vey_cameraController* camera = designWindow_ ? designWindow_->cameraController() : nullptr;
-  U_val rows = U_val::newArray();
-  for (int i = 0; i < count; ++i) {
-    U_val row = session->newRow();
-    if (!row.isMap()) row = U_val::newMap();
-    U_map* r = row.getMapZ();
-    r->setAtKey(S::type.get(), U_val(type));
-    if (name) r->setAtKey(S::name.get(), U_val(name));
-    r->setAtKey(S::keyFrameTime.get(), U_val(preset ? 0 : (timeline() ? timeline()->currentTimeMs() : 0)));
-    if (camera) {
-      r->setAtKey(S::cameraCoordinates.get(), pointValue(camera->eyePosition()));
-      r->setAtKey(S::lookAtCoordinates.get(), pointValue(camera->target()));
-    }
-    rows.getArrayZ()->push(row);
-  }
-  int status = session->addRowsReplacingSelection(rows.getArrayZ());
-  if (preset && name && designWindow_) {
-    designWindow_->refreshCameraPresets();
-    designWindow_->selectCameraPreset(name);
-  }
-  return status;
-}
-
-U_symbol* Vey_show::newCameraPresetName() {
-  U_array* word = app_->newLocalized(u"||Preset");
-  U_array* rows = sessions_[Vey_tables::KindCamera]->rowStore()->rows();
-  U_symbol* name = nullptr;
-  for (int n = 1;; ++n) {
-    U_array* text = U::format(u"~p ~00d", word->stringBuffer(), n);
-    name = U::internSymbol(text->stringBuffer());
-    U_array::release(text);
-    bool taken = false;
-    for (uint32_t i = 0; rows && i < rows->length() && !taken; ++i)
-      taken = rows->mapAtIndexZ(i) && rows->mapAtIndexZ(i)->symbolAtKey(S::name.get()) == name;
-    if (!taken) break;
-  }
-  U_array::release(word);
-  return name;
-}
-
-int Vey_show::removeCameraKeyFrame() { return designWindow_ ? designWindow_->removeCameraKeyFrame() : 1; }
-int Vey_show::removeCameraPreset() { return designWindow_ ? designWindow_->removeCameraPreset() : 1; }

@@ -28,20 +28,14 @@ int Vey_show::handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_
 
   // The title's " *" comes with the first unsaved change and goes again
   // when undo or redo bring the tables back to the saved point.
-  if (hasUnsavedChanges() != unsavedShown_) {
-    unsavedShown_ = !unsavedShown_;
-    app_->invalidateWindows();
-    app_->invalidateMenus();
-  }
-  if (tablesChangedSinceMark()) app_->armBackgroundTaskTimer();
+  tables_.refreshUnsavedMark();
+  if (tables_.tablesChangedSinceMark()) app_->armBackgroundTaskTimer();
   return Ok;
 }
 
-void Vey_show::invalidateTable(int kind, int level) { sessions_[kind]->table()->invalidate(level, false, false); }
-
 void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
   using namespace Vey_tables;
-  Vey_editSessionApi* s = sessions_[kind];
+  Vey_editSessionApi* s = tables_.session(kind);
   int data = s->dataChangeCount();
   int change = s->changeCount();
   bool dataMoved = data != seenDataCounts_[kind];
@@ -53,7 +47,7 @@ void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
     case KindLayout:
       if (dataMoved) {
         seenDataCounts_[kind] = data;
-        invalidateTable(KindScript, InvalidateRows);
+        tables_.invalidateTable(KindScript, InvalidateRows);
       }
       break;
     case KindPositions:
@@ -64,7 +58,7 @@ void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
         if (designWindow_) designWindow_->requestDesignViewRedraw();
       }
       if (dataMoved) {
-        invalidateTable(KindScript, InvalidateRowsDeep);
+        tables_.invalidateTable(KindScript, InvalidateRowsDeep);
         seenDataCounts_[kind] = data;
         clearPositionLabels();
         if (Vey_timelineApi* t = timeline()) t->requestRedraw();
@@ -96,14 +90,14 @@ void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
       if (changeMoved) seenChangeCounts_[kind] = change;
       if (dataMoved) {
         seenDataCounts_[kind] = data;
-        clearHoverInTables();
+        tables_.clearHoverInTables();
         app_->invalidateMenus();
       }
       break;
     case KindPerShowSettings:
       if (dataMoved) {
         seenDataCounts_[kind] = data;
-        invalidateTable(KindScript, InvalidateRows);
+        tables_.invalidateTable(KindScript, InvalidateRows);
         if (Vey_timelineApi* t = timeline()) t->requestRedraw();
         if (designWindow_) designWindow_->requestDesignViewRedraw();
       }
@@ -122,8 +116,8 @@ void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
       if (dataMoved) {
         seenDataCounts_[kind] = data;
         markEventsStale();
-        invalidateTable(KindScript, InvalidateRows);
-        invalidateTable(KindLayout, InvalidateRows);
+        tables_.invalidateTable(KindScript, InvalidateRows);
+        tables_.invalidateTable(KindLayout, InvalidateRows);
         if (designWindow_) designWindow_->invalidate();
         app_->invalidateAuxPartsExtendedRows(2);
       }
@@ -142,41 +136,41 @@ void Vey_show::handleScriptChange() {
   bool dataMoved[kNumKinds + 1] = {};
   bool changeMoved[kNumKinds + 1] = {};
   for (int kind = 1; kind <= kNumKinds; ++kind) {
-    data[kind] = sessions_[kind]->dataChangeCount();
-    change[kind] = sessions_[kind]->changeCount();
+    data[kind] = tables_.session(kind)->dataChangeCount();
+    change[kind] = tables_.session(kind)->changeCount();
     dataMoved[kind] = data[kind] != seenDataCounts_[kind];
     changeMoved[kind] = change[kind] != seenChangeCounts_[kind];
   }
   bool scriptOrParts = dataMoved[KindScript] || dataMoved[KindParts];
 
-  if (scriptOrParts || dataMoved[KindLayout]) invalidateTable(KindLayout, InvalidateRows);
+  if (scriptOrParts || dataMoved[KindLayout]) tables_.invalidateTable(KindLayout, InvalidateRows);
   if (dataMoved[KindPositions]) {
-    invalidateTable(KindPositions, InvalidateTable);
-    invalidateTable(KindScript, InvalidateRowsDeep);
+    tables_.invalidateTable(KindPositions, InvalidateTable);
+    tables_.invalidateTable(KindScript, InvalidateRowsDeep);
     if (designWindow_) designWindow_->invalidateLayoutDocument();
   }
   if (dataMoved[KindModels]) {
-    invalidateTable(KindModels, InvalidateTable);
+    tables_.invalidateTable(KindModels, InvalidateTable);
     markPositionsStale();
   }
-  if (dataMoved[KindSongs]) invalidateTable(KindSongs, InvalidateTable);
+  if (dataMoved[KindSongs]) tables_.invalidateTable(KindSongs, InvalidateTable);
   if (dataMoved[KindBlueprints]) {
-    invalidateTable(KindBlueprints, InvalidateTable);
+    tables_.invalidateTable(KindBlueprints, InvalidateTable);
     app_->invalidateMenus();
   }
   if (dataMoved[KindPerShowSettings]) {
-    invalidateTable(KindPerShowSettings, InvalidateTable);
-    invalidateTable(KindScript, InvalidateRows);
+    tables_.invalidateTable(KindPerShowSettings, InvalidateTable);
+    tables_.invalidateTable(KindScript, InvalidateRows);
     clearPositionLabels();
     app_->invalidateMenus();
     if (Vey_timelineApi* t = timeline()) t->reapplyVisibleRangeAllowingOverscroll();
     if (designWindow_) designWindow_->invalidate();
   }
   if (dataMoved[KindCamera]) {
-    invalidateTable(KindCamera, InvalidateTable);
+    tables_.invalidateTable(KindCamera, InvalidateTable);
     dropCameraInterpolator();
   }
-  if (scriptOrParts) invalidateTable(KindParts, InvalidateTable);
+  if (scriptOrParts) tables_.invalidateTable(KindParts, InvalidateTable);
 
   if (!scriptOrParts) {
     bool viewsMoved = changeMoved[KindScript] || changeMoved[KindPositions] || changeMoved[KindModels] ||

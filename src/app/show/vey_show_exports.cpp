@@ -112,9 +112,9 @@ bool isBlank(const std::u16string& s) { return s.find_first_not_of(u" \t") == st
 int Vey_show::firingTable(U_val* out) {
   U_val csv = U_val::newArray();
   csv.getArrayZ()->push(U::read(kFiringHeader));
-  U_array* rows = sessions_[Vey_tables::KindScript]->rowStore()->rows();
-  U_map* parts = dataMap_->mapAtKey(S::partNumbers.get());
-  U_map* positions = dataMap_->mapAtKey(S::positionsMap.get());
+  U_array* rows = tables_.session(Vey_tables::KindScript)->rowStore()->rows();
+  U_map* parts = tables_.dataMap()->mapAtKey(S::partNumbers.get());
+  U_map* positions = tables_.dataMap()->mapAtKey(S::positionsMap.get());
   const bool perDevice = !app_->perUserSettingValue(S::interpretChainPricesAsPerShell.get()).isTruthy();
   auto partOf = [&](U_map* row) -> U_map* {
     U_val number = row->valAtKey(S::partNumber.get());
@@ -138,8 +138,8 @@ int Vey_show::firingTable(U_val* out) {
   }
 
   U_val customTemplate, defaultModuleType;
-  perShowSettingValue(S::customModuleRailAddressTemplate.get(), &customTemplate);
-  perShowSettingValue(S::defaultModuleType.get(), &defaultModuleType);
+  settings_.perShowSettingValue(S::customModuleRailAddressTemplate.get(), &customTemplate);
+  settings_.perShowSettingValue(S::defaultModuleType.get(), &defaultModuleType);
   Vey_addresser* addresser = app_->addresser();
   Vey_rackFunctions* functions = app_->rackFunctions();
   const bool decimalComma = app_->decimalMarkIsComma();
@@ -256,8 +256,8 @@ int Vey_show::firingTable(U_val* out) {
 int Vey_show::cueTable(U_val* out, bool chainsCountAsOneUnit) {
   U_val csv = U_val::newArray();
   csv.getArrayZ()->push(U::read(kCueHeader));
-  U_array* rows = sessions_[Vey_tables::KindScript]->rowStore()->rows();
-  U_map* parts = dataMap_->mapAtKey(S::partNumbers.get());
+  U_array* rows = tables_.session(Vey_tables::KindScript)->rowStore()->rows();
+  U_map* parts = tables_.dataMap()->mapAtKey(S::partNumbers.get());
   Vey_addresser* addresser = app_->addresser();
   auto partOf = [&](U_map* row) -> U_map* {
     U_val number = row->valAtKey(S::partNumber.get());

@@ -221,12 +221,12 @@ int Vey_show::scrollScriptTableToTriggeredEvents() {
   updateHighlightedRows(&changed);
   if (!changed) return Ok;
   Vey_timelineApi* t = timeline();
-  Vey_editSessionApi* script = sessions_[Vey_tables::KindScript];
+  Vey_editSessionApi* script = tables_.session(Vey_tables::KindScript);
   if (app_->isPlaying() || (t && timelinePlaysBack(t->interactionMode()))) {
     K_tableChangeScope scope(script->table());
     for (U_mapIterator it = highlights_->begin(); !it.atEnd(); it.next()) {
       uint32_t index = 0;
-      if (it.getKey().isInt() && scriptRowIndexOfSid(it.getKey().getIntZ(), &index) == Ok)
+      if (it.getKey().isInt() && tables_.scriptRowIndexOfSid(it.getKey().getIntZ(), &index) == Ok)
         script->table()->scrollRowIntoView(index, false);
     }
   }
@@ -249,25 +249,25 @@ Vey_representedEvent* Vey_show::representedEventOfSid(const std::vector<Vey_repr
   return events ? represented_.events.find(sid) : nullptr;
 }
 
-bool Vey_show::anySongSelected() { return sessions_[Vey_tables::KindSongs]->rowStore()->numSelectedRows() > 0; }
+bool Vey_show::anySongSelected() { return tables_.session(Vey_tables::KindSongs)->rowStore()->numSelectedRows() > 0; }
 
 int Vey_show::combineScriptUndoSteps(int n) {
-  return sessions_[Vey_tables::KindScript]->rowStore()->combineUndoSteps(n);
+  return tables_.session(Vey_tables::KindScript)->rowStore()->combineUndoSteps(n);
 }
 
 int Vey_show::refreshAllViews() {
   using namespace Vey_tables;
   for (int kind :
        {KindScript, KindLayout, KindPositions, KindModels, KindSongs, KindBlueprints, KindPerShowSettings, KindCamera})
-    sessions_[kind]->refreshWindow();
+    tables_.session(kind)->refreshWindow();
   if (designWindow_) designWindow_->invalidate();
-  sessions_[KindParts]->refreshWindow();
+  tables_.session(KindParts)->refreshWindow();
   return Ok;
 }
 
 int Vey_show::setTranslations(U_map* translationTable) {
   for (int kind : {Vey_tables::KindScript, Vey_tables::KindLayout, Vey_tables::KindSongs})
-    sessions_[kind]->table()->setTranslationTable(translationTable);
+    tables_.session(kind)->table()->setTranslationTable(translationTable);
   return Ok;
 }
 

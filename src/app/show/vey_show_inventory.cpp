@@ -58,13 +58,13 @@ int Vey_show::applyQuotasCsv(U_array* csv, bool breakApartAssortmentQuotas, bool
   // quotas follow the same rules (new rows from the parts template, the
   // changed rows selected); this side reads the file and finds the rows.
   U_val numbers = U_val::newArray(), rows = U_val::newArray(), quotas = U_val::newArray();
-  U_map* parts = partNumbersMap();
+  U_map* parts = tables_.partNumbersMap();
   for (const Vey_quotas::QuotaEntry& e : entries) {
     numbers.push(U_val(e.partNumber));
     rows.push(U_val(parts ? parts->mapAtKey(e.partNumber) : nullptr));
     quotas.push(U_val(e.quota));
   }
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindParts];
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindParts);
   K_rowStoreApi* store = session->rowStore();
   const int stepsBefore = store->numUndoSteps();
   if (session->applyQuotas(numbers.getArrayZ(), rows.getArrayZ(), quotas.getArrayZ(), false) != Ok) return 1;
@@ -81,8 +81,8 @@ int Vey_show::applyQuotasCsv(U_array* csv, bool breakApartAssortmentQuotas, bool
 int Vey_show::redistributeAssortmentQuotas(bool preflight, U_val* message, int partsId) {
   U_val assortments = findAssortments(partsId);
   if (!assortments.isArray()) return 1;
-  Vey_editSessionApi* session = sessions_[Vey_tables::KindParts];
-  U_map* parts = partNumbersMap();
+  Vey_editSessionApi* session = tables_.session(Vey_tables::KindParts);
+  U_map* parts = tables_.partNumbersMap();
   // The quotas written so far, by row (existing) or part number (new rows).
   std::vector<U_map*> changedOrder;
   std::map<U_map*, double> changed;
@@ -190,7 +190,7 @@ int Vey_show::recombineAssortmentQuantities(U_array* usageCsv, int partsId) {
 void Vey_show::subtractUsedFromAvailable(U_val* message, int collection, bool preflight) {
   std::vector<U_symbol*> order;
   std::map<U_symbol*, int> uses;
-  U_array* scriptRows = sessions_[Vey_tables::KindScript]->rowStore()->rows();
+  U_array* scriptRows = tables_.session(Vey_tables::KindScript)->rowStore()->rows();
   for (uint32_t i = 0; scriptRows && i < scriptRows->length(); ++i) {
     U_map* row = scriptRows->mapAtIndexZ(i);
     U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;

@@ -92,7 +92,7 @@ void Vey_show::setSongArchivalName(U_symbol* songName, U_symbol* archivalName) {
 
 U_val Vey_show::modelAssetsList() {
   U_val list = U_val::newArray();
-  U_array* rows = sessions_[Vey_tables::KindModels]->rowStore()->rows();
+  U_array* rows = tables_.session(Vey_tables::KindModels)->rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_symbol* modelName = row ? row->symbolAtKey(S::modelName.get()) : nullptr;
@@ -166,7 +166,7 @@ int Vey_show::audioFileBytes(U_symbol* archivalName, const uint8_t** outBytes, u
 
 U_val Vey_show::songAssetsList() {
   U_val list = U_val::newArray();
-  U_array* rows = sessions_[Vey_tables::KindSongs]->rowStore()->rows();
+  U_array* rows = tables_.session(Vey_tables::KindSongs)->rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_symbol* songName = row ? row->symbolAtKey(S::songName.get()) : nullptr;

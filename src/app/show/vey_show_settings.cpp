@@ -3,9 +3,12 @@
 // render settings, the time texts in the show's format, and the operations
 // that write settings (the initial ones among them, read once from
 // data/initial_per_show_settings.txt).
+#include "app/show/vey_show_settings.h"
+
 #include <cmath>
 
 #include "app/show/vey_show.h"
+#include "app/show/vey_show_tables.h"
 #include "k/text/k_time_text.h"
 #include "u/text/u_format.h"
 #include "u/text/u_reader.h"
@@ -43,59 +46,59 @@ double numberOrZero(const U_val& v) {
 
 }  // namespace
 
-int Vey_show::perShowSettings(const Vey_perShowSettingsRecord** outRecord, int* outChangeCount) {
-  K_rowStoreApi* store = sessions_[Vey_tables::KindPerShowSettings]->rowStore();
+int Vey_showSettings::perShowSettings(const Vey_perShowSettingsRecord** outRecord, int* outChangeCount) {
+  K_rowStoreApi* store = tables_->session(Vey_tables::KindPerShowSettings)->rowStore();
   int count = store->changeCount();
-  if (settingsChangeCount_ == -1 || settingsChangeCount_ != count) {
-    settingsChangeCount_ = -1;
-    settings_.reset();
+  if (recordChangeCount_ == -1 || recordChangeCount_ != count) {
+    recordChangeCount_ = -1;
+    record_.reset();
     if (U_array* rows = store->rows()) {
       for (uint32_t i = 0; i < rows->length(); ++i) {
         U_map* row = rows->mapAtIndexZ(i);
-        if (row) settings_.applySetting(row->symbolAtKey(S::settingName.get()), row->valAtKey(S::settingValue.get()));
+        if (row) record_.applySetting(row->symbolAtKey(S::settingName.get()), row->valAtKey(S::settingValue.get()));
       }
     }
-    settingsChangeCount_ = count;
+    recordChangeCount_ = count;
   }
-  if (outRecord) *outRecord = &settings_;
-  if (outChangeCount) *outChangeCount = settingsChangeCount_;
+  if (outRecord) *outRecord = &record_;
+  if (outChangeCount) *outChangeCount = recordChangeCount_;
   return Ok;
 }
 
-uint32_t Vey_show::durationMs() {
+uint32_t Vey_showSettings::durationMs() {
   perShowSettings(nullptr, nullptr);
-  return settings_.durationMs;
+  return record_.durationMs;
 }
 
-double Vey_show::timelineSnapToFps() {
+double Vey_showSettings::timelineSnapToFps() {
   perShowSettings(nullptr, nullptr);
-  return settings_.timelineSnapToFps;
+  return record_.timelineSnapToFps;
 }
 
-bool Vey_show::drawOriginMan() {
+bool Vey_showSettings::drawOriginMan() {
   perShowSettings(nullptr, nullptr);
-  return !settings_.hideOriginMan;
+  return !record_.hideOriginMan;
 }
 
-bool Vey_show::positionsMoveVertically() {
+bool Vey_showSettings::positionsMoveVertically() {
   perShowSettings(nullptr, nullptr);
-  return settings_.positionsMoveVertically;
+  return record_.positionsMoveVertically;
 }
 
-bool Vey_show::positionsMoveStickingToModels() {
+bool Vey_showSettings::positionsMoveStickingToModels() {
   perShowSettings(nullptr, nullptr);
-  return settings_.positionsMoveStickingToModels;
+  return record_.positionsMoveStickingToModels;
 }
 
-bool Vey_show::timeFormatUsesFrames() {
+bool Vey_showSettings::timeFormatUsesFrames() {
   perShowSettings(nullptr, nullptr);
-  return settings_.timeFormat != K_string::TimeFormatGeneral && settings_.timeFormat != K_string::TimeFormatSeconds;
+  return record_.timeFormat != K_string::TimeFormatGeneral && record_.timeFormat != K_string::TimeFormatSeconds;
 }
 
-int Vey_show::formatTimeInShowFormat(char16_t* buffer, size_t capacity, int32_t ms, int mode) {
+int Vey_showSettings::formatTimeInShowFormat(char16_t* buffer, size_t capacity, int32_t ms, int mode) {
   if (!buffer || capacity == 0) return 1;
   perShowSettings(nullptr, nullptr);
-  switch (settings_.timeFormat) {
+  switch (record_.timeFormat) {
     case K_string::TimeFormat30Fps: K_string::formatSmpte30Fps(buffer, capacity, ms, mode); break;
     case K_string::TimeFormat2997FpsDropFrame: K_string::formatSmpte2997FpsDropFrame(buffer, capacity, ms, mode); break;
     case K_string::TimeFormat25Fps: K_string::formatSmpte25Fps(buffer, capacity, ms, mode); break;
@@ -105,63 +108,69 @@ int Vey_show::formatTimeInShowFormat(char16_t* buffer, size_t capacity, int32_t 
   return Ok;
 }
 
-U_array* Vey_show::newTimeTextInShowFormat(int32_t ms, int mode) {
+U_array* Vey_showSettings::newTimeTextInShowFormat(int32_t ms, int mode) {
   char16_t buffer[50] = {};
   formatTimeInShowFormat(buffer, 50, ms, mode);
   return U_array::newStringFromWcs(buffer);
 }
 
-U_array* Vey_show::newTimeTextWithoutZeroRemainder(const char16_t* text) {
+U_array* Vey_showSettings::newTimeTextWithoutZeroRemainder(const char16_t* text) {
   if (!text) return U_array::newEmptyString();
   perShowSettings(nullptr, nullptr);
   const char16_t* mark = K_string::findZeroRemainder(text);
-  double rate = Vey_settings::frameRateOfTimeFormat(settings_.timeFormat);
-  if (mark && mark - text < 100 && rate > 0 && settings_.timelineSnapToFps == rate)
+  double rate = Vey_settings::frameRateOfTimeFormat(record_.timeFormat);
+  if (mark && mark - text < 100 && rate > 0 && record_.timelineSnapToFps == rate)
     return U_array::newStringFromWcsRange(text, 0, uint32_t(mark - text));
   return U_array::newStringFromWcs(text);
 }
 
 // ---- Rows read directly ------------------------------------------------------------
 
-void Vey_show::perShowSettingValueOrUndefined(U_val* out, U_map* settingsMap, U_symbol* name) {
+U_map* Vey_showSettings::settingsMap() const { return tables_->keyIndexMap(Vey_tables::KindPerShowSettings); }
+
+void Vey_showSettings::perShowSettingValueOrUndefined(U_val* out, U_map* settingsMap, U_symbol* name) {
   U_map* row = settingsMap && name ? settingsMap->mapAtKey(name) : nullptr;
   *out = row ? row->valAtKey(S::settingValue.get()) : U_val();
 }
 
-void Vey_show::settingValueOf(U_val* out, U_symbol* name) {
-  perShowSettingValueOrUndefined(out, keyIndexMaps_[Vey_tables::KindPerShowSettings], name);
+void Vey_showSettings::settingValueOf(U_val* out, U_symbol* name) {
+  perShowSettingValueOrUndefined(out, settingsMap(), name);
 }
 
-int Vey_show::perShowSettingValue(U_symbol* name, U_val* out) {
-  U_map* settingsMap = keyIndexMaps_[Vey_tables::KindPerShowSettings];
-  U_map* row = settingsMap && name ? settingsMap->mapAtKey(name) : nullptr;
+int Vey_showSettings::perShowSettingValue(U_symbol* name, U_val* out) {
+  U_map* map = settingsMap();
+  U_map* row = map && name ? map->mapAtKey(name) : nullptr;
   if (!row) return 1;
   *out = row->valAtKey(S::settingValue.get());
   return Ok;
 }
 
-bool Vey_show::perShowSettingFlag(U_symbol* name) {
+bool Vey_showSettings::perShowSettingFlag(U_symbol* name) {
   U_val v;
   settingValueOf(&v, name);
   return v.isTruthy();
 }
 
-bool Vey_show::positionsLockedInPlace() { return perShowSettingFlag(S::positionsLockedInPlace.get()); }
-bool Vey_show::songsLockedInPlace() { return perShowSettingFlag(S::songsLockedInPlace.get()); }
-bool Vey_show::songsDragAlongEventsWhenMoved() { return perShowSettingFlag(S::songsDragAlongEventsWhenMoved.get()); }
-bool Vey_show::hideTrajectoryDots() { return perShowSettingFlag(S::hideTrajectoryDots.get()); }
+bool Vey_showSettings::positionsLockedInPlace() { return perShowSettingFlag(S::positionsLockedInPlace.get()); }
+bool Vey_showSettings::songsLockedInPlace() { return perShowSettingFlag(S::songsLockedInPlace.get()); }
+bool Vey_showSettings::songsDragAlongEventsWhenMoved() {
+  return perShowSettingFlag(S::songsDragAlongEventsWhenMoved.get());
+}
+bool Vey_showSettings::hideTrajectoryDots() { return perShowSettingFlag(S::hideTrajectoryDots.get()); }
 
-int32_t Vey_show::angleFormat() {
+int32_t Vey_showSettings::angleFormat() {
   U_val v;
   if (perShowSettingValue(S::angleFormat.get(), &v) != Ok) return 3;
   return Vey_settings::angleFormatCode(v);
 }
 
-double Vey_show::angleInShowFormat(double angle) { return U_string::convertAngleFromFormat(angle, angleFormat()); }
+double Vey_showSettings::angleInShowFormat(double angle) {
+  return U_string::convertAngleFromFormat(angle, angleFormat());
+}
 
 // Brightnesses are numbers (anything else 0), scaled by their light scale
 // when that row exists; the other entries are the settings' values as stored.
-U_val Vey_show::renderSettings(bool playing) {
+U_val Vey_showSettings::renderSettings(bool playing) {
   auto value = [this](const U_symbolConstant& name) {
     U_val v;
     settingValueOf(&v, name.get());
@@ -197,15 +206,15 @@ U_val Vey_show::renderSettings(bool playing) {
 
 // ---- Writing ------------------------------------------------------------------------
 
-int Vey_show::setPerShowSetting(U_symbol* name, const U_val& value) {
+int Vey_showSettings::setPerShowSetting(U_symbol* name, const U_val& value) {
   if (!name) return 1;
-  return sessions_[Vey_tables::KindPerShowSettings]->setPerShowSettingRow(name, value);
+  return tables_->session(Vey_tables::KindPerShowSettings)->setPerShowSettingRow(name, value);
 }
 
-int Vey_show::addPerShowSetting() {
+int Vey_showSettings::addPerShowSetting() {
   U_array* label = app_->newLocalized(u"||Name");
   if (!label) return 1;
-  U_map* names = keyIndexMaps_[Vey_tables::KindPerShowSettings];
+  U_map* names = settingsMap();
   // The first number no row's name uses; the table cannot hold more rows
   // than an int counts, so the search ends.
   U_symbol* name = nullptr;
@@ -219,10 +228,10 @@ int Vey_show::addPerShowSetting() {
   if (!name) return 1;
   U_val rows(false, new U_array);
   rows.getArrayZ()->push(U_val::newMap({S::settingName, U_val(name)}));
-  return sessions_[Vey_tables::KindPerShowSettings]->insertRowMaps(rows.getArrayZ());
+  return tables_->session(Vey_tables::KindPerShowSettings)->insertRowMaps(rows.getArrayZ());
 }
 
-int Vey_show::applyDurationToTimeline() {
+int Vey_showSettings::applyDurationToTimeline() {
   U_val v;
   settingValueOf(&v, S::durationMs.get());
   if (!v.isNumber()) return 1;
@@ -230,13 +239,13 @@ int Vey_show::applyDurationToTimeline() {
   if (std::isnan(d)) return 1;
   // The timeline clamps to its own range; only the cast must stay defined.
   int32_t ms = d >= 2147483647.0 ? 2147483647 : d <= -2147483648.0 ? INT32_MIN : int32_t(d);
-  Vey_timelineApi* t = timeline();
+  Vey_timelineApi* t = show_->timeline();
   if (!t) return 1;
   t->setVisibleRange(ms, 0, true);
   return Ok;
 }
 
-void Vey_show::resetCustomModuleRailAddressTemplate(U_val* out) {
+void Vey_showSettings::resetCustomModuleRailAddressTemplate(U_val* out) {
   const Vey_perShowSettingsRecord* record = nullptr;
   *out = U_val(S::error.get());
   if (perShowSettings(&record, nullptr) != Ok || !record) return;
@@ -248,7 +257,7 @@ void Vey_show::resetCustomModuleRailAddressTemplate(U_val* out) {
     *out = U_val(S::ok.get());
 }
 
-void Vey_show::resetCustomModuleTimeUnit(U_val* out) {
+void Vey_showSettings::resetCustomModuleTimeUnit(U_val* out) {
   const Vey_perShowSettingsRecord* record = nullptr;
   *out = U_val(S::error.get());
   if (perShowSettings(&record, nullptr) != Ok || !record) return;
@@ -259,9 +268,9 @@ void Vey_show::resetCustomModuleTimeUnit(U_val* out) {
     *out = U_val(S::ok.get());
 }
 
-U_array* Vey_show::initialPerShowSettingPairs() { return initialSettings(); }
+U_array* Vey_showSettings::initialPerShowSettingPairs() { return initialSettings(); }
 
-int Vey_show::writeInitialPerShowSettings(bool keepExisting, int32_t durationMs) {
+int Vey_showSettings::writeInitialPerShowSettings(bool keepExisting, int32_t durationMs) {
   U_array* pairs = initialSettings();
   int status = Ok;
   for (uint32_t i = 0; i < pairs->length(); ++i) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/show/vey_show.h"
+#include "app/show/vey_show_tables.h"
 #include "k/files/k_file.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
@@ -169,7 +170,7 @@ int splitShowTablesCsv(U_array** outTables, const U_array* rows, int* dropped) {
   return Ok;
 }
 
-int Vey_show::showTablesCsv(U_val* out, bool includeSongs, bool includeModels, int* outChangedCells) {
+int Vey_showTables::showTablesCsv(U_val* out, bool includeSongs, bool includeModels, int* outChangedCells) {
   U_val options = U_val::newArray({S::kw_all, S::kw_noReadOnly, S::kw_noClipboard, S::kw_noLocalize, S::kw_noBox,
                                    S::kw_noEditGroupArray, S::kw_noFilter, S::kw_sortBySid});
   auto included = [&](int kind) {
@@ -181,7 +182,7 @@ int Vey_show::showTablesCsv(U_val* out, bool includeSongs, bool includeModels, i
     if (!included(kind)) continue;
     K_table* table = sessions_[kind]->table();
     U_val copy;
-    if (table->copyApi()->copy(&copy, platform_, options.getArrayZ()) != Ok || !copy.isArray() ||
+    if (table->copyApi()->copy(&copy, app_->platform(), options.getArrayZ()) != Ok || !copy.isArray() ||
         copy.getArrayZ()->length() == 0) {
       U_LOG(u"show tables text: the ~p table gave no table of texts", Vey_tables::kindInfo(kind).tableName);
       return 1;
@@ -218,7 +219,7 @@ int Vey_show::showTablesCsv(U_val* out, bool includeSongs, bool includeModels, i
   return Ok;
 }
 
-int Vey_show::loadShowTablesCsv(U_array* rows) {
+int Vey_showTables::loadShowTablesCsv(U_array* rows) {
   U_array* tables = nullptr;
   int dropped[Vey_tables::kNumKinds + 1];
   if (splitShowTablesCsv(&tables, rows, dropped) != Ok) return 1;
@@ -246,13 +247,15 @@ int Vey_show::loadShowTablesCsv(U_array* rows) {
   return Ok;
 }
 
-int Vey_show::writeBackupTablesIfChanged() {
+int Vey_showTables::writeBackupTablesIfChanged() {
   if (!tablesChangedSinceMark()) return Ok;
-  if (!filePath_) {
+  U_array* path = show_->newFilePath();
+  if (!path) {
     markTablesUnchanged();
     return Ok;
   }
-  char16_t* backup = app_->newBackupPathname(filePath_->stringBuffer());
+  char16_t* backup = app_->newBackupPathname(path->stringBuffer());
+  U::releaseArray(&path);
   if (!backup) return 1;
   U_val csv;
   uint8_t* bytes = nullptr;
@@ -261,7 +264,7 @@ int Vey_show::writeBackupTablesIfChanged() {
   if (status == Ok)
     status = K_file::newCsvBytes(&bytes, &length, csv.getArrayZ(), S::txt.get(), 1, false, 2, false, u'?');
   if (status == Ok)
-    status = length > UINT32_MAX ? 1 : K_file::writeFileSafely(platform_, bytes, uint32_t(length), backup);
+    status = length > UINT32_MAX ? 1 : K_file::writeFileSafely(app_->platform(), bytes, uint32_t(length), backup);
   if (status != Ok) {
     U_LOG(u"could not write the backup ~p", U_val(static_cast<const char16_t*>(backup)));
   } else {

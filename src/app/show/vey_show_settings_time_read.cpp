@@ -5,7 +5,10 @@
 // own gives the same value, and making and tearing down an evaluator for
 // each of the ten thousand times of an imported show took most of the
 // import.
+#include "app/show/vey_show_settings.h"
+
 #include "app/show/vey_show.h"
+#include "app/show/vey_show_tables.h"
 #include "k/text/k_time_text.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_symbols.h"
@@ -55,9 +58,9 @@ TimeReader timeReaderOfFormat(int32_t format) {
 
 }  // namespace
 
-U_val Vey_show::timeReadFunction() {
+U_val Vey_showSettings::timeReadFunction() {
   perShowSettings(nullptr, nullptr);
-  const TimeReader time = timeReaderOfFormat(settings_.timeFormat);
+  const TimeReader time = timeReaderOfFormat(record_.timeFormat);
   // The config names the reader, so a caller (and a test) can tell which
   // one it got.
   U_val f;
@@ -65,10 +68,10 @@ U_val Vey_show::timeReadFunction() {
   return f;
 }
 
-int Vey_show::readTimeInShowFormat(const char16_t* text, int32_t* outMs) {
+int Vey_showSettings::readTimeInShowFormat(const char16_t* text, int32_t* outMs) {
   if (!text || !outMs) return 1;
   perShowSettings(nullptr, nullptr);
-  const TimeReader time = timeReaderOfFormat(settings_.timeFormat);
+  const TimeReader time = timeReaderOfFormat(record_.timeFormat);
   const U_val result = time.reader(U_val(false, U_array::newStringFromWcs(text)), U_val(S::kw_errorIfInvalid.get()));
   int32_t ms = 0;
   if (result.isInt()) {
