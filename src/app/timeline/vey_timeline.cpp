@@ -47,10 +47,8 @@ int64_t clampSpan(int64_t span) { return std::clamp<int64_t>(span, Vey_timeline:
 }  // namespace
 
 Vey_timeline::Vey_timeline(Vey_appApi* app, Vey_show* show, Vey_designWindow* designWindow)
-    : show_(show), app_(app), designWindow_(designWindow) {
+    : show_(show), app_(app), designWindow_(designWindow), painter_(this, app, show, designWindow) {
   scriptObject_ = U_map::newObjectMap(S::timeline.get(), this, this);
-  // The canvas makes the font of this family at each size the labels ask.
-  font_ = U::internSymbol(u"Helvetica");
   // The icons load on first use.
   iconLoader_.init();
   Vey_viewImages::setUpLoader(&iconLoader_, app_ ? app_->platform() : nullptr, Vey_viewImages::timelineIcons());
@@ -64,8 +62,6 @@ Vey_timeline::Vey_timeline(Vey_appApi* app, Vey_show* show, Vey_designWindow* de
 }
 
 Vey_timeline::~Vey_timeline() {
-  freeDots();
-  freeMarks();
   iconLoader_.clear();
   // A script holding the map must not reach a timeline that is gone.
   if (scriptObject_) {
@@ -98,10 +94,15 @@ int Vey_timeline::handleCallback(U_val* out, int32_t, U_symbol* subject, const U
 
 void Vey_timeline::eventCounts(int* outEvents, int* outUnplacedRows, int* outSelectedEvents,
                                double* outPriceSum) const {
-  if (outEvents) *outEvents = counts_[0];
-  if (outUnplacedRows) *outUnplacedRows = counts_[1];
-  if (outSelectedEvents) *outSelectedEvents = counts_[2];
-  if (outPriceSum) *outPriceSum = priceSum_;
+  painter_.eventCounts(outEvents, outUnplacedRows, outSelectedEvents, outPriceSum);
+}
+
+void Vey_timeline::setButtonHovered(int index, bool hovered) {
+  if (index >= 0 && index < int(buttons_.size())) buttons_[size_t(index)].hovered = hovered;
+}
+
+void Vey_timeline::setButtonHidden(int index, bool hidden) {
+  if (index >= 0 && index < int(buttons_.size())) buttons_[size_t(index)].hidden = hidden;
 }
 
 // ---- Coordinates, metrics and the ruler ---------------------------------------

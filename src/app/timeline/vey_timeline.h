@@ -12,13 +12,10 @@
 // and is clamped before it is stored, so no subtraction wraps.
 //
 // One timeline per design window, which owns it; everything runs on the UI
-// thread. The image's layers are drawn by vey_timeline_draw.cpp (background,
-// ruler, cursor, buttons, labels), vey_timeline_draw_events.cpp (events,
-// moment flags, camera keys, unplaced rows) and vey_timeline_draw_songs.cpp
-// (songs); the dot and mark images they stamp are made in
-// vey_timeline_images.cpp. Mouse input is vey_timeline_input.cpp (presses,
-// releases, the wheel, drops, buttons) and vey_timeline_drags.cpp (the drag
-// modes and their steps).
+// thread. The image's layers are drawn by its painter (Vey_timelinePainter);
+// the render pass (vey_timeline_render.cpp) runs them. Mouse input is
+// vey_timeline_input.cpp (presses, releases, the wheel, drops, buttons) and
+// vey_timeline_drags.cpp (the drag modes and their steps).
 #pragma once
 
 #include <cstdint>
@@ -31,7 +28,7 @@
 #include "app/show/vey_design_window.h"
 #include "app/timeline/vey_timeline_draw_types.h"
 #include "app/timeline/vey_timeline_host.h"
-#include "app/views/vey_shape_painter.h"
+#include "app/timeline/vey_timeline_painter.h"
 #include "app/views/vey_undo_replace_drag.h"
 #include "k/pixmap/k_pixmap_loader.h"
 #include "k/platform/k_callback_handler_api.h"
@@ -207,6 +204,16 @@ class Vey_timeline : public K_callbackHandlerApi,
   int renderRequests() const { return renderRequests_; }
   const Vey_timelineMetrics& metrics() const { return metrics_; }
   const std::vector<Vey_timelineButton>& buttons() const { return buttons_; }
+  // The painter places the buttons as it draws them.
+  std::vector<Vey_timelineButton>& buttons() { return buttons_; }
+  int imageWidth() const { return imageWidth_; }
+  int imageHeight() const { return imageHeight_; }
+  void setImageSize(int width, int height) {
+    imageWidth_ = width;
+    imageHeight_ = height;
+  }
+  uint32_t durationMs();
+  K_table* scriptTable();
   K_pixmapLoader& iconLoader() { return iconLoader_; }
   U_map* scriptObjectMap() const { return scriptObject_; }
   int rangeStart() const { return rangeStart_; }
@@ -373,56 +380,50 @@ class Vey_timeline : public K_callbackHandlerApi,
     bandSongs_.clear();
   }
 
-  // ---- Drawing the image's layers ------------------------------------------
-  // Every layer draws into the image pixmap (W x H, the metrics of H laid out
-  // first) or, for texts, through the canvas. Colours rgb(...) carry alpha 0.
+  // ---- Drawing the image's layers (Vey_timelinePainter) --------------------
   static constexpr int kRulerLabelCapacity = 100;
-  static constexpr int kDotSlots = 40;
-  void drawBackground(const K_pixmap& image);
-  // Ticks and, for major ticks, up to capacity labels; 0.
-  int drawRulerTicks(const K_pixmap& image, Vey_rulerLabel* labels, int capacity, int* outCount);
-  // 1 when no frame rate applies, else 0 (even when nothing is drawn).
-  int drawFrameTicks(const K_pixmap& image);
-  // The text of a ruler label ms after the show start, with or without its
-  // unit, on a major grid of majorMs; empty when it does not fit 11 units.
-  static void rulerLabelText(char16_t out[Vey_rulerLabel::kCapacity + 1], int64_t ms, bool units, int64_t majorMs);
-  void drawRulerLabels(K_canvasApi* canvas, const Vey_rulerLabel* labels, int count, int height);
-  void drawCurrentTimeCursor(const K_pixmap& image);
-  void drawButtons(const K_pixmap& image);
-  void drawZoomIndicator(const K_pixmap& image);
-  void drawEditGroupLabel(K_canvasApi* canvas, int height);
-  void drawHoverLabel(K_canvasApi* canvas, const Vey_eventLabel& label);
-  // The show's hovered item as the layers read it.
-  Vey_timelineHover showHover();
-  // hoveredPosition: the sid of the position the 3D view hovers (-1 none).
+  Vey_timelinePainter& painter() { return painter_; }
+  // The layers by the names the render tests draw them with.
+  void drawBackground(const K_pixmap& image) { painter_.drawBackground(image); }
+  int drawRulerTicks(const K_pixmap& image, Vey_rulerLabel* labels, int capacity, int* outCount) {
+    return painter_.drawRulerTicks(image, labels, capacity, outCount);
+  }
+  int drawFrameTicks(const K_pixmap& image) { return painter_.drawFrameTicks(image); }
+  static void rulerLabelText(char16_t out[Vey_rulerLabel::kCapacity + 1], int64_t ms, bool units, int64_t majorMs) {
+    Vey_timelinePainter::rulerLabelText(out, ms, units, majorMs);
+  }
+  void drawRulerLabels(K_canvasApi* canvas, const Vey_rulerLabel* labels, int count, int height) {
+    painter_.drawRulerLabels(canvas, labels, count, height);
+  }
+  void drawCurrentTimeCursor(const K_pixmap& image) { painter_.drawCurrentTimeCursor(image); }
+  void drawButtons(const K_pixmap& image) { painter_.drawButtons(image); }
+  void drawEditGroupLabel(K_canvasApi* canvas, int height) { painter_.drawEditGroupLabel(canvas, height); }
+  void drawHoverLabel(K_canvasApi* canvas, const Vey_eventLabel& label) { painter_.drawHoverLabel(canvas, label); }
   void drawEvents(const K_pixmap& image, std::set<U_map*>* drawnRows, int hoveredPosition,
-                  const Vey_timelineHover& hover, Vey_eventLabel* label, bool dotsMode);
-  void stampEventDot(const K_pixmap& image, int x, int y, int state, int caliberClass);
-  // 1 when no rows are laid out; drawnTimes maps each moment time drawn to
-  // its flag's event.
+                  const Vey_timelineHover& hover, Vey_eventLabel* label, bool dotsMode) {
+    painter_.drawEvents(image, drawnRows, hoveredPosition, hover, label, dotsMode);
+  }
   int drawMomentFlags(const K_pixmap& image, std::map<int32_t, Vey_drawnMoment>* drawnTimes, int hoveredPosition,
-                      const Vey_timelineHover& hover);
-  void drawCameraKeys(const K_pixmap& image);
-  void drawUnplacedRows(const K_pixmap& image, const std::set<U_map*>& drawnRows);
-  // clockLeft..clockRight: the clock label's box in the top band, which the
-  // song outlines keep clear of (empty when left >= right).
-  void drawSongs(const K_pixmap& image, int clockLeft, int clockRight);
-  void outlineSongClip(const K_pixmap& image, int clockLeft, int clockRight, int start, int end, int fadeInEnd,
-                       int fadeOutStart, int y, uint32_t colour, bool highlighted);
-  void drawFadeRamp(const K_pixmap& image, int x, int count, bool rising);
-  // The dot of a state (0 plain, 1 highlighted, 2 hovered, 3 both) and a
-  // caliber class for an image height, into a slot of the cache; 1 when the
-  // painter cannot make it.
-  int makeDotImage(int slot, Vey_shapePainter* maker, int height, int state, int caliberClass);
-  // The cursor cap and the two unplaced-row marks, unless made for the
-  // current band height.
-  void makeMarkImages();
-  const K_pixmap& dotImage(int slot) const { return dots_[size_t(slot)]; }
-  bool dotValid(int slot) const { return dotValid_[size_t(slot)]; }
-  int dotCacheHeight() const { return dotCacheHeight_; }
-  const K_pixmap& capImage() const { return marks_[0]; }
-  const K_pixmap& rowMarkImage(bool selected) const { return marks_[selected ? 2 : 1]; }
-  int marksBandHeight() const { return marksBand_; }
+                      const Vey_timelineHover& hover) {
+    return painter_.drawMomentFlags(image, drawnTimes, hoveredPosition, hover);
+  }
+  void drawCameraKeys(const K_pixmap& image) { painter_.drawCameraKeys(image); }
+  void drawUnplacedRows(const K_pixmap& image, const std::set<U_map*>& drawnRows) {
+    painter_.drawUnplacedRows(image, drawnRows);
+  }
+  void drawSongs(const K_pixmap& image, int clockLeft, int clockRight) {
+    painter_.drawSongs(image, clockLeft, clockRight);
+  }
+  int makeDotImage(int slot, Vey_shapePainter* maker, int height, int state, int caliberClass) {
+    return painter_.makeDotImage(slot, maker, height, state, caliberClass);
+  }
+  void makeMarkImages() { painter_.makeMarkImages(); }
+  const K_pixmap& dotImage(int slot) const { return painter_.dotImage(slot); }
+  bool dotValid(int slot) const { return painter_.dotValid(slot); }
+  int dotCacheHeight() const { return painter_.dotCacheHeight(); }
+  const K_pixmap& capImage() const { return painter_.capImage(); }
+  const K_pixmap& rowMarkImage(bool selected) const { return painter_.rowMarkImage(selected); }
+  int marksBandHeight() const { return painter_.marksBandHeight(); }
   // What the layers read of the pointer and the drags (the hover update and
   // the input handler set them).
   void setGripHovered(bool hovered) { gripHovered_ = hovered; }
@@ -432,6 +433,12 @@ class Vey_timeline : public K_callbackHandlerApi,
   void setHoveredSong(int sid) { hoveredSongSid_ = sid; }
   void setMomentDragSid(int sid) { momentDragSid_ = sid; }
   void setFadeDragOutEnd(bool outEnd) { fadeDragOutEnd_ = outEnd; }
+  bool gripHovered() const { return gripHovered_; }
+  int hoveredCameraKey() const { return hoveredCameraKey_; }
+  int hoveredSongSid() const { return hoveredSongSid_; }
+  int momentDragSid() const { return momentDragSid_; }
+  bool fadeDragOutEnd() const { return fadeDragOutEnd_; }
+  bool rowsChainAsRows() const { return rowsChainsAsRows_; }
   // ---- The render pass and its labels -------------------------------------
   // Draws the whole image into the canvas: 1, with the image left invalid,
   // when the canvas has no size or its pixels cannot be locked.
@@ -551,17 +558,15 @@ class Vey_timeline : public K_callbackHandlerApi,
   int hoveredSid() const { return hoveredSid_; }
   int hoveredMomentTime() const { return hoveredMomentTime_; }
   // The label font (a family of the canvas's fonts).
-  U_symbol* labelFont() const { return font_; }
+  U_symbol* labelFont() const { return painter_.labelFont(); }
 
  private:
-  uint32_t durationMs();
   double snapRate();
   // The redraw after a change, unless a nested call already asked for one
   // since before was read.
   void redrawUnlessRequestedSince(int before);
   void notifyShow();
   static int measureWidth(K_canvasApi* canvas, const std::u16string& text);
-  K_table* scriptTable();
   Vey_parseCache* parseCache();
   // A pointer inside the node in image pixels: 0; -1 outside; 1 before an
   // image was drawn.
@@ -629,14 +634,7 @@ class Vey_timeline : public K_callbackHandlerApi,
   // What the rubber band selected so far: event and song sids.
   std::map<int, bool> bandEvents_;
   std::map<int, bool> bandSongs_;
-  // Drawing.
-  void freeDots();
-  void freeMarks();
-  void storeCounts(int events, int selected, double priceSum);
-  // The palette row of a caliber class (taken modulo 10).
-  static void paletteOf(int caliberClass, uint32_t out[4]);
-  Vey_shapePainter* painter();
-  bool cameraKeysShown();
+  // What the layers read of the pointer and the drags.
   bool gripHovered_ = false;
   bool dragMoved_ = false;
   Vey_clockPlacement lastClock_;
@@ -647,15 +645,6 @@ class Vey_timeline : public K_callbackHandlerApi,
   int hoveredSongSid_ = -1;
   int momentDragSid_ = -1;
   bool fadeDragOutEnd_ = false;
-  U_symbol* font_ = nullptr;
-  Vey_shapePainter ownPainter_;
-  K_pixmap dots_[kDotSlots];
-  bool dotValid_[kDotSlots] = {};
-  int dotCacheHeight_ = -1;
-  K_pixmap marks_[3];
-  int marksBand_ = -1;
-  int counts_[3] = {0, 0, 0};
-  double priceSum_ = 0;
   std::vector<Vey_timelineButton> buttons_;
   K_pixmapLoader iconLoader_;
   std::shared_ptr<Vey_parseCache> parseCache_;
@@ -666,4 +655,6 @@ class Vey_timeline : public K_callbackHandlerApi,
   glm::dvec2 lastPointer_{-1e300, -1e300};
   Pointer lastRect_;
   bool haveRect_ = false;
+  // Last: it reads the timeline while it lets go of its images.
+  Vey_timelinePainter painter_;
 };

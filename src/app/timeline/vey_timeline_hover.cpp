@@ -114,7 +114,7 @@ int Vey_timeline::updateHover(const glm::dvec2& pointer, const glm::dvec2& origi
       tellShow = true;
     }
   }
-  const bool keepKey = cameraKeysShown() && dragMode_ == DragNone && hoveredSid_ < 0 && hoveredMomentTime_ < 0;
+  const bool keepKey = painter_.cameraKeysShown() && dragMode_ == DragNone && hoveredSid_ < 0 && hoveredMomentTime_ < 0;
   if (!keepKey) cameraKey = -1;
   if (cameraKey != hoveredCameraKey_) {
     hoveredCameraKey_ = cameraKey;

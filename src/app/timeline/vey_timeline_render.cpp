@@ -180,10 +180,11 @@ int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
   Vey_clockPlacement clock;
   if (clockShown) {
     int width = 0;
-    if (canvas->selectFont(font_, S::normal.get(), 0.1 * H) == Ok) width = measureWidth(canvas, clockText);
+    if (canvas->selectFont(painter_.labelFont(), S::normal.get(), 0.1 * H) == Ok)
+      width = measureWidth(canvas, clockText);
     clockLabelPlacement(W, H, width, &clock);
   }
-  if (hoverLabel.present && canvas->selectFont(font_, S::normal.get(), hoverLabel.fontSize) == Ok)
+  if (hoverLabel.present && canvas->selectFont(painter_.labelFont(), S::normal.get(), hoverLabel.fontSize) == Ok)
     hoverLabel.width = measureWidth(canvas, hoverLabel.text);
   // 8. The hovered event's label.
   Vey_eventLabel eventLabel;
@@ -192,41 +193,41 @@ int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
   K_pixmap image;
   if (canvas->lockPixels(&image) != Ok || !image.pixels_) return 1;
   computeLayoutMetrics(W, H, dpi);
-  const Vey_timelineHover hover = showHover();
-  drawBackground(image);
+  const Vey_timelineHover hover = painter_.showHover();
+  painter_.drawBackground(image);
   Vey_rulerLabel labels[kRulerLabelCapacity];
   int labelCount = 0;
-  drawRulerTicks(image, labels, kRulerLabelCapacity, &labelCount);
-  drawSongs(image, clockShown ? clock.boxLeft : 0, clockShown ? clock.boxRight : 0);
+  painter_.drawRulerTicks(image, labels, kRulerLabelCapacity, &labelCount);
+  painter_.drawSongs(image, clockShown ? clock.boxLeft : 0, clockShown ? clock.boxRight : 0);
   canvas->unlockPixels(&image);
-  drawEditGroupLabel(canvas, H);
-  drawRulerLabels(canvas, labels, labelCount, H);
+  painter_.drawEditGroupLabel(canvas, H);
+  painter_.drawRulerLabels(canvas, labels, labelCount, H);
   if (canvas->lockPixels(&image) != Ok || !image.pixels_) return 1;
-  drawCameraKeys(image);
+  painter_.drawCameraKeys(image);
   std::map<int32_t, Vey_drawnMoment> drawnTimes;
-  drawMomentFlags(image, &drawnTimes, hoveredPosition, hover);
+  painter_.drawMomentFlags(image, &drawnTimes, hoveredPosition, hover);
   if (clockShown)
     K_pixmap::fillWithMode(
         K_pixmap::clippedView(image, clock.textX, 0, clock.textWidth, clock.textY + int(clock.fontSize)), kClockBox, 3);
   std::set<U_map*> drawnRows;
-  drawEvents(image, &drawnRows, hoveredPosition, hover, &eventLabel, dots);
-  drawUnplacedRows(image, drawnRows);
+  painter_.drawEvents(image, &drawnRows, hoveredPosition, hover, &eventLabel, dots);
+  painter_.drawUnplacedRows(image, drawnRows);
   if (hoverLabel.present) {
     const int top = hoverLabel.textY - int(0.1 * hoverLabel.fontSize);
     K_pixmap::fillWithMode(K_pixmap::clippedView(image, hoverLabel.x, top, hoverLabel.width, H - top), 0xFF000000u, 3);
   }
-  if (toolbarShown) drawButtons(image);
+  if (toolbarShown) painter_.drawButtons(image);
   else
     for (Vey_timelineButton& b : buttons_) b.placed = false;
-  drawCurrentTimeCursor(image);
+  painter_.drawCurrentTimeCursor(image);
   canvas->unlockPixels(&image);
   // 10. The texts over the image.
-  if (hoverLabel.present && canvas->selectFont(font_, S::normal.get(), hoverLabel.fontSize) == Ok) {
+  if (hoverLabel.present && canvas->selectFont(painter_.labelFont(), S::normal.get(), hoverLabel.fontSize) == Ok) {
     canvas->setTextColor(opaque(kClockText));
     canvas->drawText(hoverLabel.x, hoverLabel.textY, hoverLabel.text.c_str());
   }
-  drawHoverLabel(canvas, eventLabel);
-  if (clockShown && canvas->selectFont(font_, S::normal.get(), clock.fontSize) == Ok) {
+  painter_.drawHoverLabel(canvas, eventLabel);
+  if (clockShown && canvas->selectFont(painter_.labelFont(), S::normal.get(), clock.fontSize) == Ok) {
     canvas->setTextColor(opaque(kClockText));
     canvas->drawText(clock.textX, clock.textY, clockText.c_str());
   }
@@ -245,7 +246,7 @@ int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
 void Vey_timeline::hoveredEventLabel(K_canvasApi* canvas, int height, Vey_eventLabel* out) {
   *out = Vey_eventLabel();
   if (!show_) return;
-  const Vey_timelineHover hover = showHover();
+  const Vey_timelineHover hover = painter_.showHover();
   if (hover.sid < 0) return;
   Vey_representedEvent* e = nullptr;
   Vey_show::EventsView view(show_, hover.sid, &e, nullptr);
@@ -288,7 +289,7 @@ void Vey_timeline::hoveredEventLabel(K_canvasApi* canvas, int height, Vey_eventL
   else if (angle != 0) note = u"  " + angleText + u"  ";
   out->note = cutWhole(note, Vey_eventLabel::kTextCapacity + 1);
   out->angleSign = angle < 0 ? -1 : angle > 0 ? 1 : 0;
-  if (canvas && canvas->selectFont(font_, S::normal.get(), out->fontSize) == Ok) {
+  if (canvas && canvas->selectFont(painter_.labelFont(), S::normal.get(), out->fontSize) == Ok) {
     out->width = measureWidth(canvas, out->text);
     out->noteWidth = measureWidth(canvas, out->note);
   }

@@ -1,4 +1,4 @@
-// Vey_timeline: the small images the layers stamp: the 40 event dots (four
+// Vey_timelinePainter: the small images the layers stamp: the 40 event dots (four
 // states by ten caliber classes) made for one image height, and the cursor
 // cap and the two unplaced-row marks made for one band height. Each is made
 // on first use by the shape painter and kept until the height changes.
@@ -6,29 +6,30 @@
 
 #include "app/addressing/vey_caliber_colors.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_painter.h"
 #include "u/base/u_base.h"
 
-void Vey_timeline::paletteOf(int caliberClass, uint32_t out[4]) {
+void Vey_timelinePainter::paletteOf(int caliberClass, uint32_t out[4]) {
   int c = caliberClass % 10;
   if (c < 0) c += 10;
   Vey_functions::caliberClassReportColors(c, out);
 }
 
-Vey_shapePainter* Vey_timeline::painter() { return &ownPainter_; }
+Vey_shapePainter* Vey_timelinePainter::painter() { return &ownPainter_; }
 
-void Vey_timeline::freeDots() {
+void Vey_timelinePainter::freeDots() {
   for (int i = 0; i < kDotSlots; ++i) {
     K_pixmap::freePixmap(&dots_[i]);
     dotValid_[i] = false;
   }
 }
 
-void Vey_timeline::freeMarks() {
+void Vey_timelinePainter::freeMarks() {
   for (K_pixmap& m : marks_) K_pixmap::freePixmap(&m);
   marksBand_ = -1;
 }
 
-int Vey_timeline::makeDotImage(int slot, Vey_shapePainter* maker, int height, int state, int caliberClass) {
+int Vey_timelinePainter::makeDotImage(int slot, Vey_shapePainter* maker, int height, int state, int caliberClass) {
   if (slot < 0 || slot >= kDotSlots || !maker) return 1;
   K_pixmap::freePixmap(&dots_[slot]);
   dotValid_[slot] = false;
@@ -58,8 +59,8 @@ int Vey_timeline::makeDotImage(int slot, Vey_shapePainter* maker, int height, in
   return Ok;
 }
 
-void Vey_timeline::makeMarkImages() {
-  const int band = metrics_.bandHeight;
+void Vey_timelinePainter::makeMarkImages() {
+  const int band = timeline_->metrics().bandHeight;
   if (marksBand_ == band) return;
   freeMarks();
   Vey_shapePainter* maker = painter();
@@ -78,7 +79,7 @@ void Vey_timeline::makeMarkImages() {
   marksBand_ = band;
 }
 
-void Vey_timeline::stampEventDot(const K_pixmap& img, int x, int y, int state, int caliberClass) {
+void Vey_timelinePainter::stampEventDot(const K_pixmap& img, int x, int y, int state, int caliberClass) {
   if (state < 0 || state > 3) return;
   const int cls = ((caliberClass % 10) + 10) % 10;
   const int slot = state + 4 * cls;

@@ -1,4 +1,4 @@
-// Vey_timeline: the songs in the image: each loaded song's waveform as
+// Vey_timelinePainter: the songs in the image: each loaded song's waveform as
 // columns about the middle row (ramped by its fades), the shading of a fade
 // being dragged, and the clip outline on one of the two song lines, with
 // solid edges, a dashed middle, square end markers and fade triangles. The
@@ -10,6 +10,7 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_resources.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_painter.h"
 #include "k/pixmap/k_argb.h"
 #include "u/base/u_base.h"
 
@@ -63,8 +64,8 @@ struct OutlinePainter {
 
 }  // namespace
 
-void Vey_timeline::outlineSongClip(const K_pixmap& img, int clockLeft, int clockRight, int start, int end,
-                                   int fadeInEnd, int fadeOutStart, int y, uint32_t colour, bool highlighted) {
+void Vey_timelinePainter::outlineSongClip(const K_pixmap& img, int clockLeft, int clockRight, int start, int end,
+                                          int fadeInEnd, int fadeOutStart, int y, uint32_t colour, bool highlighted) {
   const int W = img.width_;
   if (end - 9 <= start + 9) return;
   const int64_t a = std::max(0, start + 9), b = std::min(W, end - 9);
@@ -91,8 +92,8 @@ void Vey_timeline::outlineSongClip(const K_pixmap& img, int clockLeft, int clock
   outline({K_pixmap::clippedView(img, right, 0, W - right, img.height_), right});
 }
 
-void Vey_timeline::drawFadeRamp(const K_pixmap& img, int x, int count, bool rising) {
-  const Vey_timelineMetrics& m = metrics_;
+void Vey_timelinePainter::drawFadeRamp(const K_pixmap& img, int x, int count, bool rising) {
+  const Vey_timelineMetrics& m = timeline_->metrics();
   const uint32_t colour = makeRgb(32, 28, 20);
   for (int i = 0; i < count; ++i) {
     const int k = rising ? i : count - i - 1;
@@ -102,13 +103,13 @@ void Vey_timeline::drawFadeRamp(const K_pixmap& img, int x, int count, bool risi
   }
 }
 
-void Vey_timeline::drawSongs(const K_pixmap& img, int clockLeft, int clockRight) {
+void Vey_timelinePainter::drawSongs(const K_pixmap& img, int clockLeft, int clockRight) {
   if (!show_) return;
   const int W = img.width_, H = img.height_;
-  const double p = double(W) / visibleSpan_;
-  const int64_t J = int64_t(std::floor(double(visibleStart_) * p));
+  const double p = double(W) / timeline_->visibleSpan();
+  const int64_t J = int64_t(std::floor(double(timeline_->visibleStart()) * p));
   auto px = [&](int64_t c) { return int64_t(std::floor(double(c) * p)) - J; };
-  const int64_t K = px(int64_t(durationMs()) + kOffset);
+  const int64_t K = px(int64_t(timeline_->durationMs()) + kOffset);
   if (K <= 0) return;
   const std::vector<Vey_representedSong*>* songs = nullptr;
   Vey_show::SongsView view(show_, &songs, nullptr);
@@ -148,13 +149,13 @@ void Vey_timeline::drawSongs(const K_pixmap& img, int clockLeft, int clockRight)
         K_pixmap::setVerticalLine(img, N, int32_t(x), H / 2 - half, 2 * half + 1);
       }
     }
-    if (dragMode_ == DragSongFade && song.selected) {
-      if (fadeDragOutEnd_) drawFadeRamp(img, clamp32(fadeOutStart), clamp32(C - fadeOutStart), true);
+    if (timeline_->interactionMode() == Vey_timeline::DragSongFade && song.selected) {
+      if (timeline_->fadeDragOutEnd()) drawFadeRamp(img, clamp32(fadeOutStart), clamp32(C - fadeOutStart), true);
       else drawFadeRamp(img, clamp32(s), int(std::floor(double(fadeIn) * p)), false);
     }
-    const bool highlighted = song.sid == hoveredSongSid_ || song.selected;
+    const bool highlighted = song.sid == timeline_->hoveredSongSid() || song.selected;
     outlineSongClip(img, clockLeft, clockRight, clamp32(s), clamp32(C), clamp32(fadeInEnd), clamp32(fadeOutStart),
-                    i % 2 == 0 ? metrics_.songStripTop : metrics_.songStripBottom, highlighted ? c[1] : c[0],
-                    highlighted);
+                    i % 2 == 0 ? timeline_->metrics().songStripTop : timeline_->metrics().songStripBottom,
+                    highlighted ? c[1] : c[0], highlighted);
   }
 }

@@ -1,4 +1,4 @@
-// Vey_timeline: the show's events in the image: the bars of single events,
+// Vey_timelinePainter: the show's events in the image: the bars of single events,
 // groups and chains with their dots, the numbered moment flags with their
 // lines, the camera key frames, and the marks of script rows that are not
 // drawn as events. Each layer is one pass over the time-sorted records; the
@@ -13,6 +13,7 @@
 #include "app/show/vey_represented_views.h"
 #include "app/show/vey_show.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_painter.h"
 #include "k/pixmap/k_argb.h"
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
@@ -44,7 +45,7 @@ void stripes(const K_pixmap& p, int64_t x, int64_t y, int64_t w, int64_t h, uint
 
 }  // namespace
 
-Vey_timelineHover Vey_timeline::showHover() {
+Vey_timelineHover Vey_timelinePainter::showHover() {
   Vey_timelineHover h;
   if (!show_) return h;
   int sid = -1, number = 0, time = -1, cursor = 1;
@@ -59,7 +60,15 @@ Vey_timelineHover Vey_timeline::showHover() {
   return h;
 }
 
-void Vey_timeline::storeCounts(int events, int selected, double priceSum) {
+void Vey_timelinePainter::eventCounts(int* outEvents, int* outUnplacedRows, int* outSelectedEvents,
+                                      double* outPriceSum) const {
+  if (outEvents) *outEvents = counts_[0];
+  if (outUnplacedRows) *outUnplacedRows = counts_[1];
+  if (outSelectedEvents) *outSelectedEvents = counts_[2];
+  if (outPriceSum) *outPriceSum = priceSum_;
+}
+
+void Vey_timelinePainter::storeCounts(int events, int selected, double priceSum) {
   const bool changed = counts_[0] != events || counts_[2] != selected || priceSum_ != priceSum;
   counts_[0] = events;
   counts_[2] = selected;
@@ -67,24 +76,24 @@ void Vey_timeline::storeCounts(int events, int selected, double priceSum) {
   if (changed && designWindow_) designWindow_->requestDesignViewRedraw();
 }
 
-// ---- Events -------------------------------------------------------------------------
+// ---- Vey_timeline::Events -------------------------------------------------------------------------
 
-void Vey_timeline::drawEvents(const K_pixmap& img, std::set<U_map*>* drawnRows, int hoveredPosition,
-                              const Vey_timelineHover& hover, Vey_eventLabel* label, bool dotsMode) {
+void Vey_timelinePainter::drawEvents(const K_pixmap& img, std::set<U_map*>* drawnRows, int hoveredPosition,
+                                     const Vey_timelineHover& hover, Vey_eventLabel* label, bool dotsMode) {
   const int W = img.width_, H = img.height_;
   if (dotCacheHeight_ != H) {
     freeDots();
     dotCacheHeight_ = H;
   }
-  imageWidth_ = std::max(W, 0);
-  imageHeight_ = std::max(H, 0);
-  const Events* events = nullptr;
-  if (ensureRows() != Ok) return;
+  // The hit tests find the events in the image they were last drawn in.
+  timeline_->setImageSize(std::max(W, 0), std::max(H, 0));
+  const Vey_timeline::Events* events = nullptr;
+  if (timeline_->ensureRows() != Ok) return;
   Vey_show::EventsView view(show_, &events, nullptr);
   if (view.status() != Ok || !events) return;
-  const bool car = rowsChainsAsRows_;
-  const int R = (H - 2 * metrics_.bandHeight) / 12 * 12;
-  const double p = double(W) / visibleSpan_;
+  const bool car = timeline_->rowsChainAsRows();
+  const int R = (H - 2 * timeline_->metrics().bandHeight) / 12 * 12;
+  const double p = double(W) / timeline_->visibleSpan();
   int eventCount = 0, selectedCount = 0;
   double priceSum = 0;
   std::map<U_symbol*, int> groupMembers;
@@ -99,12 +108,12 @@ void Vey_timeline::drawEvents(const K_pixmap& img, std::set<U_map*>* drawnRows, 
     if (drawnRows && row) drawnRows->insert(row);
     ++eventCount;
     if (e->selected) ++selectedCount;
-    if (!e->partNumber || rowOfSid_.empty()) continue;
+    if (!e->partNumber || timeline_->rowOfSid().empty()) continue;
     priceSum += e->price;
     if (e->group) ++groupMembers[e->group];
     if (e->chainRef != 0 && !car) ++chainMembers[e->chainRef];
     Vey_eventGeometry g;
-    if (eventGeometry(*e, R, p, car, &g) != Ok) continue;
+    if (timeline_->eventGeometry(*e, R, p, car, &g) != Ok) continue;
     const int cls = Vey_functions::caliberClassIndex(e->caliber);
     uint32_t c[4];
     paletteOf(cls, c);
@@ -124,7 +133,7 @@ void Vey_timeline::drawEvents(const K_pixmap& img, std::set<U_map*>* drawnRows, 
     else if (hover.chainRef != 0) hovered = e->chainRef == hover.chainRef;
     else hovered = hover.sid >= 0 && e->sid == hover.sid;
     const int state = highlighted ? (hovered ? 3 : 1) : (hovered ? 2 : 0);
-    const Vey_linkKey key = linkKey(*e, car);
+    const Vey_linkKey key = Vey_timeline::linkKey(*e, car);
     if (key.defined() && barred.count(key)) {
       stampEventDot(img, g.actionX, g.y, 0, cls);
       continue;
@@ -186,18 +195,18 @@ void Vey_timeline::drawEvents(const K_pixmap& img, std::set<U_map*>* drawnRows, 
 
 // ---- Moment flags ----------------------------------------------------------------------
 
-int Vey_timeline::drawMomentFlags(const K_pixmap& img, std::map<int32_t, Vey_drawnMoment>* drawnTimes,
-                                  int hoveredPosition, const Vey_timelineHover& hover) {
+int Vey_timelinePainter::drawMomentFlags(const K_pixmap& img, std::map<int32_t, Vey_drawnMoment>* drawnTimes,
+                                         int hoveredPosition, const Vey_timelineHover& hover) {
   const int W = img.width_, H = img.height_;
-  if (ensureRows() != Ok || rowOfSid_.empty()) return 1;
-  const Events* events = nullptr;
+  if (timeline_->ensureRows() != Ok || timeline_->rowOfSid().empty()) return 1;
+  const Vey_timeline::Events* events = nullptr;
   Vey_show::EventsView view(show_, &events, nullptr);
   if (view.status() != Ok || !events) return 1;
   std::map<int32_t, Vey_drawnMoment> own;
   if (!drawnTimes) drawnTimes = &own;
-  const Vey_timelineMetrics& m = metrics_;
+  const Vey_timelineMetrics& m = timeline_->metrics();
   const int R = (H - 2 * m.bandHeight) / 12 * 12;
-  const double p = double(W) / visibleSpan_;
+  const double p = double(W) / timeline_->visibleSpan();
   const uint32_t bright = makeRgb(226, 239, 196);
   std::set<U_symbol*> groups;
   std::set<int> chains;
@@ -209,15 +218,16 @@ int Vey_timeline::drawMomentFlags(const K_pixmap& img, std::map<int32_t, Vey_dra
     if (e->chainRef != 0) chains.insert(e->chainRef);
     Vey_eventGeometry g;
     if (follower) {
-      if (hover.sid >= 0 && e->sid == hover.sid && eventGeometry(*e, R, p, rowsChainsAsRows_, &g) == Ok)
+      if (hover.sid >= 0 && e->sid == hover.sid &&
+          timeline_->eventGeometry(*e, R, p, timeline_->rowsChainAsRows(), &g) == Ok)
         fillRect(img, g.actionX, H - m.bandHeight, 1, m.bandHeight, bright, 3);
       continue;
     }
     const bool atHoveredTime = hover.time != -1 && e->actionTime == hover.time;
-    const bool flagged = (hover.sid >= 0 && e->sid == hover.sid) ||
-                         (hoveredPosition >= 0 && e->positionSid == hoveredPosition) ||
-                         (hover.group && e->group == hover.group) ||
-                         (momentDragSid_ >= 0 && e->sid == momentDragSid_) || e->selected || atHoveredTime;
+    const bool flagged =
+        (hover.sid >= 0 && e->sid == hover.sid) || (hoveredPosition >= 0 && e->positionSid == hoveredPosition) ||
+        (hover.group && e->group == hover.group) ||
+        (timeline_->momentDragSid() >= 0 && e->sid == timeline_->momentDragSid()) || e->selected || atHoveredTime;
     auto it = drawnTimes->find(e->actionTime);
     if (it != drawnTimes->end()) {
       if (!(flagged && !it->second.flagged)) continue;
@@ -229,10 +239,10 @@ int Vey_timeline::drawMomentFlags(const K_pixmap& img, std::map<int32_t, Vey_dra
     if (stopped) continue;
     // Moments whose flag lies wholly left of the image draw nothing: their
     // geometry (and the parse behind it) is not needed.
-    const int64_t L = int64_t(std::floor(double(visibleStart_) * p));
+    const int64_t L = int64_t(std::floor(double(timeline_->visibleStart()) * p));
     const int64_t x = int64_t(std::floor(double(int64_t(e->actionTime) + kOffset) * p + 0.5)) - L;
     if (x + m.flagWidth < 0) continue;
-    if (eventGeometry(*e, R, p, rowsChainsAsRows_, &g) != Ok) continue;
+    if (timeline_->eventGeometry(*e, R, p, timeline_->rowsChainAsRows(), &g) != Ok) continue;
     // A flag that starts at the right edge is the last: its line may still
     // show, the later moments cannot.
     if (g.actionX + 1 >= W) stopped = true;
@@ -262,20 +272,20 @@ int Vey_timeline::drawMomentFlags(const K_pixmap& img, std::map<int32_t, Vey_dra
 
 // ---- Camera keys --------------------------------------------------------------------------
 
-bool Vey_timeline::cameraKeysShown() { return !app_ || app_->cameraKeyFramesVisible(); }
+bool Vey_timelinePainter::cameraKeysShown() { return !app_ || app_->cameraKeyFramesVisible(); }
 
-void Vey_timeline::drawCameraKeys(const K_pixmap& img) {
+void Vey_timelinePainter::drawCameraKeys(const K_pixmap& img) {
   if (!cameraKeysShown() || !show_) return;
   const std::vector<Vey_representedCameraKeyFrame*>* keys = nullptr;
   if (show_->representedCameraKeyFrames(&keys, nullptr) != Ok || !keys) return;
   const int W = img.width_, H = img.height_;
-  const int64_t start = visibleStart_, end = start + visibleSpan_;
+  const int64_t start = timeline_->visibleStart(), end = start + timeline_->visibleSpan();
   auto column = [&](int64_t x, int w, uint32_t colour) { fillRect(img, x, 0, w, H, colour, 2); };
   for (const Vey_representedCameraKeyFrame* k : *keys) {
     const int64_t c = int64_t(k->keyFrameTime) + kOffset;
     if (!(start < c + 5 && c < end)) continue;
-    const int64_t x = int64_t(std::floor(double(W) / visibleSpan_ * double(c - start) + 0.5));
-    const bool hovered = hoveredCameraKey_ >= 0 && k->sid == hoveredCameraKey_;
+    const int64_t x = int64_t(std::floor(double(W) / timeline_->visibleSpan() * double(c - start) + 0.5));
+    const bool hovered = timeline_->hoveredCameraKey() >= 0 && k->sid == timeline_->hoveredCameraKey();
     uint32_t band = makeRgb(17, 20, 9), line = makeRgb(33, 40, 18);
     if (k->selected && hovered) {
       column(x - 2, 5, makeRgb(33, 40, 18));
@@ -290,14 +300,14 @@ void Vey_timeline::drawCameraKeys(const K_pixmap& img) {
 
 // ---- Unplaced rows ---------------------------------------------------------------------
 
-void Vey_timeline::drawUnplacedRows(const K_pixmap& img, const std::set<U_map*>& drawnRows) {
-  K_table* table = scriptTable();
+void Vey_timelinePainter::drawUnplacedRows(const K_pixmap& img, const std::set<U_map*>& drawnRows) {
+  K_table* table = timeline_->scriptTable();
   K_rowStoreApi* store = table ? table->rowStore() : nullptr;
   U_array* rows = store ? store->rows() : nullptr;
   if (!rows) return;
   makeMarkImages();
   const int W = img.width_, H = img.height_;
-  const Vey_timelineMetrics& m = metrics_;
+  const Vey_timelineMetrics& m = timeline_->metrics();
   const int b = m.bandHeight / 3;
   const int mark = marks_[1].width_;
   int unplaced = 0;
@@ -307,7 +317,7 @@ void Vey_timeline::drawUnplacedRows(const K_pixmap& img, const std::set<U_map*>&
     if (!row || drawnRows.count(row) || row->intAtKeyPermissive(U_val(S::actionTime.get()), &time) != Ok) continue;
     ++unplaced;
     const bool selected = row->valAtKey(S::k_localSelected.get()).isTruthy();
-    const int64_t x = pixelOfTime(time, W);
+    const int64_t x = timeline_->pixelOfTime(time, W);
     fillRect(img, x - 1, H - b, 3, b - m.bandEdge, selected ? makeRgb(105, 111, 90) : makeRgb(69, 59, 49), 3);
     fillRect(img, x, H - b, 1, b - m.bandEdge, selected ? makeRgb(204, 204, 204) : makeRgb(121, 103, 74), 3);
     const K_pixmap& image = marks_[selected ? 2 : 1];

@@ -1,4 +1,4 @@
-// Vey_timeline: the fixed furniture of the timeline image: the shaded
+// Vey_timelinePainter: the fixed furniture of the timeline image: the shaded
 // background with the selected range, the ruler's ticks, frame ticks and
 // labels, the current-time cursor, the six toolbar buttons with the zoom
 // indicator, and the texts drawn through the canvas (ruler labels, the edit
@@ -12,6 +12,7 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_text.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_painter.h"
 #include "k/pixmap/k_argb.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/platform/k_platform_api.h"
@@ -62,18 +63,31 @@ void copyAscii(char16_t* out, size_t capacity, const char* text) {
 
 }  // namespace
 
+Vey_timelinePainter::Vey_timelinePainter(Vey_timeline* timeline, Vey_appApi* app, Vey_show* show,
+                                         Vey_designWindow* designWindow)
+    : timeline_(timeline), app_(app), show_(show), designWindow_(designWindow) {
+  // The canvas makes the font of this family at each size the labels ask.
+  font_ = U::internSymbol(u"Helvetica");
+}
+
+Vey_timelinePainter::~Vey_timelinePainter() {
+  freeDots();
+  freeMarks();
+}
+
 // ---- Background -------------------------------------------------------------------
 
-void Vey_timeline::drawBackground(const K_pixmap& p) {
+void Vey_timelinePainter::drawBackground(const K_pixmap& p) {
   const int W = p.width_, H = p.height_;
   if (W <= 0 || H <= 0) return;
-  const Vey_timelineMetrics& m = metrics_;
+  const Vey_timelineMetrics& m = timeline_->metrics();
   const uint32_t P = makeRgb(22, 31, 18), Q = makeRgb(17, 24, 12);
   const uint32_t RP = addArgbSaturated(makeRgb(32, 28, 20), P), RQ = addArgbSaturated(makeRgb(32, 28, 20), Q);
-  int64_t u = pixelOfTime(0, W);
+  int64_t u = timeline_->pixelOfTime(0, W);
   if (u < 1) u = 0;
-  const int64_t end = pixelOfTime(durationMs(), W);
-  int64_t l = std::max<int64_t>(pixelOfTime(rangeStart_, W), 0), r = std::max<int64_t>(pixelOfTime(rangeEnd_, W), 0);
+  const int64_t end = timeline_->pixelOfTime(timeline_->durationMs(), W);
+  int64_t l = std::max<int64_t>(timeline_->pixelOfTime(timeline_->rangeStart(), W), 0),
+          r = std::max<int64_t>(timeline_->pixelOfTime(timeline_->rangeEnd(), W), 0);
   if (l > r) std::swap(l, r);
   if (u >= 1) paintRegion(p, m, 0, std::min<int64_t>(u, W), P, Q);
   const bool range = l != r && l < W;
@@ -98,8 +112,8 @@ void Vey_timeline::drawBackground(const K_pixmap& p) {
 
 // ---- Ruler --------------------------------------------------------------------------
 
-void Vey_timeline::rulerLabelText(char16_t out[Vey_rulerLabel::kCapacity + 1], int64_t ms, bool units,
-                                  int64_t majorMs) {
+void Vey_timelinePainter::rulerLabelText(char16_t out[Vey_rulerLabel::kCapacity + 1], int64_t ms, bool units,
+                                         int64_t majorMs) {
   const int64_t s = ms / 1000, minutes = s / 60, hours = s / 3600, sec = s % 60, min = minutes % 60;
   char text[64];
   const long long S = s, M = minutes, Hr = hours, sc = sec, mn = min;
@@ -115,17 +129,17 @@ void Vey_timeline::rulerLabelText(char16_t out[Vey_rulerLabel::kCapacity + 1], i
     copyAscii(out, Vey_rulerLabel::kCapacity + 1, text);
 }
 
-int Vey_timeline::drawFrameTicks(const K_pixmap& img) {
-  const Vey_timelineMetrics& m = metrics_;
+int Vey_timelinePainter::drawFrameTicks(const K_pixmap& img) {
+  const Vey_timelineMetrics& m = timeline_->metrics();
   if (m.frameMsNum <= 0 || m.frameMsDen <= 0) return 1;
   const int W = img.width_, H = img.height_;
-  const double p = double(W) / visibleSpan_;
+  const double p = double(W) / timeline_->visibleSpan();
   const int64_t num = m.frameMsNum, den = m.frameMsDen;
-  const int64_t d = std::max<int64_t>(int64_t(visibleStart_) - kOffset, 0);
-  const int64_t X0 = int64_t(std::floor(double(int64_t(visibleStart_) - kOffset) * p));
+  const int64_t d = std::max<int64_t>(int64_t(timeline_->visibleStart()) - kOffset, 0);
+  const int64_t X0 = int64_t(std::floor(double(int64_t(timeline_->visibleStart()) - kOffset) * p));
   const double f = double(num) * p / double(den);
   if (f < 3) return 0;
-  const int64_t D = durationMs();
+  const int64_t D = timeline_->durationMs();
   for (int64_t n = d * den / num; n * num / den <= D; ++n) {
     const int64_t x = int64_t(std::floor(double(n) * f + 0.5)) - X0;
     if (x >= W) break;
@@ -135,21 +149,21 @@ int Vey_timeline::drawFrameTicks(const K_pixmap& img) {
   return 0;
 }
 
-int Vey_timeline::drawRulerTicks(const K_pixmap& img, Vey_rulerLabel* labels, int capacity, int* outCount) {
-  const Vey_timelineMetrics& m = metrics_;
+int Vey_timelinePainter::drawRulerTicks(const K_pixmap& img, Vey_rulerLabel* labels, int capacity, int* outCount) {
+  const Vey_timelineMetrics& m = timeline_->metrics();
   int count = 0;
   if (outCount) *outCount = 0;
   const int W = img.width_, H = img.height_;
   if (W <= 0 || H <= 0 || m.tickUnitMs <= 0 || m.ticksPerMedium <= 0 || m.ticksPerMajor <= 0) return Ok;
   const bool frames = drawFrameTicks(img) == 0;
-  const double p = double(W) / visibleSpan_;
+  const double p = double(W) / timeline_->visibleSpan();
   const int64_t unit = m.tickUnitMs;
-  const int64_t L = int64_t(std::floor(double(visibleStart_) * p));
-  const int64_t showEnd = int64_t(durationMs()) + kOffset;
+  const int64_t L = int64_t(std::floor(double(timeline_->visibleStart()) * p));
+  const int64_t showEnd = int64_t(timeline_->durationMs()) + kOffset;
   const bool minorShown = double(unit) * p >= 3 && !frames;
   const bool mediumShown = double(unit * m.ticksPerMedium) * p >= 3 && !frames;
   const int64_t majorMs = unit * m.ticksPerMajor;
-  for (int64_t i = int64_t(visibleStart_) / unit;; ++i) {
+  for (int64_t i = int64_t(timeline_->visibleStart()) / unit;; ++i) {
     const int64_t c = i * unit;
     if (c > showEnd) break;
     const int64_t x = int64_t(std::floor(double(c) * p + 0.5)) - L;
@@ -172,27 +186,27 @@ int Vey_timeline::drawRulerTicks(const K_pixmap& img, Vey_rulerLabel* labels, in
   return Ok;
 }
 
-void Vey_timeline::drawRulerLabels(K_canvasApi* canvas, const Vey_rulerLabel* labels, int count, int height) {
+void Vey_timelinePainter::drawRulerLabels(K_canvasApi* canvas, const Vey_rulerLabel* labels, int count, int height) {
   if (!canvas || !labels || count <= 0) return;
   const double size = height * 0.05;
   canvas->setTextColor(kTextColour);
   if (canvas->selectFont(font_, S::normal.get(), size) != Ok) return;
   for (int i = 0; i < count; ++i)
     if (labels[i].text[0])
-      canvas->drawText(labels[i].x + std::floor(size * 0.6), height - metrics_.bandHeight, labels[i].text);
+      canvas->drawText(labels[i].x + std::floor(size * 0.6), height - timeline_->metrics().bandHeight, labels[i].text);
 }
 
 // ---- Cursor -------------------------------------------------------------------------
 
-void Vey_timeline::drawCurrentTimeCursor(const K_pixmap& img) {
+void Vey_timelinePainter::drawCurrentTimeCursor(const K_pixmap& img) {
   const int W = img.width_, H = img.height_;
   if (W <= 0 || H <= 0) return;
   makeMarkImages();
-  const Vey_timelineMetrics& m = metrics_;
-  const int64_t x = pixelOfTime(currentTime_, W);
-  const uint32_t amount = gripHovered_ ? 255 : 180;
-  const uint32_t outer = gripHovered_ ? makeArgb(255, 255, 255, 255) : makeArgb(180, 180, 180, 255);
-  const uint32_t grip = gripHovered_ ? makeRgb(186, 199, 156) : makeArgb(131, 140, 110, 255);
+  const Vey_timelineMetrics& m = timeline_->metrics();
+  const int64_t x = timeline_->pixelOfTime(timeline_->currentTime(), W);
+  const uint32_t amount = timeline_->gripHovered() ? 255 : 180;
+  const uint32_t outer = timeline_->gripHovered() ? makeArgb(255, 255, 255, 255) : makeArgb(180, 180, 180, 255);
+  const uint32_t grip = timeline_->gripHovered() ? makeRgb(186, 199, 156) : makeArgb(131, 140, 110, 255);
   const K_pixmap& cap = marks_[0];
   const int capWidth = cap.width_;
   auto gripAt = [&](int top) {
@@ -204,42 +218,35 @@ void Vey_timeline::drawCurrentTimeCursor(const K_pixmap& img) {
     fillRect(img, x, top, 1, m.gripHeight, grip, 3);
   };
   gripAt(0);
-  if (gripHovered_) fillRect(img, x, m.gripHeight, 1, H - 2 * m.gripHeight, grip, 3);
+  if (timeline_->gripHovered()) fillRect(img, x, m.gripHeight, 1, H - 2 * m.gripHeight, grip, 3);
   gripAt(H - m.gripHeight);
 }
 
 // ---- Buttons and zoom indicator ---------------------------------------------------
 
-void Vey_timeline::setButtonHovered(int index, bool hovered) {
-  if (index >= 0 && index < int(buttons_.size())) buttons_[size_t(index)].hovered = hovered;
-}
-
-void Vey_timeline::setButtonHidden(int index, bool hidden) {
-  if (index >= 0 && index < int(buttons_.size())) buttons_[size_t(index)].hidden = hidden;
-}
-
-void Vey_timeline::drawButtons(const K_pixmap& img) {
+void Vey_timelinePainter::drawButtons(const K_pixmap& img) {
   const int W = img.width_, H = img.height_;
-  const Vey_timelineMetrics& m = metrics_;
+  const Vey_timelineMetrics& m = timeline_->metrics();
   const bool playing = app_ && app_->isPlaying();
   K_platformApi* platform = app_ ? app_->platform() : nullptr;
   const bool mouseHeld = platform && platform->mouseButtons() != 0;
-  for (Vey_timelineButton& b : buttons_) {
+  for (Vey_timelineButton& b : timeline_->buttons()) {
     b.placed = false;
     if (playing || b.hidden) continue;
     const bool down = b.pressed || (b.hovered && !mouseHeld);
     K_pixmap icon;
-    if (iconLoader_.getPixmap(uint32_t(buttonIcon(b.index, down)), &icon) != Ok || !icon.pixels_) continue;
+    if (timeline_->iconLoader().getPixmap(uint32_t(timeline_->buttonIcon(b.index, down)), &icon) != Ok || !icon.pixels_)
+      continue;
     const int e = icon.width_, h = icon.height_;
     const int topY = m.bandEdge + (m.bandHeight - m.bandEdge - h) / 2;
     const int bottomY = (m.bandHeight - m.bandEdge - h) / 2 + H - m.bandHeight;
     int x = 0, y = topY;
     switch (b.index) {
-      case ButtonClose: x = e / 4; break;
-      case ButtonPlus: x = W - 2 * (e + m.buttonGap) - m.zoomBarWidth - e / 4, y = bottomY; break;
-      case ButtonMinus: x = W - e - e / 4, y = bottomY; break;
-      case ButtonInsert: x = W - 3 * e - e / 4; break;
-      case ButtonTabLeft: x = W - 2 * e - e / 4; break;
+      case Vey_timeline::ButtonClose: x = e / 4; break;
+      case Vey_timeline::ButtonPlus: x = W - 2 * (e + m.buttonGap) - m.zoomBarWidth - e / 4, y = bottomY; break;
+      case Vey_timeline::ButtonMinus: x = W - e - e / 4, y = bottomY; break;
+      case Vey_timeline::ButtonInsert: x = W - 3 * e - e / 4; break;
+      case Vey_timeline::ButtonTabLeft: x = W - 2 * e - e / 4; break;
       default: x = W - e - e / 4; break;
     }
     K_pixmap::drawTo(icon, img, x + (b.pressed ? 1 : 0), y + (b.pressed ? 1 : 0), 1);
@@ -249,21 +256,25 @@ void Vey_timeline::drawButtons(const K_pixmap& img) {
   drawZoomIndicator(img);
 }
 
-void Vey_timeline::drawZoomIndicator(const K_pixmap& img) {
+void Vey_timelinePainter::drawZoomIndicator(const K_pixmap& img) {
   const int W = img.width_, H = img.height_;
-  const Vey_timelineMetrics& m = metrics_;
+  const Vey_timelineMetrics& m = timeline_->metrics();
   K_pixmap icon;
-  if ((app_ && app_->isPlaying()) || buttons_[ButtonPlus].hidden) return;
-  if (iconLoader_.getPixmap(uint32_t(buttonIcon(ButtonPlus, false)), &icon) != Ok || !icon.pixels_) return;
+  if ((app_ && app_->isPlaying()) || timeline_->buttons()[Vey_timeline::ButtonPlus].hidden) return;
+  if (timeline_->iconLoader().getPixmap(uint32_t(timeline_->buttonIcon(Vey_timeline::ButtonPlus, false)), &icon) !=
+          Ok ||
+      !icon.pixels_)
+    return;
   const int e = icon.width_, h = icon.height_;
   const int d = W - e / 4 - m.buttonGap - m.zoomBarWidth - e;
   const int c = (m.bandHeight - m.bandEdge - h) / 2 + h / 2 + H - m.bandHeight;
   const int k = (e / 3) | 1;
-  if (dragMode_ != DragRange) fillRect(img, d, c - k / 2 - 4, m.zoomBarWidth, k / 2 + 3, makeArgb(0, 0, 0, 255), 3);
+  if (timeline_->interactionMode() != Vey_timeline::DragRange)
+    fillRect(img, d, c - k / 2 - 4, m.zoomBarWidth, k / 2 + 3, makeArgb(0, 0, 0, 255), 3);
   const uint32_t dark = makeArgb(48, 41, 29, 255), light = makeArgb(181, 155, 111, 255);
   fillRect(img, d, c - 1, m.zoomBarWidth, 3, dark, 3);
   fillRect(img, d + 1, c, m.zoomBarWidth - 2, 1, light, 3);
-  const double share = std::min(double(visibleSpan_) / std::max<uint32_t>(durationMs(), 1), 1.0);
+  const double share = std::min(double(timeline_->visibleSpan()) / std::max<uint32_t>(timeline_->durationMs(), 1), 1.0);
   const int knob = d + int(std::floor(share * m.zoomBarWidth + 0.5)) - k / 2;
   const int top = c - k / 2 - 3;
   if (k >= 5) {
@@ -276,8 +287,8 @@ void Vey_timeline::drawZoomIndicator(const K_pixmap& img) {
 
 // ---- Texts ----------------------------------------------------------------------------
 
-void Vey_timeline::drawEditGroupLabel(K_canvasApi* canvas, int height) {
-  K_table* table = scriptTable();
+void Vey_timelinePainter::drawEditGroupLabel(K_canvasApi* canvas, int height) {
+  K_table* table = timeline_->scriptTable();
   U_array* group = nullptr;
   if (!canvas || !table || table->filterEditGroup(&group) != Ok || !group || group->length() == 0) return;
   std::u16string text;
@@ -292,14 +303,15 @@ void Vey_timeline::drawEditGroupLabel(K_canvasApi* canvas, int height) {
     if (name) text += name;
   }
   K_pixmap close;
-  const bool haveIcon =
-      iconLoader_.getPixmap(uint32_t(buttonIcon(ButtonClose, false)), &close) == Ok && close.pixels_ != nullptr;
+  const bool haveIcon = timeline_->iconLoader().getPixmap(
+                            uint32_t(timeline_->buttonIcon(Vey_timeline::ButtonClose, false)), &close) == Ok &&
+                        close.pixels_ != nullptr;
   canvas->setTextColor(kTextColour);
   if (canvas->selectFont(font_, S::normal.get(), 0.2 * height) != Ok) return;
-  canvas->drawText(haveIcon ? close.width_ / 4 : 5, metrics_.bandHeight, text.c_str());
+  canvas->drawText(haveIcon ? close.width_ / 4 : 5, timeline_->metrics().bandHeight, text.c_str());
 }
 
-void Vey_timeline::drawHoverLabel(K_canvasApi* canvas, const Vey_eventLabel& label) {
+void Vey_timelinePainter::drawHoverLabel(K_canvasApi* canvas, const Vey_eventLabel& label) {
   if (!canvas || !label.present) return;
   canvas->setTextColor(opaqueArgb(makeRgb(255, 255, 255)));
   if (canvas->selectFont(font_, S::normal.get(), label.fontSize) != Ok) return;

@@ -1,0 +1,125 @@
+// Vey_timelinePainter: the layers of a timeline's image. It draws what the
+// timeline's model holds (the visible window, the rows, the ruler of the
+// span, the buttons and the pointer's hover) into the image pixmap, or
+// through the canvas for texts: the fixed furniture (vey_timeline_painter.cpp:
+// background, ruler, cursor, buttons, labels), the events, moment flags,
+// camera keys and unplaced rows (vey_timeline_painter_events.cpp) and the
+// songs (vey_timeline_painter_songs.cpp). It keeps the dot and mark images it
+// stamps (vey_timeline_painter_images.cpp), each made for one height, and the
+// counts of what the last pass drew.
+//
+// The timeline owns it and reads it back through its own names; everything
+// runs on the UI thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include "app/timeline/vey_timeline_draw_types.h"
+#include "app/views/vey_shape_painter.h"
+#include "k/pixmap/k_pixmap.h"
+
+class K_canvasApi;
+class U_map;
+class U_symbol;
+class Vey_appApi;
+class Vey_designWindow;
+class Vey_show;
+class Vey_timeline;
+
+class Vey_timelinePainter {
+ public:
+  static constexpr int kDotSlots = 40;
+
+  Vey_timelinePainter(Vey_timeline* timeline, Vey_appApi* app, Vey_show* show, Vey_designWindow* designWindow);
+  ~Vey_timelinePainter();
+  Vey_timelinePainter(const Vey_timelinePainter&) = delete;
+  Vey_timelinePainter& operator=(const Vey_timelinePainter&) = delete;
+
+  // ---- The fixed furniture (vey_timeline_painter.cpp)
+  // Every layer draws into the image pixmap (W x H, the metrics of H laid out
+  // first) or, for texts, through the canvas. Colours rgb(...) carry alpha 0.
+  void drawBackground(const K_pixmap& image);
+  // Ticks and, for major ticks, up to capacity labels; 0.
+  int drawRulerTicks(const K_pixmap& image, Vey_rulerLabel* labels, int capacity, int* outCount);
+  // 1 when no frame rate applies, else 0 (even when nothing is drawn).
+  int drawFrameTicks(const K_pixmap& image);
+  // The text of a ruler label ms after the show start, with or without its
+  // unit, on a major grid of majorMs; empty when it does not fit 11 units.
+  static void rulerLabelText(char16_t out[Vey_rulerLabel::kCapacity + 1], int64_t ms, bool units, int64_t majorMs);
+  void drawRulerLabels(K_canvasApi* canvas, const Vey_rulerLabel* labels, int count, int height);
+  void drawCurrentTimeCursor(const K_pixmap& image);
+  // Places the buttons (their rectangles stay with the timeline's buttons
+  // for the hit tests) and draws them.
+  void drawButtons(const K_pixmap& image);
+  void drawZoomIndicator(const K_pixmap& image);
+  void drawEditGroupLabel(K_canvasApi* canvas, int height);
+  void drawHoverLabel(K_canvasApi* canvas, const Vey_eventLabel& label);
+  // The label font (a family of the canvas's fonts).
+  U_symbol* labelFont() const { return font_; }
+
+  // ---- Events, moments, camera keys (vey_timeline_painter_events.cpp)
+  // The show's hovered item as the layers read it.
+  Vey_timelineHover showHover();
+  // hoveredPosition: the sid of the position the 3D view hovers (-1 none).
+  void drawEvents(const K_pixmap& image, std::set<U_map*>* drawnRows, int hoveredPosition,
+                  const Vey_timelineHover& hover, Vey_eventLabel* label, bool dotsMode);
+  void stampEventDot(const K_pixmap& image, int x, int y, int state, int caliberClass);
+  // 1 when no rows are laid out; drawnTimes maps each moment time drawn to
+  // its flag's event.
+  int drawMomentFlags(const K_pixmap& image, std::map<int32_t, Vey_drawnMoment>* drawnTimes, int hoveredPosition,
+                      const Vey_timelineHover& hover);
+  bool cameraKeysShown();
+  void drawCameraKeys(const K_pixmap& image);
+  void drawUnplacedRows(const K_pixmap& image, const std::set<U_map*>& drawnRows);
+  // What the last passes counted: events, unplaced rows, selected events,
+  // and the selected events' price sum.
+  void eventCounts(int* outEvents, int* outUnplacedRows, int* outSelectedEvents, double* outPriceSum) const;
+
+  // ---- Songs (vey_timeline_painter_songs.cpp)
+  // clockLeft..clockRight: the clock label's box in the top band, which the
+  // song outlines keep clear of (empty when left >= right).
+  void drawSongs(const K_pixmap& image, int clockLeft, int clockRight);
+  void outlineSongClip(const K_pixmap& image, int clockLeft, int clockRight, int start, int end, int fadeInEnd,
+                       int fadeOutStart, int y, uint32_t colour, bool highlighted);
+  void drawFadeRamp(const K_pixmap& image, int x, int count, bool rising);
+
+  // ---- Dot and mark images (vey_timeline_painter_images.cpp)
+  // The dot of a state (0 plain, 1 highlighted, 2 hovered, 3 both) and a
+  // caliber class for an image height, into a slot of the cache; 1 when the
+  // painter cannot make it.
+  int makeDotImage(int slot, Vey_shapePainter* maker, int height, int state, int caliberClass);
+  // The cursor cap and the two unplaced-row marks, unless made for the
+  // current band height.
+  void makeMarkImages();
+  const K_pixmap& dotImage(int slot) const { return dots_[size_t(slot)]; }
+  bool dotValid(int slot) const { return dotValid_[size_t(slot)]; }
+  int dotCacheHeight() const { return dotCacheHeight_; }
+  const K_pixmap& capImage() const { return marks_[0]; }
+  const K_pixmap& rowMarkImage(bool selected) const { return marks_[selected ? 2 : 1]; }
+  int marksBandHeight() const { return marksBand_; }
+
+ private:
+  void freeDots();
+  void freeMarks();
+  void storeCounts(int events, int selected, double priceSum);
+  // The palette row of a caliber class (taken modulo 10).
+  static void paletteOf(int caliberClass, uint32_t out[4]);
+  Vey_shapePainter* painter();
+
+  // The model drawn; it owns the painter.
+  Vey_timeline* timeline_;
+  Vey_appApi* app_;
+  Vey_show* show_;
+  Vey_designWindow* designWindow_;
+  U_symbol* font_ = nullptr;
+  Vey_shapePainter ownPainter_;
+  K_pixmap dots_[kDotSlots];
+  bool dotValid_[kDotSlots] = {};
+  int dotCacheHeight_ = -1;
+  K_pixmap marks_[3];
+  int marksBand_ = -1;
+  int counts_[3] = {0, 0, 0};
+  double priceSum_ = 0;
+};
