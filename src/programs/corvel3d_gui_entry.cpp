@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "app/vey.h"
+#include "k/console/k_console.h"
 #include "k/win32/crash/k_win32_crash_handler.h"
-#include "k/win32/k_console.h"
 
 int main(int, char**) {
   const char* display = std::getenv("DISPLAY");

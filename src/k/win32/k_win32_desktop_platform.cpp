@@ -3,7 +3,7 @@
 // dialogs without naming them.
 #include "k/platform/desktop/k_desktop_platform.h"
 
-#include "k/win32/k_console.h"
+#include "k/console/k_console.h"
 #include "k/win32/k_win32_file_dialogs.h"
 #include "k/win32/k_win32_message_boxes.h"
 #include "k/win32/k_win32_platform.h"

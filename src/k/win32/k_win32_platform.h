@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "k/console/k_console.h"
 #include "k/platform/k_platform_api.h"
-#include "k/win32/k_console.h"
 #include "k/win32/linux/k_linux_console.h"
 #include "k/win32/linux/k_linux_timers.h"
 #include "k/win32/linux/k_linux_wait.h"

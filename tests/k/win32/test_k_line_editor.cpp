@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "k/win32/k_line_editor.h"
+#include "k/console/k_line_editor.h"
 #include "k/win32/key_record_test_support.h"
 #include "test_support.h"
 

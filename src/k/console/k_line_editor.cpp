@@ -1,6 +1,6 @@
 // The console line editor: editing keys, history browsing, and the echo that
 // shows them on a terminal (a backspace-blank-backspace erases one unit).
-#include "k/win32/k_line_editor.h"
+#include "k/console/k_line_editor.h"
 
 namespace {
 

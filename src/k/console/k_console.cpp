@@ -1,7 +1,7 @@
 // The console conversation: keys and lines in, the line editor and its
 // echo, each finished line read as a command into the queue, the loop's
 // output, and the menu's lines.
-#include "k/win32/k_console.h"
+#include "k/console/k_console.h"
 
 #include <cstdio>
 #include <string>

@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "k/console/k_line_editor.h"
 #include "k/platform/k_conversation_api.h"
-#include "k/win32/k_line_editor.h"
 #include "k/win32/linux/k_linux_console.h"
 
 class K_platformApi;
