@@ -187,7 +187,7 @@ int K_table::replaceRows(U_array* rows) {
 int K_table::addRows(U_array* rows, U_val* out) {
   rowStore_->addRows(out, rows);
   leaveBox();
-  interactionMode_ = 0;
+  input_.setInteractionMode(0);
   return Ok;
 }
 

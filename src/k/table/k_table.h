@@ -28,14 +28,15 @@
 // text indexes), k_table_columns.cpp (columns and the column name table),
 // k_table_cells.cpp (cell text both ways, indirect values, CSV rows, sort
 // indexes), k_table_view.cpp (selection, box, scrolling, undo, the change
-// scope), k_table_copy.cpp (the rows copy, phrase parts),
-// k_table_element.cpp (the table element of a document and its refresh),
-// k_table_edit.cpp (the edit cell, box copy, cut, delete and paste),
-// k_table_phrase_ops.cpp (phrase operations), k_table_keys.cpp (keys,
-// typing, wheel, focus), k_table_interfaces.cpp (the capability
-// interfaces), k_table_input.cpp (the element's events and the hit
-// test), k_table_mouse.cpp (the pointer), k_table_scroll.cpp (the scroll bar),
-// k_table_self_tests.cpp, k_table_edit_self_tests.cpp.
+// scope), k_table_copy.cpp (the rows copy), k_table_element.cpp (the table
+// element of a document and its refresh), k_table_edit.cpp (box copy, cut,
+// delete and paste), k_table_keys.cpp (keys, typing, wheel, focus),
+// k_table_interfaces.cpp (the capability interfaces), k_table_self_tests.cpp,
+// k_table_edit_self_tests.cpp. The parts that stand apart are classes the
+// table owns and forwards to by the old names: the element's events, the
+// pointer and the scroll bar (K_tableInput, k_table_input.h), the edit cell
+// (K_tableCellEdit, k_table_cell_edit.h) and the operations on filter
+// phrases (K_tablePhraseOps, k_table_phrase_ops.h).
 #pragma once
 
 #include <cstdint>
@@ -51,8 +52,11 @@
 #include "k/table/k_copy_api.h"
 #include "k/table/k_filter.h"
 #include "k/table/k_row_store_api.h"
+#include "k/table/k_table_cell_edit.h"
+#include "k/table/k_table_input.h"
 #include "k/table/k_table_interfaces.h"
 #include "k/table/k_table_object_api.h"
+#include "k/table/k_table_phrase_ops.h"
 #include "u/value/u_object_api.h"
 #include "u/value/u_val.h"
 
@@ -88,19 +92,6 @@ class K_tableChangeScope {
   int32_t formatCount_ = -1, columnsChangeCount_ = -1, seenDataChangeCount_ = -1;
   int32_t hoverColumn_ = -1;
   bool hoverFlag1_ = false, hoverFlag2_ = false, hoverFlag3_ = false;
-};
-
-// What the hit test of a pointer event found (k_table_input.cpp): the
-// column index and assembled row (-1 for none), whether the header was hit,
-// the distances outside the handler's box, the cursor and its motion from
-// the anchor, and the cell's three boxes (points).
-struct K_tableHit {
-  int32_t column = -1, row = -1;
-  bool header = false, hasPosition = false;
-  double xOut = 0, yOut = 0;
-  glm::dvec2 position{0, 0}, delta{0, 0};
-  glm::dvec2 borderPosition{0, 0}, borderSize{0, 0}, paddingPosition{0, 0}, paddingSize{0, 0};
-  glm::dvec2 contentPosition{0, 0}, contentSize{0, 0};
 };
 
 class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BASE) public K_filterValueReader {
@@ -191,40 +182,69 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   // The filter text indexes as a value, built when stale.
   U_val filterTextIndexes();
 
-  // Phrase parts, parsed against the table's columns (vacuous terms kept).
-  // The keys are new arrays of column symbols, the reversals of booleans.
-  int sortFromFilterPhrase(const char16_t* phrase, U_val* outKeys, U_val* outReversals);
-  int editGroupAndSortFromFilterPhrase(const char16_t* phrase, U_val* outEditGroup, U_val* outKeys,
-                                       U_val* outReversals);
-
-  // ---- Phrase operations (k_table_phrase_ops.cpp) ---------------------------
-  // Each parses against the table's columns and writes back with the column
-  // keys, or with useDisplayNames their translated names; 0 and new outputs,
-  // or 1 (outputs untouched). The table is not changed.
-  // "sort( text )" (a new text).
-  static U_array* newSortFilterPhrase(const char16_t* text);
-  int reconstructedFilterPhrase(U_array** out, U_array* clauses, bool useDisplayNames);
-  int formattedRowFilterOfPhrase(U_array** out, const char16_t* phrase);
-  // New arrays of the store's rows that pass; a phrase that does not parse
-  // passes every row (vacuous terms are dropped from the phrase).
-  U_array* newRowsPassingFilter(U_array* clauses);
-  U_array* newRowsPassingFilterPhrase(const char16_t* phrase);
-  // The selector columns' value lists (one clause) and the rest; outputs not
-  // asked for (null) are released.
+  // ---- Phrase operations (K_tablePhraseOps) ----------------------------------
+  // Each parses against the table's columns and leaves the table as it is.
+  K_tablePhraseOps& phraseOps() { return phraseOps_; }
+  static U_array* newSortFilterPhrase(const char16_t* text) { return K_tablePhraseOps::newSortFilterPhrase(text); }
+  int reconstructedFilterPhrase(U_array** out, U_array* clauses, bool useDisplayNames) {
+    return phraseOps_.reconstructedFilterPhrase(out, clauses, useDisplayNames);
+  }
+  int formattedRowFilterOfPhrase(U_array** out, const char16_t* phrase) {
+    return phraseOps_.formattedRowFilterOfPhrase(out, phrase);
+  }
+  U_array* newRowsPassingFilter(U_array* clauses) { return phraseOps_.newRowsPassingFilter(clauses); }
+  U_array* newRowsPassingFilterPhrase(const char16_t* phrase) { return phraseOps_.newRowsPassingFilterPhrase(phrase); }
   int splitSelectorTerms(const char16_t* phrase, bool removeColliding, bool useDisplayNames, U_array** rest,
-                         U_array** restPhrase, U_array** selectorTerms);
+                         U_array** restPhrase, U_array** selectorTerms) {
+    return phraseOps_.splitSelectorTerms(phrase, removeColliding, useDisplayNames, rest, restPhrase, selectorTerms);
+  }
   int newPhraseWithSelectorTermsOf(U_array** out, const char16_t* fromPhrase, const char16_t* intoPhrase,
-                                   bool removeColliding, bool useDisplayNames);
-  // column -1: every column with a symbol key.
-  int newPhraseWithoutColumnSelectorTerms(U_array** out, const char16_t* phrase, int32_t column, bool useDisplayNames);
-  // The display texts of the key's term in the first clause, joined by spaces.
-  int newColumnTermText(U_array** out, U_symbol* key, U_array* clauses);
-  // The phrase with its edit group and sort replaced when asked, the values'
-  // column set to the values, and the operation (1-9 of the filter bar) done
-  // on the cells of the column in the row, the selected rows or the box.
+                                   bool removeColliding, bool useDisplayNames) {
+    return phraseOps_.newPhraseWithSelectorTermsOf(out, fromPhrase, intoPhrase, removeColliding, useDisplayNames);
+  }
+  int newPhraseWithoutColumnSelectorTerms(U_array** out, const char16_t* phrase, int32_t column, bool useDisplayNames) {
+    return phraseOps_.newPhraseWithoutColumnSelectorTerms(out, phrase, column, useDisplayNames);
+  }
+  int newColumnTermText(U_array** out, U_symbol* key, U_array* clauses) {
+    return phraseOps_.newColumnTermText(out, key, clauses);
+  }
   int newModifiedFilterPhrase(U_array** out, const char16_t* phrase, bool replaceEditGroup, U_array* editGroup,
                               bool replaceSort, U_array* sortKeys, U_array* sortReversals, int operation,
-                              int32_t column, int32_t row, U_array* values, U_symbol* valuesKey, bool useDisplayNames);
+                              int32_t column, int32_t row, U_array* values, U_symbol* valuesKey, bool useDisplayNames) {
+    return phraseOps_.newModifiedFilterPhrase(out, phrase, replaceEditGroup, editGroup, replaceSort, sortKeys,
+                                              sortReversals, operation, column, row, values, valuesKey,
+                                              useDisplayNames);
+  }
+  int sortFromFilterPhrase(const char16_t* phrase, U_val* outKeys, U_val* outReversals) {
+    return phraseOps_.sortFromFilterPhrase(phrase, outKeys, outReversals);
+  }
+  int editGroupAndSortFromFilterPhrase(const char16_t* phrase, U_val* outEditGroup, U_val* outKeys,
+                                       U_val* outReversals) {
+    return phraseOps_.editGroupAndSortFromFilterPhrase(phrase, outEditGroup, outKeys, outReversals);
+  }
+
+  // ---- What the phrase operations ask of the table ---------------------------
+  // The update steps, and the columns' and rows' arrays after them.
+  void update();
+  void updateTemplate();
+  void updateColumnNameTable();
+  void updateColumns();
+  void updateFilterTextIndexes();
+  U_array* storeRowsArray() const { return storeRows_.isArray() ? storeRows_.getArrayZ() : nullptr; }
+  U_array* filterTextIndexesArray() const { return filterTextIndexes_; }
+  U_array* columnNames() {
+    updateTemplate();
+    return columnNames_;
+  }
+  U_array* selectorColumnKeys() {
+    updateTemplate();
+    return selectorColumnKeys_;
+  }
+  U_array* selectorColumnIndexes() {
+    updateTemplate();
+    return selectorColumnIndexes_;
+  }
+  bool assembledRowSelected(uint32_t index);
 
   // ---- Columns -------------------------------------------------------------
   uint32_t numColumns();
@@ -348,7 +368,7 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   U_val printFlag(int index) const;
   void setHeaderControlsEnabled(bool enabled) { headerControlsEnabled_ = enabled; }
   // The edit cell as the view state compares it.
-  void setEditCell(bool active, int32_t column, int32_t row);
+  void setEditCell(bool active, int32_t column, int32_t row) { cellEdit_.set(active, column, row); }
   int undo();
   int redo();
   // flags[i] becomes true for every true value[i]; the symbol all and an
@@ -404,28 +424,29 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   void setSelectionMode(U_symbol* mode) { selectionMode_ = mode; }
   int32_t formatCount() const { return formatCount_; }
   // The edit input's starting text, backup and focus mode.
-  void setEditCellTexts(const char16_t* text, const char16_t* backup, bool focusSelectsAll);
+  void setEditCellTexts(const char16_t* text, const char16_t* backup, bool focusSelectsAll) {
+    cellEdit_.setTexts(text, backup, focusSelectsAll);
+  }
 
-  // ---- Editing and the box clipboard (k_table_edit.cpp) -------------------
-  // The edit cell's setters (each in a change scope); a change of the cell
-  // starts the next edit input afresh.
-  bool editCellActive() const { return editCellActive_; }
-  int32_t editCellColumn() const { return editCellColumn_; }
-  int32_t editCellRow() const { return editCellRow_; }
-  void setEditCellActive(bool active);
-  void setEditCellColumn(int32_t column);
-  void setEditCellRow(int32_t row);
-  U_val initialEditCellText() const;
-  // 1 for a null text (the old one stays).
-  int setInitialEditCellText(const char16_t* text);
-  // The object interface's two slots (k_table_object_api.h).
-  U_val setEditCellBackupText(const char16_t* text) override;
-  U_val setEditCellFocusFlag(int32_t focus) override;
-  bool editCellFocus() const { return editCellFocus_; }
-  U_val editCellBackupText() const { return editCellBackupText_; }
-  // ok, or error for no editable edit cell with rows, or a text the column's
-  // read function refuses (the cell stays as it is).
-  U_val commitEditCellText(const char16_t* text);
+  // ---- The edit cell (K_tableCellEdit) ----------------------------------------
+  // By the names the owners and the object interface's two slots
+  // (k_table_object_api.h) reach it.
+  K_tableCellEdit& cellEdit() { return cellEdit_; }
+  bool editCellActive() const { return cellEdit_.active(); }
+  int32_t editCellColumn() const { return cellEdit_.column(); }
+  int32_t editCellRow() const { return cellEdit_.row(); }
+  void setEditCellActive(bool active) { cellEdit_.setActive(active); }
+  void setEditCellColumn(int32_t column) { cellEdit_.setColumn(column); }
+  void setEditCellRow(int32_t row) { cellEdit_.setRow(row); }
+  U_val initialEditCellText() const { return cellEdit_.initialText(); }
+  int setInitialEditCellText(const char16_t* text) { return cellEdit_.setInitialText(text); }
+  U_val setEditCellBackupText(const char16_t* text) override { return cellEdit_.setBackupText(text); }
+  U_val setEditCellFocusFlag(int32_t focus) override { return cellEdit_.setFocusFlag(focus); }
+  bool editCellFocus() const { return cellEdit_.focus(); }
+  U_val editCellBackupText() const { return cellEdit_.backupText(); }
+  U_val commitEditCellText(const char16_t* text) { return cellEdit_.commitText(text); }
+
+  // ---- The box clipboard (k_table_edit.cpp) -----------------------------------
   // True when the box is on and the options ask for neither :noBox nor :all.
   bool copyUsesBox(U_array* options);
   // Copies, then deletes: the delete's answer.
@@ -480,32 +501,61 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
     currentRow_ = row;
   }
   int32_t lastIndicatedAssembledRow() const { return lastIndicatedAssembledRow_; }
-  int32_t interactionMode() const { return interactionMode_; }
+  int32_t interactionMode() const { return input_.interactionMode(); }
   void setTypingStartsEdit(bool on) { typingStartsEdit_ = on; }
   int32_t firstSelectedAssembledRow();
   int32_t lastSelectedAssembledRow();
 
-  // ---- Pointer input (k_table_input.cpp, k_table_mouse.cpp) ------------------
-  // The element's events: true (false after losingFocus).
-  U_val handleDomEvent(U_map* event) override;
-  // [event :menuBoxAction column] or [event :columnGhostAction count]: true.
-  U_val handleDomEventOptionalArgs(U_array* args) override;
-  // ok, or error for a missing row (or a mode that takes no such event).
-  U_val buttonDownDataRowForScript(int32_t column, int32_t row, bool shift, bool control) override;
-  U_val buttonStateUpDataRowForScript(int32_t column, int32_t row, bool shift, bool control) override;
-  // [column row shift control buttons geometry…].
-  U_val cursorPositionDataRowForScript(U_array* args) override;
-  U_val buttonDownWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override;
-  U_val buttonStateUpWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override;
-  U_val cursorPositionWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override;
-  // Ok and the platform cursor id (3 hand, 16 drag, 17 drop target), or 1.
-  int cursorShape(int32_t* out, bool otherCursorRequested);
-  int32_t hitDomCellIndex() const { return hitDomCellIndex_; }
-  int32_t hitDomRowIndex() const { return hitDomRowIndex_; }
-  bool pressedLook() const { return pressedFlag_; }
-  // The scroll bar's events (k_table_scroll.cpp): true.
-  U_val handleScrollBarEvent(K_domApi* dom, U_map* event);
-  int32_t scrollBarDragMode() const { return scrollBarDragMode_; }
+  // ---- Pointer input (K_tableInput) -------------------------------------------
+  // The element's events and the pointer's verbs, as the capability
+  // interfaces and the owners reach them.
+  K_tableInput& input() { return input_; }
+  U_val handleDomEvent(U_map* event) override { return input_.handleDomEvent(event); }
+  U_val handleDomEventOptionalArgs(U_array* args) override { return input_.handleDomEventOptionalArgs(args); }
+  U_val buttonDownDataRowForScript(int32_t column, int32_t row, bool shift, bool control) override {
+    return input_.buttonDownDataRow(column, row, shift, control);
+  }
+  U_val buttonStateUpDataRowForScript(int32_t column, int32_t row, bool shift, bool control) override {
+    return input_.buttonStateUpDataRow(column, row, shift, control);
+  }
+  U_val cursorPositionDataRowForScript(U_array* args) override { return input_.cursorPositionDataRow(args); }
+  U_val buttonDownWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override {
+    return input_.buttonDownWhitespace(xOut, yOut, shift, control);
+  }
+  U_val buttonStateUpWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override {
+    return input_.buttonStateUpWhitespace(xOut, yOut, shift, control);
+  }
+  U_val cursorPositionWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override {
+    return input_.cursorPositionWhitespace(xOut, yOut, shift, control);
+  }
+  int cursorShape(int32_t* out, bool otherCursorRequested) { return input_.cursorShape(out, otherCursorRequested); }
+  int32_t hitDomCellIndex() const { return input_.hitDomCellIndex(); }
+  int32_t hitDomRowIndex() const { return input_.hitDomRowIndex(); }
+  bool pressedLook() const { return input_.pressedLook(); }
+  U_val handleScrollBarEvent(K_domApi* dom, U_map* event) { return input_.handleScrollBarEvent(dom, event); }
+  int32_t scrollBarDragMode() const { return input_.scrollBarDragMode(); }
+
+  // ---- What the pointer input asks of the table ------------------------------
+  // The owner's events, the interface sounds, the rows shown, and the view
+  // state the pointer reads and moves.
+  void sendEvent(const U_val& event, U_val* answer = nullptr);
+  void playUiSound(U_symbol* sound, const U_val& argument);
+  void playUiSound(U_symbol* sound);
+  int32_t numAssembledRowsShown();
+  U_array* commandQueue() const { return commandQueue_; }
+  bool typingStartsEdit() const { return typingStartsEdit_; }
+  bool showHeader() const { return showHeader_; }
+  int32_t tableRectY() const { return tableRectY_; }
+  int32_t hoverColumn() const { return hoverColumn_; }
+  int32_t boxCursorColumn() const { return boxCursorColumn_; }
+  int32_t boxCursorRow() const { return boxCursorRow_; }
+  int32_t boxLeftColumn() const { return boxLeftColumn_; }
+  int32_t boxTopRow() const { return boxTopRow_; }
+  int32_t boxWidth() const { return boxWidth_; }
+  int32_t boxHeight() const { return boxHeight_; }
+  void setCurrentColumn(int32_t column) { currentColumn_ = column; }
+  void setCurrentRow(int32_t row) { currentRow_ = row; }
+  void markDisplayStale() { displayStale_ = true; }
 
   // ---- The capability interfaces (k_table_interfaces.cpp) -------------------
   // The interface symbols in the order the query tries them (borrowed).
@@ -588,20 +638,12 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   // The column's name as shown: translated, or without a table its "||"
   // marker dropped; null for an empty name.
   const char16_t* shownColumnName(uint32_t column);
-  U_array* storeRowsArray() const { return storeRows_.isArray() ? storeRows_.getArrayZ() : nullptr; }
-  void update();
   void updateFilter();
   void updateRows();
-  void updateFilterTextIndexes();
-  void updateTemplate();
-  void updateColumns();
-  void updateColumnNameTable();
   void updateBox();
   void bindSortVariables();
   void applyBindings();
-  void sendEvent(const U_val& event, U_val* answer = nullptr);
   void notify(const U_val& event);
-  bool assembledRowSelected(uint32_t index);
   // Calls the named column function on the arguments in the table's
   // evaluator: Ok and the result, or 1 (logged once per name) when the name
   // is unbound or the call raises an error.
@@ -616,7 +658,6 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   void appendIndexText(U_array* index, U_map* row, uint32_t column);
   int copyRows(U_val* out, K_platformApi* platform, U_array* options);
   int copyBox(U_val* out, K_platformApi* platform, U_array* options);
-  void playUiSound(U_symbol* sound);
   // The table element's parts (k_table_element.cpp).
   U_val displayCell(U_map* row, int32_t rowIndex, int32_t column);
   U_map* newHeaderRow(K_domApi* dom);
@@ -629,41 +670,12 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   void refreshRows(K_domApi* dom, U_map* tbody, U_array* flags, int32_t previousScrollPos, U_map* previousInput);
   U_map* highlightMap(U_val* holder);
   // The keys' steps (k_table_keys.cpp).
-  void playUiSound(U_symbol* sound, const U_val& argument);
-  int32_t numAssembledRowsShown();
   bool closeEditCell(const U_val& value);
   void switchRowsAndCells();
   void switchEditedRowToSelection(const U_val& value);
   void verticalMove(int32_t delta, const U_val& value, bool shift);
   void horizontalMove(int32_t delta, const U_val& value, bool shift, bool isTab);
   void enterWhileEditing(const U_val& value, bool shift);
-  // The pointer's steps (k_table_input.cpp, k_table_mouse.cpp, k_table_scroll.cpp).
-  U_val handleDomEventHeld(U_map* event);
-  int hitTest(U_map* event, U_symbol* type, K_tableHit* hit);
-  bool claimEvent(U_symbol* type, int32_t key, bool control, U_map* node, const U_val& value, const K_tableHit& hit,
-                  bool* swallow);
-  void appendHitGeometry(U_array* out, const K_tableHit& hit, bool withDomPosition);
-  void dispatchPointer(U_symbol* type, const K_tableHit& hit, bool shift, bool control, int32_t buttons);
-  void sendHeaderTracking(U_symbol* name, const K_tableHit& hit);
-  void headerButtonDown(int32_t column, bool shift, bool control, const K_tableHit& hit);
-  void rightButtonDown(bool header, int32_t column, int32_t row, glm::dvec2 position, bool shift, bool control);
-  void endPointerDrag(int32_t column, int32_t row, bool buttons);
-  bool isButtonsColumn(int32_t column);
-  U_map* assembledRowAt(int32_t row);
-  bool firstColumnEditable();
-  void setRowSelection(int32_t row, bool select);
-  void setRowRange(int32_t first, int32_t last, bool select);
-  void restoreRowRange(int32_t first, int32_t last);
-  void applyRowDragRange(int32_t row);
-  int shiftClickRange(int32_t row);
-  void playGraduation();
-  void stepScrollPosY(int32_t delta);
-  void pressScrollArrow(K_domApi* dom, U_map* arrow, int32_t mode);
-  // Phrase operations' steps (k_table_phrase_ops.cpp).
-  int parsePhraseParts(const char16_t* phrase, U_array** clauses, U_array** keys, U_array** reversals);
-  int writePhraseBack(U_array** out, U_array* clauses, U_array* keys, U_array* reversals, bool useDisplayNames);
-  int splitSelectorClauses(U_array* clauses, bool removeColliding, U_array** rest, U_array** selectorTerms);
-  U_array* newOperationCellTexts(int32_t column, int32_t row, U_symbol* key);
 
   int32_t refCount_ = 1;
   U_map* scriptObject_ = nullptr;
@@ -750,19 +762,14 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   int32_t scrollPosX_ = 0, scrollPosY_ = 0;
   int32_t tableRectX_ = 0, tableRectY_ = 0;
   int32_t scrollRangeExtensionY_ = 0;
-  int32_t interactionMode_ = 0;
   bool boxActive_ = false;
   int32_t boxAnchorColumn_ = -1, boxAnchorRow_ = -1, boxCursorColumn_ = -1, boxCursorRow_ = -1;
   int32_t boxLeftColumn_ = -1, boxTopRow_ = -1, boxWidth_ = 0, boxHeight_ = 0;
-  int32_t pressedColumn_ = -1, pressedRow_ = -1, hoveredColumn_ = -1, hoveredRow_ = -1;
-  bool pressedFlag_ = false;
   int32_t currentColumn_ = 1, currentRow_ = 0;
   int32_t lastIndicatedAssembledRow_ = 0;
   int32_t hoverColumn_ = -1;
   bool hoverFlag1_ = false, hoverFlag2_ = false, hoverFlag3_ = false;
   bool showHeader_ = true;
-  bool editCellActive_ = false;
-  int32_t editCellColumn_ = -1, editCellRow_ = -1;
   bool typingStartsEdit_ = true;
   bool headerControlsEnabled_ = false;
   bool hideColumnGhost_ = false, hideSortMarks_ = false, hideHeaderControls_ = false;
@@ -771,28 +778,12 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   int32_t changeScopeDepth_ = 0;
   // The table element.
   U_val formattedRows_;
-  bool editInputReusable_ = false;
-  U_map* scrollBarNode_ = nullptr;
   U_symbol* selectionMode_ = nullptr;
-  U_val editCellText_;
-  U_val editCellBackupText_;
-  bool editCellFocus_ = true;
-  // Pointer input.
-  int32_t dragAnchorRow_ = -1;
-  double anchorPointX_ = 0, anchorPointY_ = 0;
-  int32_t hitDomCellIndex_ = -1, hitDomRowIndex_ = -1;
-  int32_t lastCursorColumn_ = -1, lastCursorRow_ = -1;
-  bool beingDragAndDropped_ = false, freshBoxPress_ = false;
-  int32_t dragStartRow_ = -1, dragCurrentRow_ = -1;
-  bool dragSelects_ = false, pressedOnSelectedRow_ = false;
-  U_val pressSelectionSnapshot_;
-  // The scroll bar: -1 idle, 0 thumb drag or track press, 1 up arrow held,
-  // 2 down arrow held.
-  int32_t scrollBarDragMode_ = -1;
-  double thumbDragStartCursor_ = 0, thumbDragStartOffset_ = 0, thumbDragFreeLength_ = 0;
-  bool scrollArrowHeld_ = false;
-  double arrowRepeatTime_ = 0;
-  int32_t arrowRepeatState_ = 0;
+  // The parts that stand apart, each reaching the table through its public
+  // face.
+  K_tableCellEdit cellEdit_{*this};
+  K_tableInput input_{*this};
+  K_tablePhraseOps phraseOps_{*this};
   // Column functions already reported as unbound or failing.
   std::set<U_symbol*> failedFunctions_;
 };

@@ -1,5 +1,5 @@
 // K_table: the rows copy (a table of texts, or the clipboard's tab-separated
-// text) and the parts of a phrase parsed against the table's columns.
+// text).
 #include "k/platform/k_platform_api.h"
 #include "k/table/k_table.h"
 #include "k/text/k_translate.h"
@@ -145,34 +145,4 @@ int K_table::copyRows(U_val* out, K_platformApi* platform, U_array* options) {
   U::releaseArray(&text);
   *out = U_val(S::ok.get());
   return Ok;
-}
-
-// ---- Phrase parts ---------------------------------------------------------------------
-
-int K_table::editGroupAndSortFromFilterPhrase(const char16_t* phrase, U_val* outEditGroup, U_val* outKeys,
-                                              U_val* outReversals) {
-  if (!phrase) return 1;
-  updateTemplate();
-  updateColumnNameTable();
-  U_array *rowFilter = nullptr, *editGroup = nullptr, *keys = nullptr, *reversals = nullptr;
-  int status = K_filter::formattedRowFilter(&rowFilter, &editGroup, &keys, &reversals, phrase, columnKeys_,
-                                            columnNameTable_, this, false);
-  U::releaseArray(&rowFilter);
-  if (status != Ok) {
-    U::releaseArray(&editGroup);
-    U::releaseArray(&keys);
-    U::releaseArray(&reversals);
-    return 1;
-  }
-  U_val group(false, editGroup ? editGroup : new U_array);
-  U_val k(false, keys ? keys : new U_array);
-  U_val r(false, reversals ? reversals : new U_array);
-  if (outEditGroup) *outEditGroup = group;
-  if (outKeys) *outKeys = k;
-  if (outReversals) *outReversals = r;
-  return Ok;
-}
-
-int K_table::sortFromFilterPhrase(const char16_t* phrase, U_val* outKeys, U_val* outReversals) {
-  return editGroupAndSortFromFilterPhrase(phrase, nullptr, outKeys, outReversals);
 }

@@ -1,7 +1,7 @@
-// K_table editing: the edit cell and its commit, the box copy, cut, delete
-// and paste. Every change goes through the row store, one undo step per
-// user action; a shown row stands for its originals (itself when it has a
-// sid, its k_originals when synthetic, none for a tally row).
+// K_table editing through the box: copy, cut, delete and paste (the edit
+// cell is K_tableCellEdit's). Every change goes through the row store, one
+// undo step per user action; a shown row stands for its originals (itself
+// when it has a sid, its k_originals when synthetic, none for a tally row).
 //
 // Clipboard text is tab-separated without quoting, so copied cells have
 // their tabs and line breaks made spaces: a cell can never shift the cells
@@ -87,113 +87,6 @@ int K_table::findAssembledRowIndexCoveringSid(int32_t* out, int32_t sid) {
     }
   }
   return 1;
-}
-
-// ---- The edit cell ---------------------------------------------------------------------
-
-void K_table::setEditCellActive(bool active) {
-  K_tableChangeScope scope(this);
-  if (active == editCellActive_) return;
-  editCellActive_ = active;
-  editInputReusable_ = false;
-}
-
-void K_table::setEditCellColumn(int32_t column) {
-  K_tableChangeScope scope(this);
-  currentColumn_ = column;
-  if (column == editCellColumn_) return;
-  editCellColumn_ = column;
-  editInputReusable_ = false;
-}
-
-void K_table::setEditCellRow(int32_t row) {
-  K_tableChangeScope scope(this);
-  currentRow_ = row;
-  setLastIndicatedAssembledRow(row, true);
-  if (row == editCellRow_) return;
-  editCellRow_ = row;
-  editInputReusable_ = false;
-}
-
-U_val K_table::initialEditCellText() const {
-  const char16_t* t = editCellText_.getWcsPermissive();
-  return U_val::newText(t ? t : u"");
-}
-
-int K_table::setInitialEditCellText(const char16_t* text) {
-  if (!text) return 1;
-  editCellText_ = U_val::newText(text);
-  return Ok;
-}
-
-U_val K_table::setEditCellBackupText(const char16_t* text) {
-  if (!text) return U_val(S::error.get());
-  editCellBackupText_ = U_val::newText(text);
-  return U_val(S::ok.get());
-}
-
-U_val K_table::setEditCellFocusFlag(int32_t focus) {
-  editCellFocus_ = focus != 0;
-  return U_val(S::ok.get());
-}
-
-U_val K_table::commitEditCellText(const char16_t* text) {
-  K_tableChangeScope scope(this);
-  updateTemplate();
-  updateColumns();
-  const U_val error(S::error.get());
-  if (editCellColumn_ < 0 || uint32_t(editCellColumn_) >= numColumns() ||
-      !columnEditable_->valAtIndex(uint32_t(editCellColumn_)).isTruthy())
-    return error;
-  const uint32_t column = uint32_t(editCellColumn_);
-  U_array* rows = assembledRows();
-  U_map* shown = rows && editCellRow_ >= 0 && uint32_t(editCellRow_) < rows->length()
-                     ? rows->mapAtIndexZ(uint32_t(editCellRow_))
-                     : nullptr;
-  U_array* originals = newOriginalRowsOfAssembledRow(editCellRow_);
-  U_val answer(S::ok.get());
-  if (!shown || originals->length() == 0) {
-    U::releaseArray(&originals);
-    return error;
-  }
-  U_val value = cellValueFromText(shown, column, text ? text : u"", S::kw_errorIfInvalid.get());
-  U_val key = columnKeys_->valAtIndex(column);
-  if (value.isSymbol() && value.getSymbolZ() == S::error.get()) {
-    // A refused text is no success: the user hears it and the cell stays.
-    playUiSound(S::errorDialogOpen.get());
-    answer = error;
-  } else if (originals->mapAtIndexZ(0) &&
-             (!value.isMap() || resolveIndirectCellValue(&key, &value, value.getMapZ()) == Ok)) {
-    U_map* props = new U_map;
-    if (key.isArray()) {
-      U_array* keys = key.getArrayZ();
-      U_array* values = value.isArray() ? value.getArrayZ() : nullptr;
-      for (uint32_t i = 0; values && i < keys->length() && i < values->length(); ++i)
-        props->setAtKey(keys->valAtIndex(i), values->valAtIndex(i));
-    } else if (U_map::isValidKey(key)) {
-      props->setAtKey(key, value);
-    }
-    bool same = true;
-    for (uint32_t o = 0; o < originals->length() && same; ++o) {
-      U_map* original = originals->mapAtIndexZ(o);
-      U_array* keys = key.isArray() ? key.getArrayZ() : nullptr;
-      const uint32_t n = keys ? keys->length() : 1;
-      for (uint32_t i = 0; i < n && same; ++i) {
-        U_val k = keys ? keys->valAtIndex(i) : key;
-        if (!U_map::isValidKey(k)) continue;
-        same = original && U_val::equalDeep(original->valAtKey(k), props->valAtKey(k));
-      }
-    }
-    if (!same) {
-      U_array* list = new U_array;
-      list->pushMap(props);
-      rowStore_->setRowsProps(originals, list, false);
-      U::releaseArray(&list);
-    }
-    U_map::release(props);
-  }
-  U::releaseArray(&originals);
-  return answer;
 }
 
 // ---- Copy, cut, delete ------------------------------------------------------------------

@@ -126,13 +126,6 @@ void K_table::setNumVisibleRows(int32_t count) {
   displayStale_ = true;
 }
 
-void K_table::setEditCellTexts(const char16_t* text, const char16_t* backup, bool focusSelectsAll) {
-  editCellText_ = text ? U_val::newText(text) : U_val();
-  editCellBackupText_ = backup ? U_val::newText(backup) : U_val();
-  editCellFocus_ = focusSelectsAll;
-  editInputReusable_ = false;
-}
-
 U_val K_table::displayCell(U_map* row, int32_t rowIndex, int32_t column) {
   if (column < 0 || uint32_t(column) >= columnKeys_->length()) return U_val::newText(u"");
   U_symbol* key = columnKeys_->symbolAtIndexZ(uint32_t(column));
@@ -384,7 +377,7 @@ U_map* K_table::newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlight
       lineNumberSlot = int32_t(i);
   }
   int32_t editSlot = -1;
-  if (editCellActive_ && editCellRow_ == assembledRow) assembledPosOfColumn(editCellColumn_, &editSlot);
+  if (cellEdit_.active() && cellEdit_.row() == assembledRow) assembledPosOfColumn(cellEdit_.column(), &editSlot);
   auto boxClasses = [&](U_map* node, int32_t column) {
     if (!boxActive_ || column < 0) return;
     if (isCellInBox(column, assembledRow)) {
@@ -396,8 +389,10 @@ U_map* K_table::newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlight
   for (uint32_t i = 0; i < n; ++i) {
     int32_t column = assembledColumns_->intAtIndex(i);
     U_val cell = cells ? cells->valAtIndex(i) : U_val();
-    const bool pressedHere = interactionMode_ == 1 && column == pressedColumn_ && assembledRow == pressedRow_;
-    const bool hoveredHere = interactionMode_ == 2 && column == hoveredColumn_ && assembledRow == hoveredRow_;
+    const bool pressedHere =
+        input_.interactionMode() == 1 && column == input_.pressedColumn() && assembledRow == input_.pressedRow();
+    const bool hoveredHere =
+        input_.interactionMode() == 2 && column == input_.hoveredColumn() && assembledRow == input_.hoveredRow();
     U_map* td = nullptr;
     if (int32_t(i) == editSlot) {
       td = dom->newElement(S::td.get());
@@ -418,13 +413,13 @@ U_map* K_table::newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlight
           if (nodeAttribute(previousInput, name, &a) == Ok && a.isDefined()) dom->setAttribute(input, name, a, false);
         }
       } else {
-        dom->setAttribute(input, S::value.get(), editCellText_.isDefined() ? editCellText_ : U_val::newText(u""),
+        dom->setAttribute(input, S::value.get(), cellEdit_.text().isDefined() ? cellEdit_.text() : U_val::newText(u""),
                           false);
-        dom->setAttribute(input, S::backupValue.get(), editCellBackupText_, false);
+        dom->setAttribute(input, S::backupValue.get(), cellEdit_.backupText(), false);
       }
       dom->appendChild(td, input);
       // A rebuilt input keeps the caret and selection copied above.
-      if (!previousInput) dom->setFocus(input, editCellFocus_);
+      if (!previousInput) dom->setFocus(input, cellEdit_.focus());
       else if (nodeHasClass(previousInput, S::focus.get())) dom->setClass(input, S::focus.get(), false);
       K_domApi::releaseNode(&input);
       dom->setClass(td, S::editCell.get(), false);
@@ -432,7 +427,7 @@ U_map* K_table::newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlight
       td = dom->newElement(S::td.get());
       boxClasses(td, column);
       if (int32_t(i) == lineNumberSlot) dom->setClass(td, S::lineNumber.get(), false);
-      if (pressedHere && pressedFlag_) dom->setClass(td, S::pressed.get(), false);
+      if (pressedHere && input_.pressedLook()) dom->setClass(td, S::pressed.get(), false);
       if (hoveredHere) dom->setClass(td, S::hoveredOver.get(), false);
       U_map* text = isText(cell) ? dom->newTextNode(cell) : nullptr;
       if (text && dom->appendChild(td, text) != Ok) K_domApi::releaseNode(&text);
@@ -440,7 +435,7 @@ U_map* K_table::newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlight
     } else {
       td = dom->newNodeFromKml(cell, false);
       if (!td) continue;
-      if (pressedHere && pressedFlag_) dom->setClass(td, S::pressed.get(), false);
+      if (pressedHere && input_.pressedLook()) dom->setClass(td, S::pressed.get(), false);
       if (hoveredHere) dom->setClass(td, S::hoveredOver.get(), false);
       if (nodeTag(td) == S::td.get()) boxClasses(td, column);
     }
@@ -530,7 +525,7 @@ U_map* K_table::newDomTableElementAndLastDomRowFlags(K_domApi* dom, U_array* fla
   refreshRows(dom, tbody, flags, scrollPosY_, nullptr);
   dom->appendChild(table, tbody);
   K_domApi::releaseNode(&tbody);
-  editInputReusable_ = true;
+  cellEdit_.setInputReusable(true);
   *assemblyCount = assemblyCount_;
   *scrollPos = scrollPosY_;
   return table;
@@ -539,7 +534,7 @@ U_map* K_table::newDomTableElementAndLastDomRowFlags(K_domApi* dom, U_array* fla
 int K_table::updateDomTable(K_domApi* dom, U_map* element, U_array* flags, int32_t* assemblyCount, int32_t* scrollPos) {
   U_map* tbody = element ? nodeFirstChild(element) : nullptr;
   if (!dom || !tbody || !flags) return 1;
-  U_map* previousInput = editInputReusable_ ? dom->findNodeWithTag(tbody, S::input.get()) : nullptr;
+  U_map* previousInput = cellEdit_.inputReusable() ? dom->findNodeWithTag(tbody, S::input.get()) : nullptr;
   // The previous input leaves with its row: keep it alive while it is read.
   U_val inputHold = previousInput ? U_val(previousInput) : U_val();
   updateFormattedRows();
@@ -556,14 +551,14 @@ int K_table::updateDomTable(K_domApi* dom, U_map* element, U_array* flags, int32
     refreshRows(dom, tbody, flags, *scrollPos, previousInput);
   }
   *scrollPos = scrollPosY_;
-  editInputReusable_ = true;
+  cellEdit_.setInputReusable(true);
   return Ok;
 }
 
 // ---- Scroll bar ------------------------------------------------------------------------
 
 void K_table::updateScrollBars(K_domApi* dom, U_map* scrollPanel) {
-  scrollBarNode_ = scrollPanel;
+  input_.setScrollBarNode(scrollPanel);
   if (dom && scrollPanel) dom->attachScrollBarHandler(S::handleDomEvent.get(), scrollPanel, scriptObject_, true);
 }
 

@@ -1,9 +1,9 @@
-// K_table's entry for the events of its element: which events it takes
-// (the claim, with everything swallowed while the application's command
-// queue is busy), the hit test that finds the cell under the cursor and the
-// cursor's place in it, and the dispatch to the keyboard and pointer
-// handling (k_table_keys.cpp, k_table_mouse.cpp) and the scroll bar
-// (k_table_scroll.cpp).
+// The table input's entry for the events of the table's element: which
+// events it takes (the claim, with everything swallowed while the
+// application's command queue is busy), the hit test that finds the cell
+// under the cursor and the cursor's place in it, and the dispatch to the
+// table's keys (k_table_keys.cpp), the pointer (k_table_input_mouse.cpp) and
+// the scroll bar (k_table_input_scroll.cpp).
 //
 // The owner hears the pointer events synchronously and may change the table
 // from inside them (remove the pressed row, set a new filter): nothing read
@@ -15,6 +15,7 @@
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_input_event.h"
 #include "k/table/k_table.h"
+#include "k/table/k_table_input.h"
 #include "u/array/u_array.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -53,7 +54,7 @@ enum : int32_t { kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown
 
 // The geometry pairs the owner events carry: the border and content boxes
 // travel under each other's keywords, as the receivers read them.
-void K_table::appendHitGeometry(U_array* out, const K_tableHit& hit, bool withDomPosition) {
+void K_tableInput::appendHitGeometry(U_array* out, const K_tableHit& hit, bool withDomPosition) {
   if (withDomPosition) pushPair(out, S::kw_cursorPosInDomPoints.get(), hit.position);
   pushPair(out, S::kw_cursorPosInCellContentRectPoints.get(), hit.position - hit.borderPosition);
   pushPair(out, S::kw_cellContentRectPoints.get(), hit.borderSize);
@@ -63,7 +64,7 @@ void K_table::appendHitGeometry(U_array* out, const K_tableHit& hit, bool withDo
   pushPair(out, S::kw_cellBorderRectPoints.get(), hit.contentSize);
 }
 
-int K_table::hitTest(U_map* event, U_symbol* type, K_tableHit* hit) {
+int K_tableInput::hitTest(U_map* event, U_symbol* type, K_tableHit* hit) {
   U_val pathValue = event->valAtKey(S::fullNodePath.get());
   U_array* path = pathValue.isArray() && !pathValue.getArrayZ()->isString() ? pathValue.getArrayZ() : nullptr;
   if (!path || path->length() == 0) return 1;
@@ -79,13 +80,12 @@ int K_table::hitTest(U_map* event, U_symbol* type, K_tableHit* hit) {
     U_map* node = path->valAtIndex(uint32_t(i)).isMap() ? path->mapAtIndexZ(uint32_t(i)) : nullptr;
     U_val creator;
     ours = node && nodeTag(node) == S::table.get() && nodeAttribute(node, S::creator.get(), &creator) == Ok &&
-           creator.isPointer() && creator.getPointerZ() == static_cast<void*>(this);
+           creator.isPointer() && creator.getPointerZ() == static_cast<void*>(&table_);
   }
   if (!ours) cell = nullptr;
   if (cell) {
     hitDomCellIndex_ = nodeIndexInParent(cell);
-    updateColumns();
-    U_array* columns = assembledColumns_;
+    U_array* columns = table_.assembledColumns();
     if (hitDomCellIndex_ >= 0 && uint32_t(hitDomCellIndex_) < columns->length())
       hit->column = columns->valAtIndex(uint32_t(hitDomCellIndex_)).getIntZ();
     U_map* tr = nodeParent(cell);
@@ -95,8 +95,8 @@ int K_table::hitTest(U_map* event, U_symbol* type, K_tableHit* hit) {
         hit->header = true;
       } else if (hitDomRowIndex_ > 0) {
         const int32_t j = hitDomRowIndex_ - 1;
-        const int32_t row = scrollPosY_ + j;
-        if (j < numDisplayRows() && row < numAssembledRowsShown()) hit->row = row;
+        const int32_t row = table_.scrollPosY() + j;
+        if (j < table_.numDisplayRows() && row < table_.numAssembledRowsShown()) hit->row = row;
       }
     }
   }
@@ -131,9 +131,9 @@ int K_table::hitTest(U_map* event, U_symbol* type, K_tableHit* hit) {
 }
 
 // Whether the table takes the event (*swallow: and does nothing with it).
-bool K_table::claimEvent(U_symbol* type, int32_t key, bool control, U_map* node, const U_val& value,
-                         const K_tableHit& hit, bool* swallow) {
-  const bool busy = commandQueue_ && commandQueue_->length() > 0;
+bool K_tableInput::claimEvent(U_symbol* type, int32_t key, bool control, U_map* node, const U_val& value,
+                              const K_tableHit& hit, bool* swallow) {
+  const bool busy = table_.commandQueue() && table_.commandQueue()->length() > 0;
   *swallow = false;
   if (type == S::buttonDown.get() || type == S::rightButtonDown.get() || type == S::losingFocus.get()) {
     *swallow = busy;
@@ -164,7 +164,7 @@ bool K_table::claimEvent(U_symbol* type, int32_t key, bool control, U_map* node,
         } else {
           claimed = true;
           // Without a box they would move nothing a person expects.
-          if (!boxActive_) *swallow = true;
+          if (!table_.hasBox()) *swallow = true;
         }
         break;
       }
@@ -174,7 +174,7 @@ bool K_table::claimEvent(U_symbol* type, int32_t key, bool control, U_map* node,
     return claimed;
   }
   if (type == S::character.get()) {
-    const bool claimed = !control && boxActive_ && !editCellActive_ && typingStartsEdit_;
+    const bool claimed = !control && table_.hasBox() && !table_.editCellActive() && table_.typingStartsEdit();
     *swallow = claimed && busy;
     return claimed;
   }
@@ -183,12 +183,13 @@ bool K_table::claimEvent(U_symbol* type, int32_t key, bool control, U_map* node,
     const bool onPressed = hit.column == pressedColumn_ && hit.row == pressedRow_ && hit.row >= 0;
     switch (interactionMode_) {
       case 0:
-        return hoverColumn_ >= 0 || hit.header || (hit.column >= 0 && isButtonsColumn(hit.column)) || hit.row >= 0;
+        return table_.hoverColumn() >= 0 || hit.header || (hit.column >= 0 && isButtonsColumn(hit.column)) ||
+               hit.row >= 0;
       case 1: *swallow = pressedFlag_ == onPressed; return true;
       case 2: *swallow = hit.column == hoveredColumn_ && hit.row == hoveredRow_; return true;
       case 3:
       case 6: return true;
-      case 4: *swallow = hit.column == boxCursorColumn_ && hit.row == boxCursorRow_; return true;
+      case 4: *swallow = hit.column == table_.boxCursorColumn() && hit.row == table_.boxCursorRow(); return true;
       case 5: *swallow = hit.row == dragCurrentRow_; return true;
       default: return false;
     }
@@ -196,16 +197,16 @@ bool K_table::claimEvent(U_symbol* type, int32_t key, bool control, U_map* node,
   return type == S::buttonStateUp.get();
 }
 
-U_val K_table::handleDomEvent(U_map* event) {
+U_val K_tableInput::handleDomEvent(U_map* event) {
   const U_val handled(true);
   if (!event) return handled;
-  retain();
+  table_.retain();
   U_val answer = handleDomEventHeld(event);
-  release();
+  table_.release();
   return answer;
 }
 
-U_val K_table::handleDomEventHeld(U_map* event) {
+U_val K_tableInput::handleDomEventHeld(U_map* event) {
   const U_val handled(true);
   U_map* deepest = eventDeepestHandlerNode(event);
   if (deepest && deepest == scrollBarNode_) return handleScrollBarEvent(domOfEventHandlerNode(event), event);
@@ -240,27 +241,27 @@ U_val K_table::handleDomEventHeld(U_map* event) {
   int32_t wheel = 0;
   if (type == S::scrollWheelDelta.get()) eventDataInt2(event, &wheel);
   // First chance for the owner.
-  if ((type == S::buttonDown.get() || type == S::rightButtonDown.get()) && callbackHandler_) {
+  if ((type == S::buttonDown.get() || type == S::rightButtonDown.get()) && table_.callbackHandler()) {
     U_val taken;
-    sendEvent(U_val::newArray({U_val(type == S::buttonDown.get() ? S::firstChanceButtonDown.get()
-                                                                 : S::firstChanceRightButtonDown.get())}),
-              &taken);
+    table_.sendEvent(U_val::newArray({U_val(type == S::buttonDown.get() ? S::firstChanceButtonDown.get()
+                                                                        : S::firstChanceRightButtonDown.get())}),
+                     &taken);
     if (taken.isTruthy()) return handled;
   }
   if (isKey) {
-    specialKeyDown(key, value, shift, control);
+    table_.specialKeyDown(key, value, shift, control);
     return handled;
   }
   if (isCharacter) {
-    typedCharacter(uint32_t(character));
+    table_.typedCharacter(uint32_t(character));
     return handled;
   }
   if (type == S::scrollWheelDelta.get()) {
-    wheelRows(wheel);
+    table_.wheelRows(wheel);
     return handled;
   }
   if (isFocus) {
-    return U_val(losingFocus(value, dom));
+    return U_val(table_.losingFocus(value, dom));
   }
   dispatchPointer(type, hit, shift, control, buttons);
   return handled;

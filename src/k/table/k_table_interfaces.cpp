@@ -83,7 +83,7 @@ U_val K_table::setBoxForScript(int32_t anchorColumn, int32_t anchorRow, int32_t 
   currentColumn_ = cursorColumn;
   currentRow_ = cursorRow;
   setLastIndicatedAssembledRow(cursorRow, true);
-  interactionMode_ = 0;
+  input_.setInteractionMode(0);
   return ok();
 }
 
@@ -238,9 +238,9 @@ U_val K_table::setInitialEditCellTextForScript(const char16_t* text) {
 
 U_val K_table::commitEditCellTextForScript(const char16_t* text) { return commitEditCellText(text); }
 
-U_val K_table::editCellActiveForScript() { return U_val(editCellActive_); }
-U_val K_table::editCellAssembledPosXForScript() { return U_val(editCellColumn_); }
-U_val K_table::editCellAssembledPosYForScript() { return U_val(editCellRow_); }
+U_val K_table::editCellActiveForScript() { return U_val(cellEdit_.active()); }
+U_val K_table::editCellAssembledPosXForScript() { return U_val(cellEdit_.column()); }
+U_val K_table::editCellAssembledPosYForScript() { return U_val(cellEdit_.row()); }
 
 U_val K_table::setEditCellActiveForScript(bool active) {
   setEditCellActive(active);

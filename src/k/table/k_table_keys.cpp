@@ -162,13 +162,13 @@ U_val K_table::moveSelectedRow(int32_t delta, bool extend) {
   K_tableChangeScope scope(this);
   setBoxActive(false);
   moveRowSelection(delta, extend);
-  interactionMode_ = 0;
+  input_.setInteractionMode(0);
   return U_val(S::ok.get());
 }
 
 int K_table::beginEditAt(int32_t column, int32_t row, const char16_t* typed, bool focus) {
   K_tableChangeScope scope(this);
-  if (editCellActive_ || boxActive_ || row < 0 || row >= numAssembledRowsShown()) return 1;
+  if (cellEdit_.active() || boxActive_ || row < 0 || row >= numAssembledRowsShown()) return 1;
   U_val editable = editableText(column, row);
   const char16_t* e = textOf(editable);
   if (!e) e = u"";
@@ -210,7 +210,7 @@ int K_table::boxFromFirstSelectedRow() {
 
 int K_table::rowSelectionFromBox(bool notifyHandler) {
   K_tableChangeScope scope(this);
-  if (!boxActive_ || editCellActive_) return 1;
+  if (!boxActive_ || cellEdit_.active()) return 1;
   int32_t p = -1, q = -1;
   const bool cornersShown =
       assembledPosOfColumn(boxAnchorColumn_, &p) == Ok && assembledPosOfColumn(boxCursorColumn_, &q) == Ok;
@@ -249,7 +249,7 @@ void K_table::switchRowsAndCells() {
 
 void K_table::switchEditedRowToSelection(const U_val& value) {
   U_array* rows = assembledRows();
-  const int32_t r = editCellRow_;
+  const int32_t r = cellEdit_.row();
   U_map* shown = rows && r >= 0 && uint32_t(r) < rows->length() ? rows->mapAtIndexZ(uint32_t(r)) : nullptr;
   if (!shown || !K_rowStoreApi::hasRowSelectionFlag(shown)) return;
   if (!closeEditCell(value)) return;
@@ -264,10 +264,10 @@ void K_table::switchEditedRowToSelection(const U_val& value) {
 void K_table::verticalMove(int32_t delta, const U_val& value, bool shift) {
   playUiSound(S::cursorMovement.get(), U_val());
   int32_t row = -1;
-  if (editCellActive_) {
+  if (cellEdit_.active()) {
     if (!closeEditCell(value)) return;
-    row = rowMovedBy(editCellRow_, delta);
-    setBoxCell(editCellColumn_, row, true);
+    row = rowMovedBy(cellEdit_.row(), delta);
+    setBoxCell(cellEdit_.column(), row, true);
     setBoxActive(true);
   } else if (!boxActive_) {
     moveSelectedRow(delta, shift);
@@ -292,10 +292,10 @@ void K_table::verticalMove(int32_t delta, const U_val& value, bool shift) {
 void K_table::horizontalMove(int32_t delta, const U_val& value, bool shift, bool isTab) {
   playUiSound(S::cursorMovement.get(), U_val());
   int32_t row = -1;
-  if (editCellActive_) {
+  if (cellEdit_.active()) {
     if (!closeEditCell(value)) return;
-    row = editCellRow_;
-    setBoxCell(columnMovedBy(editCellColumn_, delta), row, true);
+    row = cellEdit_.row();
+    setBoxCell(columnMovedBy(cellEdit_.column(), delta), row, true);
     setBoxActive(true);
   } else if (!boxActive_) {
     if (boxFromFirstSelectedRow() != Ok) moveRowSelection(0, false);
@@ -317,7 +317,7 @@ void K_table::horizontalMove(int32_t delta, const U_val& value, bool shift, bool
 }
 
 void K_table::enterWhileEditing(const U_val& value, bool shift) {
-  const int32_t column = editCellColumn_, row = editCellRow_;
+  const int32_t column = cellEdit_.column(), row = cellEdit_.row();
   U_array* originals = newOriginalRowsOfAssembledRow(row);
   U_val held(false, originals);  // the originals outlive a reassembly
   if (const char16_t* text = textOf(value)) {
@@ -385,7 +385,7 @@ int K_table::specialKeyDown(int32_t key, const U_val& value, bool shift, bool co
     case kRight:
       if (control) {
         if (key != kTab) {
-          if (editCellActive_) switchEditedRowToSelection(value);
+          if (cellEdit_.active()) switchEditedRowToSelection(value);
           else switchRowsAndCells();
         }
         return Ok;
@@ -394,7 +394,7 @@ int K_table::specialKeyDown(int32_t key, const U_val& value, bool shift, bool co
       return Ok;
     case kEnter:
     case kF2:
-      if (editCellActive_) {
+      if (cellEdit_.active()) {
         if (key == kEnter) enterWhileEditing(value, shift);
         return Ok;
       }
@@ -425,7 +425,7 @@ int K_table::specialKeyDown(int32_t key, const U_val& value, bool shift, bool co
 
 int K_table::typedCharacter(uint32_t code) {
   K_tableChangeScope scope(this);
-  if (editCellActive_ || code < 32 || code == 127 || !boxActive_ || boxWidth_ != 1 || boxHeight_ != 1) return 1;
+  if (cellEdit_.active() || code < 32 || code == 127 || !boxActive_ || boxWidth_ != 1 || boxHeight_ != 1) return 1;
   char16_t units[3] = {};
   if (code >= 0x10000 && code <= 0x10ffff) {
     units[0] = char16_t(0xd800 + ((code - 0x10000) >> 10));
@@ -452,7 +452,7 @@ void K_table::wheelRows(double notches) {
 
 bool K_table::losingFocus(const U_val& value, K_domApi* dom) {
   K_tableChangeScope scope(this);
-  const bool editing = editCellActive_;
+  const bool editing = cellEdit_.active();
   setEditCellActive(false);
   // Only typing is committed: a missing value must not empty the last cell
   // that was edited.
@@ -460,9 +460,9 @@ bool K_table::losingFocus(const U_val& value, K_domApi* dom) {
   if (editing && text) commitEditCellText(text);
   if (K_domApi* document = dom ? dom : tableDom_) document->setFocus(nullptr, false);
   if (editing) {
-    setBoxCell(editCellColumn_, editCellRow_, true);
+    setBoxCell(cellEdit_.column(), cellEdit_.row(), true);
     setBoxActive(true);
-    interactionMode_ = 0;
+    input_.setInteractionMode(0);
   }
   return false;
 }
@@ -471,9 +471,9 @@ U_val K_table::escape() {
   K_tableChangeScope scope(this);
   currentRow_ = -1;
   setLastIndicatedAssembledRow(-1, true);
-  if (editCellActive_) {
+  if (cellEdit_.active()) {
     setEditCellActive(false);
-    setBoxCell(editCellColumn_, editCellRow_, false);
+    setBoxCell(cellEdit_.column(), cellEdit_.row(), false);
     setBoxActive(true);
     rowStore_->unselectAllRows();
     if (tableDom_) playUiSound(S::escape.get(), U_val());
@@ -482,7 +482,7 @@ U_val K_table::escape() {
     rowStore_->unselectAllRows();
     if (tableDom_) playUiSound(S::escape.get(), U_val());
   } else {
-    interactionMode_ = 0;
+    input_.setInteractionMode(0);
     const bool hadSelection = firstSelectedAssembledRow() >= 0;
     rowStore_->unselectAllRows();
     if (tableDom_ && hadSelection) playUiSound(S::escape.get(), U_val());

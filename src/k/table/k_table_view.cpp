@@ -34,15 +34,15 @@ void K_table::enterChangeScope(K_tableChangeScope* scope) {
   scope->boxHeight_ = boxHeight_;
   scope->changeCount_ = rowStore_->changeCount();
   scope->dataChangeCount_ = rowStore_->dataChangeCount();
-  scope->editCellActive_ = editCellActive_;
-  scope->editCellRow_ = editCellRow_;
-  scope->pressedColumn_ = pressedColumn_;
-  scope->pressedRow_ = pressedRow_;
-  scope->hoveredColumn_ = hoveredColumn_;
-  scope->hoveredRow_ = hoveredRow_;
-  scope->modePressed_ = interactionMode_ == 1;
-  scope->modeHovered_ = interactionMode_ == 2;
-  scope->pressedFlag_ = pressedFlag_;
+  scope->editCellActive_ = cellEdit_.active();
+  scope->editCellRow_ = cellEdit_.row();
+  scope->pressedColumn_ = input_.pressedColumn();
+  scope->pressedRow_ = input_.pressedRow();
+  scope->hoveredColumn_ = input_.hoveredColumn();
+  scope->hoveredRow_ = input_.hoveredRow();
+  scope->modePressed_ = input_.interactionMode() == 1;
+  scope->modeHovered_ = input_.interactionMode() == 2;
+  scope->pressedFlag_ = input_.pressedLook();
   scope->scrollPosX_ = scrollPosX_;
   scope->scrollPosY_ = scrollPosY_;
   scope->formatCount_ = formatCount_;
@@ -116,23 +116,24 @@ void K_table::leaveChangeScope(K_tableChangeScope* scope) {
     if (!inBox(r, scope->boxTop_, scope->boxHeight_) || moved || ((r == newOne) != (r == oldOne))) flagRow(r);
   for (int32_t r = scope->boxTop_; scope->boxTop_ >= 0 && r < scope->boxTop_ + scope->boxHeight_; ++r)
     if (!inBox(r, boxTopRow_, boxHeight_) || moved || ((r == newOne) != (r == oldOne))) flagRow(r);
-  if (editCellActive_ != scope->editCellActive_ || editCellRow_ != scope->editCellRow_) {
+  if (cellEdit_.active() != scope->editCellActive_ || cellEdit_.row() != scope->editCellRow_) {
     flagRow(scope->editCellRow_);
-    flagRow(editCellRow_);
+    flagRow(cellEdit_.row());
   }
-  const bool pressedNow = interactionMode_ == 1;
-  if (pressedNow != scope->modePressed_ || pressedRow_ != scope->pressedRow_ || pressedFlag_ != scope->pressedFlag_) {
+  const bool pressedNow = input_.interactionMode() == 1;
+  if (pressedNow != scope->modePressed_ || input_.pressedRow() != scope->pressedRow_ ||
+      input_.pressedLook() != scope->pressedFlag_) {
     flagRow(scope->pressedRow_);
-    flagRow(pressedRow_);
-    if (pressedNow && pressedFlag_ && !scope->modePressed_ && uiSoundPlayer_.isMap()) {
+    flagRow(input_.pressedRow());
+    if (pressedNow && input_.pressedLook() && !scope->modePressed_ && uiSoundPlayer_.isMap()) {
       K_uiSoundPlayerApi* player = nullptr;
       if (U::getApiFromObjectMap(&player, uiSoundPlayer_.getMapZ(), S::uiSoundPlayerApi.get()) == Ok)
         player->playUiSound(S::hoverOn.get(), U_val());
     }
   }
-  if ((interactionMode_ == 2) != scope->modeHovered_ || hoveredRow_ != scope->hoveredRow_) {
+  if ((input_.interactionMode() == 2) != scope->modeHovered_ || input_.hoveredRow() != scope->hoveredRow_) {
     flagRow(scope->hoveredRow_);
-    flagRow(hoveredRow_);
+    flagRow(input_.hoveredRow());
   }
   // A changed row also redraws the row below it.
   if (!flags.empty()) {
@@ -173,8 +174,8 @@ int K_table::selectAll() {
   K_tableChangeScope scope(this);
   rowStore_->selectAllRows();
   setBoxActive(false);
-  editCellActive_ = false;
-  interactionMode_ = 0;
+  cellEdit_.leave();
+  input_.setInteractionMode(0);
   return Ok;
 }
 
@@ -182,7 +183,7 @@ int K_table::unselectAll() {
   K_tableChangeScope scope(this);
   rowStore_->unselectAllRows();
   setBoxActive(false);
-  interactionMode_ = 0;
+  input_.setInteractionMode(0);
   return Ok;
 }
 
@@ -221,7 +222,7 @@ int K_table::setAssembledRowsSelected(int32_t first, int32_t last, bool select) 
   K_tableChangeScope scope(this);
   if (select) {
     setBoxActive(false);
-    editCellActive_ = false;
+    cellEdit_.leave();
   }
   U_array* rows = assembledRows();
   U_array* chosen = new U_array;
@@ -237,7 +238,7 @@ int K_table::setAssembledRowsSelected(int32_t first, int32_t last, bool select) 
 int K_table::applySelectionMap(U_map* selectionMap) {
   rowStore_->applySelectionMap(selectionMap);
   setBoxActive(false);
-  interactionMode_ = 0;
+  input_.setInteractionMode(0);
   return Ok;
 }
 
@@ -299,7 +300,7 @@ void K_table::setBoxCursorCell(int32_t column, int32_t row) {
 
 int K_table::leaveBox() {
   setBoxActive(false);
-  if (interactionMode_ == 4) interactionMode_ = 0;
+  if (input_.interactionMode() == 4) input_.setInteractionMode(0);
   return Ok;
 }
 
@@ -311,13 +312,7 @@ bool K_table::isCellInBox(int32_t column, int32_t row) {
 }
 
 bool K_table::hasEditTarget() {
-  return editCellActive_ || (boxActive_ && boxWidth_ == 1 && boxHeight_ == 1 && typingStartsEdit_);
-}
-
-void K_table::setEditCell(bool active, int32_t column, int32_t row) {
-  editCellActive_ = active;
-  editCellColumn_ = column;
-  editCellRow_ = row;
+  return cellEdit_.active() || (boxActive_ && boxWidth_ == 1 && boxHeight_ == 1 && typingStartsEdit_);
 }
 
 // ---- Hover and the indicated row ---------------------------------------------------
@@ -483,7 +478,7 @@ int K_table::undo() {
   rowStore_->undoOrRedo(false);
   rowsStale_ = filterTextIndexesStale_ = true;
   setBoxActive(false);
-  if (interactionMode_ == 4) interactionMode_ = 0;
+  if (input_.interactionMode() == 4) input_.setInteractionMode(0);
   invalidateDom();
   return Ok;
 }
@@ -495,7 +490,7 @@ int K_table::redo() {
   rowStore_->undoOrRedo(true);
   rowsStale_ = filterTextIndexesStale_ = true;
   setBoxActive(false);
-  if (interactionMode_ == 4) interactionMode_ = 0;
+  if (input_.interactionMode() == 4) input_.setInteractionMode(0);
   invalidateDom();
   return Ok;
 }

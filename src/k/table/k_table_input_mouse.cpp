@@ -1,7 +1,7 @@
-// K_table's pointer handling: the interaction modes of the mouse (a button
-// cell pressed, resting on a button cell, over data cells, a box dragged, a
-// row selection dragged, header tracking), row clicks with shift and
-// control, row and box drags with the auto-scroll above and below the table,
+// The table input's pointer handling: the interaction modes of the mouse
+// (a button cell pressed, resting on a button cell, over data cells, a box
+// dragged, a row selection dragged, header tracking), row clicks with shift
+// and control, row and box drags with the auto-scroll above and below the table,
 // button cells with their trigger and drag and drop, the header events the
 // owner decides about, and the cursor shape.
 //
@@ -13,6 +13,7 @@
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_input_event.h"
 #include "k/table/k_table.h"
+#include "k/table/k_table_input.h"
 #include "u/array/u_array.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -35,53 +36,53 @@ U_val valueAfter(U_array* args, U_symbol* keyword, uint32_t offset = 1) {
 
 // ---- Helpers ------------------------------------------------------------------------
 
-bool K_table::isButtonsColumn(int32_t column) {
+bool K_tableInput::isButtonsColumn(int32_t column) {
   bool buttons = false;
-  return column >= 0 && isColumnButtons(uint32_t(column), &buttons) == Ok && buttons;
+  return column >= 0 && table_.isColumnButtons(uint32_t(column), &buttons) == Ok && buttons;
 }
 
-U_map* K_table::assembledRowAt(int32_t row) {
-  U_array* rows = assembledRows();
+U_map* K_tableInput::assembledRowAt(int32_t row) {
+  U_array* rows = table_.assembledRows();
   return rows && row >= 0 && uint32_t(row) < rows->length() ? rows->mapAtIndexZ(uint32_t(row)) : nullptr;
 }
 
-bool K_table::firstColumnEditable() {
+bool K_tableInput::firstColumnEditable() {
   bool editable = false;
-  return isColumnEditable(0, &editable) == Ok && editable;
+  return table_.isColumnEditable(0, &editable) == Ok && editable;
 }
 
-void K_table::setRowSelection(int32_t row, bool select) {
+void K_tableInput::setRowSelection(int32_t row, bool select) {
   U_map* shown = assembledRowAt(row);
-  if (shown && K_rowStoreApi::hasRowSelectionFlag(shown)) rowStore_->setRowSelected(shown, select);
+  if (shown && K_rowStoreApi::hasRowSelectionFlag(shown)) table_.rowStore()->setRowSelected(shown, select);
 }
 
 // Selects (or unselects) every row of first … last that carries a flag.
-void K_table::setRowRange(int32_t first, int32_t last, bool select) {
-  for (int32_t r = std::max(first, 0); r <= last && r < numAssembledRowsShown(); ++r) setRowSelection(r, select);
+void K_tableInput::setRowRange(int32_t first, int32_t last, bool select) {
+  for (int32_t r = std::max(first, 0); r <= last && r < table_.numAssembledRowsShown(); ++r) setRowSelection(r, select);
 }
 
 // Gives every row of first … last its selection at the press.
-void K_table::restoreRowRange(int32_t first, int32_t last) {
+void K_tableInput::restoreRowRange(int32_t first, int32_t last) {
   U_map* snapshot = pressSelectionSnapshot_.isMap() ? pressSelectionSnapshot_.getMapZ() : nullptr;
-  for (int32_t r = std::max(first, 0); r <= last && r < numAssembledRowsShown(); ++r) {
-    U_array* originals = newOriginalRowsOfAssembledRow(r);
+  for (int32_t r = std::max(first, 0); r <= last && r < table_.numAssembledRowsShown(); ++r) {
+    U_array* originals = table_.newOriginalRowsOfAssembledRow(r);
     for (uint32_t i = 0; i < originals->length(); ++i) {
       U_map* original = originals->mapAtIndexZ(i);
       if (!original) continue;
       U_val sid = original->valAtKey(S::sid.get());
       const bool was = snapshot && U_map::isValidKey(sid) && snapshot->valAtKey(sid).isTruthy();
-      rowStore_->setRowSelected(original, was);
+      table_.rowStore()->setRowSelected(original, was);
     }
     U::releaseArray(&originals);
   }
 }
 
-void K_table::applyRowDragRange(int32_t n) {
+void K_tableInput::applyRowDragRange(int32_t n) {
   if (n < 0) return;
   const int32_t s = dragStartRow_, o = dragCurrentRow_;
   const bool select = dragSelects_;
-  currentRow_ = std::min(n, s);
-  setLastIndicatedAssembledRow(n, true);
+  table_.setCurrentRow(std::min(n, s));
+  table_.setLastIndicatedAssembledRow(n, true);
   if (n < s && o < s) {
     if (n < o) setRowRange(n, o - 1, select);
     else if (n > o && n != 0) restoreRowRange(o, n - 1);
@@ -98,32 +99,32 @@ void K_table::applyRowDragRange(int32_t n) {
   }
 }
 
-int K_table::shiftClickRange(int32_t row) {
-  const int32_t f = firstSelectedAssembledRow(), l = lastSelectedAssembledRow();
+int K_tableInput::shiftClickRange(int32_t row) {
+  const int32_t f = table_.firstSelectedAssembledRow(), l = table_.lastSelectedAssembledRow();
   if (f < 0) return 1;
   setRowRange(std::min(f, row), std::max(l, row), true);
-  currentRow_ = std::min(f, row);
-  setLastIndicatedAssembledRow(row, true);
+  table_.setCurrentRow(std::min(f, row));
+  table_.setLastIndicatedAssembledRow(row, true);
   return Ok;
 }
 
-void K_table::playGraduation() {
+void K_tableInput::playGraduation() {
   int32_t column = -1, rows = 0;
   if (interactionMode_ == 4) {
-    column = boxCursorColumn_;
-    rows = boxCursorRow_ - dragAnchorRow_;
+    column = table_.boxCursorColumn();
+    rows = table_.boxCursorRow() - dragAnchorRow_;
   } else if (interactionMode_ == 5) {
     column = 0;
     rows = dragCurrentRow_ - dragAnchorRow_;
   } else {
     return;
   }
-  playUiSound(S::graduation.get(), U_val::newArray({U_val(column), U_val(rows)}));
+  table_.playUiSound(S::graduation.get(), U_val::newArray({U_val(column), U_val(rows)}));
 }
 
 // ---- Dispatch -----------------------------------------------------------------------------
 
-void K_table::sendHeaderTracking(U_symbol* name, const K_tableHit& hit) {
+void K_tableInput::sendHeaderTracking(U_symbol* name, const K_tableHit& hit) {
   U_array* event = new U_array;
   event->pushSymbol(name);
   if (hit.header || (hit.column >= 0 && hit.row >= 0)) appendHitGeometry(event, hit, true);
@@ -135,10 +136,10 @@ void K_table::sendHeaderTracking(U_symbol* name, const K_tableHit& hit) {
   event->pushSymbol(S::kw_cursorDeltaFromAnchorPoints.get());
   event->pushDouble(hit.delta.x);
   event->pushDouble(hit.delta.y);
-  sendEvent(U_val(false, event));
+  table_.sendEvent(U_val(false, event));
 }
 
-void K_table::dispatchPointer(U_symbol* type, const K_tableHit& hit, bool shift, bool control, int32_t buttons) {
+void K_tableInput::dispatchPointer(U_symbol* type, const K_tableHit& hit, bool shift, bool control, int32_t buttons) {
   const bool down = type == S::buttonDown.get(), rightDown = type == S::rightButtonDown.get();
   const bool up = type == S::buttonStateUp.get(), move = type == S::cursorPosition.get();
   if (interactionMode_ == 6) {
@@ -151,14 +152,14 @@ void K_table::dispatchPointer(U_symbol* type, const K_tableHit& hit, bool shift,
     return;
   }
   if (move && (interactionMode_ == 0 || interactionMode_ == 2 || interactionMode_ == 3) &&
-      (hoverColumn_ >= 0 || hit.header)) {
+      (table_.hoverColumn() >= 0 || hit.header)) {
     U_array* event = new U_array;
     event->pushSymbol(S::columnResizeOrMenuBoxUpdate.get());
     if (hit.header) appendHitGeometry(event, hit, true);
     event->pushSymbol(S::kw_cellAssembledPos.get());
     event->pushInt(hit.column);
     event->pushInt(hit.row);
-    sendEvent(U_val(false, event));
+    table_.sendEvent(U_val(false, event));
     return;
   }
   const int32_t c = hit.column, r = hit.row;
@@ -166,13 +167,13 @@ void K_table::dispatchPointer(U_symbol* type, const K_tableHit& hit, bool shift,
     if (rightDown) {
       if (hit.header) rightButtonDown(true, c, -1, hit.position, shift, control);
     } else if (up) {
-      buttonStateUpWhitespaceForScript(hit.xOut, hit.yOut, shift, control);
+      buttonStateUpWhitespace(hit.xOut, hit.yOut, shift, control);
       dragAnchorRow_ = -1;
     } else if (down) {
       if (hit.header) headerButtonDown(c, shift, control, hit);
-      else buttonDownWhitespaceForScript(hit.xOut, hit.yOut, shift, control);
+      else buttonDownWhitespace(hit.xOut, hit.yOut, shift, control);
     } else if (move) {
-      cursorPositionWhitespaceForScript(hit.xOut, hit.header ? -1 : hit.yOut, shift, control);
+      cursorPositionWhitespace(hit.xOut, hit.header ? -1 : hit.yOut, shift, control);
       playGraduation();
     }
     return;
@@ -182,11 +183,11 @@ void K_table::dispatchPointer(U_symbol* type, const K_tableHit& hit, bool shift,
   } else if (down) {
     dragAnchorRow_ = r;
     const bool pressedBefore = pressedFlag_;
-    buttonDownDataRowForScript(c, r, shift, control);
-    if (pressedBefore || !pressedFlag_) playUiSound(S::mouseDown.get(), U_val());
+    buttonDownDataRow(c, r, shift, control);
+    if (pressedBefore || !pressedFlag_) table_.playUiSound(S::mouseDown.get(), U_val());
   } else if (up) {
     dragAnchorRow_ = -1;
-    buttonStateUpDataRowForScript(c, r, shift, control);
+    buttonStateUpDataRow(c, r, shift, control);
   } else if (move) {
     U_array* args = new U_array;
     args->pushInt(c);
@@ -195,13 +196,13 @@ void K_table::dispatchPointer(U_symbol* type, const K_tableHit& hit, bool shift,
     args->pushBool(control);
     args->pushInt(buttons);
     appendHitGeometry(args, hit, true);
-    cursorPositionDataRowForScript(args);
+    cursorPositionDataRow(args);
     U::releaseArray(&args);
     playGraduation();
   }
 }
 
-void K_table::headerButtonDown(int32_t column, bool shift, bool control, const K_tableHit& hit) {
+void K_tableInput::headerButtonDown(int32_t column, bool shift, bool control, const K_tableHit& hit) {
   U_array* event = new U_array;
   event->pushSymbol(S::buttonDown.get());
   event->pushInt(column);
@@ -212,40 +213,41 @@ void K_table::headerButtonDown(int32_t column, bool shift, bool control, const K
   event->pushInt(column);
   event->pushInt(-1);
   interactionMode_ = 6;
-  sendEvent(U_val(false, event));
+  table_.sendEvent(U_val(false, event));
 }
 
-void K_table::rightButtonDown(bool header, int32_t column, int32_t row, glm::dvec2 position, bool shift, bool control) {
+void K_tableInput::rightButtonDown(bool header, int32_t column, int32_t row, glm::dvec2 position, bool shift,
+                                   bool control) {
   if (header) interactionMode_ = 6;
-  sendEvent(U_val::newArray({U_val(S::rightButtonDown.get()), U_val(header), U_val(column), U_val(row),
-                             U_val(position.x), U_val(position.y), U_val(shift), U_val(control)}));
+  table_.sendEvent(U_val::newArray({U_val(S::rightButtonDown.get()), U_val(header), U_val(column), U_val(row),
+                                    U_val(position.x), U_val(position.y), U_val(shift), U_val(control)}));
 }
 
 // ---- The pointer interfaces -------------------------------------------------------------
 
-U_val K_table::buttonDownDataRowForScript(int32_t c, int32_t r, bool shift, bool control) {
-  K_tableChangeScope scope(this);
+U_val K_tableInput::buttonDownDataRow(int32_t c, int32_t r, bool shift, bool control) {
+  K_tableChangeScope scope(&table_);
   U_map* pressed = r >= 0 ? assembledRowAt(r) : nullptr;
   if (!pressed) return error();
   // Held, so that the row's place cannot be taken by another row's map.
   const U_val held(pressed);
-  currentColumn_ = c;
-  currentRow_ = r;
-  setLastIndicatedAssembledRow(r, true);
-  if (editCellActive_) setEditCellActive(false);
+  table_.setCurrentColumn(c);
+  table_.setCurrentRow(r);
+  table_.setLastIndicatedAssembledRow(r, true);
+  if (table_.editCellActive()) table_.setEditCellActive(false);
   // The owner heard of the indicated row and may have changed the rows:
   // a press whose row moved or went does nothing more.
   U_map* shown = assembledRowAt(r);
   if (shown != pressed) return error();
   if (isButtonsColumn(c)) {
-    rowStore_->unselectAllRows();
-    setBoxActive(false);
+    table_.rowStore()->unselectAllRows();
+    table_.setBoxActive(false);
     pressedColumn_ = c;
     pressedRow_ = r;
     interactionMode_ = 1;
     pressedFlag_ = true;
     U_val answer;
-    sendEvent(U_val::newArray({U_val(S::buttonDragAndDropBegin.get()), U_val(c), U_val(r)}), &answer);
+    table_.sendEvent(U_val::newArray({U_val(S::buttonDragAndDropBegin.get()), U_val(c), U_val(r)}), &answer);
     beingDragAndDropped_ = answer.isTruthy();
     return ok();
   }
@@ -253,62 +255,62 @@ U_val K_table::buttonDownDataRowForScript(int32_t c, int32_t r, bool shift, bool
     const bool first = firstColumnEditable();
     if (K_rowStoreApi::isRowSelected(shown) && (c == 0 || first)) {
       if (control) {
-        rowStore_->unselectRow(shown);
+        table_.rowStore()->unselectRow(shown);
         dragSelects_ = pressedOnSelectedRow_ = false;
       } else {
-        rowStore_->unselectAllRows();
+        table_.rowStore()->unselectAllRows();
         setRowSelection(r, true);
-        setBoxActive(false);
+        table_.setBoxActive(false);
         dragSelects_ = pressedOnSelectedRow_ = true;
       }
-      currentRow_ = r;
-      setLastIndicatedAssembledRow(r, true);
-    } else if (shift && boxActive_) {
-      rowStore_->unselectAllRows();
-      currentColumn_ = c;
-      setLastIndicatedAssembledRow(r, true);
-      currentRow_ = r;
-      setBoxCursorCell(c, r);
+      table_.setCurrentRow(r);
+      table_.setLastIndicatedAssembledRow(r, true);
+    } else if (shift && table_.hasBox()) {
+      table_.rowStore()->unselectAllRows();
+      table_.setCurrentColumn(c);
+      table_.setLastIndicatedAssembledRow(r, true);
+      table_.setCurrentRow(r);
+      table_.setBoxCursorCell(c, r);
       interactionMode_ = 4;
       return ok();
     } else if (c != 0 && !first) {
-      rowStore_->unselectAllRows();
-      freshBoxPress_ = !boxActive_ || !isCellInBox(c, r);
-      setBoxCell(c, r, true);
-      setBoxActive(true);
+      table_.rowStore()->unselectAllRows();
+      freshBoxPress_ = !table_.hasBox() || !table_.isCellInBox(c, r);
+      table_.setBoxCell(c, r, true);
+      table_.setBoxActive(true);
       interactionMode_ = 4;
       return ok();
     } else {
       if (!shift || shiftClickRange(r) != Ok) {
-        if (!control) rowStore_->unselectAllRows();
+        if (!control) table_.rowStore()->unselectAllRows();
         setRowSelection(r, true);
       }
-      currentRow_ = r;
-      setLastIndicatedAssembledRow(r, true);
-      setBoxActive(false);
+      table_.setCurrentRow(r);
+      table_.setLastIndicatedAssembledRow(r, true);
+      table_.setBoxActive(false);
       dragSelects_ = true;
       pressedOnSelectedRow_ = false;
     }
     interactionMode_ = 5;
     dragStartRow_ = dragCurrentRow_ = r;
-    pressSelectionSnapshot_ = U_val(false, rowStore_->newSelectedSidSet());
+    pressSelectionSnapshot_ = U_val(false, table_.rowStore()->newSelectedSidSet());
     return ok();
   }
-  rowStore_->unselectAllRows();
-  if (shift && boxActive_) {
-    currentColumn_ = c;
-    setLastIndicatedAssembledRow(r, true);
-    currentRow_ = r;
-    setBoxCursorCell(c, r);
+  table_.rowStore()->unselectAllRows();
+  if (shift && table_.hasBox()) {
+    table_.setCurrentColumn(c);
+    table_.setLastIndicatedAssembledRow(r, true);
+    table_.setCurrentRow(r);
+    table_.setBoxCursorCell(c, r);
   } else {
-    setBoxCell(c, r, false);
-    setBoxActive(true);
+    table_.setBoxCell(c, r, false);
+    table_.setBoxActive(true);
   }
   interactionMode_ = 4;
   return ok();
 }
 
-void K_table::endPointerDrag(int32_t c, int32_t r, bool buttons) {
+void K_tableInput::endPointerDrag(int32_t c, int32_t r, bool buttons) {
   freshBoxPress_ = false;
   if (buttons) {
     hoveredColumn_ = c;
@@ -321,14 +323,16 @@ void K_table::endPointerDrag(int32_t c, int32_t r, bool buttons) {
   }
 }
 
-U_val K_table::buttonStateUpDataRowForScript(int32_t c, int32_t r, bool shift, bool control) {
-  K_tableChangeScope scope(this);
+U_val K_tableInput::buttonStateUpDataRow(int32_t c, int32_t r, bool shift, bool control) {
+  K_tableChangeScope scope(&table_);
   const bool b = isButtonsColumn(c);
   auto overDataRow = [&] {
-    sendEvent(
+    table_.sendEvent(
         U_val::newArray({U_val(S::buttonStateUpOverDataRow.get()), U_val(c), U_val(r), U_val(shift), U_val(control)}));
   };
-  auto transition = [&] { sendEvent(U_val::newArray({U_val(S::buttonStateUpInteractionModeTransition.get())})); };
+  auto transition = [&] {
+    table_.sendEvent(U_val::newArray({U_val(S::buttonStateUpInteractionModeTransition.get())}));
+  };
   U_val answer = ok();
   switch (interactionMode_) {
     case 0: overDataRow(); break;
@@ -347,7 +351,7 @@ U_val K_table::buttonStateUpDataRowForScript(int32_t c, int32_t r, bool shift, b
       }
       // The trigger goes out once the state is settled: the owner may
       // change the table from inside it.
-      if (trigger) sendEvent(U_val::newArray({U_val(S::buttonTrigger.get()), U_val(column), U_val(row)}));
+      if (trigger) table_.sendEvent(U_val::newArray({U_val(S::buttonTrigger.get()), U_val(column), U_val(row)}));
       if (b) transition();
       else overDataRow();
       break;
@@ -376,21 +380,21 @@ U_val K_table::buttonStateUpDataRowForScript(int32_t c, int32_t r, bool shift, b
       }
       break;
     case 4: {
-      currentColumn_ = c;
-      currentRow_ = r;
-      setLastIndicatedAssembledRow(r, true);
-      setBoxCursorCell(c, r);
+      table_.setCurrentColumn(c);
+      table_.setCurrentRow(r);
+      table_.setLastIndicatedAssembledRow(r, true);
+      table_.setBoxCursorCell(c, r);
       bool editable = false;
-      if (boxActive_ && boxWidth_ == 1 && boxHeight_ == 1 && !freshBoxPress_ &&
-          isColumnEditable(uint32_t(std::max(boxLeftColumn_, 0)), &editable) == Ok && editable) {
-        const int32_t column = boxLeftColumn_, row = boxTopRow_;
-        U_val text = editableText(column, row);
+      if (table_.hasBox() && table_.boxWidth() == 1 && table_.boxHeight() == 1 && !freshBoxPress_ &&
+          table_.isColumnEditable(uint32_t(std::max(table_.boxLeftColumn(), 0)), &editable) == Ok && editable) {
+        const int32_t column = table_.boxLeftColumn(), row = table_.boxTopRow();
+        U_val text = table_.editableText(column, row);
         if (text.isWcs() || (text.isArray() && text.getArrayZ()->isString())) {
-          setEditCellColumn(column);
-          setEditCellRow(row);
-          setEditCellActive(true);
-          setBoxActive(false);
-          setEditCellTexts(text.getWcsPermissive(), text.getWcsPermissive(), true);
+          table_.setEditCellColumn(column);
+          table_.setEditCellRow(row);
+          table_.setEditCellActive(true);
+          table_.setBoxActive(false);
+          table_.setEditCellTexts(text.getWcsPermissive(), text.getWcsPermissive(), true);
         }
       }
       endPointerDrag(c, r, b);
@@ -399,9 +403,9 @@ U_val K_table::buttonStateUpDataRowForScript(int32_t c, int32_t r, bool shift, b
     case 5:
       if (r == dragStartRow_ && r == dragCurrentRow_ && dragSelects_ && pressedOnSelectedRow_ &&
           (c != 0 || firstColumnEditable())) {
-        rowStore_->unselectAllRows();
-        setBoxCell(c, r, true);
-        setBoxActive(true);
+        table_.rowStore()->unselectAllRows();
+        table_.setBoxCell(c, r, true);
+        table_.setBoxActive(true);
       } else if (r != dragCurrentRow_) {
         applyRowDragRange(r);
         if (r != -1) dragCurrentRow_ = r;
@@ -414,8 +418,8 @@ U_val K_table::buttonStateUpDataRowForScript(int32_t c, int32_t r, bool shift, b
   return answer;
 }
 
-U_val K_table::cursorPositionDataRowForScript(U_array* args) {
-  K_tableChangeScope scope(this);
+U_val K_tableInput::cursorPositionDataRow(U_array* args) {
+  K_tableChangeScope scope(&table_);
   int32_t c = -1, r = -1, buttons = 0;
   if (!args || args->length() < 5 || args->valAtIndex(0).intStrict(&c) != Ok || args->valAtIndex(1).intStrict(&r) != Ok)
     return error();
@@ -465,10 +469,10 @@ U_val K_table::cursorPositionDataRowForScript(U_array* args) {
       }
       break;
     case 4:
-      currentColumn_ = c;
-      currentRow_ = r;
-      setLastIndicatedAssembledRow(r, true);
-      setBoxCursorCell(c, r);
+      table_.setCurrentColumn(c);
+      table_.setCurrentRow(r);
+      table_.setLastIndicatedAssembledRow(r, true);
+      table_.setBoxCursorCell(c, r);
       break;
     case 5:
       if (r != dragCurrentRow_) applyRowDragRange(r);
@@ -499,20 +503,20 @@ U_val K_table::cursorPositionDataRowForScript(U_array* args) {
     event->pushDouble(valueAfter(args, S::kw_cellBorderRectPoints.get(), 2).doublePermissiveZ());
   }
   const bool tracking = interactionMode_ == 6;
-  sendEvent(U_val(false, event));
+  table_.sendEvent(U_val(false, event));
   return tracking ? error() : ok();
 }
 
-U_val K_table::buttonDownWhitespaceForScript(double, double, bool, bool) {
-  K_tableChangeScope scope(this);
-  rowStore_->unselectAllRows();
-  setBoxActive(false);
+U_val K_tableInput::buttonDownWhitespace(double, double, bool, bool) {
+  K_tableChangeScope scope(&table_);
+  table_.rowStore()->unselectAllRows();
+  table_.setBoxActive(false);
   interactionMode_ = 0;
   return ok();
 }
 
-U_val K_table::buttonStateUpWhitespaceForScript(double, double, bool, bool) {
-  K_tableChangeScope scope(this);
+U_val K_tableInput::buttonStateUpWhitespace(double, double, bool, bool) {
+  K_tableChangeScope scope(&table_);
   switch (interactionMode_) {
     case 1: {
       const bool trigger = pressedFlag_;
@@ -520,7 +524,7 @@ U_val K_table::buttonStateUpWhitespaceForScript(double, double, bool, bool) {
       interactionMode_ = 0;
       freshBoxPress_ = false;
       if (trigger)
-        sendEvent(U_val::newArray({U_val(S::buttonTrigger.get()), U_val(pressedColumn_), U_val(pressedRow_)}));
+        table_.sendEvent(U_val::newArray({U_val(S::buttonTrigger.get()), U_val(pressedColumn_), U_val(pressedRow_)}));
       return ok();
     }
     case 4:
@@ -531,39 +535,39 @@ U_val K_table::buttonStateUpWhitespaceForScript(double, double, bool, bool) {
     case 2:
     case 3:
       interactionMode_ = 0;
-      sendEvent(U_val::newArray({U_val(S::buttonStateUpInteractionModeTransition.get())}));
+      table_.sendEvent(U_val::newArray({U_val(S::buttonStateUpInteractionModeTransition.get())}));
       return ok();
     default: return error();
   }
 }
 
-U_val K_table::cursorPositionWhitespaceForScript(double, double yOut, bool, bool) {
-  K_tableChangeScope scope(this);
+U_val K_tableInput::cursorPositionWhitespace(double, double yOut, bool, bool) {
+  K_tableChangeScope scope(&table_);
   switch (interactionMode_) {
     case 1: pressedFlag_ = false; return ok();
     case 2:
     case 3:
       interactionMode_ = 0;
-      sendEvent(U_val::newArray({U_val(S::nonHeaderTrackingCursorPosition.get()), U_val(true)}));
+      table_.sendEvent(U_val::newArray({U_val(S::nonHeaderTrackingCursorPosition.get()), U_val(true)}));
       return ok();
     case 4:
     case 5: {
-      const int32_t n = numAssembledRowsShown();
+      const int32_t n = table_.numAssembledRowsShown();
       int32_t row = -1;
       if (yOut > 0) {
-        scrollByRows(1);
-        const int32_t shown = numDisplayRows() - (showHeader_ ? 1 : 0);
-        row = std::min(scrollPosY_ + shown - 1, n - 1);
+        table_.scrollByRows(1);
+        const int32_t shown = table_.numDisplayRows() - (table_.showHeader() ? 1 : 0);
+        row = std::min(table_.scrollPosY() + shown - 1, n - 1);
       } else if (yOut < 0) {
-        scrollByRows(-1);
-        row = std::min(scrollPosY_, n - 1);
+        table_.scrollByRows(-1);
+        row = std::min(table_.scrollPosY(), n - 1);
       }
       if (row < 0) return ok();
       if (interactionMode_ == 4) {
-        currentColumn_ = boxCursorColumn_;
-        currentRow_ = row;
-        setLastIndicatedAssembledRow(row, true);
-        setBoxCursorCell(boxCursorColumn_, row);
+        table_.setCurrentColumn(table_.boxCursorColumn());
+        table_.setCurrentRow(row);
+        table_.setLastIndicatedAssembledRow(row, true);
+        table_.setBoxCursorCell(table_.boxCursorColumn(), row);
       } else {
         applyRowDragRange(row);
         dragCurrentRow_ = row;
@@ -574,22 +578,22 @@ U_val K_table::cursorPositionWhitespaceForScript(double, double yOut, bool, bool
   }
 }
 
-U_val K_table::handleDomEventOptionalArgs(U_array* args) {
+U_val K_tableInput::handleDomEventOptionalArgs(U_array* args) {
   U_map* event = args && args->length() > 0 && args->valAtIndex(0).isMap() ? args->mapAtIndexZ(0) : nullptr;
   U_val column = valueAfter(args, S::kw_menuBoxAction.get());
   U_val count = valueAfter(args, S::kw_columnGhostAction.get());
-  if (callbackHandler_ && column.isNumber()) {
+  if (table_.callbackHandler() && column.isNumber()) {
     glm::dvec2 at, size;
     U_map* link = eventDeepestHandlerNode(event);
     if (link && nodeContentBoxRect(link, &at, &size, 1) == Ok)
-      sendEvent(U_val::newArray({U_val(S::menuBoxAction.get()), column, U_val(at.x), U_val(at.y + size.y)}));
-  } else if (callbackHandler_ && count.isNumber()) {
-    sendEvent(U_val::newArray({U_val(S::columnGhostAction.get()), count}));
+      table_.sendEvent(U_val::newArray({U_val(S::menuBoxAction.get()), column, U_val(at.x), U_val(at.y + size.y)}));
+  } else if (table_.callbackHandler() && count.isNumber()) {
+    table_.sendEvent(U_val::newArray({U_val(S::columnGhostAction.get()), count}));
   }
   return U_val(true);
 }
 
-int K_table::cursorShape(int32_t* out, bool otherCursorRequested) {
+int K_tableInput::cursorShape(int32_t* out, bool otherCursorRequested) {
   switch (interactionMode_) {
     case 1:
       if (pressedFlag_) *out = 3;
@@ -601,9 +605,9 @@ int K_table::cursorShape(int32_t* out, bool otherCursorRequested) {
       *out = 3;
       return Ok;
     case 3: {
-      if (otherCursorRequested || !callbackHandler_) return 1;
+      if (otherCursorRequested || !table_.callbackHandler()) return 1;
       U_val answer;
-      sendEvent(U_val::newArray({U_val(S::dragAndDropTargetQuery.get()), U_val(lastCursorRow_)}), &answer);
+      table_.sendEvent(U_val::newArray({U_val(S::dragAndDropTargetQuery.get()), U_val(lastCursorRow_)}), &answer);
       if (!answer.isTruthy()) return 1;
       *out = 17;
       return Ok;

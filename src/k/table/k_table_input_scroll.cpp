@@ -1,8 +1,9 @@
-// K_table's own vertical scroll bar: the thumb dragged, a press on the track
-// that centres the thumb on the cursor at the next move, the arrows held
-// with their repeat (a step at once, then none for 0.33 s, then at most one
-// each 0.04 s while the cursor moves on the arrow), and the wheel over the
-// bar, which zooms the document rather than scrolling the rows.
+// The table input's handling of the table's own vertical scroll bar: the
+// thumb dragged, a press on the track that centres the thumb on the cursor
+// at the next move, the arrows held with their repeat (a step at once, then
+// none for 0.33 s, then at most one each 0.04 s while the cursor moves on
+// the arrow), and the wheel over the bar, which zooms the document rather
+// than scrolling the rows.
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +13,7 @@
 #include "k/dom/k_input_event.h"
 #include "k/dom/k_scroll_bar.h"
 #include "k/table/k_table.h"
+#include "k/table/k_table_input.h"
 #include "u/array/u_array.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -37,22 +39,22 @@ bool unpress(K_domApi* dom, U_map* arrow) {
 
 }  // namespace
 
-void K_table::stepScrollPosY(int32_t delta) {
-  const int32_t before = scrollPosY_;
-  scrollByRows(delta);
-  if (scrollPosY_ != before) displayStale_ = true;
+void K_tableInput::stepScrollPosY(int32_t delta) {
+  const int32_t before = table_.scrollPosY();
+  table_.scrollByRows(delta);
+  if (table_.scrollPosY() != before) table_.markDisplayStale();
 }
 
-void K_table::pressScrollArrow(K_domApi* dom, U_map* arrow, int32_t mode) {
-  playUiSound(S::hoverOn.get(), U_val());
+void K_tableInput::pressScrollArrow(K_domApi* dom, U_map* arrow, int32_t mode) {
+  table_.playUiSound(S::hoverOn.get(), U_val());
   if (dom && arrow) dom->addClass(arrow, S::pressed.get());
   scrollBarDragMode_ = mode;
   scrollArrowHeld_ = true;
   stepScrollPosY(mode == 1 ? -1 : 1);
 }
 
-U_val K_table::handleScrollBarEvent(K_domApi* dom, U_map* event) {
-  K_tableChangeScope scope(this);
+U_val K_tableInput::handleScrollBarEvent(K_domApi* dom, U_map* event) {
+  K_tableChangeScope scope(&table_);
   const U_val handled(true);
   K_scrollBarParts parts;
   const bool measured = barParts(scrollBarNode_, &parts);
@@ -106,27 +108,27 @@ U_val K_table::handleScrollBarEvent(K_domApi* dom, U_map* event) {
       if (fire) stepScrollPosY(scrollBarDragMode_ == 1 ? -1 : 1);
       if (dom && arrow && !nodeHasClass(arrow, S::pressed.get())) {
         dom->addClass(arrow, S::pressed.get());
-        playUiSound(S::hoverOn.get(), U_val());
+        table_.playUiSound(S::hoverOn.get(), U_val());
       }
     } else if (move && unpress(dom, arrow)) {
-      playUiSound(S::hoverOff.get(), U_val());
+      table_.playUiSound(S::hoverOff.get(), U_val());
     }
   } else if (scrollBarDragMode_ == 0) {
-    U_array* rows = assembledRows();
+    U_array* rows = table_.assembledRows();
     const double total = 1.0 + (rows ? rows->length() : 0) + 1.0;
-    const double shown = std::min(double(tableRectY_), total);
+    const double shown = std::min(double(table_.tableRectY()), total);
     const double f = shown < total ? shown / total : 1.0;
     const double c = 1.0 - std::max(f, parts.minimumThumbFraction);
     if (c >= kTiny && thumbDragFreeLength_ >= kTiny) {
       const double pos = ((c / thumbDragFreeLength_ * (cursor.y - thumbDragStartCursor_) + thumbDragStartOffset_) / c) *
                          (total - shown);
-      setFirstVisibleRow(int32_t(std::floor(std::max(pos, 0.0) + 0.5)));
+      table_.setFirstVisibleRow(int32_t(std::floor(std::max(pos, 0.0) + 0.5)));
     }
   }
   if (up) {
     scrollBarDragMode_ = -1;
     const bool back = unpress(dom, parts.back), forward = unpress(dom, parts.forward);
-    if (back || forward) playUiSound(S::hoverOff.get(), U_val());
+    if (back || forward) table_.playUiSound(S::hoverOff.get(), U_val());
   }
   return handled;
 }
