@@ -87,12 +87,17 @@ int main(int argc, char** argv) {
   const U_val grid = U_val::newArray({U_val(200.0), U_val(U::internSymbol(u":grid"))});
   const U_val facing = U_val::newArray(U_val(U::internSymbol(u":facingCenter")));
   const U_val fan = U_val::newArray({U_val(U::internSymbol(u":angleInterval")), U_val(0.01)});
-  const double gridMs = timed(runs, positionsSession, [&] { return positionsSession->arrangePositions(grid); });
-  const double facingMs = timed(runs, positionsSession, [&] { return positionsSession->arrangePositions(facing); });
-  const double fanMs = timed(runs, script, [&] { return script->fanOut(fan.getArrayZ()); });
+  const double gridMs =
+      timed(runs, positionsSession, [&] { return positionsSession->choreography().arrangePositions(grid); });
+  const double facingMs =
+      timed(runs, positionsSession, [&] { return positionsSession->choreography().arrangePositions(facing); });
+  const double fanMs = timed(runs, script, [&] { return script->choreography().fanOut(fan.getArrayZ()); });
   const double flightsMs = timed(
       runs, script,
-      [&] { return script->duplicateIntoFlights(kDevicesPerFlight - 1, false, 0, 0, 0, 0, 5, true, false); }, kFlights);
+      [&] {
+        return script->choreography().duplicateIntoFlights(kDevicesPerFlight - 1, false, 0, 0, 0, 0, 5, true, false);
+      },
+      kFlights);
   std::printf("grid of 1000 positions    %8.3f ms\n", gridMs);
   std::printf("1000 facing their centre  %8.3f ms\n", facingMs);
   std::printf("fan of 10000 events       %8.3f ms\n", fanMs);

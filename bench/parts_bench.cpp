@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   int32_t changed = 0, added = 0;
   for (int r = 0; r < runs; ++r) {
     auto start = std::chrono::steady_clock::now();
-    parts->mergeParts(incoming.getMapZ(), &added, &changed, false);
+    parts->parts().mergeParts(incoming.getMapZ(), &added, &changed, false);
     mergeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     parts->table()->undo();
   }

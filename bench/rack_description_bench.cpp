@@ -45,16 +45,18 @@ int main() {
       const std::u16string text = repeated(kind.front, kind.piece, length);
       U_symbol* rest = nullptr;
       U_val count, size;
-      long long split =
-          micros([&] { Vey_editSession::numTubesAndSizeFromRackDescription(text.c_str(), &rest, &count, &size); });
+      long long split = micros(
+          [&] { Vey_rackFormDescriptions::numTubesAndSizeFromRackDescription(text.c_str(), &rest, &count, &size); });
       long long normalise = micros([&] {
-        U_array* made = Vey_editSession::newMinimallyAugmentedRackDescriptionInternal(text.c_str(), U_val(17), 5);
+        U_array* made =
+            Vey_rackFormDescriptions::newMinimallyAugmentedRackDescriptionInternal(text.c_str(), U_val(17), 5);
         U_array::release(made);
       });
       U_val values = U_val::newArray({U_val::newArray({U_val(S::numTubes1.get()), U_val(40)}),
                                       U_val::newArray({U_val(S::tubeFanAngles1.get()), U_val::newText(text.c_str())})});
       long long form = micros([&] {
-        U_array* made = Vey_editSession::newMinimallyAugmentedRackDescriptionFromFormValuesZ(values.getArrayZ());
+        U_array* made =
+            Vey_rackFormDescriptions::newMinimallyAugmentedRackDescriptionFromFormValuesZ(values.getArrayZ());
         U_array::release(made);
       });
       std::printf("%-12s %10zu %12lld %12lld %12lld\n", kind.name, text.size() * 2, split, normalise, form);

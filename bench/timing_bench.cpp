@@ -67,12 +67,12 @@ int main(int argc, char** argv) {
   for (uint32_t i = 0; i < store->rows()->length(); ++i) store->selectRow(store->rows()->mapAtIndexZ(i));
   U_val grouped = U::read(u"[60 :grouping true :characteristic 5]");
   const double even = meanRunMs(script, runs, [&] {
-    return script->spreadOutSelectedEvents(3, grouped.getArrayZ()) == U_val(S::ok.get()) ? Ok : 1;
+    return script->timing().spreadOutSelectedEvents(3, grouped.getArrayZ()) == U_val(S::ok.get()) ? Ok : 1;
   });
   U_val random = U::read(u"[:grouping true]");
-  const double shuffle = meanRunMs(script, runs, [&] { return script->randomizeOrder(random.getArrayZ()); });
+  const double shuffle = meanRunMs(script, runs, [&] { return script->timing().randomizeOrder(random.getArrayZ()); });
   const double ease = meanRunMs(script, runs, [&] {
-    return script->spreadOutSelectedEvents(14, grouped.getArrayZ()) == U_val(S::ok.get()) ? Ok : 1;
+    return script->timing().spreadOutSelectedEvents(14, grouped.getArrayZ()) == U_val(S::ok.get()) ? Ok : 1;
   });
 
   // 2,000 groups: one event at each of 2,000 positions, in a show of its own.
@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
   K_rowStoreApi* groupStore = sequenced->table()->rowStore();
   for (uint32_t i = 0; i < groupStore->rows()->length(); ++i) groupStore->selectRow(groupStore->rows()->mapAtIndexZ(i));
   U_val options = U::read(u"[:timeInterval 0.1 :pattern outsideToCenter :intoChain]");
-  const double sequence = meanRunMs(sequenced, runs, [&] { return sequenced->makeIntoSequence(options.getArrayZ()); });
+  const double sequence =
+      meanRunMs(sequenced, runs, [&] { return sequenced->timing().makeIntoSequence(options.getArrayZ()); });
 
   std::printf("spread 10000 events evenly %8.3f ms\n", even);
   std::printf("randomize 2000 units       %8.3f ms\n", shuffle);

@@ -9,7 +9,8 @@
 #include "app/collections/vey_parts_registry.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/props/vey_usage_csv.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/core/vey_session_core.h"
+#include "app/session/parts/vey_session_parts.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/parts/vey_parts_choice_terms.h"
 #include "app/show/vey_edit_session_api.h"
@@ -98,14 +99,14 @@ int Vey_app::updateMyEffects(U_map* parts) {
 void Vey_app::updatePerShowEffectsOfAllShows(U_map* parts) {
   if (!parts) return;
   for (Vey_show* show : shows_) {
-    auto* session = dynamic_cast<Vey_editSession*>(show ? show->session(Vey_tables::KindParts) : nullptr);
+    auto* session = dynamic_cast<Vey_sessionCore*>(show ? show->session(Vey_tables::KindParts) : nullptr);
     if (!session) continue;
     // The rows the show holds take the parts' columns, their descriptions'
     // fields filled in as the collections' updates fill them; the quota and
     // stock columns stay the show's, and a show takes no part it does not
     // hold.
     int32_t count = 0;
-    session->updatePartRowsFromMap(parts, &count, nullptr, nullptr, nullptr, true, false);
+    session->parts().updatePartRowsFromMap(parts, &count, nullptr, nullptr, nullptr, true, false);
   }
 }
 

@@ -9,7 +9,8 @@
 #include "app/network/vey_satellite_ground.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/render/vey_show_renderer.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/core/vey_session_core.h"
+#include "app/session/parts/vey_session_parts.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
@@ -229,12 +230,12 @@ class AppCommandsHost final : public Vey_appCommandsHost {
     // The show's own parts against the active collection, compared only:
     // the question changes no row. The show's own parts as the active
     // collection are no other collection.
-    auto* parts = dynamic_cast<Vey_editSession*>(show ? show->session(Vey_tables::KindParts) : nullptr);
+    auto* parts = dynamic_cast<Vey_sessionCore*>(show ? show->session(Vey_tables::KindParts) : nullptr);
     Vey_auxParts* active =
         app_->activePartsCollectionId() == Vey_auxParts::kPerShowEffectsId ? nullptr : app_->activePartsCollection();
     U_map* rows = active ? active->partNumberMap() : nullptr;
     int32_t count = 0;
-    if (parts && rows) parts->updatePartRowsFromMap(rows, &count, nullptr, nullptr, nullptr, true, true);
+    if (parts && rows) parts->parts().updatePartRowsFromMap(rows, &count, nullptr, nullptr, nullptr, true, true);
     return count;
   }
   int updateMyEffects(U_map* changes) override { return app_->updateMyEffects(changes); }

@@ -215,7 +215,7 @@ U_val Vey_appCommands::appCommand(U_array* args) {
     case 11: {  // :clearTubeAssignmentsOfSelectedEvents
       Vey_editSession* script = editSessionOf(show, Vey_tables::KindScript);
       if (!script) return error();
-      script->clearAddressFieldsOfAllRows(false, false, true, index == 11);
+      script->racks().clearAddressFieldsOfAllRows(false, false, true, index == 11);
       return ok();
     }
     case 12: {  // :selectEventsMissingTubeAssignments
@@ -244,7 +244,7 @@ U_val Vey_appCommands::appCommand(U_array* args) {
     }
     case 16: {  // :eventSelectionMetrics
       Vey_editSession* script = editSessionOf(show, Vey_tables::KindScript);
-      return script ? script->eventSelectionMetrics() : U_val::newMap();
+      return script ? script->chains().eventSelectionMetrics() : U_val::newMap();
     }
     case 17:  // :deleteUnreferencedEffects
       return show ? okOrError(show->deleteUnreferencedEffects() == 0) : error();
@@ -293,7 +293,7 @@ U_val Vey_appCommands::appCommand(U_array* args) {
     }
     case 28: {  // :formattedSelectedPositionsNameStem
       Vey_editSession* positions = editSessionOf(show, Vey_tables::KindPositions);
-      return positions ? positions->selectedPositionsNameStem() : U_val::newText(u"");
+      return positions ? positions->choreography().selectedPositionsNameStem() : U_val::newText(u"");
     }
     case 29: {  // :createPositionGroup
       const char16_t* name = textOf(form);

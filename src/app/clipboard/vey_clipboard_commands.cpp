@@ -14,8 +14,8 @@
 #include "app/edit/vey_edit_arguments.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
+#include "app/session/core/vey_undo_step_scope.h"
 #include "app/session/vey_edit_session.h"
-#include "app/session/vey_undo_step_scope.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -246,7 +246,7 @@ U_val cut(Vey_editHostApi* host, K_platformApi* platform, U_array* args) {
   if (kind == KindModels) target->cutModels();
   if (kind == Vey_tables::KindLayout) {
     Vey_editSession* script = T::showSession(host, KindScript);
-    if (script) script->clearTubeAssignmentsOfSelectedRacks();
+    if (script) script->racks().clearTubeAssignmentsOfSelectedRacks();
   }
   U_val options = U_val::newArray();
   for (uint32_t i = 1; args && i < args->length(); ++i) options.getArrayZ()->push(args->valAtIndex(i));
@@ -280,9 +280,9 @@ U_val duplicateIntoFlights(Vey_editHostApi* host, U_array* args) {
   A::numberAfter(args, S::kw_pan.get(), &pan);
   A::numberAfter(args, S::kw_tilt.get(), &tilt);
   A::numberAfter(args, S::kw_spin.get(), &spin);
-  return A::okOrError(script->duplicateIntoFlights(copies, A::hasFlag(args, S::kw_intoChain.get()), timeInterval, pan,
-                                                   tilt, spin, angleInterval, angleInterval != 0.0,
-                                                   A::hasFlag(args, S::kw_leaveOnlyTheCopiesSelected.get())));
+  return A::okOrError(script->choreography().duplicateIntoFlights(
+      copies, A::hasFlag(args, S::kw_intoChain.get()), timeInterval, pan, tilt, spin, angleInterval,
+      angleInterval != 0.0, A::hasFlag(args, S::kw_leaveOnlyTheCopiesSelected.get())));
 }
 
 }  // namespace Vey_clipboardCommands
@@ -383,7 +383,7 @@ void alignRowsAddedSince(Vey_editSession* script, const SidSet& before) {
   if (added.getMapZ()->length() == 0) return;
   store->unselectAllRows();
   store->setRowsWithSidsSelected(added.getMapZ(), true);
-  script->alignSelectedTimesToSnapGrid();
+  script->timing().alignSelectedTimesToSnapGrid();
   store->unselectAllRows();
   store->setRowsWithSidsSelected(kept.getMapZ(), true);
 }

@@ -4,6 +4,8 @@
 // for my effects (safeUpdateMyEffects), with their summary text.
 #include "app/collections/vey_effect_collection.h"
 
+#include "app/session/core/vey_session_core.h"
+#include "app/session/parts/vey_session_parts.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
@@ -62,10 +64,10 @@ void Vey_effectCollection::onInternalChange() {
     // The shows' own parts that differ from the changed rows, once per show.
     U_val numbers = U_val::newArray();
     for (Vey_show* show : app_ ? app_->openShows() : std::vector<Vey_show*>()) {
-      auto* parts = dynamic_cast<Vey_editSession*>(show ? show->session(Vey_tables::KindParts) : nullptr);
+      auto* parts = dynamic_cast<Vey_sessionCore*>(show ? show->session(Vey_tables::KindParts) : nullptr);
       if (!parts) continue;
       int32_t count = 0;
-      parts->updatePartRowsFromMap(rows, &count, numbers.getArrayZ(), nullptr, nullptr, true, true);
+      parts->parts().updatePartRowsFromMap(rows, &count, numbers.getArrayZ(), nullptr, nullptr, true, true);
     }
     if (numbers.getArrayZ()->length() > 0) requestSafeUpdatePerShowEffects(numbers.getArrayZ(), rows);
   } else if (rows->length() > 0) {

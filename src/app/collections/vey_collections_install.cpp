@@ -5,14 +5,14 @@
 #include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_registry.h"
 #include "app/core/vey_app_factories.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/racks/vey_rack_form_descriptions.h"
 #include "u/array/u_array.h"
 
 namespace {
 
 // The rack description the rack creation form's fields compose.
 U_val rackStructureOfForm(U_array* formRows) {
-  return U_val(false, Vey_editSession::newMinimallyAugmentedRackDescriptionFromFormValuesZ(formRows));
+  return U_val(false, Vey_rackFormDescriptions::newMinimallyAugmentedRackDescriptionFromFormValuesZ(formRows));
 }
 
 }  // namespace

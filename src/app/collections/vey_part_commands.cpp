@@ -90,7 +90,8 @@ U_val newRackPartFromDescription(const char16_t* text, U_symbol* name) {
   part.getMapZ()->setAtKey(S::partType.get(), U_val(S::rack.get()));
   U_symbol* rest = nullptr;
   U_val numTubes, size;
-  if (isBlank(text) || Vey_editSession::numTubesAndSizeFromRackDescription(text, &rest, &numTubes, &size) != Ok)
+  if (isBlank(text) ||
+      Vey_rackFormDescriptions::numTubesAndSizeFromRackDescription(text, &rest, &numTubes, &size) != Ok)
     rest = nullptr, numTubes = U_val(), size = U_val();
   part.getMapZ()->setAtKey(S::vdl.get(), U_val(rest ? rest : U::internSymbol(u"")));
   if (numTubes.isDefined()) part.getMapZ()->setAtKey(S::numTubes.get(), numTubes);
@@ -127,7 +128,7 @@ int Vey_partsRegistry::partFormFields(U_val* out, bool rack, bool edit) {
   sources.partNumbersInUse = inUse.getMapZ();
   sources.partsTable = session->table();
   sources.collectionOptions = partsCollectionOptions(false);
-  return rack ? session->rackCreationFormFields(out, edit, sources)
+  return rack ? session->racks().rackCreationFormFields(out, edit, sources)
               : session->effectCalculatorFormFields(out, edit, sources);
 }
 
@@ -208,7 +209,7 @@ U_val Vey_partsRegistry::addPartToTarget(U_evaluator* evaluator, int32_t target,
       status = show->addToPerShowParts(part.getMapZ(), false, false);
     } else {
       auto* own = dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindParts));
-      status = own ? own->addDefaultParts(count) : 1;
+      status = own ? own->parts().addDefaultParts(count) : 1;
     }
   } else {
     // 6. A collection.
@@ -216,7 +217,7 @@ U_val Vey_partsRegistry::addPartToTarget(U_evaluator* evaluator, int32_t target,
     Vey_editSession* session = sessionOf(collection);
     if (!collection || !session) return U_val(S::error.get());
     if (collection->collectionId() != app_->activePartsCollectionId()) selectParts(collection->collectionId());
-    status = part.isMap() ? session->addPart(part.getMapZ(), false, false) : session->addDefaultParts(count);
+    status = part.isMap() ? session->addPart(part.getMapZ(), false, false) : session->parts().addDefaultParts(count);
   }
   // 7. The parts window comes forward after a successful add.
   if (status != Ok) return U_val(S::error.get());
@@ -295,7 +296,7 @@ U_val Vey_partsRegistry::replacePart(U_array* args) {
     return U_val(count);
   };
   auto replaceWith = [&](U_map* row) {
-    int status = script->replacePart(row, doNotSetPosition);
+    int status = script->parts().replacePart(row, doNotSetPosition);
     host_->bringAppWindowForward();
     return okOrError(status == Ok);
   };
@@ -330,7 +331,7 @@ U_val Vey_partsRegistry::replacePart(U_array* args) {
   U_map* own = show->partNumbersMap();
   U_map* ownRow = own ? own->mapAtKey(number) : nullptr;
   if (!added.isSymbol() || added.getSymbolZ() != S::ok.get() || !ownRow) return U_val(S::error.get());
-  int status = script->replacePart(ownRow, true);
+  int status = script->parts().replacePart(ownRow, true);
   const int steps = store->numUndoSteps() - before;
   if (steps > 1) store->combineUndoSteps(uint32_t(steps));
   return okOrError(status == Ok);

@@ -9,8 +9,10 @@
 #include "app/addressing/vey_import_readers.h"
 #include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_registry.h"
+#include "app/session/core/vey_session_core.h"
+#include "app/session/core/vey_undo_step_scope.h"
+#include "app/session/parts/vey_session_parts.h"
 #include "app/session/vey_edit_session.h"
-#include "app/session/vey_undo_step_scope.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
@@ -363,7 +365,7 @@ U_val Vey_partsFiles::importRows(U_array* args, const U_val& file) {
   const bool given = idValue.intStrict(&id) == Ok;
   Vey_editSessionApi* target = given ? registry_->partsSessionById(id) : nullptr;
   if (given && id == 0) target = nullptr;
-  if (auto* session = dynamic_cast<Vey_editSession*>(target)) {
+  if (auto* session = dynamic_cast<Vey_sessionCore*>(target)) {
     // Rows of the imported part numbers go, then every imported row comes:
     // one undo step, inside the collection's change batch.
     auto* collection = dynamic_cast<Vey_effectCollection*>(registry_->partsCollectionById(id));
@@ -381,7 +383,7 @@ U_val Vey_partsFiles::importRows(U_array* args, const U_val& file) {
               cells && column < cells->length() ? cells->valAtIndex(column).getWcsPermissive() : nullptr;
           if (text && *text) numbers.getMapZ()->setAtKey(U::internSymbol(text), U_val(true));
         }
-        session->deleteRowsWithValuesIn(S::partNumber.get(), numbers.getMapZ());
+        session->parts().deleteRowsWithValuesIn(S::partNumber.get(), numbers.getMapZ());
       }
       session->addRows(table, false);
     }
@@ -409,10 +411,10 @@ U_val Vey_partsFiles::updatePerShowParts(bool fromActiveCollection) {
   if (!show) return U_val(0);
   int32_t count = 0;
   if (fromActiveCollection) {
-    auto* own = dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindParts));
+    auto* own = dynamic_cast<Vey_sessionCore*>(show->session(Vey_tables::KindParts));
     Vey_auxParts* active = host_->activeCollection();
     U_map* parts = active ? active->partNumberMap() : nullptr;
-    if (own && parts) own->updatePartRowsFromMap(parts, &count, nullptr, nullptr, nullptr, false, false);
+    if (own && parts) own->parts().updatePartRowsFromMap(parts, &count, nullptr, nullptr, nullptr, false, false);
   } else {
     registry_->updatePerShowEffects(show, &count, false);
   }

@@ -297,8 +297,8 @@ int Vey_partsRegistry::updatePerShowEffects(Vey_show* show, int32_t* outCount, b
       return copy;
     };
     int32_t count = 0;
-    parts->updatePartRowsFromMap(rows, &count, nullptr, updated.getMapZ(), seen.getMapZ(),
-                                 Vey_editSession::PartCompletion(complete), dryRun);
+    parts->parts().updatePartRowsFromMap(rows, &count, nullptr, updated.getMapZ(), seen.getMapZ(),
+                                         Vey_sessionParts::PartCompletion(complete), dryRun);
   };
   const int32_t activeId = app_->activePartsCollectionId();
   Vey_auxParts* active = host_->activeCollection();

@@ -9,7 +9,8 @@
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
 #include "app/model/vey_mesh_list.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/core/vey_session_core.h"
+#include "app/session/timing/vey_session_timing.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_resources.h"
@@ -78,8 +79,8 @@ U_val addEvent(Vey_editHostApi* host, U_array* args) {
   if (!show) return error();
   EventRequest r = readEventRequest(host, args);
   if (r.timeMs != -1 && hasFlag(args, S::kw_alignToSnapToFps.get()))
-    if (Vey_editSession* script = Vey_editTargets::showSession(host, Vey_tables::KindScript))
-      r.timeMs = int32_t(std::clamp<int64_t>(script->snapTimeToTimeline(r.timeMs), 0, 2147483647));
+    if (Vey_sessionCore* script = Vey_editTargets::showCore(host, Vey_tables::KindScript))
+      r.timeMs = int32_t(std::clamp<int64_t>(script->timing().snapTimeToTimeline(r.timeMs), 0, 2147483647));
   if (r.chooseEffect) {
     // The chooser opens with the filter it was last given in this show.
     U_val filter = show->partsFacetFilter().chooserFilterText;

@@ -6,7 +6,9 @@
 #include "app/edit/vey_edit_arguments.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/core/vey_session_core.h"
+#include "app/session/positions/vey_session_choreography.h"
+#include "app/session/racks/vey_session_racks.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/table/k_row_store_api.h"
@@ -27,7 +29,7 @@ U_val formatted(const char16_t* format, int32_t count) { return U_val(false, U::
 U_val text(const char16_t* phrase) { return U_val(false, U::format(phrase)); }
 
 // Position name to its row, for the selected-position tests.
-U_val newPositionsByName(Vey_editSession* positions) {
+U_val newPositionsByName(Vey_sessionCore* positions) {
   U_val map = U_val::newMap();
   U_array* rows = positions ? positions->table()->rowStore()->rows() : nullptr;
   for (uint32_t i = 0; rows && i < rows->length(); ++i)
@@ -41,7 +43,7 @@ U_val rowsOrEmpty(U_val rows) { return rows.isArray() ? rows : U_val::newArray()
 }  // namespace
 
 int collectRackParts(Vey_editHostApi* host, U_array* out, bool onlySelected) {
-  Vey_editSession* parts = Vey_editTargets::editSessionByNumber(host, Vey_tables::KindParts, false);
+  Vey_sessionCore* parts = Vey_editTargets::coreByNumber(host, Vey_tables::KindParts, false);
   if (!parts || !out) return 1;
   U_array* rows = onlySelected ? parts->table()->rowStore()->newSelectedRows() : parts->table()->rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i)
@@ -53,9 +55,9 @@ int collectRackParts(Vey_editHostApi* host, U_array* out, bool onlySelected) {
 
 U_val addRacks(Vey_editHostApi* host, U_array* args) {
   Vey_show* show = host->activeShow();
-  Vey_editSession* script = Vey_editTargets::showSession(host, Vey_tables::KindScript);
-  Vey_editSession* layout = Vey_editTargets::showSession(host, Vey_tables::KindLayout);
-  Vey_editSession* positions = Vey_editTargets::showSession(host, Vey_tables::KindPositions);
+  Vey_sessionCore* script = Vey_editTargets::showCore(host, Vey_tables::KindScript);
+  Vey_sessionCore* layout = Vey_editTargets::showCore(host, Vey_tables::KindLayout);
+  Vey_sessionCore* positions = Vey_editTargets::showCore(host, Vey_tables::KindPositions);
   if (!show || !script || !layout || !positions) return error();
   auto flag = [args](const U_symbolConstant& keyword) { return hasFlag(args, keyword.get()); };
   const bool usingSelected = flag(S::kw_usingSelected);
@@ -74,7 +76,7 @@ U_val addRacks(Vey_editHostApi* host, U_array* args) {
   U_val events;
   if (flag(S::kw_forUnrackedEvents)) {
     show->unselectAllScriptRows();
-    script->selectEventsWithoutTubeAssignment();
+    script->racks().selectEventsWithoutTubeAssignment();
     events = show->scriptRowsForRacks(2);
   } else {
     events = show->scriptRowsForRacks(flag(S::kw_forSelectedEvents) ? 2 : forSelectedPositions ? 3 : 4);
@@ -83,7 +85,7 @@ U_val addRacks(Vey_editHostApi* host, U_array* args) {
 
   // 3. Removing and adding needs a collection to add from.
   const bool removeAndAdd = flag(S::kw_removeAndAdd);
-  if (removeAndAdd && !Vey_editTargets::editSessionByNumber(host, Vey_tables::KindParts, false)) return finish(error());
+  if (removeAndAdd && !Vey_editTargets::coreByNumber(host, Vey_tables::KindParts, false)) return finish(error());
 
   // 4. Removal.
   if (removeAndAdd || flag(S::kw_remove)) {
@@ -97,7 +99,7 @@ U_val addRacks(Vey_editHostApi* host, U_array* args) {
     {
       K_tableChangeScope scope(layout->table());
       if (toRemove.getArrayZ()->length() > 0) layout->table()->rowStore()->removeRows(toRemove.getArrayZ());
-      script->clearTubeAssignmentsOfRows(events.getArrayZ());
+      script->racks().clearTubeAssignmentsOfRows(events.getArrayZ());
     }
     if (!removeAndAdd) return finish(ok());
     events = rowsOrEmpty(show->scriptRowsForRacks(flag(S::kw_forSelectedEvents) ? 2 : forSelectedPositions ? 3 : 4));
@@ -111,7 +113,7 @@ U_val addRacks(Vey_editHostApi* host, U_array* args) {
   U_val newRacks(false, Vey_racks::newMatchedRacks(events.getArrayZ(), rackParts.getArrayZ(), &unmatched,
                                                    show->partNumbersMap(), leftovers.getArrayZ()));
   if (!newRacks.isArray()) newRacks = U_val::newArray();
-  layout->spreadNewLayoutItemsApart(newRacks.getArrayZ());
+  layout->choreography().spreadNewLayoutItemsApart(newRacks.getArrayZ());
   U_val rackMap = U_val::newMap();
   for (uint32_t i = 0; i < rackParts.getArrayZ()->length(); ++i)
     if (U_map* part = rackParts.getArrayZ()->mapAtIndexZ(i); part && part->symbolAtKey(S::partNumber.get()))

@@ -145,23 +145,25 @@ U_val perform(Vey_editHostApi* host, const Call& call) {
   Vey_editSession* session = Vey_editTargets::showSession(host, call.kind);
   if (!session) return error();
   switch (call.operation) {
-    case Operation::AdjustTimes: return session->adjustTimes(call.args);
+    case Operation::AdjustTimes: return session->timing().adjustTimes(call.args);
     case Operation::Retime:
-      return okOrError(session->retimeSelectedEvents(call.code, U_val(call.duration), call.characteristic, nullptr,
-                                                     call.grouping, call.pattern, call.alignToSnapToFps));
-    case Operation::Spread: return session->spreadOutSelectedEvents(call.code, call.args);
-    case Operation::AngleOperation: return okOrError(session->applyAngleOperation(call.code, call.onlyCakes));
-    case Operation::FanOut: return okOrError(session->fanOut(call.args));
-    case Operation::MakeIntoSequence: return okOrError(session->makeIntoSequence(call.args));
-    case Operation::FlightsIntoFansForm: return session->makeFlightsIntoFansFormFields();
-    case Operation::IntoFanForm: return session->makeIntoFanFormFields(call.sideways, call.wave);
-    case Operation::BreakApartChain: return okOrError(session->breakApartChain());
-    case Operation::CombineAsChain: return okOrError(session->combineAsChain());
-    case Operation::BreakApartGroup: return okOrError(session->breakApartGroup(call.groupId));
-    case Operation::EditGroup: return okOrError(session->editGroup(call.groupId));
+      return okOrError(session->timing().retimeSelectedEvents(call.code, U_val(call.duration), call.characteristic,
+                                                              nullptr, call.grouping, call.pattern,
+                                                              call.alignToSnapToFps));
+    case Operation::Spread: return session->timing().spreadOutSelectedEvents(call.code, call.args);
+    case Operation::AngleOperation:
+      return okOrError(session->choreography().applyAngleOperation(call.code, call.onlyCakes));
+    case Operation::FanOut: return okOrError(session->choreography().fanOut(call.args));
+    case Operation::MakeIntoSequence: return okOrError(session->timing().makeIntoSequence(call.args));
+    case Operation::FlightsIntoFansForm: return session->choreography().makeFlightsIntoFansFormFields();
+    case Operation::IntoFanForm: return session->choreography().makeIntoFanFormFields(call.sideways, call.wave);
+    case Operation::BreakApartChain: return okOrError(session->chains().breakApartChain());
+    case Operation::CombineAsChain: return okOrError(session->chains().combineAsChain());
+    case Operation::BreakApartGroup: return okOrError(session->chains().breakApartGroup(call.groupId));
+    case Operation::EditGroup: return okOrError(session->chains().editGroup(call.groupId));
     case Operation::DeleteSelected: return okOrError(session->deleteSelected(call.args));
     case Operation::RenamePosition: return okOrError(session->renamePosition(call.text));
-    case Operation::SelectionMetric: return session->formattedSelectionMetric(call.args);
+    case Operation::SelectionMetric: return session->timing().formattedSelectionMetric(call.args);
   }
   return error();
 }

@@ -29,6 +29,12 @@ Vey_editSession* showSession(Vey_editHostApi* host, int kind) {
   return dynamic_cast<Vey_editSession*>(show->session(kind));
 }
 
+Vey_sessionCore* showCore(Vey_editHostApi* host, int kind) { return showSession(host, kind); }
+
+Vey_sessionCore* coreByNumber(Vey_editHostApi* host, int32_t number, bool allowSelectionTable) {
+  return editSessionByNumber(host, number, allowSelectionTable);
+}
+
 Vey_editSession* editSessionByNumber(Vey_editHostApi* host, int32_t number, bool allowSelectionTable) {
   if (number >= Vey_tables::KindScript && number <= Vey_tables::KindCamera) return showSession(host, number);
   if (number == Vey_tables::KindParts) {

@@ -14,6 +14,7 @@
 class Vey_editHostApi;
 class Vey_editSession;
 class Vey_editSessionApi;
+class Vey_sessionCore;
 
 namespace Vey_editTargets {
 
@@ -23,6 +24,10 @@ constexpr int32_t kSelectionTable = 10;
 // The active show's session of the kind (1 to 9) as an edit session; null
 // without a show.
 Vey_editSession* showSession(Vey_editHostApi* host, int kind);
+// The same sessions as the face their editors see, for the commands that
+// need no more of them.
+Vey_sessionCore* showCore(Vey_editHostApi* host, int kind);
+Vey_sessionCore* coreByNumber(Vey_editHostApi* host, int32_t number, bool allowSelectionTable);
 // 1 to 8 the active show's session of that kind; 9 the show's own parts
 // session while collection 2 is active, else the active collection's; 10
 // (only when allowSelectionTable) editSessionWithSelection.

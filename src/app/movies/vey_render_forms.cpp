@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/session/vey_undo_step_scope.h"
+#include "app/session/core/vey_undo_step_scope.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"

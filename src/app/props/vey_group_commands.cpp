@@ -5,7 +5,8 @@
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
 #include "app/props/vey_fill_down.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/chains/vey_session_chains.h"
+#include "app/session/core/vey_session_core.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/table/k_row_store_api.h"
@@ -24,7 +25,7 @@ namespace Vey_groupCommands {
 
 namespace {
 
-Vey_editSession* script(Vey_editHostApi* host) { return Vey_editTargets::showSession(host, Vey_tables::KindScript); }
+Vey_sessionCore* script(Vey_editHostApi* host) { return Vey_editTargets::showCore(host, Vey_tables::KindScript); }
 
 // Writes the lock setting; clears the table's selection when asked.
 U_val lock(Vey_editHostApi* host, U_array* args, U_symbol* setting, void (Vey_show::*unselect)()) {
@@ -40,26 +41,27 @@ U_val lock(Vey_editHostApi* host, U_array* args, U_symbol* setting, void (Vey_sh
 }  // namespace
 
 U_val combineAsGroup(Vey_editHostApi* host, U_array* args) {
-  Vey_editSession* session = script(host);
+  Vey_sessionCore* session = script(host);
   const U_val name = at(args, 0);
   if (!session || !(name.isSymbol() || Vey_editArguments::textOf(name))) return error();
-  return okOrError(session->combineAsGroupNamed(name));
+  return okOrError(session->chains().combineAsGroupNamed(name));
 }
 
 U_val renameGroup(Vey_editHostApi* host, U_array* args) {
-  Vey_editSession* session = script(host);
+  Vey_sessionCore* session = script(host);
   const U_val id = at(args, 0);
   const char16_t* name = Vey_editArguments::textOf(at(args, 1));
   if (!session || !id.isInt() || !name) return error();
-  return okOrError(session->renameGroup(id.getIntZ(), name));
+  return okOrError(session->chains().renameGroup(id.getIntZ(), name));
 }
 
 U_val nonNullEffectiveGroupSignature(Vey_editHostApi* host, U_array* args) {
-  Vey_editSession* session = script(host);
+  Vey_sessionCore* session = script(host);
   if (!session) return error();
   const U_val sid = at(args, 0);
   U_symbol* group = nullptr;
-  if (session->nonNullEffectiveGroupSignature(&group, sid.isInt() ? sid.getIntZ() : -1) != Ok || !group) return error();
+  if (session->chains().nonNullEffectiveGroupSignature(&group, sid.isInt() ? sid.getIntZ() : -1) != Ok || !group)
+    return error();
   return U_val(group);
 }
 
@@ -76,7 +78,7 @@ U_val lockSongs(Vey_editHostApi* host, U_array* args) {
 }
 
 U_val readdress(Vey_editHostApi* host, U_array* args) {
-  Vey_editSession* session = script(host);
+  Vey_sessionCore* session = script(host);
   if (!session) return error();
   if (!Vey_editArguments::hasFlag(args, S::kw_clear.get())) {
     const U_val blueprint = Vey_editArguments::valueAfter(args, S::kw_blueprintOverride.get());

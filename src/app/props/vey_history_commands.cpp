@@ -5,7 +5,7 @@
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_selection.h"
 #include "app/edit/vey_edit_targets.h"
-#include "app/session/vey_edit_session.h"
+#include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/table/k_table.h"

@@ -28,6 +28,15 @@
 #include <string>
 #include <vector>
 
+#include "app/session/chains/vey_event_grouping.h"
+#include "app/session/chains/vey_session_chains.h"
+#include "app/session/core/vey_session_core.h"
+#include "app/session/parts/vey_session_parts.h"
+#include "app/session/positions/vey_session_choreography.h"
+#include "app/session/positions/vey_session_geometry.h"
+#include "app/session/racks/vey_rack_form_descriptions.h"
+#include "app/session/racks/vey_session_racks.h"
+#include "app/session/timing/vey_session_timing.h"
 #include "app/show/vey_edit_session_api.h"
 #include "k/api/k_capability_apis.h"
 #include "k/dom/k_scroll_bar.h"
@@ -58,7 +67,7 @@ class Vey_editSession : public K_callbackHandlerApi,
                         public K_handleDomEventLayoutApi,
                         public K_handleDomEventOptionalArgsApi,
                         public K_executeSynchronousCommandApi,
-                        public Vey_editSessionApi {
+                        public Vey_sessionCore {
  public:
   // The params' show or collection owns the session; the data map holds
   // the table's state under the params' keys. The params' byteArgument says
@@ -94,6 +103,75 @@ class Vey_editSession : public K_callbackHandlerApi,
   U_array* consolidationBox() override { return tableFormatSlot(); }
   int32_t dialogInteractionCount() const { return dialogInteractionCount_; }
   void setDialogInteractionCount(int32_t count) { dialogInteractionCount_ = count; }
+
+  // ---- The editors (one per concern) and what they ask of the session ------------------
+  Vey_sessionChains& chains() override { return chains_; }
+  Vey_sessionTiming& timing() override { return timing_; }
+  Vey_sessionChoreography& choreography() override { return choreography_; }
+  Vey_sessionGeometry& geometry() override { return geometry_; }
+  Vey_sessionRacks& racks() override { return racks_; }
+  Vey_sessionParts& parts() override { return parts_; }
+  K_rowStoreApi* store() const override { return rowStore_; }
+  Vey_show* show() const override { return show_; }
+  Vey_appApi* app() const override { return app_; }
+  K_platformApi* platform() const override { return platform_; }
+  U_evaluator* evaluator() const override { return evaluator_; }
+  Vey_sessionCore* siblingCore(int kind) const override { return siblingSession(kind); }
+  int32_t firstFreeNumberAt(U_array* assigned, U_symbol* key) override {
+    return firstFreeNumber(assigned, rowStore_, key);
+  }
+  // The views' edits, answered by the editors.
+  int offsetSelectedTimes(int64_t delta, U_symbol* key, bool alignToSnapToFps) override {
+    return timing_.offsetSelectedTimes(delta, key, alignToSnapToFps);
+  }
+  int popEditGroup() override { return chains_.popEditGroup(); }
+  int moveSelectedModelsBy(const U_dvec3& offset, bool keepAboveGround, bool followGround) override {
+    return geometry_.moveSelectedModelsBy(offset, keepAboveGround, followGround);
+  }
+  int moveSelectedPositionsBy(const U_dvec3& offset, bool keepAboveGround, bool followGround, bool terrainOnly,
+                              const std::vector<Vey_representedModel*>* models) override {
+    return geometry_.moveSelectedPositionsBy(offset, keepAboveGround, followGround, terrainOnly, models);
+  }
+  int rotateSelected(double angle, int mode, std::optional<double> gizmoHeading, std::optional<double> gizmoRoll,
+                     const U_dvec3& pivot, const U_dvec3& axis, bool keepAboveGround, bool followGround,
+                     bool terrainOnly, bool inModelFrame, int32_t modelRef, const U_dvec3& modelTranslation,
+                     const U_fori& modelRotation, const std::vector<Vey_representedModel*>* models) override {
+    return geometry_.rotateSelected(angle, mode, gizmoHeading, gizmoRoll, pivot, axis, keepAboveGround, followGround,
+                                    terrainOnly, inModelFrame, modelRef, modelTranslation, modelRotation, models);
+  }
+  int dropSelectedPositionsOnSurface(const U_dvec3& grabPoint, const U_dvec3& dropPoint, const U_fori& grabRotation,
+                                     const U_fori& dropRotation, const U_dvec3& targetTranslation,
+                                     const U_fori& targetRotation, int32_t targetModelRef,
+                                     const U_dvec3& surfaceNormal) override {
+    return geometry_.dropSelectedPositionsOnSurface(grabPoint, dropPoint, grabRotation, dropRotation, targetTranslation,
+                                                    targetRotation, targetModelRef, surfaceNormal);
+  }
+  int reseatOnGroundNear(double x, double z, double radius, bool skipRowsOnModels) override {
+    return geometry_.reseatOnGroundNear(x, z, radius, skipRowsOnModels);
+  }
+  int translateSelectedBy(const U_dvec3& offset, bool round) override {
+    return geometry_.translateSelectedBy(offset, round);
+  }
+  int rotateSelectedAboutPivot(double angle, const U_dvec3& pivot, const U_dvec3& axis, bool roundCoordinates,
+                               bool roundAngles) override {
+    return geometry_.rotateSelectedAboutPivot(angle, pivot, axis, roundCoordinates, roundAngles);
+  }
+  int rotateSelectedRackAngles(double heading, double pitch, double roll, bool snap) override {
+    return geometry_.rotateSelectedRackAngles(heading, pitch, roll, snap);
+  }
+  int offsetSelectedPanTiltSpin(const U_dvec3& offset) override { return geometry_.offsetSelectedPanTiltSpin(offset); }
+  int setPositionOfSelected(U_symbol* name) override { return geometry_.setPositionOfSelected(name); }
+  int dragSelectedCrop(int32_t offset, bool endHandle, U_symbol* startKey, U_symbol* endKey, U_symbol* startTimeKey,
+                       int32_t limit) override {
+    return geometry_.dragSelectedCrop(offset, endHandle, startKey, endKey, startTimeKey, limit);
+  }
+  int dragSelectedFade(int32_t offset, bool outHandle, U_symbol* inKey, U_symbol* outKey, int32_t limit) override {
+    return geometry_.dragSelectedFade(offset, outHandle, inKey, outKey, limit);
+  }
+  int removeEventsOverwrittenByMove(U_array* removed, int32_t* count, const std::set<int32_t>& movedTimes,
+                                    const std::set<int32_t>& extraTimes, int32_t offset) override {
+    return geometry_.removeEventsOverwrittenByMove(removed, count, movedTimes, extraTimes, offset);
+  }
 
   // ---- U_objectApi: scripts never own a session --------------------------------------
   int releaseObject(U_map* map, void* object) override;
@@ -179,22 +257,8 @@ class Vey_editSession : public K_callbackHandlerApi,
   // values at the key) and the addressing clauses (the overrides that are
   // not null when asked, else the text's own). 0 and a new text, or 1 when
   // the table cannot read the text.
-  struct PhraseChange {
-    bool replaceEditGroup = false;
-    U_array* editGroup = nullptr;
-    bool replaceSort = false;
-    U_array* sortKeys = nullptr;
-    U_array* sortReversals = nullptr;
-    // A filter-bar operation (1 to 9) on the cells of the column in the row;
-    // 0 for none.
-    int operation = 0;
-    int32_t column = -1, row = -1;
-    U_array* values = nullptr;
-    U_symbol* valuesKey = nullptr;
-    bool useAddressingOverrides = false;
-    const char16_t *pin = nullptr, *slat = nullptr, *module = nullptr, *rck = nullptr;
-  };
-  int currentTablePhrase(U_array** outPhrase, const char16_t* text, const PhraseChange& change);
+  using PhraseChange = Vey_phraseChange;
+  int currentTablePhrase(U_array** outPhrase, const char16_t* text, const PhraseChange& change) override;
   // The current phrase with the change applied becomes the table's phrase,
   // shown in the filter input, and the table is redrawn. 1 when the table
   // cannot read it.
@@ -223,85 +287,21 @@ class Vey_editSession : public K_callbackHandlerApi,
   // A blank row; a keyed table's key is fresh (a number for racks, models
   // and songs, a numbered name for the others).
   U_val newRow() override;
-  U_val newPositionRows(int count, int digits, const U_dvec3& point, bool avoidOthers) override;
+  U_val newPositionRows(int count, int digits, const U_dvec3& point, bool avoidOthers) override {
+    return geometry_.newPositionRows(count, digits, point, avoidOthers);
+  }
   int addRowsReplacingSelection(U_array* rows) override;
-  int addPart(U_map* row, bool fillSuggestions, bool quiet) override;
-  int arrangePositions(double length) override;
-  // The selected positions arranged by the first mode keyword among the
-  // arguments (the circle when none), an optional size first and a point
-  // map first for the point-facing modes; 1 when nothing is selected.
-  int arrangePositions(const U_val& arguments);
-  // The angle operation of the code (1 to 8) on the selected events (only
-  // cakes when asked); 1 when nothing is selected.
-  int applyAngleOperation(int code, bool onlyCakes);
-  // The mask bits of addressFlags set or cleared on the selected rows; 1
-  // when nothing is selected.
-  int setAddressFlagsOfSelected(int32_t mask, bool set);
-  // The common name stem of the selected positions; empty text when none.
-  U_val selectedPositionsNameStem();
-  // New layout rows moved 0.25 along z while within 0.05 of a layout item
-  // already at their position (before they are added).
-  int spreadNewLayoutItemsApart(U_array* newRows);
-  // The selected events aimed at spread angles by the options (pattern,
-  // interval, waves, by flights); 1 when nothing is selected or no event
-  // was aimed.
-  int fanOut(U_array* options);
-  // One property map per event of the groups (pan 90 unless sideways, tilt
-  // minus the fan angle): by group, or by row within each group.
-  int applyFanAngles(U_array* groups, U_array* outRows, U_array* outProps, int code, bool perRow, double interval,
-                     bool negate, bool sideways, double totalAngle, double numCycles);
-  // The fan angle of item i of n in degrees for the pattern code.
-  static double fanAngle(int32_t i, int32_t n, int code, double interval, double totalAngle, double numCycles);
-  // The code of an angle pattern symbol (leftToRight 1 ... sineWave 9); 0
-  // for any other.
-  static int anglePatternCode(U_symbol* pattern);
-  // The first event naming a position of each group of the selection (the
-  // grouping strategy and its options), in group order: the earliest and
-  // latest of their times (-1 when none), the position names where they
-  // change and those positions' rows. 1 when nothing is selected or there
-  // are fewer than two groups.
-  int positionsInFiringOrder(int64_t* earliest, int64_t* latest, U_val* names, U_val* positionRows, int strategy,
-                             bool ignorePositions, bool ignoreAngles, bool ignoreTimes, bool allAsLeaders,
-                             const U_val& positionOrderMap);
-  U_val newUsedChainNumbersMap() override;
+  int addPart(U_map* row, bool fillSuggestions, bool quiet) override {
+    return parts_.addPart(row, fillSuggestions, quiet);
+  }
+  int arrangePositions(double length) override { return choreography_.arrangePositions(length); }
+  U_val newUsedChainNumbersMap() override { return timing_.newUsedChainNumbersMap(); }
   void refreshWindow() override;
   void redrawDocument() override;
   U_map* documentNode() override;
   int updateWindowContent(K_domApi* document) override;
   int testAndUpdateWindowContent() override;
   void overrideCursor(int* cursorId) override;
-
-  // ---- New positions (vey_session_new_positions.cpp) ---------------------------------
-  // count rows as newPositionRow makes them one after the other, each
-  // counting the ones before (and assignedBefore) as assigned. Undefined for
-  // another kind, a count below 1 or a name that cannot be made.
-  U_val newPositionRowsNear(int count, int width, const U_dvec3& point, bool smallSite, U_array* models, bool behind,
-                            bool avoidTaken, U_array* assignedBefore);
-
-  // ---- Event grouping (vey_event_grouping.cpp) -----------------------------------------
-  // New group lists of the rows (shared, never changed). Strategy 1 to 4
-  // selects the criteria's priority (1 position, time, angles; 2 position,
-  // angles, time; 3 time, angles, position; 4 time, position, angles); null
-  // for any other. Unless all rows count as leaders, chain followers join
-  // their leader's group. Positions sort through the order map (a map from
-  // position to an integer; mapped before unmapped; by name without one).
-  static U_array* groupEvents(U_array* rows, int strategy, bool ignorePositions, bool ignoreAngles, bool ignoreTimes,
-                              bool allAsLeaders, const U_val& positionOrderMap);
-  static U_array* groupEventsByPositionTimeAngles(U_array* rows, bool ignorePositions, bool ignoreAngles,
-                                                  bool ignoreTimes, bool allAsLeaders, const U_val& positionOrderMap);
-  static U_array* groupEventsByPositionAnglesTime(U_array* rows, bool ignorePositions, bool ignoreAngles,
-                                                  bool ignoreTimes, bool allAsLeaders, const U_val& positionOrderMap);
-  static U_array* groupEventsByTimeAnglesPosition(U_array* rows, bool ignorePositions, bool ignoreAngles,
-                                                  bool ignoreTimes, bool allAsLeaders, const U_val& positionOrderMap);
-  static U_array* groupEventsByTimePositionAngles(U_array* rows, bool ignorePositions, bool ignoreAngles,
-                                                  bool ignoreTimes, bool allAsLeaders, const U_val& positionOrderMap);
-  // Groups of two or more rows at one whole-millisecond time and position.
-  static U_array* groupEventsIntoFlights(U_array* rows, bool allAsLeaders, const U_val& positionOrderMap);
-  // The rows with an integer chainRef per chain, chains in first-seen order.
-  static U_array* groupEventsIntoChains(U_array* rows, bool dropSingleRowChains);
-  // Appends each follower to the group holding a row of its chain (the last
-  // such group); a follower whose chain is in no group stays out.
-  static void addChainFollowersToGroups(U_array* followers, U_array* groups);
 
   // ---- Selection (vey_session_selection.cpp) -------------------------------------------
   // Each runs in one change scope of its table and never records an undo
@@ -357,152 +357,18 @@ class Vey_editSession : public K_callbackHandlerApi,
   // A new map from the part number of every selected row (not blank) to true.
   U_map* selectedPartNumbers();
 
-  // ---- Parts rows and quotas (vey_session_part_rows.cpp, vey_session_quotas.cpp)
-  // The first part number from 10000 up (as a symbol) that the avoid map
-  // does not hold truthily and the store does not hold.
-  U_symbol* newUniquePartNumber(U_map* avoid);
-  // A new part map of a new unique number and the basic keys.
-  U_val newDefaultPartRow();
-  // count default parts added as one change, the new rows selected.
-  int addDefaultParts(int count);
   // The rows added as the new selection; *outAdded (when given) gets the
   // rows as stored.
   int addRowsReplacingSelection(U_array* rows, U_val* outAdded);
-  // 1 when the part has no partNumber symbol or the table holds it already.
-  int addPartRow(U_map* part, bool skipQuota);
-  // Adds the part, or updates the part of its number; without a number it
-  // gets a new unique one. With completeFromDescription a copy is first
-  // completed by the show. 1 for a session that is not a parts table.
-  int addPartWithOptions(U_map* part, bool skipQuota, bool completeFromDescription, bool redraw);
-  // 1 when the number is missing or not stored, or not a parts table.
-  int updatePartRow(U_map* part, bool skipQuota);
-  int setRowsPropsExceptKey(U_array* rows, U_array* props, U_symbol* key);
-  // The stored rows take the incoming parts' values (computed and quota
-  // columns left alone); the changed count and numbers go out. 1 when
-  // completion is asked without a show.
-  int updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_array* outNumbers, U_map* applied, U_map* seen,
-                            bool completeFromDescription, bool collectOnly);
-  // The same with the completion given: it answers the incoming part with
-  // its suggested fields filled (a new copy, or one the caller keeps), or
-  // an undefined value for the part as it is. When only collecting, a part
-  // is completed only when no field the completion leaves alone differs.
-  using PartCompletion = std::function<U_val(U_symbol* number, U_map* incoming)>;
-  int updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_array* outNumbers, U_map* applied, U_map* seen,
-                            const PartCompletion& complete, bool collectOnly);
-  int addMissingParts(U_map* parts, int32_t* outCount, bool unselectFirst);
-  int mergeParts(U_map* parts, int32_t* outAdded, int32_t* outChanged, bool completeFromDescription);
-  int deleteRowsWithValuesIn(U_symbol* key, U_map* values);
-  int32_t countRowsWithValuesIn(U_symbol* key, U_map* values);
-  // 1 when the text table has no row with a part number.
-  int replacePartsFromTextTable(U_array* textTable);
-  // script only: the selected events without a part, their times and rows.
-  int selectedEventsWithoutPart(U_array* outTimes, U_array* outRows);
-  // The position filter of the session's layout view, or null.
-  U_symbol* layoutPositionFilter();
 
-  // ---- Replacing parts, song rows, setting names (vey_session_replace_part.cpp)
-  // script only: the selected events take the part (added to the show's own
-  // parts first); events without a position take the first selected one
-  // unless keepPositions. One undo step; 1 when it does not apply.
-  int replacePart(U_map* part, bool keepPositions);
-  // songs: the fields of a new song's row, its songRef the first number
-  // neither the stored nor the assigned rows hold.
-  U_val songRowFields(U_array* assigned, U_symbol* songName, int32_t durationMs);
-  // perShowSettings: "Name (1)", "Name (2)", ... (the translated name cut to
-  // fit 50 code units) the store does not hold; null after
-  // kMaxSettingNameCandidates.
-  static constexpr int32_t kMaxSettingNameCandidates = 100000;
-  U_symbol* uniqueSettingName();
-  // A text table of the header "settingName" and one row of a fresh name;
-  // undefined when no name is free.
-  U_val newPerShowSettingRowTable();
-  // [handleDomEventOptionalArgs <script object> event_ keyword rest...].
-  U_val optionalArgsEventAction(U_symbol* keyword, U_array* rest);
-
-  // ---- Typed effect descriptions (vey_session_part_descriptions.cpp)
-  // What a description reads as: raw values (undefined when the description
-  // gives none) or texts (empty then), the times and the size as the
-  // table's columns show them.
-  struct PartDescriptionProperties {
-    U_val vdl, partType, numDevices, prefire, duration, size, height, partTypeAndComponents;
-  };
-  int partPropertiesFromDescription(const char16_t* description, PartDescriptionProperties* out, bool formatted);
-  // The description with its leading size first, then the height ("m "),
-  // duration ("s ") and prefire (" PFT ") pieces where the given values
-  // differ from the description's (over 0.09 m, 100 ms or more); undefined
-  // values are ignored. A new text; empty for a blank description.
-  U_val correctedPartDescription(const char16_t* description, const U_val& height, const U_val& duration,
-                                 const U_val& prefire);
-  U_val correctedDescriptionForPart(const char16_t* description, U_map* part);
   // What the effect creation form draws on that the application holds: the
   // part numbers of every effects collection (avoided), the table of the
   // active parts collection (for a form from its one selected part) and the
   // collections offered for adding (selector values).
-  struct EffectFormSources {
-    U_map* partNumbersInUse = nullptr;
-    K_table* partsTable = nullptr;
-    U_val collectionOptions;
-  };
+  using EffectFormSources = Vey_effectFormSources;
   // The effect creation form's fields; *out the symbol error when
   // fromSelection finds no single selected part that is not a rack.
   int effectCalculatorFormFields(U_val* out, bool fromSelection, const EffectFormSources& sources);
-
-  // ---- Rack descriptions (vey_session_rack_descriptions.cpp) -------------------------
-  // The short text of a rack's rows of tubes ("50mm 3 tubes", "(3 x 50mm 5
-  // 10 15) (4 x 40mm 0 0 0 0)"). Every text answered is a new text array.
-  // The description the rack creation form's values ([key value] pairs)
-  // describe; never null (empty when nothing applies).
-  static U_array* newMinimallyAugmentedRackDescriptionFromFormValuesZ(U_array* formValues);
-  // The description with its overall size and tube count in front where
-  // they are missing: numTubes (an integer, a real truncated) or, when it is
-  // no number, defaultNumTubes gives a count the text lacks. A blank
-  // description gives an empty text.
-  static U_array* newMinimallyAugmentedRackDescriptionInternal(const char16_t* description, const U_val& numTubes,
-                                                               int32_t defaultNumTubes);
-  // The same with the part row's numTubes and the default 5.
-  static U_array* newMinimallyAugmentedRackDescription(const char16_t* description, U_map* part);
-  // Ok. *outRest the interned description without its leading size and
-  // count; *outNumTubes the written count, else the count of the row
-  // groups, left undefined when 0; *outSize the written size, else the size
-  // every row group names (typed microns, a real), else left undefined.
-  static int numTubesAndSizeFromRackDescription(const char16_t* description, U_symbol** outRest, U_val* outNumTubes,
-                                                U_val* outSize);
-  // The form's row fields by 0-based row; null beyond row 9.
-  static U_symbol* rackRowLabel(uint32_t row);
-  static U_symbol* rackRowKey(uint32_t row);
-  static U_symbol* numTubesKey(uint32_t row);
-  static U_symbol* tubeSizeKey(uint32_t row);
-  static U_symbol* fitsAnySizeKey(uint32_t row);
-  static U_symbol* rowTiltKey(uint32_t row);
-  static U_symbol* tubeFanAnglesKey(uint32_t row);
-  // Puts the value in place of the text's first (which 0) or second (which
-  // 1) number, appending it when the text has no such number ("-1 " first
-  // for a second number of a text without any). Ok; 1, the text untouched,
-  // for another which or an array that holds no text.
-  static int setMaxConstraint(U_array* text, int32_t which, int32_t value);
-  static int testSetMaxConstraint();
-  static int testNewMinimallyAugmentedRackDescriptionInternal();
-  static int testnewMinimallyAugmentedRackDescriptionFromFormValuesZ();
-
-  // ---- Rack creation form and rack dialog (vey_session_rack_form.cpp) ----------------
-  // The rack creation form: fields 1 to 9 (structure, rows, rotation, pin
-  // order, row length, part number, collection for a new rack) and six
-  // fields for each of ten rows, from the user's last description (new
-  // rack) or from the one selected rack of the sources' parts table (edit;
-  // *out the symbol error without exactly one). Ok.
-  int rackCreationFormFields(U_val* out, bool edit, const EffectFormSources& sources);
-  // Ok with the 0-based row and the field kind (1 row box, 2 tube count, 3
-  // fits any size, 4 tube size, 5 fan angles, 6 tilt) of a node carrying a
-  // row field's class; 1 otherwise (a null node too).
-  static int rackDialogFieldOfNode(U_map* node, uint32_t* outRow, int* outKind);
-  // The dialog's numRows selector and row fields follow the count: rows
-  // below it checked, the others unchecked and reset. Ok.
-  int setRackDialogNumRows(K_domApi* dom, int32_t count);
-  // One input event of the rack dialog (its deepest handler node the
-  // target): counts the interaction and keeps rows, boxes and sizes
-  // consistent. Ok; events without a target in the document change
-  // nothing else.
-  int handleRackDialogEvent(K_domApi* dom, U_map* event);
 
   // ---- Selection over the show's events (vey_session_event_selection.cpp) ------------
   // Script session only (1 for any other, or when the show's events cannot
@@ -534,114 +400,6 @@ class Vey_editSession : public K_callbackHandlerApi,
   // Models session only: the positions table's selection becomes the
   // positions standing on the selected models.
   int selectAllAtModel();
-
-  // ---- Timing (vey_session_timing.cpp) ------------------------------------------------
-  // Script session only unless said otherwise. Each change of times is one
-  // undo step (the snapping to the timeline's grid included), touches only
-  // the selected rows the table shows, keeps every time at 0 or above and
-  // answers 1, changing nothing, when a new time would pass 2,147,483,647.
-  // Events move in units that keep their inner timing: a chain with its
-  // leader (the earliest member), a group of equal times, positions or
-  // angles when grouping, a subgroup under the edit group.
-  // The time snapped to the timeline's resolution, counted from the show's
-  // offset (unchanged for milliseconds or no resolution).
-  int64_t snapTimeToTimeline(int64_t ms);
-  // [:alignToResolution :eventTimes|:effectTimes :hundredths|:tenths|
-  // :thirtyFps|... :selectMissingChainRows]: the number of rows changed, or
-  // the symbol error.
-  U_val adjustTimes(U_array* args);
-  // Every selected event that is no chain follower to the nearest whole unit
-  // from the show's offset: mode 2 its effect time, mode 1 its firing time
-  // (the prefire and delay kept). The count of changed rows; 1 for another
-  // kind or an unknown unit.
-  int alignSelectedTimesToUnit(int32_t* outCount, int unit, int mode, bool selectMissingChainRows);
-  // The value at the key of every selected row moves by delta (0 when
-  // missing, never below 0), then snaps when asked. 1 for no selection.
-  int offsetSelectedTimes(int64_t delta, U_symbol* key, bool alignToSnapToFps);
-  // The smallest integer at the key of the selected rows (-1 when none has
-  // one). 1 for no selection.
-  int earliestSelectedValue(int32_t* out, U_symbol* key);
-  // [delta ... :absolute]: delta an integer of ms or a time text in the
-  // show's format; with :absolute the earliest selected event moves to it.
-  int offsetTimes(U_array* args);
-  // Operation codes: 1 reverse, 2 randomize, 3 spread evenly, 4 stretch to
-  // the duration, 5 (6) align at the earliest effect (firing) time, 7 (8) at
-  // the latest, 9 spread by effect durations, 10 the no-gaps duration into
-  // *outNumber, 11 the unit count into *outNumber, 12 merge nearly equal
-  // times, 13 accelerating, 14 ease in and out. duration: seconds (the new
-  // span, or the merge tolerance); absent, negative, beyond a day or not
-  // finite keeps the span. 1 for no selection or an empty unit.
-  int retimeSelectedEvents(int code, const U_val& duration, double characteristic, double* outNumber, bool grouping,
-                           int pattern, bool alignToSnapToFps);
-  // Codes 3, 4, 9, 12, 13 and 14 with [duration :characteristic c
-  // :grouping b :alignToSnapToFps]: the symbol ok or error.
-  U_val spreadOutSelectedEvents(int code, U_array* args);
-  // [:noGapsDuration :grouping b] or [:timeOperationDuration]: seconds as
-  // text, or the symbol error.
-  U_val formattedSelectionMetric(U_array* args);
-  // The handlers' readings: [:eventTimes :latest :alignToSnapToFps],
-  // [:alignToSnapToFps] and [:grouping b :alignToSnapToFps].
-  int alignAtEarliest(U_array* args);
-  int reverseOrder(U_array* args);
-  int randomizeOrder(U_array* args);
-
-  // ---- Sequences (vey_session_sequences.cpp) -------------------------------------------
-  // [:grouping b :byFlights :intoChain :pattern p :positionOrderMap m
-  // :timeInterval s :alignToSnapToFps]: the selected groups (or the events
-  // of each flight) fire one after another; one undo step. 1 for no
-  // selection or no group.
-  int makeIntoSequence(U_array* options);
-  // The smallest and largest whole actionTime of the rows (of the chain
-  // leaders and unchained rows only, when asked); 1 when no row has one.
-  static int earliestAndLatestActionTimes(int32_t* outEarliest, int32_t* outLatest, U_array* rows,
-                                          bool chainLeadersOnly);
-  // Codes 0 and 1 keep the order, 2 reverses, 4 pairs the groups from the
-  // outside in (both ends of a pair in one group), 3 the same from the
-  // centre out. 1 for another code.
-  static int orderGroupsByPattern(U_array* groups, int code);
-  // Every row becomes a group of its own, in order.
-  static void splitGroupsIntoSingleEvents(U_array* groups);
-  // Chain numbers of the table's rows to true.
-  U_map* newUsedChainRefMap();
-  void addUsedChainRefs(U_map* into);
-  // The selected effect times aligned to the timeline's snap grid (nothing
-  // when it snaps to milliseconds or not at all).
-  void alignSelectedTimesToSnapGrid();
-
-  // ---- Letters and patterns (vey_session_letters.cpp) ----------------------------------
-  // [:letters text :allCaps :flipHorizontal :flipVertical :breadthAngle deg
-  // :heightAngle deg :timeInterval s :timeInterval2 s :timeInterval3 s
-  // :positionOrderMap m :alignToSnapToFps]: each selected event (in position,
-  // time and angle order) writes one letter of the text, every dot of the
-  // letter an event aimed at it; with :timeInterval2 or :timeInterval3 the
-  // letters are drawn over the first five events instead, the dot's column
-  // choosing the event and its row a delay. One undo step. 1, changing
-  // nothing, for another kind, no text, no selection, no drawable letter,
-  // fewer than five events for a pattern, or a time past 2,147,483,647.
-  int makeLettersOrPattern(U_array* options);
-  // A deep copy of the event without a sid and with a new random seed.
-  U_val newEventCopy(U_map* row);
-
-  // ---- Flights (vey_session_flights.cpp) ------------------------------------------------
-  // [:devicesPerFlightOrChain n :intoChain :leaveOnlyTheCopiesSelected
-  // :timeInterval s :angleInterval deg :pan deg :tilt deg :spin deg]: n - 1
-  // copies (at most 100, one without n) of every selected event. 1 for n
-  // of 1 or less or a negative time step.
-  int duplicateIntoFlights(U_array* options);
-  // count copies of each selected event, copy k offset by k steps of time
-  // (seconds) and angles, into a new chain with the event when asked, then
-  // fanned among themselves by the interval when asked. The copies are made
-  // from the table's copy of the event as a paste would make them; the
-  // system clipboard is not used. One undo step; 1 for another kind, a count
-  // below 1 or no selection.
-  int duplicateIntoFlights(int32_t count, bool intoChain, double timeStep, double panStep, double tiltStep,
-                           double spinStep, double angleInterval, bool fan, bool leaveOnlyTheCopiesSelected);
-  // Moves the event rows of a copied text table (row 0 the column names) on
-  // by one step: the chain number when asked, the action time, pan, tilt
-  // and spin, each through its column's reader and formatter. 1, changing
-  // nothing, for fewer than two rows or without one of those five columns.
-  int offsetCopiedEventRows(U_array* cellRows, bool intoChain, int32_t chainNumber, double timeStep, double panStep,
-                            double tiltStep, double spinStep);
 
   // ---- Row insertion (vey_row_insertion.cpp) ----------------------------------------
   // Rows reach a table as a text table (row 0 names the columns by key or
@@ -753,21 +511,6 @@ class Vey_editSession : public K_callbackHandlerApi,
   // known map; 1 when no row is left or the key has no column.
   int newTextOfRowsWithUnknownKeys(U_val* out, const char16_t* text, U_symbol* key, U_map* known);
 
-  // ---- Addresses and tube assignments (vey_tube_assignments.cpp) ---------------------
-  // Script session. The clearings are one setRowsProps each and select the
-  // rows they change (all but clearTubeAssignmentsOfSelectedRacks).
-  // Affected rows (all, or the selected plain ones) lose universe and
-  // section, moduleType (railAddress and pinAddress become empty texts),
-  // rack and tube, as the flags ask.
-  int clearAddressFields(U_array* rows, bool universeAndSection, bool moduleAndAddresses, bool rackAndTube,
-                         bool onlySelected);
-  int clearAddressFieldsOfAllRows(bool universeAndSection, bool moduleAndAddresses, bool rackAndTube,
-                                  bool onlySelected);
-  int clearTubeAssignmentsOfRows(U_array* rows);
-  // The events on the racks selected in the show's layout table.
-  int clearTubeAssignmentsOfSelectedRacks();
-  // Every event without an integer rack or tube joins the selection.
-  int selectEventsWithoutTubeAssignment();
   // ---- Property fields and editable values (vey_session_property_fields.cpp) -------
   // Appends the field of the property (sid -1: the selected rows): kind 1
   // and 2 the x, y, z fields of coordinates (2 indents x), 3 and 4 the h,
@@ -1079,104 +822,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // first by position name (every row when none is selected) alone. 1 for
   // another kind or no rows.
   int selectBestSinglePosition();
-  // ---- Geometry edits of the design view (vey_session_geometry.cpp) -------------------
-  // Each works on the selected rows from their stored values alone and
-  // writes one undo step (one setRowsProps, nothing selected), so a view
-  // can undo and reapply a whole gesture on every pointer move. Points are
-  // rounded to hundredths unless said otherwise. 1, writing nothing, when
-  // nothing is selected or an offset, angle, pivot or axis is not finite;
-  // a surface query that fails (or answers a height that is not finite)
-  // leaves the value it would have set.
-  // Models table: a row within 1 of the terrain slides along it when
-  // followGround is set and dy is 0; else keepAboveGround stops it at the
-  // terrain.
-  int moveSelectedModelsBy(const U_dvec3& offset, bool keepAboveGround, bool followGround) override;
-  // Positions table: the same over the surface (the terrain alone, or the
-  // higher of it and the models given); rows follow it for a dy of 0 or
-  // below; a row on a model moves by the plain offset in its frame.
-  int moveSelectedPositionsBy(const U_dvec3& offset, bool keepAboveGround, bool followGround, bool terrainOnly,
-                              const std::vector<Vey_representedModel*>* models) override;
-  // Turns the rows about the pivot: mode 0 by the angle about the axis, 1
-  // heading, 2 pitch about the gizmo's own axis, 3 roll (modes 1 to 3 need
-  // the gizmo's heading, 2 its roll too). In model frame, only the rows on
-  // that model (or, for modelRef 0, the rows on no model) turn, and the
-  // rotation is the model's. 1 also when no row qualified.
-  int rotateSelected(double angle, int mode, std::optional<double> gizmoHeading, std::optional<double> gizmoRoll,
-                     const U_dvec3& pivot, const U_dvec3& axis, bool keepAboveGround, bool followGround,
-                     bool terrainOnly, bool inModelFrame, int32_t modelRef, const U_dvec3& modelTranslation,
-                     const U_fori& modelRotation, const std::vector<Vey_representedModel*>* models) override;
-  // The positions move rigidly with the grab pose carried to the drop pose
-  // and land on the target: the site (modelRef 0, terrain heights) or an
-  // upward face of the target model, whose frame they are then stored in.
-  int dropSelectedPositionsOnSurface(const U_dvec3& grabPoint, const U_dvec3& dropPoint, const U_fori& grabRotation,
-                                     const U_fori& dropRotation, const U_dvec3& targetTranslation,
-                                     const U_fori& targetRotation, int32_t targetModelRef,
-                                     const U_dvec3& surfaceNormal) override;
-  // Every row (selected or not) less than the radius from (x, z)
-  // horizontally takes the terrain height there (not rounded); with
-  // skipRowsOnModels the rows on models stay. 1 when no row is near.
-  int reseatOnGroundNear(double x, double z, double radius, bool skipRowsOnModels) override;
 
-  // ---- Layout, aiming and timeline drags (vey_session_drag_edits.cpp) ----------------
-  // Same rules as the geometry edits above.
-  int translateSelectedBy(const U_dvec3& offset, bool round) override;
-  int rotateSelectedAboutPivot(double angle, const U_dvec3& pivot, const U_dvec3& axis, bool roundCoordinates,
-                               bool roundAngles) override;
-  // rackAngle components with a non-zero increment move and wrap into
-  // [-180, 180); snap rounds all three to whole degrees.
-  int rotateSelectedRackAngles(double heading, double pitch, double roll, bool snap) override;
-  // (pan, tilt, spin) + offset, a turned angle wrapped into [-180, 180),
-  // to hundredths; a 0 is stored as undefined.
-  int offsetSelectedPanTiltSpin(const U_dvec3& offset) override;
-  // 1 for a null name.
-  int setPositionOfSelected(U_symbol* name) override;
-  // Songs: the crop's end (or its start, keeping the song in place on the
-  // timeline and never before time 0) moves by the offset, within the limit.
-  int dragSelectedCrop(int32_t offset, bool endHandle, U_symbol* startKey, U_symbol* endKey, U_symbol* startTimeKey,
-                       int32_t limit);
-  // Songs: the fade-in grows with the offset, the fade-out shrinks.
-  int dragSelectedFade(int32_t offset, bool outHandle, U_symbol* inKey, U_symbol* outKey, int32_t limit);
-  // Script, after the timeline moved the selected events by the offset:
-  // removes the empty events a moved event landed on, and the moved empty
-  // events that landed on an effect, as one undo step; removed gets those
-  // rows, count their number. Always 0.
-  int removeEventsOverwrittenByMove(U_array* removed, int32_t* count, const std::set<int32_t>& movedTimes,
-                                    const std::set<int32_t>& extraTimes, int32_t offset);
-
-  // ---- Chains and groups (vey_session_chains.cpp) ------------------------------------
-  // Script session. Each change is one undo step, then a rebuild of the rows.
-  // The selected rows take the smallest chain number no row uses; 0 without
-  // change when they form one chain already; 1 without a selection.
-  int combineAsChain();
-  // The chained selected rows lose chainRef, externalDelay and
-  // chainDeviceVdl; 1 without a selection.
-  int breakApartChain();
-  // The selected events go into a group of the name just below the edit
-  // level; 1 for a null name or one that is not plain symbol text.
-  int combineAsGroup(U_symbol* name);
-  // The command's form: a text or a symbol, trimmed and lower-cased; 1 for
-  // a name that is then empty or holds a blank or a quoting character.
-  int combineAsGroupNamed(const U_val& name);
-  // *out a new path: the common prefix of the row's path and the edit group,
-  // the name, the rest of the row's path. 1 for a bad name.
-  static int newGroupPathWithGroup(U_array** out, U_array* path, U_array* editGroup, U_symbol* name);
-  // The group of the sid (-1: the groups of the selected events) dissolves
-  // one level below the edit group.
-  int breakApartGroup(int32_t sid);
-  // The edit group goes one level down, into the event's effective group.
-  int editGroup(int32_t sid);
-  // The edit group goes one level up (the innermost group is left), the
-  // filter bar following, with the collapse sound; 1 at top level.
-  int popEditGroup() override;
-  // The group of the sid, one level below the edit group, takes the name.
-  int renameGroup(int32_t sid, const char16_t* name);
-  // 0 and the effective group (null at the edit level) of the event.
-  int nonNullEffectiveGroupSignature(U_symbol** out, int32_t sid);
-  // A new map: group = a copy of the edit group when asked and there is one.
-  U_val newEditGroupProperties(bool withEditGroup);
-  // A new map of numEvents, numChainRefs and
-  // numChainRefsWithFactoryChainPartNumbers over the selected rows.
-  U_val eventSelectionMetrics();
   // The consolidation in force (element 0 of the table-format slot).
   U_val consolidation();
   bool consolidatesChains();
@@ -1432,28 +1078,6 @@ class Vey_editSession : public K_callbackHandlerApi,
   // The page's three rules in their order; a new array.
   static U_array* newSiteLayoutPageStyleRules(const SiteLayoutPagePlan& plan);
 
-  // ---- Fan forms (vey_session_fan_forms.cpp) -----------------------------------------
-  // The make-into-fan form (a wave's with the wave flag, sideways fan types
-  // with the sideways flag); the symbol error unless the selection gives two
-  // groups (a wave needs eight events or more).
-  U_val makeIntoFanFormFields(bool sideways, bool wave);
-  // The make-flights-into-fans form; error when no event is selected.
-  U_val makeFlightsIntoFansFormFields();
-  // New choice lists [value "||label"].
-  static U_val anglePatternOptions(bool sideways);
-  static U_val firingOrderOptions();
-  // The orders of positions the fans, letters and sequences offer.
-  static U_val positionOrderOptions();
-  // firstToLast 1, lastToFirst 2, centerToOutside 3, outsideToCenter 4; 0
-  // for any other (null too).
-  static int firingOrderCode(U_symbol* order);
-  // The groups the fan operation makes of the selected events with that
-  // grouping; 1 when nothing is selected.
-  int fanSampleCount(int32_t* out, bool grouping);
-  // The group count and the count per cycle (divided by the cycles, below 1
-  // counting as 1, rounded down to a multiple of 4); 1 as above.
-  int fanSamplesPerCycle(int32_t* outTotal, int32_t* outPerCycle, int64_t cycles, bool grouping);
-
   // ---- Dialog events (vey_session_dialog_events.cpp) ---------------------------------
   // Each keeps the linked fields of an open dialog's document consistent
   // after an input event on its target node; the document only changes.
@@ -1567,4 +1191,11 @@ class Vey_editSession : public K_callbackHandlerApi,
   // count was newRowKeysChangeCount_.
   U_val newRowKeys_;
   int newRowKeysChangeCount_ = -1;
+  // The editors, each holding the session as its core.
+  Vey_sessionChains chains_{*this};
+  Vey_sessionTiming timing_{*this};
+  Vey_sessionChoreography choreography_{*this};
+  Vey_sessionGeometry geometry_{*this};
+  Vey_sessionRacks racks_{*this};
+  Vey_sessionParts parts_{*this};
 };

@@ -1,7 +1,7 @@
 // The session's rows: the table's shown rows and their selected originals,
 // the selection and box, and rows added as one undo step.
+#include "app/session/core/vey_undo_step_scope.h"
 #include "app/session/vey_edit_session.h"
-#include "app/session/vey_undo_step_scope.h"
 
 #include "k/dom/k_dom_api.h"
 #include "k/table/k_row_store_api.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/addressing/vey_table_phrase.h"
+#include "app/session/core/vey_undo_step_scope.h"
 #include "app/session/vey_edit_session.h"
-#include "app/session/vey_undo_step_scope.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/addressing/vey_show_arithmetic.h"
+#include "app/session/core/vey_undo_step_scope.h"
 #include "app/session/vey_edit_session.h"
-#include "app/session/vey_undo_step_scope.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/files/k_file.h"
@@ -210,7 +210,7 @@ int Vey_editSession::deleteSelectedLayoutItems() {
   K_tableChangeScope scope(tableView_);
   Vey_undoStepScope step(rowStore_);
   Vey_editSession* script = siblingSession(Vey_tables::KindScript);
-  if (script) script->clearTubeAssignmentsOfSelectedRacks();
+  if (script) script->racks().clearTubeAssignmentsOfSelectedRacks();
   tableView_->deleteSelection();
   if (script) script->tableView_->unselectAll();
   tableView_->unselectAll();

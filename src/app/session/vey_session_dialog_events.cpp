@@ -13,8 +13,8 @@
 #include "app/addressing/vey_addresser.h"
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_letter_patterns.h"
+#include "app/session/racks/vey_rack_form_values.h"
 #include "app/session/vey_edit_session.h"
-#include "app/session/vey_rack_form_values.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
 #include "k/dialog/k_dialog_window.h"
@@ -135,7 +135,7 @@ U_val Vey_editSession::handleDomEventOptionalArgs(U_array* args) {
   if (!dom || !dialog) return handled;
   // The rack dialog's handler counts the interaction itself.
   if (dialog == S::kw_vdlRackDialog.get()) {
-    handleRackDialogEvent(dom, event);
+    racks_.handleRackDialogEvent(dom, event);
   } else if (dialog == S::kw_vdlEffectDialog.get()) {
     handleEffectDialogEvent(dom);
   } else if (!show_) {
@@ -196,7 +196,7 @@ int Vey_editSession::handleAngleOperationDialogEvent(K_domApi* dom, U_map* targe
   U_val current;
   if (sidewaysNode && patternNode && nodeAttribute(patternNode, S::options.get(), &current) == Ok &&
       current.isArray()) {
-    U_val list = anglePatternOptions(isChecked(sidewaysNode));
+    U_val list = Vey_sessionChoreography::anglePatternOptions(isChecked(sidewaysNode));
     U_array* oldFirst = firstChoice(current);
     const char16_t* oldLabel = oldFirst ? oldFirst->valAtIndex(1).stringOrArrayStringBuffer() : nullptr;
     const char16_t* newLabel = firstChoice(list)->valAtIndex(1).stringOrArrayStringBuffer();
@@ -216,7 +216,7 @@ int Vey_editSession::handleAngleOperationDialogEvent(K_domApi* dom, U_map* targe
   U_map* intervalNode = node(S::angleInterval);
   double total = typedNumber(totalNode), interval = typedNumber(intervalNode);
   int32_t n = 1;
-  if (fanSampleCount(&n, grouping) != Ok) n = 1;
+  if (choreography_.fanSampleCount(&n, grouping) != Ok) n = 1;
   const bool intervalDrives =
       secondDrives(dom, target, totalNode, intervalNode, S::totalAngle.get(), S::angleInterval.get(), counter);
   if (n > 0) {
@@ -232,7 +232,7 @@ int Vey_editSession::handleAngleOperationDialogEvent(K_domApi* dom, U_map* targe
   if (U_map* cyclesNode = node(S::numCycles)) {
     const double c = typedNumber(cyclesNode);
     int32_t samples = 0, perCycle = 0;
-    if (fanSamplesPerCycle(&samples, &perCycle, int64_t(std::trunc(c)), grouping) == Ok) {
+    if (choreography_.fanSamplesPerCycle(&samples, &perCycle, int64_t(std::trunc(c)), grouping) == Ok) {
       const double leftover = std::trunc(samples - double(perCycle) * c);
       K_dialog::setSpanTextOfClass(dom, S::totalSamples.get(), numberText(samples).stringOrArrayStringBuffer());
       K_dialog::setSpanTextOfClass(dom, S::samplesPerCycle.get(), numberText(perCycle).stringOrArrayStringBuffer());
@@ -288,7 +288,7 @@ int Vey_editSession::handleTimeOperationDialogEvent(K_domApi* dom, U_map* target
   U_val order;
   U_map* patternNode = node(S::pattern);
   const int code = patternNode && nodeAttribute(patternNode, S::value.get(), &order) == Ok && order.isSymbol()
-                       ? firingOrderCode(order.getSymbolZ())
+                       ? Vey_sessionChoreography::firingOrderCode(order.getSymbolZ())
                        : 0;
   auto readMs = [&](U_map* field) -> int64_t {
     U_val holder;
@@ -301,7 +301,7 @@ int Vey_editSession::handleTimeOperationDialogEvent(K_domApi* dom, U_map* target
   U_map* intervalNode = node(S::timeInterval);
   int64_t duration = readMs(durationNode), interval = readMs(intervalNode);
   double count = 0;
-  if (retimeSelectedEvents(11, U_val(), 0, &count, grouping, code, false) != Ok) return Ok;
+  if (timing_.retimeSelectedEvents(11, U_val(), 0, &count, grouping, code, false) != Ok) return Ok;
   const int64_t n = int64_t(count);
   const bool intervalDrives =
       secondDrives(dom, target, durationNode, intervalNode, S::duration.get(), S::timeInterval.get(), counter);
@@ -321,8 +321,8 @@ int Vey_editSession::handleEffectDialogEvent(K_domApi* dom) {
   if (!descriptionNode) return Ok;
   U_val holder;
   const char16_t* description = valueText(descriptionNode, &holder);
-  PartDescriptionProperties read;
-  if (!Vey_rackForm::isBlank(description)) partPropertiesFromDescription(description, &read, true);
+  Vey_sessionParts::PartDescriptionProperties read;
+  if (!Vey_rackForm::isBlank(description)) parts_.partPropertiesFromDescription(description, &read, true);
   const char16_t* components = read.partTypeAndComponents.stringOrArrayStringBuffer();
   const U_val& type = components && components[0] ? read.partTypeAndComponents : read.partType;
   const struct {

@@ -35,7 +35,7 @@ int Vey_editSession::effectCalculatorFormFields(U_val* out, bool fromSelection, 
   const char16_t* typedText = typed.stringOrArrayStringBuffer();
   if (typed.isSymbol()) typedText = typed.getSymbolZ()->name_;
   U_val input = U_val::newText(typedText ? typedText : u"");
-  U_symbol* number = newUniquePartNumber(sources.partNumbersInUse);
+  U_symbol* number = parts_.newUniquePartNumber(sources.partNumbersInUse);
   if (fromSelection) {
     K_rowStoreApi* store = sources.partsTable ? sources.partsTable->rowStore() : nullptr;
     U_val selected(false, store ? store->newSelectedRows() : nullptr);
@@ -55,11 +55,11 @@ int Vey_editSession::effectCalculatorFormFields(U_val* out, bool fromSelection, 
     U_val vdl = part->valAtKey(S::vdl.get());
     if (vdl.isSymbol()) description += vdl.getSymbolZ()->name_;
     else if (const char16_t* t = vdl.stringOrArrayStringBuffer()) description += t;
-    input = correctedDescriptionForPart(description.c_str(), part);
+    input = parts_.correctedDescriptionForPart(description.c_str(), part);
     if (U_symbol* own = part->symbolAtKey(S::partNumber.get())) number = own;
   }
-  PartDescriptionProperties shown;
-  partPropertiesFromDescription(input.stringOrArrayStringBuffer(), &shown, true);
+  Vey_sessionParts::PartDescriptionProperties shown;
+  parts_.partPropertiesFromDescription(input.stringOrArrayStringBuffer(), &shown, true);
 
   U_val fields = U_val::newArray();
   U_array* f = fields.getArrayZ();

@@ -129,8 +129,8 @@ U_val Vey_editSession::lettersFormFields(bool vertical) {
     appendText(f, S::timeInterval2.get(), u"||Delay between rows", U_val::newText(u"0.1"), 6);
     appendText(f, S::timeInterval3.get(), u"||Increasing by", U_val::newText(u"0.0"), 6, {sameLine});
   }
-  appendSelector(f, S::sortBy.get(), u"||Sort positions by", S::alphabeticalOrder.get(), positionOrderOptions(),
-                 nullptr);
+  appendSelector(f, S::sortBy.get(), u"||Sort positions by", S::alphabeticalOrder.get(),
+                 Vey_sessionChoreography::positionOrderOptions(), nullptr);
   appendText(f, S::shiftBy.get(), u"||Shifting by", U_val::newText(u"0"), 6,
              {cls, classed(S::shiftBy.get()), sameLine});
   appendCheckbox(f, S::allCaps.get(), u"||Use capital letters", true, vertical);
@@ -150,14 +150,14 @@ U_val Vey_editSession::spreadingFormFields(U_symbol* k) {
   const U_val refused(S::error.get());
   if (numRepresentedSelectedRows() < 1 || !show_) return refused;
   U_val args = U_val::newArray({keyword(S::kw_timeOperationDuration)});
-  U_val span = formattedSelectionMetric(args.getArrayZ());
+  U_val span = timing_.formattedSelectionMetric(args.getArrayZ());
   const char16_t* spanText = span.isSymbol() ? nullptr : span.stringOrArrayStringBuffer();
   if (!spanText) return refused;
   int32_t spanMs = 0;
   if (show_->readTimeInShowFormat(spanText, &spanMs) != Ok) spanMs = 0;
   double n = 0;
   int64_t interval = 0;
-  if (retimeSelectedEvents(11, U_val(), 0, &n, false, 1, false) == Ok && n >= 2)
+  if (timing_.retimeSelectedEvents(11, U_val(), 0, &n, false, 1, false) == Ok && n >= 2)
     interval = int64_t(std::floor(double(spanMs) / (n - 1) + 0.5));
   U_val fields = U_val::newArray();
   U_array* f = fields.getArrayZ();
@@ -178,10 +178,11 @@ U_val Vey_editSession::sequenceFormFields(bool byFlights) {
   if (numRepresentedSelectedRows() < 1) return refused;
   int64_t earliest = 0, latest = 0;
   U_val names, positions;
-  if (positionsInFiringOrder(&earliest, &latest, &names, &positions, 2, false, false, false, false, U_val()) != Ok)
+  if (timing_.positionsInFiringOrder(&earliest, &latest, &names, &positions, 2, false, false, false, false, U_val()) !=
+      Ok)
     return refused;
   double n = 0;
-  if (retimeSelectedEvents(11, U_val(), 0, &n, false, 1, false) != Ok) n = 0;
+  if (timing_.retimeSelectedEvents(11, U_val(), 0, &n, false, 1, false) != Ok) n = 0;
   U_val fields = U_val::newArray();
   U_array* f = fields.getArrayZ();
   const U_val cls = keyword(S::kw_class), sameLine = keyword(S::kw_sameLine);
@@ -190,16 +191,16 @@ U_val Vey_editSession::sequenceFormFields(bool byFlights) {
     appendText(f, S::duration.get(), u"||Total duration", seconds(total), 6, {cls, classed(S::duration.get())});
     appendText(f, S::timeInterval.get(), u"||Time interval", U_val::newText(u"0.1"), 6,
                {cls, classed(S::timeInterval.get()), sameLine});
-    appendSelector(f, S::sortBy.get(), u"||Sort positions by", S::alphabeticalOrder.get(), positionOrderOptions(),
-                   S::alphabeticalOrder.get());
+    appendSelector(f, S::sortBy.get(), u"||Sort positions by", S::alphabeticalOrder.get(),
+                   Vey_sessionChoreography::positionOrderOptions(), S::alphabeticalOrder.get());
     appendText(f, S::shiftBy.get(), u"||Shifting by", U_val::newText(u"0"), 6,
                {cls, classed(S::shiftBy.get()), sameLine});
   } else {
     appendText(f, S::timeInterval.get(), u"||Time interval", U_val::newText(u"0.1"), 6,
                {cls, classed(S::timeInterval.get())});
   }
-  appendSelector(f, S::pattern.get(), u"||Firing order", S::firstToLast.get(), firingOrderOptions(),
-                 S::firstToLast.get());
+  appendSelector(f, S::pattern.get(), u"||Firing order", S::firstToLast.get(),
+                 Vey_sessionChoreography::firingOrderOptions(), S::firstToLast.get());
   if (!byFlights) appendCheckbox(f, S::grouping.get(), u"||Grouping", false);
   return fields;
 }

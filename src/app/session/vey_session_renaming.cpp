@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/session/core/vey_undo_step_scope.h"
 #include "app/session/vey_edit_session.h"
-#include "app/session/vey_undo_step_scope.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_represented_views.h"

@@ -159,7 +159,7 @@ int Vey_editSession::numSelectedFlights(int32_t* out, bool doNotKeepChainsAtomic
   U_array* selected = selectedRows();
   if (!selected) return 1;
   if (selected->length() > 0) {
-    U_array* flights = groupEventsIntoFlights(selected, doNotKeepChainsAtomic, U_val());
+    U_array* flights = Vey_eventGrouping::groupEventsIntoFlights(selected, doNotKeepChainsAtomic, U_val());
     if (!flights) {
       U_array::release(selected);
       return 1;
@@ -183,8 +183,8 @@ int Vey_editSession::numSelectedFlightsOrChains(int32_t* out) {
     int32_t chain = 0;
     (row->valAtKey(S::chainRef.get()).intStrict(&chain) == Ok ? chained : unchained)->pushMap(row);
   }
-  U_array* chains = groupEventsIntoChains(chained, true);
-  U_array* flights = groupEventsIntoFlights(unchained, true, U_val());
+  U_array* chains = Vey_eventGrouping::groupEventsIntoChains(chained, true);
+  U_array* flights = Vey_eventGrouping::groupEventsIntoFlights(unchained, true, U_val());
   *out = int32_t(chains->length() + flights->length());
   U_array::release(chains);
   U_array::release(flights);

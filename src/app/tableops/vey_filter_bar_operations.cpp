@@ -173,7 +173,7 @@ U_val Vey_tableOperations::setPinClauseMaxConstraint(Vey_editSession* target, co
     U::releaseArray(&pin);
     return error();
   }
-  int status = Vey_editSession::setMaxConstraint(pin, which.getIntZ(), n);
+  int status = Vey_rackFormDescriptions::setMaxConstraint(pin, which.getIntZ(), n);
   if (status == Ok) {
     Vey_editSession::PhraseChange change;
     change.useAddressingOverrides = true;

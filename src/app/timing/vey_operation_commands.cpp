@@ -74,7 +74,8 @@ U_val positionOrderMap(Vey_editHostApi* host, U_symbol* sortBy, int32_t shiftBy)
   if (!script) return U_val();
   int64_t earliest = 0, latest = 0;
   U_val names, rows;
-  if (script->positionsInFiringOrder(&earliest, &latest, &names, &rows, 2, false, false, false, false, U_val()) != Ok)
+  if (script->timing().positionsInFiringOrder(&earliest, &latest, &names, &rows, 2, false, false, false, false,
+                                              U_val()) != Ok)
     return U_val();
   std::vector<Vey_functions::OrderedItem> items;
   U_val selection = U_val::newMap();
@@ -112,7 +113,7 @@ U_val forwarded(Vey_editHostApi* host, const char16_t* verb, const U_val& args) 
 }
 
 U_val setAddressFlag(Vey_editSession* script, int32_t bit, bool set) {
-  return A::okOrError(script ? script->setAddressFlagsOfSelected(bit, set) : 1);
+  return A::okOrError(script ? script->choreography().setAddressFlagsOfSelected(bit, set) : 1);
 }
 
 // The map after a form-writing keyword (undefined when there is none).
@@ -404,7 +405,7 @@ U_val applyOperation(Vey_editHostApi* host, U_array* args) {
 
 U_val makeIntoLetters(Vey_editHostApi* host, U_array* args) {
   Vey_editSession* script = scriptOf(host);
-  return A::okOrError(script ? script->makeLettersOrPattern(args) : 1);
+  return A::okOrError(script ? script->choreography().makeLettersOrPattern(args) : 1);
 }
 
 }  // namespace Vey_operationCommands

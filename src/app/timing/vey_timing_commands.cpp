@@ -10,7 +10,9 @@
 #include "app/edit/vey_edit_arguments.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/core/vey_session_core.h"
+#include "app/session/positions/vey_session_choreography.h"
+#include "app/session/timing/vey_session_timing.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -43,7 +45,7 @@ int readSignedTimeValueMs(Vey_show* show, const U_val& value, int32_t* outMs) {
 
 U_val offsetTimes(Vey_editHostApi* host, U_array* args) {
   Vey_show* show = host ? host->activeShow() : nullptr;
-  Vey_editSession* script = show ? Vey_editTargets::showSession(host, Vey_tables::KindScript) : nullptr;
+  Vey_sessionCore* script = show ? Vey_editTargets::showCore(host, Vey_tables::KindScript) : nullptr;
   if (!script) return A::error();
   U_val v = A::at(args, 0);
   int64_t offset = 0;
@@ -56,7 +58,7 @@ U_val offsetTimes(Vey_editHostApi* host, U_array* args) {
   }
   if (A::hasFlag(args, S::kw_absolute.get())) {
     int32_t earliest = 0;
-    if (offset < 0 || script->earliestSelectedValue(&earliest, S::actionTime.get()) != Ok) return A::error();
+    if (offset < 0 || script->timing().earliestSelectedValue(&earliest, S::actionTime.get()) != Ok) return A::error();
     offset -= earliest;
   }
   return A::okOrError(
@@ -106,11 +108,11 @@ int distancesInMetres(U_array* args, bool metric, U_val* out) {
 
 U_val arrangePositions(Vey_editHostApi* host, U_array* args) {
   Vey_show* show = host ? host->activeShow() : nullptr;
-  Vey_editSession* positions = show ? Vey_editTargets::showSession(host, Vey_tables::KindPositions) : nullptr;
+  Vey_sessionCore* positions = show ? Vey_editTargets::showCore(host, Vey_tables::KindPositions) : nullptr;
   if (!positions) return A::error();
   U_val arrangement;
   if (distancesInMetres(args, host->distanceUnitsMetric(), &arrangement) != Ok) return A::error();
-  return A::okOrError(positions->arrangePositions(arrangement));
+  return A::okOrError(positions->choreography().arrangePositions(arrangement));
 }
 
 }  // namespace Vey_timingCommands

@@ -106,8 +106,8 @@ TEST_CASE("The fan dialog keeps its interval in step with the total", "[display]
   FormShow f(&platform);
   f.evaluator.setVariable(S::platform_, U_val(static_cast<void*>(&platform)), false);
   f.addTimedEvents(5);
-  DialogWindow d(platform, f, f.script(), f.script()->makeIntoFanFormFields(false, false), S::kw_angleOperationDialog,
-                 400);
+  DialogWindow d(platform, f, f.script(), f.script()->choreography().makeIntoFanFormFields(false, false),
+                 S::kw_angleOperationDialog, 400);
   REQUIRE(d.value("totalAngle") == "20");
   d.click(platform, "totalAngle", true);
   REQUIRE(command("xdotool key --delay 60 End BackSpace BackSpace BackSpace") == 0);
@@ -139,13 +139,14 @@ TEST_CASE("The rack dialog checks the rows up to the one clicked", "[display][op
   sources.partsTable = parts->table();
   sources.collectionOptions = U::read(u"[[3 \"||My effects\"]]");
   U_val fields;
-  REQUIRE(parts->rackCreationFormFields(&fields, false, sources) == Ok);
+  REQUIRE(parts->racks().rackCreationFormFields(&fields, false, sources) == Ok);
   DialogWindow d(platform, f, parts, fields, S::kw_vdlRackDialog, 720);
   auto checkedRows = [&] {
     std::string rows;
     for (uint32_t i = 0; i < 10; ++i)
-      rows +=
-          nodeHasClass(d.dom->findNodeWithClass(nullptr, Vey_editSession::rackRowKey(i)), S::checked.get()) ? "x" : ".";
+      rows += nodeHasClass(d.dom->findNodeWithClass(nullptr, Vey_rackFormDescriptions::rackRowKey(i)), S::checked.get())
+                  ? "x"
+                  : ".";
     return rows;
   };
   REQUIRE(checkedRows() == "xx........");

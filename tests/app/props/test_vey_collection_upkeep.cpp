@@ -232,7 +232,7 @@ TEST_CASE("Collection upkeep: the show's own parts counted and updated against t
   U_val mineP300 = U_val(false, f.mine()->partNumberMap()->mapAtKey(sym(u"P300"))->newClone());
   show->fillSuggestedPartFields(mineP300.getMapZ());
   mineP300.getMapZ()->setAtKey(S::quota.get(), U_val(5.0));
-  REQUIRE(sessionOf(own)->updatePartRow(mineP300.getMapZ(), false) == Ok);
+  REQUIRE(sessionOf(own)->parts().updatePartRow(mineP300.getMapZ(), false) == Ok);
   auto counts = [&] {
     U_val rest = U::read(u"[:matchingEffectCounts]");
     return stringified(f.app->appCommand(rest.getArrayZ()));

@@ -120,13 +120,15 @@ TEST_CASE("Event rows group by strategy, into flights and into chains", "[sessio
     U_array* groups = nullptr;
     switch (c.call) {
       case Strategy:
-        groups = Vey_editSession::groupEvents(rows.getArrayZ(), c.strategy, c.ignorePositions, c.ignoreAngles,
-                                              c.ignoreTimes, c.allAsLeaders, orderMap);
+        groups = Vey_eventGrouping::groupEvents(rows.getArrayZ(), c.strategy, c.ignorePositions, c.ignoreAngles,
+                                                c.ignoreTimes, c.allAsLeaders, orderMap);
         break;
-      case Flights: groups = Vey_editSession::groupEventsIntoFlights(rows.getArrayZ(), c.allAsLeaders, orderMap); break;
+      case Flights:
+        groups = Vey_eventGrouping::groupEventsIntoFlights(rows.getArrayZ(), c.allAsLeaders, orderMap);
+        break;
       case Chains:
       case ChainsDropSingles:
-        groups = Vey_editSession::groupEventsIntoChains(rows.getArrayZ(), c.call == ChainsDropSingles);
+        groups = Vey_eventGrouping::groupEventsIntoChains(rows.getArrayZ(), c.call == ChainsDropSingles);
         break;
     }
     CHECK(sidsOf(groups) == c.expected);
@@ -139,13 +141,14 @@ TEST_CASE("The four strategy functions agree with groupEvents", "[session][group
       u" {[sid 3] [position B] [actionTime 2000] [tilt 3]} {[sid 4] [position A] [actionTime 1000] [pan 5]}]");
   using F = U_array* (*)(U_array*, bool, bool, bool, bool, const U_val&);
   const F functions[] = {
-      Vey_editSession::groupEventsByPositionTimeAngles, Vey_editSession::groupEventsByPositionAnglesTime,
-      Vey_editSession::groupEventsByTimeAnglesPosition, Vey_editSession::groupEventsByTimePositionAngles};
+      Vey_eventGrouping::groupEventsByPositionTimeAngles, Vey_eventGrouping::groupEventsByPositionAnglesTime,
+      Vey_eventGrouping::groupEventsByTimeAnglesPosition, Vey_eventGrouping::groupEventsByTimePositionAngles};
   for (int strategy = 1; strategy <= 4; ++strategy)
     for (int flags = 0; flags < 8; ++flags) {
       INFO("strategy " << strategy << " flags " << flags);
       bool p = flags & 1, a = flags & 2, t = flags & 4;
-      std::string expected = sidsOf(Vey_editSession::groupEvents(rows.getArrayZ(), strategy, p, a, t, false, U_val()));
+      std::string expected =
+          sidsOf(Vey_eventGrouping::groupEvents(rows.getArrayZ(), strategy, p, a, t, false, U_val()));
       CHECK(sidsOf(functions[strategy - 1](rows.getArrayZ(), p, a, t, false, U_val())) == expected);
       CHECK(expected != "null");
     }
@@ -154,7 +157,7 @@ TEST_CASE("The four strategy functions agree with groupEvents", "[session][group
 TEST_CASE("Chain followers join the last group holding their chain", "[session][grouping]") {
   U_val groups = U::read(u"[[{[sid 1] [chainRef 3]}] [{[sid 2]}] [{[sid 4] [chainRef 3]}]]");
   U_val followers = U::read(u"[{[sid 5] [chainRef 3]} {[sid 6] [chainRef 9]} {[sid 7]}]");
-  Vey_editSession::addChainFollowersToGroups(followers.getArrayZ(), groups.getArrayZ());
+  Vey_eventGrouping::addChainFollowersToGroups(followers.getArrayZ(), groups.getArrayZ());
   groups.getArrayZ()->retain();
   CHECK(sidsOf(groups.getArrayZ()) == "1 | 2 | 4 5");
 }

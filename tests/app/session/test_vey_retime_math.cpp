@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/session/vey_retime_math.h"
+#include "app/session/timing/vey_retime_math.h"
 #include "app/show/vey_show_functions.h"
 
 namespace R = Vey_retimeMath;

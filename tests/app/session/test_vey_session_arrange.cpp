@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "app/model/vey_asset_cache.h"
-#include "app/session/vey_angle_operations.h"
+#include "app/session/positions/vey_angle_operations.h"
 #include "app/show/vey_table_templates.h"
 #include "session/geometry_test_support.h"
 #include "session/real_show_fixture.h"
@@ -106,10 +106,10 @@ TEST_CASE("Angles: the selected events change in one undo step, zeros stored as 
         u"[{[actionTime 1] [partNumber p1] [tilt 30.0] [spin 4.0]} {[actionTime 2] [partNumber p2] [pan 20.0]"
         u" [tilt 170.0]} {[actionTime 3] [tilt 170.0]}]");
   Vey_editSession* script = s.session(KindScript);
-  CHECK(script->applyAngleOperation(Vey_angleOperations::Invert, false) == 1);  // nothing selected
+  CHECK(script->choreography().applyAngleOperation(Vey_angleOperations::Invert, false) == 1);  // nothing selected
   s.select(KindScript, {0, 1, 2});
   const int steps = s.undoSteps();
-  REQUIRE(script->applyAngleOperation(Vey_angleOperations::Straighten, false) == Ok);
+  REQUIRE(script->choreography().applyAngleOperation(Vey_angleOperations::Straighten, false) == Ok);
   CHECK(s.undoSteps() == steps + 1);
   // The shell points up at pan 90 alone; the cake and the row without a
   // part lose all three.
@@ -120,10 +120,10 @@ TEST_CASE("Angles: the selected events change in one undo step, zeros stored as 
   CHECK(s.column(KindScript, "tilt") == "30.0 170.0 170.0");
   // Only the cakes turn round.
   s.select(KindScript, {0, 1, 2});
-  REQUIRE(script->applyAngleOperation(Vey_angleOperations::RotateCakes180, true) == Ok);
+  REQUIRE(script->choreography().applyAngleOperation(Vey_angleOperations::RotateCakes180, true) == Ok);
   CHECK(s.column(KindScript, "pan") == "undefined -160.0 undefined");
   s.select(KindScript, {1});
-  REQUIRE(script->applyAngleOperation(Vey_angleOperations::Invert, false) == Ok);
+  REQUIRE(script->choreography().applyAngleOperation(Vey_angleOperations::Invert, false) == Ok);
   CHECK(s.column(KindScript, "tilt") == "30.0 -10.0 170.0");
 }
 
@@ -131,17 +131,17 @@ TEST_CASE("Angles: address flags set and cleared on the selected events", "[sess
   RealShow s;
   s.add(KindScript, u"[{[actionTime 1] [addressFlags 1]} {[actionTime 2]} {[actionTime 3] [addressFlags 3]}]");
   Vey_editSession* script = s.session(KindScript);
-  CHECK(script->setAddressFlagsOfSelected(2, true) == 1);
+  CHECK(script->choreography().setAddressFlagsOfSelected(2, true) == 1);
   s.select(KindScript, {0, 1});
   const int steps = s.undoSteps();
-  REQUIRE(script->setAddressFlagsOfSelected(2, true) == Ok);
+  REQUIRE(script->choreography().setAddressFlagsOfSelected(2, true) == Ok);
   CHECK(s.undoSteps() == steps + 1);
   CHECK(s.column(KindScript, "addressFlags") == "3 2 3");
   s.select(KindScript, {0, 1, 2});
-  REQUIRE(script->setAddressFlagsOfSelected(2, false) == Ok);
+  REQUIRE(script->choreography().setAddressFlagsOfSelected(2, false) == Ok);
   CHECK(s.column(KindScript, "addressFlags") == "1 undefined 1");
   s.select(KindScript, {0, 2});
-  REQUIRE(script->setAddressFlagsOfSelected(1, false) == Ok);
+  REQUIRE(script->choreography().setAddressFlagsOfSelected(1, false) == Ok);
   CHECK(s.column(KindScript, "addressFlags") == "undefined undefined undefined");
 }
 
@@ -172,11 +172,11 @@ TEST_CASE("Arranging: the name stem of the selected positions", "[session][arran
     K_rowStoreApi* store = s.store(KindPositions);
     store->unselectAllRows();
     for (uint32_t i = 0; i < store->rows()->length(); ++i) store->selectRow(store->rows()->mapAtIndexZ(i));
-    CHECK(s.session(KindPositions)->selectedPositionsNameStem().toStdString() == c.stem);
+    CHECK(s.session(KindPositions)->choreography().selectedPositionsNameStem().toStdString() == c.stem);
   }
   RealShow s;
-  CHECK(s.session(KindPositions)->selectedPositionsNameStem().toStdString().empty());
-  CHECK(s.session(KindScript)->selectedPositionsNameStem().toStdString().empty());
+  CHECK(s.session(KindPositions)->choreography().selectedPositionsNameStem().toStdString().empty());
+  CHECK(s.session(KindScript)->choreography().selectedPositionsNameStem().toStdString().empty());
 }
 
 TEST_CASE("Arranging: the shapes and facing rules", "[session][arrange]") {
@@ -185,7 +185,7 @@ TEST_CASE("Arranging: the shapes and facing rules", "[session][arrange]") {
     addCross(s, 3);
     s.select(KindPositions, {0, 1, 2, 3});
     const int steps = s.undoSteps();
-    REQUIRE(s.session(KindPositions)->arrangePositions(args(u"[20.0]")) == Ok);
+    REQUIRE(s.session(KindPositions)->choreography().arrangePositions(args(u"[20.0]")) == Ok);
     CHECK(s.undoSteps() == steps + 1);
     const double want[4][3] = {{0, 10, 180}, {10, 0, 270}, {0, -10, 0}, {-10, 0, 90}};
     for (uint32_t i = 0; i < 4; ++i) {
@@ -205,7 +205,7 @@ TEST_CASE("Arranging: the shapes and facing rules", "[session][arrange]") {
           u" {[position P5] [coordinates [4.0 0.0 0.0]]} {[position P6] [coordinates [5.0 0.0 0.0]]}"
           u" {[position P7] [coordinates [6.0 0.0 0.0]]}]");
     s.select(KindPositions, {0, 1, 2, 3, 4, 5, 6});
-    REQUIRE(s.session(KindPositions)->arrangePositions(args(u"[20.0 :square]")) == Ok);
+    REQUIRE(s.session(KindPositions)->choreography().arrangePositions(args(u"[20.0 :square]")) == Ok);
     // Centre (3, 0, 0), half side 10.
     for (uint32_t i = 0; i < 4; ++i) {
       INFO(i);
@@ -223,13 +223,13 @@ TEST_CASE("Arranging: the shapes and facing rules", "[session][arrange]") {
     RealShow s;
     addCross(s, 10);
     s.select(KindPositions, {0, 1, 2, 3});
-    REQUIRE(s.session(KindPositions)->arrangePositions(args(u"[:expand]")) == Ok);
+    REQUIRE(s.session(KindPositions)->choreography().arrangePositions(args(u"[:expand]")) == Ok);
     s.select(KindPositions, {0, 1, 2, 3});
-    REQUIRE(s.session(KindPositions)->arrangePositions(args(u"[:expand]")) == Ok);
+    REQUIRE(s.session(KindPositions)->choreography().arrangePositions(args(u"[:expand]")) == Ok);
     CHECK(where(s, 0).x == Approx(11.025).margin(0.01));
     CHECK(where(s, 1).z == Approx(-11.025).margin(0.01));
     s.select(KindPositions, {0, 1, 2, 3});
-    REQUIRE(s.session(KindPositions)->arrangePositions(args(u"[:contract]")) == Ok);
+    REQUIRE(s.session(KindPositions)->choreography().arrangePositions(args(u"[:contract]")) == Ok);
     CHECK(where(s, 0).x == Approx(11.03 * 0.95).margin(0.01));
   }
   SECTION("straightening keeps the two outermost and spaces the others in their order") {
@@ -239,7 +239,7 @@ TEST_CASE("Arranging: the shapes and facing rules", "[session][arrange]") {
           u" {[position B] [coordinates [7.0 0.0 1.0]]} {[position C] [coordinates [2.0 0.0 -1.0]]}"
           u" {[position D] [coordinates [10.0 0.0 0.0]]}]");
     s.select(KindPositions, {0, 1, 2, 3});
-    REQUIRE(s.session(KindPositions)->arrangePositions(args(u"[:straighten]")) == Ok);
+    REQUIRE(s.session(KindPositions)->choreography().arrangePositions(args(u"[:straighten]")) == Ok);
     CHECK((where(s, 0) == U_dvec3{0, 0, 0}));
     CHECK(where(s, 1).x == Approx(6.67));
     CHECK(where(s, 1).z == Approx(0).margin(1e-9));
@@ -251,7 +251,7 @@ TEST_CASE("Arranging: the shapes and facing rules", "[session][arrange]") {
     RealShow s;
     addCross(s, 10);
     s.select(KindPositions, {0, 1, 2, 3});
-    REQUIRE(s.session(KindPositions)->arrangePositions(args(u"[:facingCenter]")) == Ok);
+    REQUIRE(s.session(KindPositions)->choreography().arrangePositions(args(u"[:facingCenter]")) == Ok);
     CHECK(where(s, 0).x == Approx(10));
     CHECK(facing(s, 0).x == Approx(-90));
     CHECK(facing(s, 1).x == Approx(0).margin(1e-9));
@@ -260,11 +260,12 @@ TEST_CASE("Arranging: the shapes and facing rules", "[session][arrange]") {
     RealShow s;
     s.add(KindPositions, u"[{[position A] [coordinates [0.0 1.0 0.0]]} {[position B] [coordinates [4.0 3.0 0.0]]}]");
     s.select(KindPositions, {0, 1});
-    REQUIRE(s.session(KindPositions)->arrangePositions(args(u"[{[x 0.0] [z 10.0]} :facingThisPoint]")) == Ok);
+    REQUIRE(s.session(KindPositions)->choreography().arrangePositions(args(u"[{[x 0.0] [z 10.0]} :facingThisPoint]")) ==
+            Ok);
     CHECK(facing(s, 0).x == Approx(0).margin(1e-9));
     CHECK(facing(s, 1).x == Approx(-21.8));
     s.select(KindPositions, {0, 1});
-    REQUIRE(s.session(KindPositions)->arrangePositions(args(u"[:alignHeights]")) == Ok);
+    REQUIRE(s.session(KindPositions)->choreography().arrangePositions(args(u"[:alignHeights]")) == Ok);
     CHECK(where(s, 0).y == Approx(3));
     CHECK(where(s, 1).y == Approx(3));
   }
@@ -289,7 +290,7 @@ TEST_CASE("Arranging: laying positions flat onto a model's roof or the ground", 
     f.addRow(KindPositions, {-30, ground + 5, 0}, "[position B]");
     f.select(KindPositions, {0, 1});
     const int steps = f.undoSteps();
-    REQUIRE(f.session(KindPositions)->arrangePositions(args(u"[:layFlat]")) == Ok);
+    REQUIRE(f.session(KindPositions)->choreography().arrangePositions(args(u"[:layFlat]")) == Ok);
     CHECK(f.undoSteps() == steps + 1);
     const U_dvec3 a = f.point(KindPositions, 0), b = f.point(KindPositions, 1);
     CHECK(f.value(KindPositions, 0, "modelRef") == "1");
@@ -307,7 +308,7 @@ TEST_CASE("Arranging: laying positions flat onto a model's roof or the ground", 
   SECTION("a position on the model stays on it, laid onto its roof") {
     f.addRow(KindPositions, {1, 36, 2}, "[position A] [modelRef 1]");
     f.select(KindPositions, {0});
-    REQUIRE(f.session(KindPositions)->arrangePositions(args(u"[:layFlat]")) == Ok);
+    REQUIRE(f.session(KindPositions)->choreography().arrangePositions(args(u"[:layFlat]")) == Ok);
     const U_dvec3 a = f.point(KindPositions, 0);
     CHECK(f.value(KindPositions, 0, "modelRef") == "1");
     CHECK(a.x == Approx(1).margin(0.006));
@@ -319,18 +320,18 @@ TEST_CASE("Arranging: laying positions flat onto a model's roof or the ground", 
 TEST_CASE("Arranging: refusals and values that are not finite", "[session][arrange]") {
   RealShow s;
   Vey_editSession* positions = s.session(KindPositions);
-  CHECK(positions->arrangePositions(args(u"[:grid]")) == 1);  // nothing selected
-  CHECK(s.session(KindScript)->arrangePositions(args(u"[:grid]")) == 1);
+  CHECK(positions->choreography().arrangePositions(args(u"[:grid]")) == 1);  // nothing selected
+  CHECK(s.session(KindScript)->choreography().arrangePositions(args(u"[:grid]")) == 1);
   addCross(s, 10);
   s.select(KindPositions, {0, 1, 2, 3});
   // A size that is not finite counts as none: the mean distance stays.
   U_val inf = U_val::newArray({U_val(std::numeric_limits<double>::infinity())});
-  REQUIRE(positions->arrangePositions(inf) == Ok);
+  REQUIRE(positions->choreography().arrangePositions(inf) == Ok);
   CHECK(where(s, 0).z == Approx(10));
   CHECK(std::isfinite(where(s, 1).x));
   // Too few for a grid: left where they stand.
   s.select(KindPositions, {0, 1});
-  REQUIRE(positions->arrangePositions(args(u"[:grid]")) == Ok);
+  REQUIRE(positions->choreography().arrangePositions(args(u"[:grid]")) == Ok);
   CHECK(where(s, 0).z == Approx(10));
 }
 
@@ -341,7 +342,7 @@ TEST_CASE("Arranging: new racks at a position stand apart", "[session][arrange]"
   U_val rows = U::read(
       u"[{[position P] [coordinates [0.0 0.0 0.0]]} {[position P] [coordinates [0.0 0.0 0.0]]}"
       u" {[position P] [coordinates [0.0 0.0 0.0]]} {[position R] [coordinates [1.0 0.0 1.0]]} {[position P]}]");
-  REQUIRE(s.session(KindLayout)->spreadNewLayoutItemsApart(rows.getArrayZ()) == Ok);
+  REQUIRE(s.session(KindLayout)->choreography().spreadNewLayoutItemsApart(rows.getArrayZ()) == Ok);
   U_array* a = rows.getArrayZ();
   CHECK(arrayPoint(a->mapAtIndexZ(0), S::coordinates.get()).z == Approx(0.25));
   CHECK(arrayPoint(a->mapAtIndexZ(1), S::coordinates.get()).z == Approx(0.5));
@@ -355,15 +356,16 @@ TEST_CASE("Arranging: the positions of the selected events in firing order", "[s
   Vey_editSession* script = s.session(KindScript);
   int64_t earliest = 0, latest = 0;
   U_val names, rows;
-  CHECK(script->positionsInFiringOrder(&earliest, &latest, &names, &rows, 3, false, true, false, true, U_val()) == 1);
+  CHECK(script->timing().positionsInFiringOrder(&earliest, &latest, &names, &rows, 3, false, true, false, true,
+                                                U_val()) == 1);
   s.add(KindPositions, u"[{[position A]} {[position B]} {[position C]}]");
   s.add(KindScript,
         u"[{[position A] [actionTime 3000]} {[position B] [actionTime 1000]} {[position B] [actionTime 1200]}"
         u" {[position C] [actionTime 2000]} {[actionTime 500]}]");
   s.select(KindScript, {0, 1, 2, 3, 4});
   // Grouped by time: the group without a position adds nothing.
-  REQUIRE(script->positionsInFiringOrder(&earliest, &latest, &names, &rows, 3, false, true, false, true, U_val()) ==
-          Ok);
+  REQUIRE(script->timing().positionsInFiringOrder(&earliest, &latest, &names, &rows, 3, false, true, false, true,
+                                                  U_val()) == Ok);
   CHECK(earliest == 1000);
   CHECK(latest == 3000);
   CHECK(stringified(names) == "[B C A]");
@@ -371,5 +373,6 @@ TEST_CASE("Arranging: the positions of the selected events in firing order", "[s
   CHECK(rows.getArrayZ()->length() == 3);
   // One group is not an order.
   s.select(KindScript, {1});
-  CHECK(script->positionsInFiringOrder(&earliest, &latest, &names, &rows, 3, false, true, false, true, U_val()) == 1);
+  CHECK(script->timing().positionsInFiringOrder(&earliest, &latest, &names, &rows, 3, false, true, false, true,
+                                                U_val()) == 1);
 }

@@ -30,7 +30,7 @@ TEST_CASE("Combining the selected events into one chain", "[session][chains]") {
   const int steps = f.undoSteps();
   SECTION("rows of two chains take the smallest number no row uses") {
     f.select(KindScript, {0, 1});
-    REQUIRE(f.script()->combineAsChain() == Ok);
+    REQUIRE(f.script()->chains().combineAsChain() == Ok);
     CHECK(f.column(KindScript, "chainRef") == "1 1 3 3 undefined");
     CHECK(f.undoSteps() == steps + 1);
     REQUIRE(f.undo() == Ok);
@@ -38,18 +38,18 @@ TEST_CASE("Combining the selected events into one chain", "[session][chains]") {
   }
   SECTION("rows of one chain stay as they are") {
     f.select(KindScript, {2, 3});
-    REQUIRE(f.script()->combineAsChain() == Ok);
+    REQUIRE(f.script()->chains().combineAsChain() == Ok);
     CHECK(f.column(KindScript, "chainRef") == "2 5 3 3 undefined");
     CHECK(f.undoSteps() == steps);
   }
   SECTION("rows partly without a chain all take the new number") {
     f.add(KindScript, u"[{[actionTime 5] [chainRef 1]}]");
     f.select(KindScript, {2, 4});
-    REQUIRE(f.script()->combineAsChain() == Ok);
+    REQUIRE(f.script()->chains().combineAsChain() == Ok);
     CHECK(f.column(KindScript, "chainRef") == "2 5 4 3 4 1");
   }
   SECTION("nothing selected") {
-    CHECK(f.script()->combineAsChain() == 1);
+    CHECK(f.script()->chains().combineAsChain() == 1);
     CHECK(f.undoSteps() == steps);
   }
 }
@@ -62,7 +62,7 @@ TEST_CASE("Breaking the selected chains apart", "[session][chains]") {
   const int steps = f.undoSteps();
   SECTION("the chained rows lose the chain and its properties") {
     f.select(KindScript, {0, 2});
-    REQUIRE(f.script()->breakApartChain() == Ok);
+    REQUIRE(f.script()->chains().breakApartChain() == Ok);
     CHECK(f.column(KindScript, "chainRef") == "undefined 2 undefined");
     for (uint32_t i : {0u, 2u}) {
       CHECK(storedRow(f.store(KindScript), i)->valAtKey(S::externalDelay.get()).isUndefined());
@@ -72,10 +72,10 @@ TEST_CASE("Breaking the selected chains apart", "[session][chains]") {
   }
   SECTION("a selection without chained rows changes nothing and succeeds") {
     f.select(KindScript, {2});
-    CHECK(f.script()->breakApartChain() == Ok);
+    CHECK(f.script()->chains().breakApartChain() == Ok);
     CHECK(f.undoSteps() == steps);
   }
-  SECTION("nothing selected") { CHECK(f.script()->breakApartChain() == 1); }
+  SECTION("nothing selected") { CHECK(f.script()->chains().breakApartChain() == 1); }
 }
 
 TEST_CASE("The path a group adds at the edit level", "[session][groups]") {
@@ -89,15 +89,15 @@ TEST_CASE("The path a group adds at the edit level", "[session][groups]") {
   for (const Case& c : cases) {
     U_val path = c.path ? U::read(c.path) : U_val(), group = c.editGroup ? U::read(c.editGroup) : U_val();
     U_array* out = nullptr;
-    REQUIRE(Vey_editSession::newGroupPathWithGroup(&out, path.isArray() ? path.getArrayZ() : nullptr,
-                                                   group.isArray() ? group.getArrayZ() : nullptr,
-                                                   U::internSymbol(u"g")) == Ok);
+    REQUIRE(Vey_sessionChains::newGroupPathWithGroup(&out, path.isArray() ? path.getArrayZ() : nullptr,
+                                                     group.isArray() ? group.getArrayZ() : nullptr,
+                                                     U::internSymbol(u"g")) == Ok);
     U_val result(false, out);
     CHECK(U_val::equalDeep(result, U::read(c.expected)));
   }
   U_array* out = nullptr;
-  CHECK(Vey_editSession::newGroupPathWithGroup(&out, nullptr, nullptr, nullptr) == 1);
-  CHECK(Vey_editSession::newGroupPathWithGroup(&out, nullptr, nullptr, U::internSymbol(u"a b")) == 1);
+  CHECK(Vey_sessionChains::newGroupPathWithGroup(&out, nullptr, nullptr, nullptr) == 1);
+  CHECK(Vey_sessionChains::newGroupPathWithGroup(&out, nullptr, nullptr, U::internSymbol(u"a b")) == 1);
   CHECK(out == nullptr);
 }
 
@@ -107,7 +107,7 @@ TEST_CASE("Combining the selected events into a group", "[session][groups]") {
     f.add(KindScript, u"[{[actionTime 0] [group [a]]} {[actionTime 1]} {[actionTime 2] [group [b]]}]");
     f.select(KindScript, {0, 1});
     const int steps = f.undoSteps();
-    REQUIRE(f.script()->combineAsGroup(U::internSymbol(u"g")) == Ok);
+    REQUIRE(f.script()->chains().combineAsGroup(U::internSymbol(u"g")) == Ok);
     CHECK(f.column(KindScript, "group") == "[g a] [g] [b]");
     CHECK(f.undoSteps() == steps + 1);
   }
@@ -115,7 +115,7 @@ TEST_CASE("Combining the selected events into a group", "[session][groups]") {
     f.add(KindScript, u"[{[actionTime 0] [group [a b]]} {[actionTime 1] [group [a]]}]");
     f.editGroup(u"// editgroup( a )");
     f.select(KindScript, {0, 1});
-    REQUIRE(f.script()->combineAsGroup(U::internSymbol(u"g")) == Ok);
+    REQUIRE(f.script()->chains().combineAsGroup(U::internSymbol(u"g")) == Ok);
     CHECK(f.column(KindScript, "group") == "[a g b] [a g]");
   }
   SECTION("the command's name rule") {
@@ -123,11 +123,11 @@ TEST_CASE("Combining the selected events into a group", "[session][groups]") {
     f.select(KindScript, {0});
     const int steps = f.undoSteps();
     for (const char16_t* bad : {u"", u"   ", u"two words", u"a(b", u"q\"uote"})
-      CHECK(f.script()->combineAsGroupNamed(U_val::newText(bad)) == 1);
-    CHECK(f.script()->combineAsGroupNamed(U_val(3)) == 1);
-    CHECK(f.script()->combineAsGroup(nullptr) == 1);
+      CHECK(f.script()->chains().combineAsGroupNamed(U_val::newText(bad)) == 1);
+    CHECK(f.script()->chains().combineAsGroupNamed(U_val(3)) == 1);
+    CHECK(f.script()->chains().combineAsGroup(nullptr) == 1);
     CHECK(f.undoSteps() == steps);
-    REQUIRE(f.script()->combineAsGroupNamed(U_val::newText(u"  Finale ")) == Ok);
+    REQUIRE(f.script()->chains().combineAsGroupNamed(U_val::newText(u"  Finale ")) == Ok);
     CHECK(f.column(KindScript, "group") == "[finale]");
   }
 }
@@ -140,38 +140,38 @@ TEST_CASE("Breaking a group apart one level below the edit group", "[session][gr
           u" {[actionTime 3] [group [a h]]}]");
     f.editGroup(u"// editgroup( a )");
     f.select(KindScript, {0, 1, 2});
-    REQUIRE(f.script()->breakApartGroup(-1) == Ok);
+    REQUIRE(f.script()->chains().breakApartGroup(-1) == Ok);
     CHECK(f.column(KindScript, "group") == "[a b] [a] [a] [a h]");
   }
   SECTION("at top level a one-level path goes") {
     f.add(KindScript, u"[{[actionTime 0] [group [g]]} {[actionTime 1] [group [g h]]} {[actionTime 2]}]");
     const int steps = f.undoSteps();
-    REQUIRE(f.script()->breakApartGroup(f.sid(0)) == Ok);
+    REQUIRE(f.script()->chains().breakApartGroup(f.sid(0)) == Ok);
     CHECK(f.column(KindScript, "group") == "undefined [h] undefined");
     CHECK(f.undoSteps() == steps + 1);
   }
   SECTION("an event in no group has no group to break") {
     f.add(KindScript, u"[{[actionTime 0]}]");
-    CHECK(f.script()->breakApartGroup(f.sid(0)) == 1);
+    CHECK(f.script()->chains().breakApartGroup(f.sid(0)) == 1);
   }
 }
 
 TEST_CASE("Entering the group of an event", "[session][groups]") {
   ChainShow f;
   f.add(KindScript, u"[{[actionTime 0] [group [a b]]} {[actionTime 1]}]");
-  REQUIRE(f.script()->editGroup(f.sid(0)) == Ok);
+  REQUIRE(f.script()->chains().editGroup(f.sid(0)) == Ok);
   U_array* group = nullptr;
   REQUIRE(f.script()->table()->filterEditGroup(&group) == Ok);
   CHECK(U_val::equalDeep(U_val(group), U::read(u"[a]")));
   CHECK(std::u16string(f.script()->tablePhraseText()).find(u"editgroup") != std::u16string::npos);
   CHECK(f.app.log.count("app playUiSound expand") == 1);
-  REQUIRE(f.script()->editGroup(f.sid(0)) == Ok);
+  REQUIRE(f.script()->chains().editGroup(f.sid(0)) == Ok);
   REQUIRE(f.script()->table()->filterEditGroup(&group) == Ok);
   CHECK(U_val::equalDeep(U_val(group), U::read(u"[a b]")));
   SECTION("an event without a group below the edit level") {
-    CHECK(f.script()->editGroup(f.sid(0)) == 1);
-    CHECK(f.script()->editGroup(f.sid(1)) == 1);
-    CHECK(f.script()->editGroup(9999) == 1);
+    CHECK(f.script()->chains().editGroup(f.sid(0)) == 1);
+    CHECK(f.script()->chains().editGroup(f.sid(1)) == 1);
+    CHECK(f.script()->chains().editGroup(9999) == 1);
   }
 }
 
@@ -203,13 +203,13 @@ TEST_CASE("Renaming a group under the edit group", "[session][groups]") {
         u" {[actionTime 3] [group [a d]]}]");
   f.editGroup(u"// editgroup( a )");
   const int steps = f.undoSteps();
-  REQUIRE(f.script()->renameGroup(f.sid(0), u"n") == Ok);
+  REQUIRE(f.script()->chains().renameGroup(f.sid(0), u"n") == Ok);
   CHECK(f.column(KindScript, "group") == "[a n] [a n c] [a] [a d]");
   CHECK(f.undoSteps() == steps + 1);
-  CHECK(f.script()->renameGroup(f.sid(0), u"two words") == 1);
-  CHECK(f.script()->renameGroup(f.sid(0), u"") == 1);
-  CHECK(f.script()->renameGroup(f.sid(2), u"m") == 1);
-  CHECK(f.session(Vey_tables::KindPositions)->renameGroup(f.sid(0), u"m") == 1);
+  CHECK(f.script()->chains().renameGroup(f.sid(0), u"two words") == 1);
+  CHECK(f.script()->chains().renameGroup(f.sid(0), u"") == 1);
+  CHECK(f.script()->chains().renameGroup(f.sid(2), u"m") == 1);
+  CHECK(f.session(Vey_tables::KindPositions)->chains().renameGroup(f.sid(0), u"m") == 1);
   CHECK(f.undoSteps() == steps + 1);
 }
 
@@ -217,15 +217,15 @@ TEST_CASE("The effective group and the edit group properties", "[session][groups
   ChainShow f;
   f.add(KindScript, u"[{[actionTime 0] [group [a b]]} {[actionTime 1]}]");
   U_symbol* group = nullptr;
-  REQUIRE(f.script()->nonNullEffectiveGroupSignature(&group, f.sid(0)) == Ok);
+  REQUIRE(f.script()->chains().nonNullEffectiveGroupSignature(&group, f.sid(0)) == Ok);
   CHECK(group == U::internSymbol(u"a"));
-  REQUIRE(f.script()->nonNullEffectiveGroupSignature(&group, f.sid(1)) == Ok);
+  REQUIRE(f.script()->chains().nonNullEffectiveGroupSignature(&group, f.sid(1)) == Ok);
   CHECK(group == nullptr);
-  CHECK(f.script()->nonNullEffectiveGroupSignature(&group, 9999) == 1);
-  CHECK(U_val::equalDeep(f.script()->newEditGroupProperties(true), U::read(u"{}")));
+  CHECK(f.script()->chains().nonNullEffectiveGroupSignature(&group, 9999) == 1);
+  CHECK(U_val::equalDeep(f.script()->chains().newEditGroupProperties(true), U::read(u"{}")));
   f.editGroup(u"// editgroup( a b )");
-  CHECK(U_val::equalDeep(f.script()->newEditGroupProperties(true), U::read(u"{[group [a b]]}")));
-  CHECK(U_val::equalDeep(f.script()->newEditGroupProperties(false), U::read(u"{}")));
+  CHECK(U_val::equalDeep(f.script()->chains().newEditGroupProperties(true), U::read(u"{[group [a b]]}")));
+  CHECK(U_val::equalDeep(f.script()->chains().newEditGroupProperties(false), U::read(u"{}")));
 }
 
 TEST_CASE("The metrics of the selected events", "[session][chains]") {
@@ -234,7 +234,7 @@ TEST_CASE("The metrics of the selected events", "[session][chains]") {
         u"[{[actionTime 0] [chainRef 4]} {[actionTime 1] [chainRef 4]} {[actionTime 2] [chainRef 4]}"
         u" {[actionTime 3]} {[actionTime 4] [chainRef 7]}]");
   f.select(KindScript, {0, 1, 2, 3, 4});
-  U_val m = f.script()->eventSelectionMetrics();
+  U_val m = f.script()->chains().eventSelectionMetrics();
   REQUIRE(m.isMap());
   CHECK(m.getMapZ()->valAtKey(S::numEvents.get()) == U_val(5));
   CHECK(m.getMapZ()->valAtKey(S::numChainRefs.get()) == U_val(2));
@@ -250,7 +250,7 @@ TEST_CASE("The metrics of the selected events", "[session][chains]") {
         u" {[actionTime 7] [chainRef 9] [partNumber p2]} {[actionTime 8] [chainRef 10] [partNumber p3]}"
         u" {[actionTime 9] [partNumber p1]}]");
   f.select(KindScript, {5, 6, 7, 8, 9});
-  m = f.script()->eventSelectionMetrics();
+  m = f.script()->chains().eventSelectionMetrics();
   CHECK(m.getMapZ()->valAtKey(S::numEvents.get()) == U_val(5));
   CHECK(m.getMapZ()->valAtKey(S::numChainRefs.get()) == U_val(3));
   CHECK(m.getMapZ()->valAtKey(S::numChainRefsWithFactoryChainPartNumbers.get()) == U_val(2));

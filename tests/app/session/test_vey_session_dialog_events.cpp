@@ -21,7 +21,7 @@ const U_symbolConstant& kAddressing = S::kw_addressingDialog;
 TEST_CASE("Total angle and interval follow each other", "[session][dialogEvents][angleDialog]") {
   FormShow f;
   f.addTimedEvents(5);
-  Dialog d(f, f.script()->makeIntoFanFormFields(false, false));
+  Dialog d(f, f.script()->choreography().makeIntoFanFormFields(false, false));
   CHECK(d.value("totalAngle") == "20");
   d.typeAndNotify("totalAngle", u"80", kAngle);
   CHECK(d.value("angleInterval") == "20");
@@ -52,7 +52,7 @@ TEST_CASE("The interval is the total over the samples less one", "[session][dial
     INFO(c.samples << " samples");
     FormShow f;
     f.addTimedEvents(c.samples);
-    Dialog d(f, f.script()->makeIntoFanFormFields(false, false));
+    Dialog d(f, f.script()->choreography().makeIntoFanFormFields(false, false));
     d.typeAndNotify("totalAngle", c.total, kAngle);
     CHECK(d.value("angleInterval") == c.interval);
   }
@@ -61,7 +61,7 @@ TEST_CASE("The interval is the total over the samples less one", "[session][dial
 TEST_CASE("One sample, or none selected, gives no interval and no total", "[session][dialogEvents][angleDialog]") {
   FormShow f;
   f.addTimedEvents(2);
-  Dialog d(f, f.script()->makeIntoFanFormFields(false, false));
+  Dialog d(f, f.script()->choreography().makeIntoFanFormFields(false, false));
   f.select(Vey_tables::KindScript, {0});
   d.typeAndNotify("totalAngle", u"30", kAngle);
   CHECK(d.value("angleInterval") == "0");
@@ -77,7 +77,7 @@ TEST_CASE("One sample, or none selected, gives no interval and no total", "[sess
 TEST_CASE("Numbers that do not convert count as unreadable", "[session][dialogEvents][angleDialog]") {
   FormShow f;
   f.addTimedEvents(5);
-  Dialog d(f, f.script()->makeIntoFanFormFields(false, false));
+  Dialog d(f, f.script()->choreography().makeIntoFanFormFields(false, false));
   for (const char16_t* text : {u"nan", u"inf", u"-inf", u"1e300", u"3000000000", u"abc", u""}) {
     INFO(u8(text));
     d.typeAndNotify("totalAngle", text, kAngle);
@@ -87,7 +87,7 @@ TEST_CASE("Numbers that do not convert count as unreadable", "[session][dialogEv
   }
   FormShow wave;
   wave.addTimedEvents(16);
-  Dialog w(wave, wave.script()->makeIntoFanFormFields(false, true));
+  Dialog w(wave, wave.script()->choreography().makeIntoFanFormFields(false, true));
   w.typeAndNotify("numCycles", u"nan", kAngle);
   CHECK(w.shown("samplesPerCycle") == "16");
   CHECK(w.shown("leftoverSamples") == "16");
@@ -110,7 +110,7 @@ TEST_CASE("The wave's samples follow the cycles", "[session][dialogEvents][angle
     INFO(c.samples << " samples in " << u8(c.cycles) << " cycles");
     FormShow f;
     f.addTimedEvents(c.samples);
-    Dialog d(f, f.script()->makeIntoFanFormFields(false, true));
+    Dialog d(f, f.script()->choreography().makeIntoFanFormFields(false, true));
     d.typeAndNotify("numCycles", c.cycles, kAngle);
     CHECK(d.shown("totalSamples") == std::to_string(c.samples));
     CHECK(d.shown("samplesPerCycle") == c.perCycle);
@@ -119,7 +119,7 @@ TEST_CASE("The wave's samples follow the cycles", "[session][dialogEvents][angle
   }
   FormShow f;
   f.addTimedEvents(16);
-  Dialog d(f, f.script()->makeIntoFanFormFields(false, true));
+  Dialog d(f, f.script()->choreography().makeIntoFanFormFields(false, true));
   d.set("anglePattern", U_val(S::sineWave.get()));
   d.event("anglePattern", kAngle);
   CHECK(d.shown("waveAngleInterval") == "Variable");
@@ -128,11 +128,12 @@ TEST_CASE("The wave's samples follow the cycles", "[session][dialogEvents][angle
 TEST_CASE("The sideways box changes the fan types", "[session][dialogEvents][angleDialog]") {
   FormShow f;
   f.addTimedEvents(3);
-  Dialog d(f, f.script()->makeFlightsIntoFansFormFields());
+  Dialog d(f, f.script()->choreography().makeFlightsIntoFansFormFields());
   d.set("anglePattern", U_val(S::rightToLeft.get()));
   d.check("sideways", true);
   d.event("sideways", kAngle);
-  CHECK(U_val::equalDeep(d.attribute("anglePattern", S::options.get()), Vey_editSession::anglePatternOptions(true)));
+  CHECK(U_val::equalDeep(d.attribute("anglePattern", S::options.get()),
+                         Vey_sessionChoreography::anglePatternOptions(true)));
   CHECK(d.shown("anglePattern") == "Spreading front to back");
   d.check("sideways", false);
   d.event("sideways", kAngle);
@@ -260,8 +261,8 @@ TEST_CASE("Typing an effect description fills the read-only boxes", "[session][d
   };
   d.type("description", u"3\" 4s red peony");
   dispatch();
-  Vey_editSession::PartDescriptionProperties read;
-  REQUIRE(parts->partPropertiesFromDescription(u"3\" 4s red peony", &read, true) == Ok);
+  Vey_sessionParts::PartDescriptionProperties read;
+  REQUIRE(parts->parts().partPropertiesFromDescription(u"3\" 4s red peony", &read, true) == Ok);
   const char16_t* components = read.partTypeAndComponents.stringOrArrayStringBuffer();
   const struct {
     const char* cls;
@@ -291,7 +292,7 @@ TEST_CASE("Typing an effect description fills the read-only boxes", "[session][d
 TEST_CASE("Dialog events the handler does not take change nothing", "[session][dialogEvents]") {
   FormShow f;
   f.addTimedEvents(5);
-  Dialog d(f, f.script()->makeIntoFanFormFields(false, false));
+  Dialog d(f, f.script()->choreography().makeIntoFanFormFields(false, false));
   d.type("totalAngle", u"80");
   d.event("totalAngle", S::kw_timeOperationDialog);
   d.event("totalAngle", S::kw_showInformation);

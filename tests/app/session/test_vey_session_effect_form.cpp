@@ -77,8 +77,8 @@ TEST_CASE("A form from the selection needs one selected part that is no rack", "
 
 TEST_CASE("The form of a selected part reproduces its duration", "[session][effectForm]") {
   FormShow f;
-  Vey_editSession::PartDescriptionProperties read;
-  REQUIRE(f.parts()->partPropertiesFromDescription(u"3\" peony", &read, false) == Ok);
+  Vey_sessionParts::PartDescriptionProperties read;
+  REQUIRE(f.parts()->parts().partPropertiesFromDescription(u"3\" peony", &read, false) == Ok);
   REQUIRE(read.duration.isNumber());
   REQUIRE(read.size.isNumber());
   U_val part = U_val::newMap({S::partNumber, U_val(sym("P7")), S::vdl, U_val(sym("peony")), S::size, read.size,

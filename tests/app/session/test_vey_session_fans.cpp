@@ -64,13 +64,13 @@ TEST_CASE("Fans: angles of the patterns", "[session][fans]") {
   for (const Case& c : cases) {
     INFO(c.what);
     for (int i = 0; i < c.n; ++i)
-      CHECK(Vey_editSession::fanAngle(i, c.n, c.code, c.interval, c.total, c.cycles) ==
+      CHECK(Vey_sessionChoreography::fanAngle(i, c.n, c.code, c.interval, c.total, c.cycles) ==
             Approx(c.angles[size_t(i)]).margin(1e-9));
   }
-  CHECK(Vey_editSession::anglePatternCode(U::internSymbol(u"sineWave")) == 9);
-  CHECK(Vey_editSession::anglePatternCode(U::internSymbol(u"upToRight")) == 6);
-  CHECK(Vey_editSession::anglePatternCode(U::internSymbol(u"sideways")) == 0);
-  CHECK(Vey_editSession::anglePatternCode(nullptr) == 0);
+  CHECK(Vey_sessionChoreography::anglePatternCode(U::internSymbol(u"sineWave")) == 9);
+  CHECK(Vey_sessionChoreography::anglePatternCode(U::internSymbol(u"upToRight")) == 6);
+  CHECK(Vey_sessionChoreography::anglePatternCode(U::internSymbol(u"sideways")) == 0);
+  CHECK(Vey_sessionChoreography::anglePatternCode(nullptr) == 0);
 }
 
 TEST_CASE("Fans: the selected events get pan, tilt and spin in one undo step", "[session][fans]") {
@@ -97,7 +97,7 @@ TEST_CASE("Fans: the selected events get pan, tilt and spin in one undo step", "
     RealShow s;
     addEvents(s, c.n);
     const int steps = s.undoSteps();
-    REQUIRE(s.session(KindScript)->fanOut(opts(c.options).getArrayZ()) == Ok);
+    REQUIRE(s.session(KindScript)->choreography().fanOut(opts(c.options).getArrayZ()) == Ok);
     CHECK(s.undoSteps() == steps + 1);
     CHECK(s.column(KindScript, "pan") == c.pan);
     CHECK(s.column(KindScript, "tilt") == c.tilt);
@@ -107,17 +107,18 @@ TEST_CASE("Fans: the selected events get pan, tilt and spin in one undo step", "
 
 TEST_CASE("Fans: refusals and values that are not finite", "[session][fans]") {
   RealShow s;
-  CHECK(s.session(KindScript)->fanOut(opts(u"[:angleInterval 10]").getArrayZ()) == 1);  // nothing selected
+  CHECK(s.session(KindScript)->choreography().fanOut(opts(u"[:angleInterval 10]").getArrayZ()) ==
+        1);  // nothing selected
   addEvents(s, 3);
   const int steps = s.undoSteps();
   // Without flights or chains nothing is fanned.
-  CHECK(s.session(KindScript)->fanOut(opts(u"[:angleInterval 10 :byFlights]").getArrayZ()) == 1);
+  CHECK(s.session(KindScript)->choreography().fanOut(opts(u"[:angleInterval 10 :byFlights]").getArrayZ()) == 1);
   CHECK(s.undoSteps() == steps);
   CHECK(s.column(KindScript, "tilt") == "3.0 3.0 3.0");
   // A total angle that is not finite counts as none: the default 0 stays.
   U_val nan = opts(u"[:anglePattern sineWave :wave :totalAngle 0]");
   nan.getArrayZ()->setAtIndex(4, U_val(std::numeric_limits<double>::quiet_NaN()));
-  REQUIRE(s.session(KindScript)->fanOut(nan.getArrayZ()) == Ok);
+  REQUIRE(s.session(KindScript)->choreography().fanOut(nan.getArrayZ()) == Ok);
   CHECK(s.column(KindScript, "tilt") == "undefined undefined undefined");
 }
 
@@ -129,7 +130,7 @@ TEST_CASE("Fans: within flights and chains", "[session][fans]") {
   K_rowStoreApi* store = s.store(KindScript);
   store->unselectAllRows();
   for (uint32_t i = 0; i < store->rows()->length(); ++i) store->selectRow(store->rows()->mapAtIndexZ(i));
-  REQUIRE(s.session(KindScript)->fanOut(opts(u"[:angleInterval 10 :byFlights]").getArrayZ()) == Ok);
+  REQUIRE(s.session(KindScript)->choreography().fanOut(opts(u"[:angleInterval 10 :byFlights]").getArrayZ()) == Ok);
   CHECK(s.sortedColumn(KindScript, "tilt") == "-10.0 -5.0 10.0 5.0 undefined");
 }
 
@@ -152,7 +153,7 @@ TEST_CASE("Fans: reversed when the second position is behind the first one's x a
     K_rowStoreApi* store = s.store(KindScript);
     store->unselectAllRows();
     for (uint32_t i = 0; i < store->rows()->length(); ++i) store->selectRow(store->rows()->mapAtIndexZ(i));
-    REQUIRE(s.session(KindScript)->fanOut(opts(c.extra).getArrayZ()) == Ok);
+    REQUIRE(s.session(KindScript)->choreography().fanOut(opts(c.extra).getArrayZ()) == Ok);
     CHECK(s.column(KindScript, "tilt") == c.tilt);
   }
 }

@@ -38,7 +38,7 @@ struct FlightsShow : TimingShow {
             u" [partNumber b]} {[position P3] [actionTime 5000] [chainRef 1]}]") {
     selectOnly({0, 1});
   }
-  int run(const char16_t* options) { return script()->duplicateIntoFlights(args(options).getArrayZ()); }
+  int run(const char16_t* options) { return script()->choreography().duplicateIntoFlights(args(options).getArrayZ()); }
   // The key's values of the rows at the position, in the order they were
   // added.
   std::string at(const char* position, const char* key) {
@@ -132,7 +132,7 @@ TEST_CASE("Flights: into new chains, undone in one step", "[session][flights]") 
 TEST_CASE("Flights: a chained event's copies share one new chain of their own", "[session][flights]") {
   TimingShow f(u"[{[position P1] [actionTime 0] [chainRef 4]} {[position P1] [actionTime 100] [chainRef 4]}]");
   f.selectOnly({0});
-  REQUIRE(f.script()->duplicateIntoFlights(args(u"[:devicesPerFlightOrChain 3]").getArrayZ()) == Ok);
+  REQUIRE(f.script()->choreography().duplicateIntoFlights(args(u"[:devicesPerFlightOrChain 3]").getArrayZ()) == Ok);
   CHECK(f.chains() == "4 4 1 1");
 }
 
@@ -202,20 +202,22 @@ TEST_CASE("Flights: refusals and values that are not finite", "[session][flights
   }
   FlightsShow f;
   const int steps = f.steps();
-  CHECK(f.script()->duplicateIntoFlights(0, false, 0, 0, 0, 0, 0, false, false) == 1);
-  CHECK(f.session(Vey_tables::KindPositions)->duplicateIntoFlights(1, false, 0, 0, 0, 0, 0, false, false) == 1);
+  CHECK(f.script()->choreography().duplicateIntoFlights(0, false, 0, 0, 0, 0, 0, false, false) == 1);
+  CHECK(f.session(Vey_tables::KindPositions)
+            ->choreography()
+            .duplicateIntoFlights(1, false, 0, 0, 0, 0, 0, false, false) == 1);
   f.store(kScript)->unselectAllRows();
   CHECK(f.run(u"[]") == 1);
   CHECK(f.steps() == steps);
   // Steps and options that are not finite count as none.
   f.selectOnly({0});
-  REQUIRE(f.script()->duplicateIntoFlights(2, false, nan, inf, nan, -inf, nan, true, false) == Ok);
+  REQUIRE(f.script()->choreography().duplicateIntoFlights(2, false, nan, inf, nan, -inf, nan, true, false) == Ok);
   CHECK(f.at("P1", "actionTime") == "1000 1000 1000");
   CHECK(f.at("P1", "pan") == "undefined undefined undefined");
   U_val options = args(u"[:devicesPerFlightOrChain 0 :timeInterval 0 :pan 0]");
   for (uint32_t at : {1u, 3u, 5u}) options.getArrayZ()->setAtIndex(at, U_val(nan));
   f.selectOnly({0});
-  REQUIRE(f.script()->duplicateIntoFlights(options.getArrayZ()) == Ok);
+  REQUIRE(f.script()->choreography().duplicateIntoFlights(options.getArrayZ()) == Ok);
   CHECK(f.at("P1", "actionTime") == "1000 1000 1000 1000");
 }
 
@@ -236,7 +238,7 @@ TEST_CASE("Flights: offsetting copied cells", "[session][flights]") {
     return U_val();
   };
   U_val table = textTable(u"chainRef\tactionTime\tpan\ttilt\tspin\n\t1\t\t10.5\t\n7\tnot a time\t3\t\t\n");
-  REQUIRE(script->offsetCopiedEventRows(table.getArrayZ(), true, 9, 0.25, 0, -1.5, 2) == Ok);
+  REQUIRE(script->choreography().offsetCopiedEventRows(table.getArrayZ(), true, 9, 0.25, 0, -1.5, 2) == Ok);
   CHECK(stringified(value(table, 1, "chainRef")) == "9");
   CHECK(stringified(value(table, 2, "chainRef")) == "9");
   CHECK(stringified(value(table, 1, "actionTime")) == "1250");
@@ -247,7 +249,7 @@ TEST_CASE("Flights: offsetting copied cells", "[session][flights]") {
   CHECK(value(table, 2, "pan").doublePermissiveZ() == Approx(3));  // a zero step leaves the cell
   // A negative time step moves no time; without the chain flag the chain
   // cell stays.
-  REQUIRE(script->offsetCopiedEventRows(table.getArrayZ(), false, 3, -1, 0, 0, 0) == Ok);
+  REQUIRE(script->choreography().offsetCopiedEventRows(table.getArrayZ(), false, 3, -1, 0, 0, 0) == Ok);
   CHECK(stringified(value(table, 1, "actionTime")) == "1250");
   CHECK(stringified(value(table, 1, "chainRef")) == "9");
 
@@ -256,8 +258,8 @@ TEST_CASE("Flights: offsetting copied cells", "[session][flights]") {
        {u"actionTime\tpan\ttilt\tspin\n1000\t\t\t\n", u"chainRef\tactionTime\tpan\ttilt\tspin\n"}) {
     U_val refused = textTable(text);
     const std::string before = stringified(refused);
-    CHECK(script->offsetCopiedEventRows(refused.getArrayZ(), true, 1, 1, 1, 1, 1) == 1);
+    CHECK(script->choreography().offsetCopiedEventRows(refused.getArrayZ(), true, 1, 1, 1, 1, 1) == 1);
     CHECK(stringified(refused) == before);
   }
-  CHECK(script->offsetCopiedEventRows(nullptr, true, 1, 1, 1, 1, 1) == 1);
+  CHECK(script->choreography().offsetCopiedEventRows(nullptr, true, 1, 1, 1, 1, 1) == 1);
 }

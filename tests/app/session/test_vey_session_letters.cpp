@@ -118,7 +118,7 @@ TEST_CASE("Letters: each event writes one letter, every dot an event", "[session
     f.selectAll();
     const std::vector<U_map*> before = rowsBySid(f);
     const int steps = f.steps();
-    REQUIRE(f.script()->makeLettersOrPattern(
+    REQUIRE(f.script()->choreography().makeLettersOrPattern(
                 args((u"[:letters \"" + std::u16string(c.text) + u"\"]").c_str()).getArrayZ()) == Ok);
     CHECK(f.steps() == steps + 1);
     size_t expected = 0;
@@ -165,7 +165,7 @@ TEST_CASE("Letters: a letter of seven shots aims each copy at its dot", "[sessio
   INFO("the letter " << l);
   TimingShow f(events(1).c_str());
   f.selectAll();
-  REQUIRE(f.script()->makeLettersOrPattern(
+  REQUIRE(f.script()->choreography().makeLettersOrPattern(
               args((u"[:letters \"" + letter + u"\" :breadthAngle 16 :heightAngle 24]").c_str()).getArrayZ()) == Ok);
   const std::vector<U_map*> rows = rowsBySid(f);
   REQUIRE(rows.size() == 7);
@@ -206,7 +206,7 @@ TEST_CASE("Letters: the time interval starts each letter later", "[session][lett
     INFO(u8(c.options));
     TimingShow f(events(3).c_str());
     f.selectAll();
-    REQUIRE(f.script()->makeLettersOrPattern(args(c.options).getArrayZ()) == Ok);
+    REQUIRE(f.script()->choreography().makeLettersOrPattern(args(c.options).getArrayZ()) == Ok);
     std::map<std::string, std::set<int64_t>> times;
     for (U_map* row : rowsBySid(f)) times[positionOf(row)].insert(timeOfRow(row));
     for (size_t i = 0; i < 3; ++i) CHECK(times["P" + std::to_string(i + 1)] == std::set<int64_t>{c.starts[i]});
@@ -234,7 +234,7 @@ TEST_CASE("Letters: the pattern form over five positions", "[session][letters]")
     TimingShow f(events(6).c_str());
     f.selectAll();
     const int steps = f.steps();
-    REQUIRE(f.script()->makeLettersOrPattern(args(c.options).getArrayZ()) == Ok);
+    REQUIRE(f.script()->choreography().makeLettersOrPattern(args(c.options).getArrayZ()) == Ok);
     CHECK(f.steps() == steps + 1);
     U_val shots = shotsOf(u"HI");
     // The six selected events are gone; every dot is a copy of the event
@@ -288,7 +288,7 @@ TEST_CASE("Letters: refusals change nothing", "[session][letters]") {
     if (c.select) f.selectAll();
     const int steps = f.steps();
     const std::string times = f.times(), pans = f.bySid("pan");
-    CHECK(f.script()->makeLettersOrPattern(args(c.options).getArrayZ()) == 1);
+    CHECK(f.script()->choreography().makeLettersOrPattern(args(c.options).getArrayZ()) == 1);
     CHECK(f.steps() == steps);
     CHECK(f.times() == times);
     CHECK(f.bySid("pan") == pans);
@@ -296,15 +296,17 @@ TEST_CASE("Letters: refusals change nothing", "[session][letters]") {
   }
   TimingShow f(events(2).c_str());
   f.selectAll();
-  CHECK(f.script()->makeLettersOrPattern(nullptr) == 1);
-  CHECK(f.session(Vey_tables::KindPositions)->makeLettersOrPattern(args(u"[:letters \"A\"]").getArrayZ()) == 1);
+  CHECK(f.script()->choreography().makeLettersOrPattern(nullptr) == 1);
+  CHECK(f.session(Vey_tables::KindPositions)
+            ->choreography()
+            .makeLettersOrPattern(args(u"[:letters \"A\"]").getArrayZ()) == 1);
   // Angles and intervals that are not finite keep their defaults.
   U_val options = args(u"[:letters \"II\" :breadthAngle 0 :heightAngle 0 :timeInterval 0]");
   for (uint32_t at : {3u, 5u, 7u}) options.getArrayZ()->setAtIndex(at, U_val(nan));
-  REQUIRE(f.script()->makeLettersOrPattern(options.getArrayZ()) == Ok);
+  REQUIRE(f.script()->choreography().makeLettersOrPattern(options.getArrayZ()) == Ok);
   TimingShow g(events(2).c_str());
   g.selectAll();
-  REQUIRE(g.script()->makeLettersOrPattern(args(u"[:letters \"II\"]").getArrayZ()) == Ok);
+  REQUIRE(g.script()->choreography().makeLettersOrPattern(args(u"[:letters \"II\"]").getArrayZ()) == Ok);
   CHECK(f.bySid("tilt") == g.bySid("tilt"));
   CHECK(f.times() == g.times());
 }
@@ -314,7 +316,7 @@ TEST_CASE("Letters: snapping to the timeline stays one undo step", "[session][le
   f.setting(u"timelineSnapToFps", u"10");
   f.selectAll();
   const int steps = f.steps();
-  REQUIRE(f.script()->makeLettersOrPattern(
+  REQUIRE(f.script()->choreography().makeLettersOrPattern(
               args(u"[:letters \"III\" :timeInterval 0.333 :alignToSnapToFps]").getArrayZ()) == Ok);
   std::set<int64_t> times;
   for (U_map* row : rowsBySid(f)) times.insert(timeOfRow(row));
@@ -338,7 +340,7 @@ TEST_CASE("Letters: the position order chooses which event writes which letter",
     TimingShow f(events(2).c_str());
     f.selectAll();
     const std::vector<U_map*> before = rowsBySid(f);
-    REQUIRE(f.script()->makeLettersOrPattern(args(c.options).getArrayZ()) == Ok);
+    REQUIRE(f.script()->choreography().makeLettersOrPattern(args(c.options).getArrayZ()) == Ok);
     CHECK(noteOf(before[0]).substr(0, 4) == c.p1);
     CHECK(noteOf(before[1]).substr(0, 4) == c.p2);
   }
@@ -348,12 +350,12 @@ TEST_CASE("Letters: a copy of an event is deep, without a sid, with a new seed",
   TimingShow f(u"[{[actionTime 5] [randomSeed 5] [group [a b]] [chainRef 2]}]");
   U_map* row = storedRow(f.store(kScript), 0);
   REQUIRE(row->valAtKey(S::sid.get()).isInt());
-  U_val copy = f.script()->newEventCopy(row);
+  U_val copy = f.script()->choreography().newEventCopy(row);
   REQUIRE(copy.isMap());
   CHECK(copy.getMapZ() != row);
   CHECK(copy.getMapZ()->valAtKey(S::sid.get()).isUndefined());
   CHECK(copy.getMapZ()->valAtKey(S::randomSeed.get()) != row->valAtKey(S::randomSeed.get()));
-  CHECK(f.script()->newEventCopy(row).getMapZ()->valAtKey(S::randomSeed.get()) !=
+  CHECK(f.script()->choreography().newEventCopy(row).getMapZ()->valAtKey(S::randomSeed.get()) !=
         copy.getMapZ()->valAtKey(S::randomSeed.get()));
   CHECK(stringified(copy.getMapZ()->valAtKey(S::chainRef.get())) == "2");
   // The group path is a copy of its own.
@@ -361,5 +363,5 @@ TEST_CASE("Letters: a copy of an event is deep, without a sid, with a new seed",
   REQUIRE(path);
   CHECK(path != row->arrayAtKey(S::n_group.get()));
   CHECK(stringified(copy.getMapZ()->valAtKey(S::n_group.get())) == "[a b]");
-  CHECK(f.script()->newEventCopy(nullptr).isUndefined());
+  CHECK(f.script()->choreography().newEventCopy(nullptr).isUndefined());
 }

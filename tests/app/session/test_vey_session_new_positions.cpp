@@ -143,7 +143,7 @@ TEST_CASE("New positions: rows made as a batch get distinct names and places", "
   Vey_editSession* positions = s.session(KindPositions);
   U_val noModels = U_val::newArray();
   U_array* none = noModels.getArrayZ();
-  U_val rows = positions->newPositionRowsNear(3, 2, pt(0, 0, 0), false, none, true, true, nullptr);
+  U_val rows = positions->geometry().newPositionRowsNear(3, 2, pt(0, 0, 0), false, none, true, true, nullptr);
   REQUIRE(rows.isArray());
   REQUIRE(rows.getArrayZ()->length() == 3);
   const char* names[] = {"Pos-01", "Pos-02", "Pos-03"};
@@ -157,7 +157,7 @@ TEST_CASE("New positions: rows made as a batch get distinct names and places", "
   // Nothing was added: the rows are the caller's to add.
   CHECK(s.count(KindPositions) == 0);
   // Without models the rows stand at the point itself.
-  U_val at = positions->newPositionRowsNear(2, 2, pt(5, 1, 7), false, nullptr, false, false, nullptr);
+  U_val at = positions->geometry().newPositionRowsNear(2, 2, pt(5, 1, 7), false, nullptr, false, false, nullptr);
   REQUIRE(at.isArray());
   CHECK(pointOf(at.getArrayZ()->mapAtIndexZ(1)) == pt(5, 1, 7));
   // One row, counting the rows given as assigned.

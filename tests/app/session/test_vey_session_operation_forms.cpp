@@ -16,7 +16,7 @@ using Vey_tables::KindParts;
 TEST_CASE("A fan form proposes a total angle for the selected events", "[session][operationForms][fanForms]") {
   FormShow f;
   f.addTimedEvents(7);
-  U_val fields = f.script()->makeIntoFanFormFields(false, false);
+  U_val fields = f.script()->choreography().makeIntoFanFormFields(false, false);
   REQUIRE(fields.isArray());
   CHECK(keysOf(fields) == "totalAngle angleInterval anglePattern sortBy shiftBy grouping");
   CHECK(textOf(fieldOf(fields, "totalAngle")->valAtIndex(2)) == "30");
@@ -49,11 +49,11 @@ TEST_CASE("A fan form proposes a total angle for the selected events", "[session
   REQUIRE(normal.isArray());
   CHECK(normal.getArrayZ()->length() == 6);
   CHECK(textOf(normal.getArrayZ()->arrayAtIndexZ(1)->valAtIndex(1)) == "||Pointing inward");
-  U_val sideways =
-      option(fieldOf(f.script()->makeIntoFanFormFields(true, false), "anglePattern"), S::kw_selectorValues);
+  U_val sideways = option(fieldOf(f.script()->choreography().makeIntoFanFormFields(true, false), "anglePattern"),
+                          S::kw_selectorValues);
   REQUIRE(sideways.isArray());
   CHECK(textOf(sideways.getArrayZ()->arrayAtIndexZ(5)->valAtIndex(1)) == "||Spreading up to back");
-  CHECK(U_val::equalDeep(sideways, Vey_editSession::anglePatternOptions(true)));
+  CHECK(U_val::equalDeep(sideways, Vey_sessionChoreography::anglePatternOptions(true)));
 }
 
 TEST_CASE("A fan needs two groups of selected events", "[session][operationForms][fanForms]") {
@@ -65,11 +65,11 @@ TEST_CASE("A fan needs two groups of selected events", "[session][operationForms
   for (const char16_t* rows : refused) {
     FormShow f;
     f.addSelected(rows);
-    CHECK(isError(f.script()->makeIntoFanFormFields(false, false)));
-    CHECK(isError(f.script()->makeIntoFanFormFields(false, true)));
+    CHECK(isError(f.script()->choreography().makeIntoFanFormFields(false, false)));
+    CHECK(isError(f.script()->choreography().makeIntoFanFormFields(false, true)));
   }
   FormShow f;
-  CHECK(isError(f.script()->makeIntoFanFormFields(false, false)));
+  CHECK(isError(f.script()->choreography().makeIntoFanFormFields(false, false)));
 }
 
 TEST_CASE("A wave form proposes cycles and shows the samples", "[session][operationForms][fanForms]") {
@@ -86,7 +86,7 @@ TEST_CASE("A wave form proposes cycles and shows the samples", "[session][operat
     INFO(c.n << " events");
     FormShow f;
     f.addTimedEvents(c.n);
-    U_val fields = f.script()->makeIntoFanFormFields(false, true);
+    U_val fields = f.script()->choreography().makeIntoFanFormFields(false, true);
     REQUIRE(fields.isArray());
     CHECK(keysOf(fields) ==
           "numCycles totalAngle anglePattern sortBy shiftBy grouping dummyAttribute dummyAttribute dummyAttribute "
@@ -104,15 +104,15 @@ TEST_CASE("A wave form proposes cycles and shows the samples", "[session][operat
   }
   FormShow few;
   few.addTimedEvents(7);
-  CHECK(isError(few.script()->makeIntoFanFormFields(false, true)));
-  CHECK(few.script()->makeIntoFanFormFields(false, false).isArray());
+  CHECK(isError(few.script()->choreography().makeIntoFanFormFields(false, true)));
+  CHECK(few.script()->choreography().makeIntoFanFormFields(false, false).isArray());
 }
 
 TEST_CASE("The flights-into-fans form needs a selected event", "[session][operationForms][fanForms]") {
   FormShow f;
-  CHECK(isError(f.script()->makeFlightsIntoFansFormFields()));
+  CHECK(isError(f.script()->choreography().makeFlightsIntoFansFormFields()));
   f.addTimedEvents(1);
-  U_val fields = f.script()->makeFlightsIntoFansFormFields();
+  U_val fields = f.script()->choreography().makeFlightsIntoFansFormFields();
   REQUIRE(fields.isArray());
   CHECK(keysOf(fields) == "angleInterval anglePattern sideways");
   CHECK(textOf(fieldOf(fields, "angleInterval")->valAtIndex(2)) == "5");
@@ -126,9 +126,9 @@ TEST_CASE("The firing-order codes and choices", "[session][operationForms]") {
     const char* order;
     int code;
   } codes[] = {{"firstToLast", 1}, {"lastToFirst", 2}, {"centerToOutside", 3}, {"outsideToCenter", 4}, {"random", 0}};
-  for (const auto& c : codes) CHECK(Vey_editSession::firingOrderCode(sym(c.order)) == c.code);
-  CHECK(Vey_editSession::firingOrderCode(nullptr) == 0);
-  CHECK(stringified(Vey_editSession::firingOrderOptions()) ==
+  for (const auto& c : codes) CHECK(Vey_sessionChoreography::firingOrderCode(sym(c.order)) == c.code);
+  CHECK(Vey_sessionChoreography::firingOrderCode(nullptr) == 0);
+  CHECK(stringified(Vey_sessionChoreography::firingOrderOptions()) ==
         "[[firstToLast #[\"||First to last\"]] [lastToFirst #[\"||Last to first\"]] [centerToOutside #[\"||Center "
         "to outside\"]] [outsideToCenter #[\"||Outside to center\"]]]");
 }
@@ -435,7 +435,7 @@ TEST_CASE("The sequence forms propose a duration", "[session][operationForms][ti
   CHECK(option(fieldOf(fields, "timeInterval"), S::kw_sameLine).isDefined());
   CHECK(option(fieldOf(fields, "pattern"), S::kw_selectorValue) == U_val(sym("firstToLast")));
   CHECK(U_val::equalDeep(option(fieldOf(fields, "pattern"), S::kw_selectorValues),
-                         Vey_editSession::firingOrderOptions()));
+                         Vey_sessionChoreography::firingOrderOptions()));
   U_val flights = four.form("makeFlightsIntoSequences");
   REQUIRE(flights.isArray());
   CHECK(keysOf(flights) == "timeInterval pattern");

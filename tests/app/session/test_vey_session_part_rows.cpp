@@ -61,16 +61,16 @@ U_symbol* sym(const char* name) { return U::internSymbolFromChars(name); }
 
 TEST_CASE("New part numbers count from 10000 past the stored and the avoided", "[session][parts]") {
   PartsShow f;
-  CHECK(nameOf(f.parts()->newUniquePartNumber(nullptr)) == "10000");
+  CHECK(nameOf(f.parts()->parts().newUniquePartNumber(nullptr)) == "10000");
   f.addNumbered("10000 10002");
-  CHECK(nameOf(f.parts()->newUniquePartNumber(nullptr)) == "10001");
+  CHECK(nameOf(f.parts()->parts().newUniquePartNumber(nullptr)) == "10001");
   U_val avoid = U_val::newMap(sym("10001"), U_val(true));
-  CHECK(nameOf(f.parts()->newUniquePartNumber(avoid.getMapZ())) == "10003");
+  CHECK(nameOf(f.parts()->parts().newUniquePartNumber(avoid.getMapZ())) == "10003");
   // An entry that is not true avoids nothing.
   U_val notAvoided = U_val::newMap(sym("10001"), U_val(false));
-  CHECK(nameOf(f.parts()->newUniquePartNumber(notAvoided.getMapZ())) == "10001");
+  CHECK(nameOf(f.parts()->parts().newUniquePartNumber(notAvoided.getMapZ())) == "10001");
 
-  REQUIRE(f.parts()->addDefaultParts(2) == Ok);
+  REQUIRE(f.parts()->parts().addDefaultParts(2) == Ok);
   CHECK(f.column(KindParts, "partNumber") == "10000 10002 10001 10003");
   CHECK(f.column(KindParts, "numDevices") == "undefined undefined 1 1");
   CHECK(f.selected(KindParts) == "2 3");
@@ -85,7 +85,7 @@ TEST_CASE("Adding a part copies its own columns, quota only when asked", "[sessi
     INFO("skipQuota " << c.skipQuota);
     PartsShow f;
     U_val part = PartsShow::value(u"{[partNumber A] [quota 5] [used 3] [color red]}");
-    REQUIRE(f.parts()->addPartWithOptions(part.getMapZ(), c.skipQuota, false, false) == Ok);
+    REQUIRE(f.parts()->parts().addPartWithOptions(part.getMapZ(), c.skipQuota, false, false) == Ok);
     CHECK(f.at("A", "color") == "red");
     CHECK(f.at("A", "quota") == c.quota);
     CHECK(f.at("A", "used") == "undefined");
@@ -100,9 +100,9 @@ TEST_CASE("Adding a part copies its own columns, quota only when asked", "[sessi
 TEST_CASE("A part without a number takes the next free one; a stored number is updated", "[session][parts]") {
   PartsShow f;
   U_val first = PartsShow::value(u"{[color red]}");
-  REQUIRE(f.parts()->addPartWithOptions(first.getMapZ(), true, false, false) == Ok);
+  REQUIRE(f.parts()->parts().addPartWithOptions(first.getMapZ(), true, false, false) == Ok);
   U_val second = PartsShow::value(u"{[color blue]}");
-  REQUIRE(f.parts()->addPartWithOptions(second.getMapZ(), true, false, false) == Ok);
+  REQUIRE(f.parts()->parts().addPartWithOptions(second.getMapZ(), true, false, false) == Ok);
   CHECK(f.column(KindParts, "partNumber") == "10000 10001");
   // The caller's map is left as it was.
   CHECK_FALSE(first.getMapZ()->containsKey(S::partNumber.get()));
@@ -126,28 +126,28 @@ TEST_CASE("Part maps from files and the network that are not fit to store", "[se
                                u"{[color red]}"};
   for (const char16_t* text : refused) {
     U_val part = PartsShow::value(text);
-    CHECK(f.parts()->addPartRow(part.getMapZ(), true) == 1);
+    CHECK(f.parts()->parts().addPartRow(part.getMapZ(), true) == 1);
   }
   CHECK(f.count(KindParts) == 0);
   // The same number twice: the second is refused and the first stays.
   U_val a = PartsShow::value(u"{[partNumber A] [color red]}");
-  REQUIRE(f.parts()->addPartRow(a.getMapZ(), true) == Ok);
+  REQUIRE(f.parts()->parts().addPartRow(a.getMapZ(), true) == Ok);
   U_val again = PartsShow::value(u"{[partNumber A] [color blue]}");
-  CHECK(f.parts()->addPartRow(again.getMapZ(), true) == 1);
+  CHECK(f.parts()->parts().addPartRow(again.getMapZ(), true) == 1);
   CHECK(f.at("A", "color") == "red");
   // Only the template's columns are stored, however many keys come.
   U_val crowded = PartsShow::value(u"{[partNumber B] [color red]}");
   for (int i = 0; i < 10000; ++i)
     crowded.getMapZ()->setAtKey(sym(("unknownKey" + std::to_string(i)).c_str()), U_val(i));
-  REQUIRE(f.parts()->addPartRow(crowded.getMapZ(), true) == Ok);
+  REQUIRE(f.parts()->parts().addPartRow(crowded.getMapZ(), true) == Ok);
   U_map* b = f.stored("B");
   REQUIRE(b);
   CHECK_FALSE(b->containsKey(sym("unknownKey0")));
   CHECK_FALSE(b->containsKey(sym("unknownKey9999")));
   CHECK(b->length() < 20);
   // Not a parts table.
-  CHECK(f.session(KindScript)->addPartWithOptions(a.getMapZ(), true, false, false) == 1);
-  CHECK(f.session(KindScript)->updatePartRow(a.getMapZ(), true) == 1);
+  CHECK(f.session(KindScript)->parts().addPartWithOptions(a.getMapZ(), true, false, false) == 1);
+  CHECK(f.session(KindScript)->parts().updatePartRow(a.getMapZ(), true) == 1);
 }
 
 TEST_CASE("The values by which an incoming part changes a stored row", "[session][parts]") {
@@ -198,8 +198,8 @@ TEST_CASE("Updating rows from incoming parts", "[session][parts]") {
     parts.getMapZ()->setAtKey(sym("A"), PartsShow::value(u"{[partNumber A] [color red] [description \"3 in peony\"]}"));
     int32_t count = -1;
     U_val numbers = U_val::newArray();
-    REQUIRE(f.parts()->updatePartRowsFromMap(parts.getMapZ(), &count, numbers.getArrayZ(), nullptr, nullptr, false,
-                                             false) == Ok);
+    REQUIRE(f.parts()->parts().updatePartRowsFromMap(parts.getMapZ(), &count, numbers.getArrayZ(), nullptr, nullptr,
+                                                     false, false) == Ok);
     CHECK(count == 0);
     CHECK(numbers.getArrayZ()->length() == 0);
     CHECK(f.undoSteps() == steps);
@@ -210,8 +210,8 @@ TEST_CASE("Updating rows from incoming parts", "[session][parts]") {
     parts.getMapZ()->setAtKey(sym("Z"), PartsShow::value(u"{[partNumber Z]}"));
     int32_t count = -1;
     U_val numbers = U_val::newArray(), applied = U_val::newMap(), seen = U_val::newMap();
-    REQUIRE(f.parts()->updatePartRowsFromMap(parts.getMapZ(), &count, numbers.getArrayZ(), applied.getMapZ(),
-                                             seen.getMapZ(), false, false) == Ok);
+    REQUIRE(f.parts()->parts().updatePartRowsFromMap(parts.getMapZ(), &count, numbers.getArrayZ(), applied.getMapZ(),
+                                                     seen.getMapZ(), false, false) == Ok);
     CHECK(count == 1);
     CHECK(stringified(numbers) == "[A]");
     CHECK(f.at("A", "color") == "undefined");
@@ -228,7 +228,8 @@ TEST_CASE("Updating rows from incoming parts", "[session][parts]") {
     U_val parts = U_val::newMap();
     parts.getMapZ()->setAtKey(sym("B"), PartsShow::value(u"{[partNumber B] [color green]}"));
     int32_t count = -1;
-    REQUIRE(f.parts()->updatePartRowsFromMap(parts.getMapZ(), &count, nullptr, nullptr, nullptr, false, true) == Ok);
+    REQUIRE(f.parts()->parts().updatePartRowsFromMap(parts.getMapZ(), &count, nullptr, nullptr, nullptr, false, true) ==
+            Ok);
     CHECK(count == 1);
     CHECK(f.at("B", "color") == "blue");
   }
@@ -238,7 +239,7 @@ TEST_CASE("Updating rows from incoming parts", "[session][parts]") {
     parts.getMapZ()->setAtKey(sym("C"), PartsShow::value(u"{[partNumber C] [color gold] [quota 3]}"));
     parts.getMapZ()->setAtKey(sym("D"), U_val(7));
     int32_t added = -1, changed = -1;
-    REQUIRE(f.parts()->mergeParts(parts.getMapZ(), &added, &changed, false) == Ok);
+    REQUIRE(f.parts()->parts().mergeParts(parts.getMapZ(), &added, &changed, false) == Ok);
     CHECK(added == 1);
     CHECK(changed == 1);
     CHECK(f.at("B", "color") == "green");
@@ -298,10 +299,10 @@ TEST_CASE("Replacing parts from a file and the rows with values in a set", "[ses
   f.add(KindParts, u"[{[partNumber A] [color red]} {[partNumber B] [color blue]}]");
   const int steps = f.undoSteps();
   U_val set = U_val::newMap({sym("A"), U_val(true), sym("B"), U_val(false)});
-  CHECK(f.parts()->countRowsWithValuesIn(S::partNumber.get(), set.getMapZ()) == 1);
+  CHECK(f.parts()->parts().countRowsWithValuesIn(S::partNumber.get(), set.getMapZ()) == 1);
 
   U_val table = textTable(u"partNumber\tcolor\nA\tgold\n");
-  REQUIRE(f.parts()->replacePartsFromTextTable(table.getArrayZ()) == Ok);
+  REQUIRE(f.parts()->parts().replacePartsFromTextTable(table.getArrayZ()) == Ok);
   CHECK(f.count(KindParts) == 2);
   CHECK(f.at("A", "color") == "gold");
   CHECK(f.at("B", "color") == "blue");
@@ -310,11 +311,11 @@ TEST_CASE("Replacing parts from a file and the rows with values in a set", "[ses
   CHECK(f.at("A", "color") == "red");
 
   U_val header = textTable(u"partNumber\tcolor\n");
-  CHECK(f.parts()->replacePartsFromTextTable(header.getArrayZ()) == 1);
+  CHECK(f.parts()->parts().replacePartsFromTextTable(header.getArrayZ()) == 1);
   U_val noNumbers = textTable(u"color\nred\n");
-  CHECK(f.parts()->replacePartsFromTextTable(noNumbers.getArrayZ()) == 1);
+  CHECK(f.parts()->parts().replacePartsFromTextTable(noNumbers.getArrayZ()) == 1);
 
-  REQUIRE(f.parts()->deleteRowsWithValuesIn(S::partNumber.get(), set.getMapZ()) == Ok);
+  REQUIRE(f.parts()->parts().deleteRowsWithValuesIn(S::partNumber.get(), set.getMapZ()) == Ok);
   CHECK(f.column(KindParts, "partNumber") == "B");
 }
 
@@ -325,8 +326,8 @@ TEST_CASE("The selected events without a part", "[session][parts]") {
         u"{[partNumber B]} {[actionTime 400]}]");
   f.select(KindScript, {0, 1, 2, 3});
   U_val times = U_val::newArray(), rows = U_val::newArray();
-  REQUIRE(f.session(KindScript)->selectedEventsWithoutPart(times.getArrayZ(), rows.getArrayZ()) == Ok);
+  REQUIRE(f.session(KindScript)->parts().selectedEventsWithoutPart(times.getArrayZ(), rows.getArrayZ()) == Ok);
   CHECK(stringified(times) == "[100 300]");
   CHECK(rows.getArrayZ()->length() == 2);
-  CHECK(f.parts()->selectedEventsWithoutPart(times.getArrayZ(), rows.getArrayZ()) == 1);
+  CHECK(f.parts()->parts().selectedEventsWithoutPart(times.getArrayZ(), rows.getArrayZ()) == 1);
 }

@@ -24,12 +24,13 @@ namespace {
 
 std::u16string built(const char16_t* values) {
   U_val read = U::read(values);
-  U_val text(false, Vey_editSession::newMinimallyAugmentedRackDescriptionFromFormValuesZ(read.getArrayZ()));
+  U_val text(false, Vey_rackFormDescriptions::newMinimallyAugmentedRackDescriptionFromFormValuesZ(read.getArrayZ()));
   return text.stringOrArrayStringBuffer();
 }
 
 std::string normalised(const std::u16string& description, const U_val& numTubes) {
-  U_val text(false, Vey_editSession::newMinimallyAugmentedRackDescriptionInternal(description.c_str(), numTubes, 5));
+  U_val text(false,
+             Vey_rackFormDescriptions::newMinimallyAugmentedRackDescriptionInternal(description.c_str(), numTubes, 5));
   return u8(text.stringOrArrayStringBuffer());
 }
 
@@ -43,11 +44,11 @@ std::string typed(const U_val& size) {
 
 TEST_CASE("The rack description self-tests are registered and pass", "[session][rackDescription][self_test]") {
   const SelfTestEntry table[] = {
-      {u"Vey_editSession::testSetMaxConstraint()", &Vey_editSession::testSetMaxConstraint},
+      {u"Vey_editSession::testSetMaxConstraint()", &Vey_rackFormDescriptions::testSetMaxConstraint},
       {u"Vey_editSession::testNewMinimallyAugmentedRackDescriptionInternal()",
-       &Vey_editSession::testNewMinimallyAugmentedRackDescriptionInternal},
+       &Vey_rackFormDescriptions::testNewMinimallyAugmentedRackDescriptionInternal},
       {u"Vey_editSession::testnewMinimallyAugmentedRackDescriptionFromFormValuesZ()",
-       &Vey_editSession::testnewMinimallyAugmentedRackDescriptionFromFormValuesZ},
+       &Vey_rackFormDescriptions::testnewMinimallyAugmentedRackDescriptionFromFormValuesZ},
   };
   checkSelfTests(table);
 }
@@ -58,13 +59,13 @@ TEST_CASE("The row keys name rows 1 to 10 and nothing beyond", "[session][rackDe
     const char* first;
     const char* last;
   } lookups[] = {
-      {&Vey_editSession::rackRowLabel, "||Row 1", "||Row 10"},
-      {&Vey_editSession::rackRowKey, "row1", "row10"},
-      {&Vey_editSession::numTubesKey, "numTubes1", "numTubes10"},
-      {&Vey_editSession::tubeSizeKey, "tubeSize1", "tubeSize10"},
-      {&Vey_editSession::fitsAnySizeKey, "fitsAnySize1", "fitsAnySize10"},
-      {&Vey_editSession::rowTiltKey, "rowTilt1", "rowTilt10"},
-      {&Vey_editSession::tubeFanAnglesKey, "tubeFanAngles1", "tubeFanAngles10"},
+      {&Vey_rackFormDescriptions::rackRowLabel, "||Row 1", "||Row 10"},
+      {&Vey_rackFormDescriptions::rackRowKey, "row1", "row10"},
+      {&Vey_rackFormDescriptions::numTubesKey, "numTubes1", "numTubes10"},
+      {&Vey_rackFormDescriptions::tubeSizeKey, "tubeSize1", "tubeSize10"},
+      {&Vey_rackFormDescriptions::fitsAnySizeKey, "fitsAnySize1", "fitsAnySize10"},
+      {&Vey_rackFormDescriptions::rowTiltKey, "rowTilt1", "rowTilt10"},
+      {&Vey_rackFormDescriptions::tubeFanAnglesKey, "tubeFanAngles1", "tubeFanAngles10"},
   };
   for (const Lookup& l : lookups) {
     INFO(l.first);
@@ -76,7 +77,7 @@ TEST_CASE("The row keys name rows 1 to 10 and nothing beyond", "[session][rackDe
     CHECK(l.key(10) == nullptr);
     CHECK(l.key(UINT32_MAX) == nullptr);
   }
-  CHECK(Vey_editSession::numTubesKey(2) == S::numTubes3.get());
+  CHECK(Vey_rackFormDescriptions::numTubesKey(2) == S::numTubes3.get());
 }
 
 TEST_CASE("A description splits into its size, its tube count and the rest", "[session][rackDescription]") {
@@ -100,7 +101,7 @@ TEST_CASE("A description splits into its size, its tube count and the rest", "[s
     INFO(u8(c.description));
     U_symbol* rest = nullptr;
     U_val count, size;
-    REQUIRE(Vey_editSession::numTubesAndSizeFromRackDescription(c.description, &rest, &count, &size) == Ok);
+    REQUIRE(Vey_rackFormDescriptions::numTubesAndSizeFromRackDescription(c.description, &rest, &count, &size) == Ok);
     REQUIRE(rest);
     CHECK(nameOf(rest) == c.rest);
     CHECK((count.isInt() ? stringified(count) : std::string("none")) == c.count);
@@ -111,9 +112,11 @@ TEST_CASE("A description splits into its size, its tube count and the rest", "[s
 
 TEST_CASE("A part row's own tube count fills a count its description lacks", "[session][rackDescription]") {
   U_val part = U::read(u"{[numTubes 12] [partType rack]}");
-  U_val text(false, Vey_editSession::newMinimallyAugmentedRackDescription(u"75mm single_shot", part.getMapZ()));
+  U_val text(false,
+             Vey_rackFormDescriptions::newMinimallyAugmentedRackDescription(u"75mm single_shot", part.getMapZ()));
   CHECK(u8(text.stringOrArrayStringBuffer()) == "75mm 12 tubes single_shot");
-  U_val withoutPart(false, Vey_editSession::newMinimallyAugmentedRackDescription(u"75mm single_shot", nullptr));
+  U_val withoutPart(false,
+                    Vey_rackFormDescriptions::newMinimallyAugmentedRackDescription(u"75mm single_shot", nullptr));
   CHECK(u8(withoutPart.stringOrArrayStringBuffer()) == "75mm 5 tubes single_shot");
 }
 
@@ -195,7 +198,8 @@ TEST_CASE("Built descriptions read back into their rows, sizes, angles and words
     INFO(u8(text));
     U_symbol* restSymbol = nullptr;
     U_val count, size;
-    REQUIRE(Vey_editSession::numTubesAndSizeFromRackDescription(text.c_str(), &restSymbol, &count, &size) == Ok);
+    REQUIRE(Vey_rackFormDescriptions::numTubesAndSizeFromRackDescription(text.c_str(), &restSymbol, &count, &size) ==
+            Ok);
     const char16_t* rest = restSymbol->name_;
     CHECK(typed(size) == c.size);
     uint32_t total = 0;
@@ -262,12 +266,13 @@ TEST_CASE("Descriptions from outside that are huge or malformed still normalise"
     INFO(u8(c.description->substr(0, 60)));
     U_symbol* rest = nullptr;
     U_val count, size;
-    REQUIRE(Vey_editSession::numTubesAndSizeFromRackDescription(c.description->c_str(), &rest, &count, &size) == Ok);
+    REQUIRE(Vey_rackFormDescriptions::numTubesAndSizeFromRackDescription(c.description->c_str(), &rest, &count,
+                                                                         &size) == Ok);
     const std::string text = normalised(*c.description, U_val(17));
     CHECK(text.rfind(c.starts, 0) == 0);
   }
   // A 400-digit count is held, never read as a usable number of tubes.
   U_val count;
-  Vey_editSession::numTubesAndSizeFromRackDescription(digits.c_str(), nullptr, &count, nullptr);
+  Vey_rackFormDescriptions::numTubesAndSizeFromRackDescription(digits.c_str(), nullptr, &count, nullptr);
   CHECK((count.isUndefined() || (count.isInt() && count.getIntZ() >= 0)));
 }

@@ -51,7 +51,7 @@ struct RackFormShow : RealShow {
     sources.partsTable = parts()->table();
     sources.collectionOptions = U::read(u"[[3 \"||My effects\"] [2 \"||Per-show effects\"]]");
     U_val out;
-    REQUIRE(parts()->rackCreationFormFields(&out, edit, sources) == Ok);
+    REQUIRE(parts()->racks().rackCreationFormFields(&out, edit, sources) == Ok);
     return out;
   }
   U_val formOf(const std::u16string& description) {
@@ -77,13 +77,13 @@ void checkRow(const U_val& fields, uint32_t i, const ShownRow& expected) {
     REQUIRE(f);
     return f->valAtIndex(2);
   };
-  U_val tubes = option(fieldOf(fields, Vey_editSession::numTubesKey(i)), S::kw_selectorValue);
-  CHECK(value(Vey_editSession::rackRowKey(i)) == U_val(expected.checked));
+  U_val tubes = option(fieldOf(fields, Vey_rackFormDescriptions::numTubesKey(i)), S::kw_selectorValue);
+  CHECK(value(Vey_rackFormDescriptions::rackRowKey(i)) == U_val(expected.checked));
   CHECK(tubes == U_val(expected.tubes));
-  CHECK(value(Vey_editSession::fitsAnySizeKey(i)) == U_val(expected.fitsAnySize));
-  CHECK(textOf(value(Vey_editSession::tubeSizeKey(i))) == expected.size);
-  CHECK(textOf(value(Vey_editSession::rowTiltKey(i))) == expected.tilt);
-  CHECK(textOf(value(Vey_editSession::tubeFanAnglesKey(i))) == expected.angles);
+  CHECK(value(Vey_rackFormDescriptions::fitsAnySizeKey(i)) == U_val(expected.fitsAnySize));
+  CHECK(textOf(value(Vey_rackFormDescriptions::tubeSizeKey(i))) == expected.size);
+  CHECK(textOf(value(Vey_rackFormDescriptions::rowTiltKey(i))) == expected.tilt);
+  CHECK(textOf(value(Vey_rackFormDescriptions::tubeFanAnglesKey(i))) == expected.angles);
 }
 
 int selected(const U_val& fields, U_symbol* key) {
@@ -307,7 +307,8 @@ TEST_CASE("Building the form's values again gives the description back", "[sessi
       values.getArrayZ()->push(
           U_val::newArray({field->valAtIndex(0), chosen.isDefined() ? chosen : field->valAtIndex(2)}));
     }
-    U_val again(false, Vey_editSession::newMinimallyAugmentedRackDescriptionFromFormValuesZ(values.getArrayZ()));
+    U_val again(false,
+                Vey_rackFormDescriptions::newMinimallyAugmentedRackDescriptionFromFormValuesZ(values.getArrayZ()));
     CHECK(u8(again.stringOrArrayStringBuffer()) == u8(description));
   }
 }
@@ -343,7 +344,7 @@ TEST_CASE("Editing needs exactly one selected rack", "[session][rackForm]") {
 
   Vey_editSession::EffectFormSources noTable;
   U_val out;
-  REQUIRE(f.parts()->rackCreationFormFields(&out, true, noTable) == Ok);
+  REQUIRE(f.parts()->racks().rackCreationFormFields(&out, true, noTable) == Ok);
   CHECK(out == U_val(S::error.get()));
 }
 
@@ -369,7 +370,7 @@ struct RackDialog {
   }
   void click(U_symbol* cls) {
     U_val event = U_val::newMap(S::deepestHandlerNode.get(), U_val(node(cls)));
-    REQUIRE(f.parts()->handleRackDialogEvent(&dom, event.getMapZ()) == Ok);
+    REQUIRE(f.parts()->racks().handleRackDialogEvent(&dom, event.getMapZ()) == Ok);
   }
   U_val attribute(U_symbol* cls, const U_symbolConstant& name) {
     U_val v;
@@ -384,7 +385,7 @@ struct RackDialog {
   }
   std::string checkedRows() {
     std::string rows;
-    for (uint32_t i = 0; i < 10; ++i) rows += checked(Vey_editSession::rackRowKey(i)) ? "x" : ".";
+    for (uint32_t i = 0; i < 10; ++i) rows += checked(Vey_rackFormDescriptions::rackRowKey(i)) ? "x" : ".";
     return rows;
   }
   std::string shownRows() {
@@ -422,10 +423,10 @@ TEST_CASE("Fewer rows reset the rows given up", "[session][rackForm][rackDialog]
   CHECK(d.text(S::tubeFanAngles2.get(), S::value) == "1, 2, 3, 4");
   for (uint32_t i = 2; i < 10; ++i) {
     INFO("row " << i + 1);
-    CHECK(d.attribute(Vey_editSession::numTubesKey(i), S::value) == U_val(1));
-    CHECK_FALSE(d.checked(Vey_editSession::fitsAnySizeKey(i)));
-    for (U_symbol* key :
-         {Vey_editSession::tubeSizeKey(i), Vey_editSession::rowTiltKey(i), Vey_editSession::tubeFanAnglesKey(i)}) {
+    CHECK(d.attribute(Vey_rackFormDescriptions::numTubesKey(i), S::value) == U_val(1));
+    CHECK_FALSE(d.checked(Vey_rackFormDescriptions::fitsAnySizeKey(i)));
+    for (U_symbol* key : {Vey_rackFormDescriptions::tubeSizeKey(i), Vey_rackFormDescriptions::rowTiltKey(i),
+                          Vey_rackFormDescriptions::tubeFanAnglesKey(i)}) {
       CHECK(d.text(key, S::value) == "");
       CHECK(d.text(key, S::backupValue) == "");
     }
@@ -474,8 +475,8 @@ TEST_CASE("Checking Fits any size clears the row's size", "[session][rackForm][r
 TEST_CASE("Events on other nodes or without a target only count", "[session][rackForm][rackDialog]") {
   RackDialog d(u"(3) (4)");
   U_val noTarget = U_val::newMap();
-  REQUIRE(d.f.parts()->handleRackDialogEvent(&d.dom, noTarget.getMapZ()) == Ok);
-  REQUIRE(d.f.parts()->handleRackDialogEvent(&d.dom, nullptr) == Ok);
+  REQUIRE(d.f.parts()->racks().handleRackDialogEvent(&d.dom, noTarget.getMapZ()) == Ok);
+  REQUIRE(d.f.parts()->racks().handleRackDialogEvent(&d.dom, nullptr) == Ok);
   d.click(S::canBeRotated.get());
   d.click(S::rackStructure.get());
   CHECK(d.checkedRows() == "xx........");
@@ -483,8 +484,8 @@ TEST_CASE("Events on other nodes or without a target only count", "[session][rac
   CHECK(d.f.parts()->dialogInteractionCount() == 4);
   // A document without the dialog's nodes changes nothing and fails nothing.
   K_domApi empty(d.f.app.platform());
-  REQUIRE(d.f.parts()->setRackDialogNumRows(&empty, 3) == Ok);
-  REQUIRE(d.f.parts()->setRackDialogNumRows(nullptr, 3) == Ok);
+  REQUIRE(d.f.parts()->racks().setRackDialogNumRows(&empty, 3) == Ok);
+  REQUIRE(d.f.parts()->racks().setRackDialogNumRows(nullptr, 3) == Ok);
 }
 
 TEST_CASE("The rack dialog's events arrive through the dialog handler of the session",
@@ -544,7 +545,7 @@ TEST_CASE("A node's row field is its first row class", "[session][rackForm][rack
     REQUIRE(node);
     uint32_t row = 0;
     int kind = 0;
-    CHECK(Vey_editSession::rackDialogFieldOfNode(node, &row, &kind) == c.status);
+    CHECK(Vey_sessionRacks::rackDialogFieldOfNode(node, &row, &kind) == c.status);
     if (c.status == Ok) {
       CHECK(row == c.row);
       CHECK(kind == c.kind);
@@ -553,5 +554,5 @@ TEST_CASE("A node's row field is its first row class", "[session][rackForm][rack
   }
   uint32_t row = 0;
   int kind = 0;
-  CHECK(Vey_editSession::rackDialogFieldOfNode(nullptr, &row, &kind) == 1);
+  CHECK(Vey_sessionRacks::rackDialogFieldOfNode(nullptr, &row, &kind) == 1);
 }

@@ -32,7 +32,7 @@ struct ReplaceShow : RealShow {
   int replace(const char16_t* part, bool keepPositions) {
     U_val p = U::read(part);
     REQUIRE(p.isMap());
-    return session(KindScript)->replacePart(p.getMapZ(), keepPositions);
+    return session(KindScript)->parts().replacePart(p.getMapZ(), keepPositions);
   }
 };
 
@@ -92,7 +92,7 @@ TEST_CASE("Replacing a part refuses what does not apply", "[session][replacePart
   CHECK(f.replace(u"{[partType comet]}", false) == 1);
   CHECK(f.replace(u"{[partNumber \"C1\"]}", false) == 1);
   U_val part = U::read(u"{[partNumber C1]}");
-  CHECK(f.session(KindPositions)->replacePart(part.getMapZ(), false) == 1);
+  CHECK(f.session(KindPositions)->parts().replacePart(part.getMapZ(), false) == 1);
   f.select(KindScript, {});
   CHECK(f.replace(u"{[partNumber C1]}", false) == 1);
   CHECK(f.undoSteps() == steps);
@@ -102,14 +102,14 @@ TEST_CASE("Replacing a part refuses what does not apply", "[session][replacePart
 TEST_CASE("The fields of a new song", "[session][songs]") {
   RealShow f;
   Vey_editSession* songs = f.session(KindSongs);
-  U_val first = songs->songRowFields(nullptr, sym("Overture"), 180000);
+  U_val first = songs->parts().songRowFields(nullptr, sym("Overture"), 180000);
   REQUIRE(first.isMap());
   CHECK(stringified(first) ==
         "{[songRef 1] [songName Overture] [duration 180000] [cropStart 0] [cropEnd 180000] [startTime 0] "
         "[volume 10] [fadeInDuration 0] [fadeOutDuration 0] [outputChannel 0]}");
   f.add(KindSongs, u"[{[songRef 1] [songName A]} {[songRef 3] [songName B]}]");
   U_val batch = U::read(u"[{[songRef 2]}]");
-  U_val next = songs->songRowFields(batch.getArrayZ(), sym("C"), 1000);
+  U_val next = songs->parts().songRowFields(batch.getArrayZ(), sym("C"), 1000);
   CHECK(next.getMapZ()->valAtKey(S::songRef.get()).getIntZ() == 4);
 }
 
@@ -132,7 +132,7 @@ TEST_CASE("Fresh setting names in an empty table", "[session][settings]") {
   RealShow f;
   Vey_editSession* settings = f.session(KindPerShowSettings);
   for (int i = 0; i < 2; ++i) {
-    U_val table = settings->newPerShowSettingRowTable();
+    U_val table = settings->parts().newPerShowSettingRowTable();
     REQUIRE(table.isArray());
     U_array* header = table.getArrayZ()->arrayAtIndexZ(0);
     REQUIRE(header);
@@ -141,7 +141,7 @@ TEST_CASE("Fresh setting names in an empty table", "[session][settings]") {
   }
   CHECK(f.column(KindPerShowSettings, "settingName") == "Name (1) Name (2)");
   // Not every settings table has a key index to ask.
-  CHECK(nameOf(f.session(KindSongs)->uniqueSettingName()) == "Name (1)");
+  CHECK(nameOf(f.session(KindSongs)->parts().uniqueSettingName()) == "Name (1)");
 }
 
 namespace {
@@ -177,7 +177,7 @@ TEST_CASE("A long translated name is cut at a whole character", "[session][setti
     app.evaluator_ = &evaluator;
     auto show = std::make_unique<Vey_show>(&app, 0, 0, nullptr);
     auto* settings = static_cast<Vey_editSession*>(show->session(KindPerShowSettings));
-    U_symbol* name = settings->uniqueSettingName();
+    U_symbol* name = settings->parts().uniqueSettingName();
     REQUIRE(name);
     std::u16string got = name->name_;
     CHECK(got == c.expected);
@@ -192,7 +192,7 @@ TEST_CASE("The dialog handler array", "[session][dialogs]") {
   RealShow f;
   Vey_editSession* parts = f.session(KindParts);
   U_val rest = U::read(u"[1 :two]");
-  U_val action = parts->optionalArgsEventAction(sym("vdlEffectDialog"), rest.getArrayZ());
+  U_val action = parts->parts().optionalArgsEventAction(sym("vdlEffectDialog"), rest.getArrayZ());
   REQUIRE(action.isArray());
   U_array* a = action.getArrayZ();
   REQUIRE(a->length() == 6);
@@ -201,5 +201,5 @@ TEST_CASE("The dialog handler array", "[session][dialogs]") {
   CHECK(a->symbolAtIndexZ(2) == S::event_.get());
   CHECK(nameOf(a->symbolAtIndexZ(3)) == "vdlEffectDialog");
   CHECK(stringified(a->valAtIndex(4)) == "1");
-  CHECK(parts->optionalArgsEventAction(sym("k"), nullptr).getArrayZ()->length() == 4);
+  CHECK(parts->parts().optionalArgsEventAction(sym("k"), nullptr).getArrayZ()->length() == 4);
 }

@@ -67,7 +67,7 @@ TEST_CASE("Groups fire one after another", "[session][sequence]") {
     f.selectAll();
     const std::string before = f.times();
     const int steps = f.steps();
-    CHECK(f.script()->makeIntoSequence(args(c.options).getArrayZ()) == Ok);
+    CHECK(f.script()->timing().makeIntoSequence(args(c.options).getArrayZ()) == Ok);
     CHECK(f.times() == c.times);
     if (c.chains) CHECK(f.chains() == c.chains);
     CHECK(f.steps() == steps + 1);
@@ -81,10 +81,10 @@ TEST_CASE("A sequence's chain takes the first free number", "[session][sequence]
       u"[{[actionTime 0] [position P1]} {[actionTime 0] [position P2]} {[chainRef 1]} {[chainRef 2]}"
       u" {[chainRef 4]}]");
   f.selectOnly({0, 1});
-  U_val used(false, f.script()->newUsedChainRefMap());
+  U_val used(false, f.script()->timing().newUsedChainRefMap());
   CHECK(used.getMapZ()->length() == 3);
   CHECK(f.script()->newUsedChainNumbersMap().getMapZ()->length() == 3);
-  REQUIRE(f.script()->makeIntoSequence(args(u"[:intoChain :timeInterval 1]").getArrayZ()) == Ok);
+  REQUIRE(f.script()->timing().makeIntoSequence(args(u"[:intoChain :timeInterval 1]").getArrayZ()) == Ok);
   CHECK(f.chains() == "3 3 1 2 4");
   CHECK(f.times() == "0 1000 undefined undefined undefined");
 }
@@ -92,14 +92,14 @@ TEST_CASE("A sequence's chain takes the first free number", "[session][sequence]
 TEST_CASE("A sequence refuses what it cannot do", "[session][sequence]") {
   TimingShow f(u"[{[actionTime 2147480000] [position P1]} {[actionTime 2147480000] [position P2]}]");
   const int steps = f.steps();
-  CHECK(f.script()->makeIntoSequence(args(u"[]").getArrayZ()) == 1);  // nothing selected
+  CHECK(f.script()->timing().makeIntoSequence(args(u"[]").getArrayZ()) == 1);  // nothing selected
   f.selectAll();
-  CHECK(f.script()->makeIntoSequence(nullptr) == 1);
-  CHECK(f.script()->makeIntoSequence(args(u"[:byFlights]").getArrayZ()) == 1);        // no flight
-  CHECK(f.script()->makeIntoSequence(args(u"[:timeInterval 10]").getArrayZ()) == 1);  // past the 32-bit range
+  CHECK(f.script()->timing().makeIntoSequence(nullptr) == 1);
+  CHECK(f.script()->timing().makeIntoSequence(args(u"[:byFlights]").getArrayZ()) == 1);        // no flight
+  CHECK(f.script()->timing().makeIntoSequence(args(u"[:timeInterval 10]").getArrayZ()) == 1);  // past the 32-bit range
   CHECK(f.times() == "2147480000 2147480000");
   CHECK(f.steps() == steps);
-  CHECK(f.session(Vey_tables::KindPositions)->makeIntoSequence(args(u"[]").getArrayZ()) == 1);
+  CHECK(f.session(Vey_tables::KindPositions)->timing().makeIntoSequence(args(u"[]").getArrayZ()) == 1);
 }
 
 TEST_CASE("Snapping a sequence stays one undo step", "[session][sequence]") {
@@ -110,7 +110,7 @@ TEST_CASE("Snapping a sequence stays one undo step", "[session][sequence]") {
     f.setting(u"timelineSnapToFps", rate);
     f.selectAll();
     const int steps = f.steps();
-    REQUIRE(f.script()->makeIntoSequence(args(u"[:timeInterval 0.333 :alignToSnapToFps]").getArrayZ()) == Ok);
+    REQUIRE(f.script()->timing().makeIntoSequence(args(u"[:timeInterval 0.333 :alignToSnapToFps]").getArrayZ()) == Ok);
     CHECK(f.times() == (rate == std::u16string(u"10") ? "1000 1300 1700" : "1000 1333 1666"));
     CHECK(f.steps() == steps + 1);
     REQUIRE(f.undo() == Ok);
@@ -131,30 +131,30 @@ TEST_CASE("Groups in pattern order, times and single events", "[session][sequenc
   for (const Case& c : cases) {
     INFO("code " << c.code);
     U_val g = groups(u"[[0] [1] [2] [3] [4]]");
-    CHECK(Vey_editSession::orderGroupsByPattern(g.getArrayZ(), c.code) == Ok);
+    CHECK(Vey_sessionTiming::orderGroupsByPattern(g.getArrayZ(), c.code) == Ok);
     CHECK(stringified(g) == c.expected);
   }
   U_val even = groups(u"[[0] [1] [2] [3]]");
-  CHECK(Vey_editSession::orderGroupsByPattern(even.getArrayZ(), 3) == Ok);
+  CHECK(Vey_sessionTiming::orderGroupsByPattern(even.getArrayZ(), 3) == Ok);
   CHECK(stringified(even) == "[[1 2] [0 3]]");
   for (int bad : {-1, 5}) {
     U_val g = groups(u"[[0] [1]]");
-    CHECK(Vey_editSession::orderGroupsByPattern(g.getArrayZ(), bad) == 1);
+    CHECK(Vey_sessionTiming::orderGroupsByPattern(g.getArrayZ(), bad) == 1);
     CHECK(stringified(g) == "[[0] [1]]");
   }
   U_val split = groups(u"[[0 1] [] [2]]");
-  Vey_editSession::splitGroupsIntoSingleEvents(split.getArrayZ());
+  Vey_sessionTiming::splitGroupsIntoSingleEvents(split.getArrayZ());
   CHECK(stringified(split) == "[[0] [1] [2]]");
 
   U_val rows = U::read(
       u"[{[actionTime 700.9] [sid 1]} {[actionTime 900] [sid 2] [chainRef 1]}"
       u" {[actionTime 100] [sid 3] [chainRef 1]} {[actionTime \"5\"] [sid 4]} {[sid 5]}]");
   int32_t earliest = -1, latest = -1;
-  REQUIRE(Vey_editSession::earliestAndLatestActionTimes(&earliest, &latest, rows.getArrayZ(), false) == Ok);
+  REQUIRE(Vey_sessionTiming::earliestAndLatestActionTimes(&earliest, &latest, rows.getArrayZ(), false) == Ok);
   CHECK((earliest == 100 && latest == 900));
-  REQUIRE(Vey_editSession::earliestAndLatestActionTimes(&earliest, &latest, rows.getArrayZ(), true) == Ok);
+  REQUIRE(Vey_sessionTiming::earliestAndLatestActionTimes(&earliest, &latest, rows.getArrayZ(), true) == Ok);
   CHECK((earliest == 100 && latest == 700));
   U_val none = U::read(u"[{[actionTime x]}]");
-  CHECK(Vey_editSession::earliestAndLatestActionTimes(&earliest, &latest, none.getArrayZ(), false) == 1);
+  CHECK(Vey_sessionTiming::earliestAndLatestActionTimes(&earliest, &latest, none.getArrayZ(), false) == 1);
   CHECK((earliest == 100 && latest == 700));
 }

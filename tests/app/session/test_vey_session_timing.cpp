@@ -20,12 +20,12 @@ using Op = std::function<int(Vey_editSession*)>;
 U_val args(const char16_t* text) { return U::read(text); }
 int ok(const U_val& answer) { return answer == U_val(S::ok.get()) ? 0 : 1; }
 Op spread(int code, const char16_t* arguments) {
-  return [=](Vey_editSession* s) { return ok(s->spreadOutSelectedEvents(code, args(arguments).getArrayZ())); };
+  return [=](Vey_editSession* s) { return ok(s->timing().spreadOutSelectedEvents(code, args(arguments).getArrayZ())); };
 }
 Op retime(int code, double seconds = -1, double characteristic = 10, bool grouping = false) {
   return [=](Vey_editSession* s) {
-    return s->retimeSelectedEvents(code, seconds < 0 ? U_val() : U_val(seconds), characteristic, nullptr, grouping, 0,
-                                   false);
+    return s->timing().retimeSelectedEvents(code, seconds < 0 ? U_val() : U_val(seconds), characteristic, nullptr,
+                                            grouping, 0, false);
   };
 }
 
@@ -80,23 +80,23 @@ TEST_CASE("Retiming the selected events as units", "[session][timing]") {
       {"reversed",
        u"[{[actionTime 0]} {[actionTime 100]} {[actionTime 1000]}]",
        {},
-       [](Vey_editSession* s) { return s->reverseOrder(args(u"[]").getArrayZ()); },
+       [](Vey_editSession* s) { return s->timing().reverseOrder(args(u"[]").getArrayZ()); },
        "1000 100 0"},
       {"a chain keeps its inner timing", kChainAndTwo, {}, spread(3, u"[]"), "0 2500 2600 2750 5000"},
       {"subgroups align as blocks",
        kSubgroups,
        {},
-       [](Vey_editSession* s) { return s->alignAtEarliest(args(u"[]").getArrayZ()); },
+       [](Vey_editSession* s) { return s->timing().alignAtEarliest(args(u"[]").getArrayZ()); },
        "1000 1200 1000 1500"},
       {"subgroups align at the latest",
        kSubgroups,
        {},
-       [](Vey_editSession* s) { return s->alignAtEarliest(args(u"[:latest]").getArrayZ()); },
+       [](Vey_editSession* s) { return s->timing().alignAtEarliest(args(u"[:latest]").getArrayZ()); },
        "3000 3200 3000 3500"},
       {"single events align at the earliest",
        u"[{[actionTime 400]} {[actionTime 100]} {[actionTime 900]}]",
        {},
-       [](Vey_editSession* s) { return s->alignAtEarliest(args(u"[]").getArrayZ()); },
+       [](Vey_editSession* s) { return s->timing().alignAtEarliest(args(u"[]").getArrayZ()); },
        "100 100 100"},
       {"nearly equal times merge",
        u"[{[actionTime 1000]} {[actionTime 1030]} {[actionTime 1060]} {[actionTime 2000]}]",
@@ -151,36 +151,37 @@ TEST_CASE("The curves and the random order through the session", "[session][timi
       u" {[actionTime 3] [position B]} {[actionTime 4] [position A]} {[actionTime 5000] [position B]}]";
   TimingShow f(rows);
   f.selectAll();
-  REQUIRE(f.script()->randomizeOrder(args(u"[]").getArrayZ()) == Ok);
+  REQUIRE(f.script()->timing().randomizeOrder(args(u"[]").getArrayZ()) == Ok);
   const std::string first = f.times();
   CHECK(first != "0 1 2 3 4 5000");
   REQUIRE(f.undo() == Ok);
   f.selectAll();
-  REQUIRE(f.script()->randomizeOrder(args(u"[]").getArrayZ()) == Ok);
+  REQUIRE(f.script()->timing().randomizeOrder(args(u"[]").getArrayZ()) == Ok);
   CHECK(f.times() == first);
   REQUIRE(f.undo() == Ok);
   f.selectAll();
 
   // A characteristic that is not a finite number keeps the default, 10.
-  REQUIRE(ok(f.script()->spreadOutSelectedEvents(13, args(u"[:characteristic 10]").getArrayZ())) == Ok);
+  REQUIRE(ok(f.script()->timing().spreadOutSelectedEvents(13, args(u"[:characteristic 10]").getArrayZ())) == Ok);
   const std::string accelerating = f.times();
   REQUIRE(f.undo() == Ok);
   f.selectAll();
-  REQUIRE(f.script()->retimeSelectedEvents(13, U_val(), -std::numeric_limits<double>::infinity(), nullptr, false, 0,
-                                           false) == Ok);
+  REQUIRE(f.script()->timing().retimeSelectedEvents(13, U_val(), -std::numeric_limits<double>::infinity(), nullptr,
+                                                    false, 0, false) == Ok);
   CHECK(f.times() == accelerating);
   REQUIRE(f.undo() == Ok);
   f.selectAll();
-  REQUIRE(ok(f.script()->spreadOutSelectedEvents(13, args(u"[:characteristic \"nan\"]").getArrayZ())) == Ok);
+  REQUIRE(ok(f.script()->timing().spreadOutSelectedEvents(13, args(u"[:characteristic \"nan\"]").getArrayZ())) == Ok);
   CHECK(f.times() == accelerating);
 }
 
 TEST_CASE("Units that start together make no change", "[session][timing]") {
-  const Op ops[] = {[](Vey_editSession* s) { return s->reverseOrder(args(u"[]").getArrayZ()); },
-                    [](Vey_editSession* s) { return s->randomizeOrder(args(u"[:grouping false]").getArrayZ()); },
-                    [](Vey_editSession* s) { return s->alignAtEarliest(args(u"[:eventTimes]").getArrayZ()); },
-                    [](Vey_editSession* s) { return s->alignAtEarliest(args(u"[:latest]").getArrayZ()); },
-                    spread(12, u"[1]")};
+  const Op ops[] = {
+      [](Vey_editSession* s) { return s->timing().reverseOrder(args(u"[]").getArrayZ()); },
+      [](Vey_editSession* s) { return s->timing().randomizeOrder(args(u"[:grouping false]").getArrayZ()); },
+      [](Vey_editSession* s) { return s->timing().alignAtEarliest(args(u"[:eventTimes]").getArrayZ()); },
+      [](Vey_editSession* s) { return s->timing().alignAtEarliest(args(u"[:latest]").getArrayZ()); },
+      spread(12, u"[1]")};
   for (const Op& op : ops) {
     TimingShow f(u"[{[actionTime 1000] [position A]} {[actionTime 1000] [position B]}]");
     f.selectAll();
@@ -194,37 +195,38 @@ TEST_CASE("Units that start together make no change", "[session][timing]") {
 TEST_CASE("Retiming refuses what it cannot do", "[session][timing]") {
   TimingShow f(u"[{[actionTime 2147000000]} {[actionTime 2147000100]}]");
   const int steps = f.steps();
-  CHECK(f.script()->reverseOrder(args(u"[]").getArrayZ()) == 1);  // nothing selected
-  CHECK(f.script()->formattedSelectionMetric(args(u"[:timeOperationDuration]").getArrayZ()) == U_val(S::error.get()));
+  CHECK(f.script()->timing().reverseOrder(args(u"[]").getArrayZ()) == 1);  // nothing selected
+  CHECK(f.script()->timing().formattedSelectionMetric(args(u"[:timeOperationDuration]").getArrayZ()) ==
+        U_val(S::error.get()));
   f.selectAll();
-  CHECK(ok(f.script()->spreadOutSelectedEvents(5, args(u"[]").getArrayZ())) == 1);  // not a spread code
+  CHECK(ok(f.script()->timing().spreadOutSelectedEvents(5, args(u"[]").getArrayZ())) == 1);  // not a spread code
   // New times past the 32-bit range.
-  CHECK(f.script()->retimeSelectedEvents(3, U_val(86400.0), 10, nullptr, false, 0, false) == 1);
-  CHECK(f.script()->offsetTimes(args(u"[1000000]").getArrayZ()) == 1);
+  CHECK(f.script()->timing().retimeSelectedEvents(3, U_val(86400.0), 10, nullptr, false, 0, false) == 1);
+  CHECK(f.script()->timing().offsetTimes(args(u"[1000000]").getArrayZ()) == 1);
   CHECK(f.times() == "2147000000 2147000100");
   CHECK(f.steps() == steps);
   // Another table does not take them.
-  CHECK(f.session(Vey_tables::KindPositions)->reverseOrder(args(u"[]").getArrayZ()) == 1);
+  CHECK(f.session(Vey_tables::KindPositions)->timing().reverseOrder(args(u"[]").getArrayZ()) == 1);
   int32_t count = -1;
-  CHECK(f.session(Vey_tables::KindPositions)->alignSelectedTimesToUnit(&count, 5, 2, false) == 1);
+  CHECK(f.session(Vey_tables::KindPositions)->timing().alignSelectedTimesToUnit(&count, 5, 2, false) == 1);
 }
 
 TEST_CASE("Shifting the selected times", "[session][timing]") {
   TimingShow f(u"[{[actionTime 200]} {[actionTime 900]} {[actionTime 5000]}]");
   f.selectOnly({0, 1});
   int32_t earliest = 0;
-  REQUIRE(f.script()->earliestSelectedValue(&earliest, S::actionTime.get()) == Ok);
+  REQUIRE(f.script()->timing().earliestSelectedValue(&earliest, S::actionTime.get()) == Ok);
   CHECK(earliest == 200);
   const int steps = f.steps();
-  CHECK(f.script()->offsetTimes(args(u"[-500]").getArrayZ()) == Ok);
+  CHECK(f.script()->timing().offsetTimes(args(u"[-500]").getArrayZ()) == Ok);
   CHECK(f.times() == "0 400 5000");
   CHECK(f.steps() == steps + 1);
   REQUIRE(f.undo() == Ok);
-  CHECK(f.script()->offsetTimes(args(u"[3000 :absolute]").getArrayZ()) == Ok);
+  CHECK(f.script()->timing().offsetTimes(args(u"[3000 :absolute]").getArrayZ()) == Ok);
   CHECK(f.times() == "3000 3700 5000");
   REQUIRE(f.undo() == Ok);
-  CHECK(f.script()->offsetTimes(args(u"[-1 :absolute]").getArrayZ()) == 1);
-  CHECK(f.script()->offsetTimes(args(u"[\"1.5\"]").getArrayZ()) == Ok);
+  CHECK(f.script()->timing().offsetTimes(args(u"[-1 :absolute]").getArrayZ()) == 1);
+  CHECK(f.script()->timing().offsetTimes(args(u"[\"1.5\"]").getArrayZ()) == Ok);
   CHECK(f.times() == "1700 2400 5000");
   REQUIRE(f.undo() == Ok);
   CHECK(f.times() == "200 900 5000");
@@ -253,25 +255,25 @@ TEST_CASE("Aligning to frames and tenths from the show's offset", "[session][tim
     f.selectAll();
     const int steps = f.steps();
     int32_t count = 0;
-    REQUIRE(f.script()->alignSelectedTimesToUnit(&count, 5, c.mode, false) == Ok);
+    REQUIRE(f.script()->timing().alignSelectedTimesToUnit(&count, 5, c.mode, false) == Ok);
     CHECK(f.times() == c.expected);
     CHECK(count == c.count);
     CHECK(f.steps() == steps + 1);
   }
   TimingShow f(u"[{[actionTime 1234]} {[actionTime 1266]}]");
   f.selectAll();
-  CHECK(f.script()->adjustTimes(args(u"[:alignToResolution :effectTimes :tenths]").getArrayZ()) == U_val(2));
+  CHECK(f.script()->timing().adjustTimes(args(u"[:alignToResolution :effectTimes :tenths]").getArrayZ()) == U_val(2));
   CHECK(f.times() == "1200 1300");
-  CHECK(f.script()->adjustTimes(args(u"[:alignToResolution :tenths]").getArrayZ()) == U_val(S::error.get()));
+  CHECK(f.script()->timing().adjustTimes(args(u"[:alignToResolution :tenths]").getArrayZ()) == U_val(S::error.get()));
 }
 
 TEST_CASE("Snapping to the timeline's grid is part of the one step", "[session][timing]") {
   TimingShow f(u"[{[actionTime 1000]} {[actionTime 1300]} {[actionTime 2000]} {[actionTime 2100]}]");
   f.setting(u"timelineSnapToFps", u"10");
   f.selectAll();
-  CHECK(f.script()->snapTimeToTimeline(1234) == 1200);
+  CHECK(f.script()->timing().snapTimeToTimeline(1234) == 1200);
   const int steps = f.steps();
-  REQUIRE(ok(f.script()->spreadOutSelectedEvents(3, args(u"[:alignToSnapToFps]").getArrayZ())) == Ok);
+  REQUIRE(ok(f.script()->timing().spreadOutSelectedEvents(3, args(u"[:alignToSnapToFps]").getArrayZ())) == Ok);
   CHECK(f.times() == "1000 1400 1700 2100");
   CHECK(f.steps() == steps + 1);
   REQUIRE(f.undo() == Ok);
@@ -286,14 +288,15 @@ TEST_CASE("The metrics of the time-operation dialog", "[session][timing]") {
       u"[{[actionTime 1000] [chainRef 3] [duration 1500]} {[actionTime 3500] [duration 1000]}"
       u" {[actionTime 4000] [chainRef 3] [duration 500]}]");
   f.selectAll();
-  CHECK(f.script()->formattedSelectionMetric(args(u"[:timeOperationDuration]").getArrayZ()).toStdString() == "2.5");
+  CHECK(f.script()->timing().formattedSelectionMetric(args(u"[:timeOperationDuration]").getArrayZ()).toStdString() ==
+        "2.5");
   // Units: the chain (longest 1500) and the event at 3500; all but the last.
-  CHECK(f.script()->formattedSelectionMetric(args(u"[:noGapsDuration]").getArrayZ()).toStdString() == "1.5");
-  CHECK(f.script()->formattedSelectionMetric(args(u"[]").getArrayZ()) == U_val(S::error.get()));
+  CHECK(f.script()->timing().formattedSelectionMetric(args(u"[:noGapsDuration]").getArrayZ()).toStdString() == "1.5");
+  CHECK(f.script()->timing().formattedSelectionMetric(args(u"[]").getArrayZ()) == U_val(S::error.get()));
   double n = 0;
-  CHECK(f.script()->retimeSelectedEvents(11, U_val(), 10, &n, false, 0, false) == Ok);
+  CHECK(f.script()->timing().retimeSelectedEvents(11, U_val(), 10, &n, false, 0, false) == Ok);
   CHECK(n == 2);
-  CHECK(f.script()->retimeSelectedEvents(11, U_val(), 10, nullptr, false, 0, false) == 1);
+  CHECK(f.script()->timing().retimeSelectedEvents(11, U_val(), 10, nullptr, false, 0, false) == 1);
 }
 
 TEST_CASE("Rows the filter hides keep their times", "[session][timing]") {
@@ -302,9 +305,9 @@ TEST_CASE("Rows the filter hides keep their times", "[session][timing]") {
     const char* expected;
   } cases[] = {
       {spread(3, u"[]"), "1000 1300 3000 5000"},
-      {[](Vey_editSession* s) { return s->makeIntoSequence(args(u"[:timeInterval 1]").getArrayZ()); },
+      {[](Vey_editSession* s) { return s->timing().makeIntoSequence(args(u"[:timeInterval 1]").getArrayZ()); },
        "1000 1300 2000 3000"},
-      {[](Vey_editSession* s) { return s->offsetTimes(args(u"[100]").getArrayZ()); }, "1100 1300 1600 5100"},
+      {[](Vey_editSession* s) { return s->timing().offsetTimes(args(u"[100]").getArrayZ()); }, "1100 1300 1600 5100"},
   };
   for (const Case& c : cases) {
     TimingShow f(
@@ -328,7 +331,7 @@ TEST_CASE("Event-time alignment counts from the firing times", "[session][timing
     TimingShow f(u"[{[actionTime 1000] [partNumber p1]} {[actionTime 900]}]");
     f.part(u"[partNumber p1] [internalDelay 300]");
     f.selectAll();
-    REQUIRE(f.script()->alignAtEarliest(args(c.arguments).getArrayZ()) == Ok);
+    REQUIRE(f.script()->timing().alignAtEarliest(args(c.arguments).getArrayZ()) == Ok);
     CHECK(f.times() == c.expected);
   }
 }
@@ -338,7 +341,7 @@ TEST_CASE("Aligning a chain moves its leader alone", "[session][timing]") {
     TimingShow f(u"[{[actionTime 1234] [chainRef 1]} {[actionTime 1266] [chainRef 1]}]");
     f.selectOnly({1});
     int32_t count = -1;
-    REQUIRE(f.script()->alignSelectedTimesToUnit(&count, 5, 2, selectMissing) == Ok);
+    REQUIRE(f.script()->timing().alignSelectedTimesToUnit(&count, 5, 2, selectMissing) == Ok);
     CHECK(count == (selectMissing ? 1 : 0));
     CHECK(f.times() == (selectMissing ? "1200 1266" : "1234 1266"));
   }
@@ -355,6 +358,6 @@ TEST_CASE("Snapping a time counts from the show's offset", "[session][timing]") 
     f.setting(u"timelineSnapToFps", c.rate);
     f.setting(u"offsetMs", c.offset);
     INFO(c.ms);
-    CHECK(f.script()->snapTimeToTimeline(c.ms) == c.expected);
+    CHECK(f.script()->timing().snapTimeToTimeline(c.ms) == c.expected);
   }
 }
