@@ -21,25 +21,6 @@
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
-namespace {
-
-// The zero change of the position drag: every selected event keeps its own
-// position, as one undo step; 1 with nothing selected.
-int keepSelectedEventsPositions(K_rowStoreApi* store) {
-  U_val selected(false, store ? store->newSelectedRows() : new U_array);
-  U_array* rows = selected.getArrayZ();
-  if (!store || rows->length() == 0) return 1;
-  U_val props = U_val::newArray();
-  for (uint32_t i = 0; i < rows->length(); ++i) {
-    U_map* row = rows->mapAtIndexZ(i);
-    props.push(U_val::newMap(S::position.get(), row ? row->valAtKey(S::position.get()) : U_val()));
-  }
-  store->setRowsProps(rows, props.getArrayZ(), false);
-  return Ok;
-}
-
-}  // namespace
-
 void Vey_designDrags::restoreKeptPositionSelection() {
   K_table* table = tableOf(Vey_tables::KindPositions);
   K_rowStoreApi* store = table ? table->rowStore() : nullptr;
@@ -66,7 +47,7 @@ void Vey_designDrags::updateEffectPositionDrag(const double* localPoint, const d
   // move made is gone by now.
   auto change = [&](bool zero) {
     r.createdPositionSid = -1;
-    if (zero) return keepSelectedEventsPositions(script->rowStore());
+    if (zero) return script->keepPositionsOfSelected();
     // 1. What lies under the launch point the pointer carries.
     const double at[2] = {localPoint[0] + r.pressOffset[0], localPoint[1] + r.pressOffset[1]};
     const Vey_viewPick pick = pickAt(at, canvasSize, Vey_viewPick::kNoEffects | Vey_viewPick::kNoFigure, false);
@@ -79,7 +60,7 @@ void Vey_designDrags::updateEffectPositionDrag(const double* localPoint, const d
                            ? row->symbolAtKey(S::position.get())
                            : nullptr;
       if (name && script->setPositionOfSelected(name) == Ok) return int(Ok);
-      return keepSelectedEventsPositions(script->rowStore());
+      return script->keepPositionsOfSelected();
     }
     // 3. The ground or a model: a new position there, named by the events.
     if (pick.kind == Vey_viewPick::Ground || pick.kind == Vey_viewPick::Model) {
@@ -105,7 +86,7 @@ void Vey_designDrags::updateEffectPositionDrag(const double* localPoint, const d
       return int(Ok);
     }
     // 4. Anything else: the events stay where they were.
-    return keepSelectedEventsPositions(script->rowStore());
+    return script->keepPositionsOfSelected();
   };
   const bool going = editDragStep(script->table(), &r.moved, r.control, &r.undoCount, r.localPressPoint, localPoint,
                                   canvasSize, change);

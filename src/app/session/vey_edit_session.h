@@ -160,6 +160,7 @@ class Vey_editSession : public K_callbackHandlerApi,
     return geometry_.rotateSelectedRackAngles(heading, pitch, roll, snap);
   }
   int offsetSelectedPanTiltSpin(const U_dvec3& offset) override { return geometry_.offsetSelectedPanTiltSpin(offset); }
+  int keepPositionsOfSelected() override { return geometry_.keepPositionsOfSelected(); }
   int setPositionOfSelected(U_symbol* name) override { return geometry_.setPositionOfSelected(name); }
   int dragSelectedCrop(int32_t offset, bool endHandle, U_symbol* startKey, U_symbol* endKey, U_symbol* startTimeKey,
                        int32_t limit) override {

@@ -194,6 +194,10 @@ class Vey_editSessionApi {
   // Script: the selected events take the position name, as one undo step;
   // 1 changing nothing for a null name or no selected event.
   virtual int setPositionOfSelected(U_symbol* /*name*/) { return 1; }
+  // Script: every selected event keeps the position it has, as one undo
+  // step (the position drag's change when the pointer rests); 1 with no
+  // selected event.
+  virtual int keepPositionsOfSelected() { return 1; }
   // Script: the session leaves its innermost edit group (plays collapse).
   virtual int popEditGroup() { return 1; }
   // Every row (selected or not) less than the radius from (x, z)

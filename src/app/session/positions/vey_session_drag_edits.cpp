@@ -124,6 +124,20 @@ int Vey_sessionGeometry::offsetSelectedPanTiltSpin(const U_dvec3& offset) {
   return Ok;
 }
 
+int Vey_sessionGeometry::keepPositionsOfSelected() {
+  K_rowStoreApi* store = core_.store();
+  U_val selected(false, store ? store->newSelectedRows() : new U_array);
+  U_array* rows = selected.getArrayZ();
+  if (!store || rows->length() == 0) return 1;
+  U_val props = U_val::newArray();
+  for (uint32_t i = 0; i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    props.push(U_val::newMap(S::position.get(), row ? row->valAtKey(S::position.get()) : U_val()));
+  }
+  store->setRowsProps(rows, props.getArrayZ(), false);
+  return Ok;
+}
+
 int Vey_sessionGeometry::setPositionOfSelected(U_symbol* name) {
   if (!name) return 1;
   K_tableChangeScope scope(core_.table());

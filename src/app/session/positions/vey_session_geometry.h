@@ -83,6 +83,10 @@ class Vey_sessionGeometry {
   // to hundredths; a 0 is stored as undefined.
   int offsetSelectedPanTiltSpin(const U_dvec3& offset);
   // 1 for a null name.
+  // Every selected event (shown or not) keeps its own position, as one undo
+  // step: the zero change of the design view's effect-position drag. 1 with
+  // nothing selected.
+  int keepPositionsOfSelected();
   int setPositionOfSelected(U_symbol* name);
   // Songs: the crop's end (or its start, keeping the song in place on the
   // timeline and never before time 0) moves by the offset, within the limit.
