@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   Vey_show* last = nullptr;
   for (int s = 0; s < kShows; ++s) {
     U_val none = U::read(u"[]");
-    app->newShow(none.getArrayZ());
+    app->shows()->newShow(none.getArrayZ());
     last = app->activeShow();
     U_val own = U_val::newArray();
     for (int i = 0; i < kShowParts; ++i) own.push(part(i * 7, u"3 in green peony"));
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   };
   U_val none = U::read(u"[]");
   auto firstDryRun = [&](const U_val& showRows) {
-    app->newShow(none.getArrayZ());
+    app->shows()->newShow(none.getArrayZ());
     Vey_show* show = app->activeShow();
     show->session(Vey_tables::KindParts)->insertRowMaps(showRows.getArrayZ());
     FirstDryRun run;

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     Vey_app* app = newWindowlessBenchApp(platform, ev);
     if (!app) return 1;
     U_val none = U_val::newArray();
-    app->newShow(none.getArrayZ());
+    app->shows()->newShow(none.getArrayZ());
     Vey_show* show = app->activeShow();
     U_val positions = U_val::newArray(), rows = U_val::newArray();
     for (int p = 0; p < 50; ++p) {

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   }
   auto* app = static_cast<Vey_app*>(pointer);
   U_val none = U::read(u"[]");
-  app->newShow(none.getArrayZ());
+  app->shows()->newShow(none.getArrayZ());
   Vey_show* show = app->activeShow();
   U_val own = U_val::newArray();
   for (int i = 0; i < kShowParts; ++i) own.push(part(i * 7, i % 2 ? u"3 in green peony" : u"2 in red comet"));

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     U_val options = U::read(u"[:addInitialBlueprints :applyDefaultBlueprints :addInitialLaunchPosition]");
     for (int r = 0; r < runs; ++r) {
       auto start = std::chrono::steady_clock::now();
-      int32_t id = app.newShow(options.getArrayZ());
+      int32_t id = app.shows()->newShow(options.getArrayZ());
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       if (id == 0) {
         std::fprintf(stderr, "no show was made\n");
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
       }
       if (r == 0) first = ms;
       best = std::min(best, ms);
-      app.removeShow(id);
+      app.shows()->removeShow(id);
     }
   }
   std::printf("newShow with blueprints and launch positions: best %.2f ms, first %.2f ms (target < 200 ms)\n", best,

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     if (!app) return 1;
     app->setClock(&clock);
     U_val none = U_val::newArray();
-    app->newShow(none.getArrayZ());
+    app->shows()->newShow(none.getArrayZ());
     Vey_show* show = app->activeShow();
     show->setPerShowSetting(S::durationMs.get(), U_val(int32_t(1800000)));
 

@@ -106,7 +106,7 @@ int main() {
       {
         Vey_app app(&ev, true);
         U_val none = U_val::newArray();
-        app.newShow(none.getArrayZ());
+        app.shows()->newShow(none.getArrayZ());
         Vey_show* show = app.activeShow();
         // Four effects of the show's parts fired from one position in
         // front of the camera, one event every 100 ms.

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     f.platform->services().fileDialogs = dialogs;
     Vey_show* show = nullptr;
     U_val rows = tablesRows(events);
-    if (f.app->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) != Ok || !show) return 1;
+    if (f.app->shows()->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) != Ok || !show) return 1;
     auto* exportShow = f.api<K_exportShowApi>(u"exportShowApi");
     auto path = [&](const char* name) {
       return U_val::newText(U_string::fromUtf8String((folder / name).string()).c_str());

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     appWindowsTest::AppFixture f(true);
     Vey_show* show = nullptr;
     U_val rows = tablesRows(events);
-    if (f.app->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) != Ok || !show) return 1;
+    if (f.app->shows()->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) != Ok || !show) return 1;
     addSong(show, 0);
     addSong(show, 1);
     const std::string path = (folder / "bench.vey").string();
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     auto* open = f.api<K_openShowApi>(u"openShowApi");
     double bestSave = 1e9, bestOpen = 1e9;
     for (int run = 0; run < 3; ++run) {
-      f.app->setActiveShow(show);
+      f.app->shows()->setActiveShow(show);
       auto start = std::chrono::steady_clock::now();
       U_val saved = save->saveShowForScript(saveArgs.getArrayZ());
       bestSave = std::min(bestSave, secondsSince(start));
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the opened show has not got both songs\n");
         status = 1;
       }
-      if (f.app->activeShow() != show) f.app->removeShow(f.app->activeShow()->instanceNumber());
+      if (f.app->activeShow() != show) f.app->shows()->removeShow(f.app->activeShow()->instanceNumber());
     }
     std::printf("%d events: archive %ju bytes\n", events, uintmax_t(fs::file_size(path)));
     std::printf("save: %.3f s, open: %.3f s (best of 3)\n", bestSave, bestOpen);

@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
       if (!answer.isSymbol() || answer.getSymbolZ() != S::ok.get() || !app->activeShow()) ++failures;
       if (!dumpFolder.empty() && app->activeShow() && !dumpTables(app->activeShow(), dumpFolder + "/" + dumpName))
         ++failures;
-      if (Vey_show* show = app->activeShow()) app->removeShow(show->instanceNumber());
+      if (Vey_show* show = app->activeShow()) app->shows()->removeShow(show->instanceNumber());
       return t;
     };
     auto medians = [&](const std::string& path, const char* dumpName) {

@@ -125,7 +125,7 @@ class ImportExportHost final : public Vey_showImport::Vey_importExportHost, publ
   Vey_showImport::Vey_showImportHost* showImportHost() override { return this; }
   U_map* builtInParts() override { return app_->genericPartNumbers(); }
   int loadShowFile(const char16_t* pathname, U_array* rows, bool fromShowText, bool merge) override {
-    return app_->loadShowFile(pathname, rows, nullptr, fromShowText, 0, merge);
+    return app_->shows()->loadShowFile(pathname, rows, nullptr, fromShowText, 0, merge);
   }
   void setPerUserSetting(U_symbol* key, const U_val& value) override { app_->setPerUserSetting(key, value); }
   void rememberImportFormat(U_symbol* format, U_symbol* encoding, U_symbol* lineEnding) override {
@@ -223,7 +223,7 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
     iconRequestTimer_ = factories.backgroundTaskTimer(2);
   }
   registerApis();
-  resetPerUserSettings();
+  settings_.resetPerUserSettings();
   shortcutTable_ = newShortcutTable();
   if (playback_) playback_->attachApplication(this);
   // The object's own script object: attaching counts a reference, which is
@@ -239,7 +239,7 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
   for (Vey_backgroundTaskTimerApi* timer : {idleBackupTimer_.get(), iconRequestTimer_.get()})
     if (timer) timer->attachApplication(this);
   if (platform_) meshListLoader_ = std::make_unique<Vey_loadedMeshListLoader>(platform_);
-  openSettingsDatabase();
+  settings_.openDatabase(platform_);
   vdlBuilder_ = std::make_unique<Vdl_builder>();
   if (platform_) vdlBuilder_->init(platform_);
   for (int i = 0; i < kNumJoists; ++i) joists_[i].init(this, joistType(i), platform_);
@@ -272,14 +272,14 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
           U_val::newObjectMap(S::corvelApp.get(), static_cast<void*>(this), static_cast<U_objectApi*>(this)));
   }
   if (factories.showRenderer) showRenderer_ = factories.showRenderer(platform_);
-  applySkyImageSetting();
+  perShowSettings_.applySkyImageSetting();
   if (menuSet_) menuSet_->refresh();
   if (factories.audioImporter) audioImporter_ = factories.audioImporter(this);
   addressingHost_ = std::make_unique<AddressingHost>(this);
   progressiveAddresser_ = std::make_unique<Vey_addressing::ProgressiveAddresser>(addressingHost_.get());
   if (factories.partsImporter) partsImporter_ = factories.partsImporter(this);
   if (factories.modelLoader) modelLoader_ = factories.modelLoader(this);
-  checkLowPerformanceGpu();
+  settings_.checkLowPerformanceGpu(platform_);
   if (factories.syncManager) syncManager_ = factories.syncManager(this);
   U_LOG(u"skipping hang detector, currently disabled");
   if (platform_) {
@@ -339,9 +339,9 @@ Vey_app::~Vey_app() {
   importExportHost_.reset();
   exporter_.reset();
   vdlBuilder_.reset();
-  perUserSettings_ = U_val();
+  settings_.releasePerUserSettings();
   releaseAuxParts();
-  closeAllShows();
+  shows_.closeAllShows();
   showServices_.reset();
   releaseWindows();
   translationTable_ = U_val();
@@ -371,7 +371,7 @@ Vey_app::~Vey_app() {
   syncManager_.reset();
   showRenderer_.reset();
   iconRenderer_.reset();
-  closeSettingsDatabase();
+  settings_.closeDatabase();
   releaseInterfaces();
   playback_.reset();
 }

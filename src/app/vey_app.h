@@ -2,24 +2,21 @@
 // hold its script object (type corvelApp, bound to corvel_) and reach its
 // commands by interface name through the registry; the app window, the ten
 // window joists (one window per window type, vey_window_joist.h) and the
-// tick timer deliver their events to it. It keeps the settings database of
-// the per-user folder and the per-machine render settings chosen for the
-// GPU, and holds its neighbours: those the factory table makes
+// tick timer deliver their events to it. It owns its services
+// (app/application): the settings (the settings database of the per-user
+// folder, the per-user and per-show settings) and the open shows, one of
+// them active, with their files and idle backups; and it holds its
+// neighbours: those the factory table makes
 // (app/core/vey_app_factories.h; an empty entry leaves one absent) and the
 // effect builder, firing catalogue, exporter and progressive addresser it
-// makes itself. The windows' code is in vey_app_windows.cpp. It owns the
-// open shows, one of them active (vey_app_shows.cpp), and is the Vey_appApi
-// those shows and their sessions see (vey_app_show_host.cpp).
+// makes itself. The windows' code is in vey_app_windows.cpp. It is the
+// Vey_appApi the shows and their sessions see (vey_app_show_host.cpp).
 //
-// Its other members live by concern beside it: per-machine, per-user and
-// blob settings, operation defaults, toggles and distance texts
-// (vey_app_settings_commands.cpp), per-show settings
-// (vey_app_per_show_settings.cpp), idle backups (vey_app_backups.cpp),
-// window arrangements, detaching and activation (vey_app_arrange.cpp), the
+// Its other members live by concern beside it: the effect icons
+// (vey_app_icons.cpp), window arrangements, detaching and activation (vey_app_arrange.cpp), the
 // keyboard shortcuts and window cycling (vey_app_keyboard.cpp), the
 // language switch (vey_app_language.cpp), the window helpers
-// (vey_app_window_helpers.cpp), show files (.vey: vey_app_show_save.cpp,
-// vey_app_show_open.cpp), the selection commands (vey_app_selection.cpp),
+// (vey_app_window_helpers.cpp), the selection commands (vey_app_selection.cpp),
 // the soundtrack import job and playback (vey_app_audio_importer.cpp,
 // vey_app_playback.cpp), typed sounds, the master volume and group
 // recordings (vey_app_sound.cpp), the jobs by kind (vey_app_jobs.cpp). The
@@ -42,6 +39,9 @@
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_translation_files.h"
 #include "app/appcommand/vey_app_commands.h"
+#include "app/application/settings/vey_app_per_show_settings.h"
+#include "app/application/settings/vey_app_settings_service.h"
+#include "app/application/shows/vey_app_shows.h"
 #include "app/collections/vey_parts_registry.h"
 #include "app/core/vey_app_factories.h"
 #include "app/core/vey_entry_builtins.h"
@@ -102,7 +102,10 @@ class Vey_app : public K_eventHandlerApi,
                 public Vey_partsRegistryHost,
                 public Vey_viewModesHost,
                 public Vey_tableOperationsHost,
-                public Vey_iconCacheHost {
+                public Vey_iconCacheHost,
+                public Vey_appSettingsHost,
+                public Vey_appPerShowSettingsHost,
+                public Vey_appShowsHost {
  public:
   // The body of the built-in corvelApp: error when an application object is
   // registered already or the first argument is an unsuitable array; else
@@ -447,76 +450,66 @@ class Vey_app : public K_eventHandlerApi,
   // The translator's file merged with the program's phrases.
   U_val updateLanguageTranslationFile(const char16_t* path);
 
-  // ---- Settings --------------------------------------------------------------------
-  // The per-machine setting as stored (read back as a value), or undefined.
-  U_val perMachineSetting(U_symbol* name);
-  int setPerMachineSetting(U_symbol* name, const U_val& value);
-  // The four render settings for the GPU, written (and the low-performance
-  // warning shown) only when they were never written for this GPU.
-  void checkLowPerformanceGpu();
-  // Whether the GPU of the GL information (GL_VENDOR_ ...) counts as
-  // low-performance: an Intel vendor in any case, or no GL at all.
-  static bool gpuIsLowPerformance(const U_val& glInfo);
-  // The vendor and renderer as one text, "invalid" without GL.
-  static U_val gpuDescription(const U_val& glInfo);
-  sqlite3* settingsDatabase() const { return settingsDb_; }
-  // Whether the database is the in-memory stand-in for a settings.db that
-  // could not be used.
-  bool settingsInMemory() const { return settingsInMemory_; }
-
-  // ---- Per-user settings -------------------------------------------------------------
-  // The per-user settings map (borrowed), and one setting, undefined when
-  // unset.
-  U_map* perUserSettings() const { return perUserSettings_.isMap() ? perUserSettings_.getMapZ() : nullptr; }
-  U_val perUserSettingValue(U_symbol* name) override;
-  // 0 with the value, 1 when the key is missing.
-  int getPerUserSetting(U_symbol* key, U_val* out);
-  // Stores a deep copy (mirrored into the evaluator) and tells the tables,
-  // only when the value differs from the stored one. 0.
-  int setPerUserSetting(U_symbol* key, const U_val& value);
-  // The truth of the value at the key (false when missing).
-  static bool mapBoolAtKey(U_symbol* key, U_map* map);
-  // Tells the tables whose formatted columns read per-user settings.
-  void notifyPerUserSettingsChanged();
-  int32_t perUserSettingsChangeCount() const { return perUserSettingsChangeCount_; }
-
-  // ---- Operation defaults (per-user, clamped) ------------------------------------------
-  double defaultAngleBetween() override;
-  double defaultPan() override;
-  double defaultTilt() override;
-  double defaultSpin() override;
-  double defaultTimeBetween() override;
-  int32_t defaultDevicesPerFlightOrChain() override;
-  void setDefaultAngleBetween(double value);
-  void setDefaultPan(double value);
-  void setDefaultTilt(double value);
-  void setDefaultSpin(double value);
-  void setDefaultTimeBetween(double value);
-  void setDefaultDevicesPerFlightOrChain(int32_t value);
-
-  // ---- Blobs the network synchronisation caches -------------------------------------
-  // Rows keyed by the signed-in user and the key; out stays undefined
-  // without a readable row.
-  int readUserBlob(const U_val& key, U_val* out);
-  int writeUserBlob(const U_val& key, const U_val& value);
-  // The row key of a blob: both parts in display form with '%' and '/'
-  // escaped, joined by '/'.
-  static std::u16string blobRowKey(const U_val& user, const U_val& key);
-  void setAccountTicket(const U_val& ticket) { accountTicket_ = ticket; }
+  // ---- Settings (app/application/settings) ---------------------------------------------
+  // The settings database, the per-machine and per-user settings, the
+  // operation defaults, the blobs and the session's switches; and the
+  // settings of the active show, its render forms and the scene images.
+  Vey_appSettingsService* settings() { return &settings_; }
+  Vey_appPerShowSettings* perShowSettings() { return &perShowSettings_; }
+  // The settings other members of the application and its interfaces read
+  // and write by their old names.
+  U_map* perUserSettings() const { return settings_.perUserSettings(); }
+  U_val perUserSettingValue(U_symbol* name) override { return settings_.perUserSettingValue(name); }
+  int setPerUserSetting(U_symbol* key, const U_val& value) { return settings_.setPerUserSetting(key, value); }
+  double defaultAngleBetween() override { return settings_.defaultAngleBetween(); }
+  double defaultPan() override { return settings_.defaultPan(); }
+  double defaultTilt() override { return settings_.defaultTilt(); }
+  double defaultSpin() override { return settings_.defaultSpin(); }
+  double defaultTimeBetween() override { return settings_.defaultTimeBetween(); }
+  int32_t defaultDevicesPerFlightOrChain() override { return settings_.defaultDevicesPerFlightOrChain(); }
+  int readUserBlob(const U_val& key, U_val* out) { return settings_.readUserBlob(key, out); }
+  int writeUserBlob(const U_val& key, const U_val& value) { return settings_.writeUserBlob(key, value); }
+  void setAccountTicket(const U_val& ticket) { settings_.setAccountTicket(ticket); }
+  U_val loginFormFields() { return settings_.loginFormFields(); }
+  U_val handleDialogEventNotification(const U_val& event, U_symbol* dialog) {
+    return settings_.handleDialogEventNotification(event, dialog);
+  }
+  bool drawTrajectoriesInsteadOfEffects() const { return settings_.drawTrajectoriesInsteadOfEffects(); }
+  bool trajectoriesReplaceEffects() override { return settings_.drawTrajectoriesInsteadOfEffects(); }
+  bool loopWhenPlayReachesEnd() const { return settings_.loopWhenPlayReachesEnd(); }
+  bool disablePriceIndicatorInDesignView() const override { return settings_.disablePriceIndicatorInDesignView(); }
+  bool distanceUnitsMetric() override { return settings_.distanceUnitsMetric(); }
+  bool decimalMarkIsComma() override { return settings_.decimalMarkIsComma(); }
+  void customRenderSettingsFormFields(U_array* fields, bool movie) {
+    perShowSettings_.customRenderSettingsFormFields(fields, movie);
+  }
+  U_val movieRenderFormFields() { return perShowSettings_.movieRenderFormFields(); }
+  U_val soundTrackFormFields() { return perShowSettings_.soundTrackFormFields(); }
+  int readTimeValueMs(const U_val& value, int32_t* outMs) { return perShowSettings_.readTimeValueMs(value, outMs); }
+  int setSkyImage(const char16_t* path) { return perShowSettings_.setSkyImage(path); }
+  int setGroundImage(const char16_t* path) { return perShowSettings_.setGroundImage(path); }
+  int saveAsDefaultConfiguration() { return perShowSettings_.saveAsDefaultConfiguration(); }
+  U_symbol* rendererOutputPass() const { return perShowSettings_.rendererOutputPass(); }
+  // ---- Vey_appSettingsHost and Vey_appPerShowSettingsHost
+  Vey_viewFlags& viewFlags() override { return viewModes_.flags(); }
+  bool replaceShowRenderer() override {
+    const Vey_appFactories& factories = Vey_appFactories::installed();
+    if (!factories.showRenderer) return false;
+    showRenderer_ = factories.showRenderer(platform_);
+    return true;
+  }
 
   // ---- The web service's account and orders (app/account) -----------------------------
   // The entries of the current account ticket (undefined without a ticket or
   // the entry), and the ticket itself.
-  U_val currentAuthToken() const;
-  U_val currentUsername() const;
-  U_val currentAccountTicket() const { return accountTicket_; }
+  U_val currentAuthToken() const { return settings_.currentAuthToken(); }
+  U_val currentUsername() const { return settings_.currentUsername(); }
+  U_val currentAccountTicket() const { return settings_.accountTicket(); }
   // The network synchronisation's summary of pending changes, and whether
   // My effects holds unsaved edits: error without a synchronisation manager.
   U_val getNetworkSyncChangeSummaryForScript(U_array* rest);
   U_val loadCachedNetworkPartsForScript(U_array* rest);
   U_val syncManagerHasUnsavedChangesForScript(U_array* rest);
-  // The login dialog's fields, the e-mail from the per-machine default.
-  U_val loginFormFields();
   // The account dialog's six read-only fields: e-mail, build id, GPU vendor
   // and renderer, the machine id's first 7 characters, the machine name.
   U_val accountFormFields();
@@ -552,65 +545,11 @@ class Vey_app : public K_eventHandlerApi,
   // The active show's camera preset of the sid removed by the design view;
   // 1 without such a row, a show or a design window.
   int deleteCameraPreset(int32_t sid) { return viewModes_.deleteCameraPreset(sid); }
-  bool drawTrajectoriesInsteadOfEffects() const { return drawTrajectoriesInsteadOfEffects_; }
-  bool trajectoriesReplaceEffects() override { return drawTrajectoriesInsteadOfEffects_; }
   Vey_showRendererApi* showRenderer() override { return showRenderer_.get(); }
   std::shared_ptr<Vey_showRenderer> sharedShowRenderer() override {
     return showRenderer_ ? showRenderer_->sharedRenderer() : nullptr;
   }
   std::shared_ptr<Vey_showRendererApi> heldShowRenderer() override { return showRenderer_; }
-  // A new show renderer in place of the current one, taken by every open
-  // show's 3D view (the render settings it caches apply afresh). Views and
-  // jobs that still hold the previous one keep it alive until they let go.
-  void resetShowRenderer();
-  // The sky of every 3D view and render: the image file of the path, kept
-  // as the per-user setting skyImage so that renderers made later take it
-  // too; null or empty gives back the built-in sky. 1, and nothing
-  // changes, without a renderer or when the image cannot be used.
-  int setSkyImage(const char16_t* path);
-  // The ground's texture the same way, kept as the per-user setting
-  // groundImage (the built-in grass for null or empty).
-  int setGroundImage(const char16_t* path);
-  // The per-user sky image given to the present renderer (at start and to
-  // each new one); an image that no longer loads leaves the built-in sky.
-  void applySkyImageSetting();
-  // The active show's settings (but its name, date, place, optional
-  // fields, duration and this machine's render switches) and its
-  // blueprints kept as the per-user setting defaultShowConfiguration, which
-  // every new show starts from (applyDefaultConfiguration). 1 without a
-  // show.
-  int saveAsDefaultConfiguration();
-  // The saved configuration given to a new show: its settings, and with
-  // blueprints its blueprints in place of the built-in ones of the same
-  // name. Entries of the wrong shape are skipped (logged once).
-  void applyDefaultConfiguration(Vey_show* show, bool settings, bool blueprints);
-  bool loopWhenPlayReachesEnd() const { return loopWhenPlayReachesEnd_; }
-  bool disablePriceIndicatorInDesignView() const override { return disablePriceIndicatorInDesignView_; }
-  bool distanceUnitsMetric() override;
-  bool decimalMarkIsComma() override;
-  U_val formatDistanceForPrefs(double metres, bool withUnitMark, int decimalsCode);
-
-  // ---- The settings commands scripts call (the arguments after the object) -----------
-  U_val getPerMachineSettingForScript(U_array* rest);
-  U_val setPerMachineSettingForScript(U_array* rest);
-  U_val getPerUserSettingForScript(U_array* rest);
-  U_val setPerUserSettingForScript(U_array* rest);
-  U_val updateDefaultSettingsFromUserInputForScript(U_array* rest);
-  U_val toggleBoolSettingForScript(U_array* rest);
-  U_val unsavedSessionSettingOrMissingForScript(U_array* rest);
-  U_val getValueForScript(U_array* rest);
-  // The event handler a dialog's form is given for the handler key (the
-  // script table's :addressingDialogEventNotificationHandler and the
-  // others getValue answers): [appCommand corvel_ :dialogEventNotification
-  // event_ dialog]; undefined for another key.
-  static U_val dialogEventNotificationHandler(U_symbol* key);
-  // One input event of the dialog (its symbol, :addressingDialog ...) for
-  // the active show's table that keeps its fields in step, or the show
-  // itself. Always true.
-  U_val handleDialogEventNotification(const U_val& event, U_symbol* dialog);
-  // The per-machine setting of any key value (a symbol key is its name).
-  U_val perMachineSettingOfKey(const U_val& key);
-  int setPerMachineSettingOfKey(const U_val& key, const U_val& value);
 
   // ---- Neighbours ---------------------------------------------------------------------
   // Those made directly, and those the factories made (null when absent).
@@ -727,7 +666,6 @@ class Vey_app : public K_eventHandlerApi,
     return partsRegistry_ ? partsRegistry_->partsSessionById(id) : nullptr;
   }
   K_table* partsTableById(int32_t id) { return partsRegistry_ ? partsRegistry_->partsTableById(id) : nullptr; }
-  Vey_show* showAtIndex(uint32_t index) const { return index < shows_.size() ? shows_[index] : nullptr; }
   // The layout palette's rack lists and their versions (1 without the
   // collections).
   int rackParts(int32_t showId, U_array** outGeneric, int32_t* outGenericVersion, U_array** outOther,
@@ -786,10 +724,8 @@ class Vey_app : public K_eventHandlerApi,
   Vey_textExportSettings& textExportSettings() { return textExport_; }
   // The firing-script and show exports, the prints and the serial download.
   Vey_fileOutputs* fileOutputs() const { return fileOutputs_.get(); }
-  // Release steps of the teardown: the effect collections, and the shows
-  // (the playback let go of its show first).
+  // A release step of the teardown: the effect collections.
   int releaseAuxParts();
-  int closeAllShows();
 
   // ---- State ---------------------------------------------------------------------------
   int32_t referenceCount() const { return referenceCount_; }
@@ -802,7 +738,7 @@ class Vey_app : public K_eventHandlerApi,
   void countLoadedModelResources(int delta) override { loadedModelResourceCount_ += delta; }
   // The show and the parts collection the windows show (the open shows and
   // their activation: vey_app_shows.cpp).
-  Vey_show* activeShow() override { return activeShow_; }
+  Vey_show* activeShow() override { return shows_.activeShow(); }
   Vey_auxParts* activePartsCollection() const { return activePartsCollection_; }
   int activePartsCollectionId() override { return activePartsCollectionId_; }
   void setActivePartsCollection(Vey_auxParts* collection, int32_t id) {
@@ -811,62 +747,25 @@ class Vey_app : public K_eventHandlerApi,
   }
   void countLoadedAudioResources(int delta) override { loadedAudioResourceCount_ += delta; }
 
-  // ---- Shows (vey_app_shows.cpp) ---------------------------------------------------------
-  // The options of a new show, anywhere among the arguments; a text first
-  // is the show's file path. The show is appended to the open shows and
-  // counts as unchanged; its id (never 0).
-  int32_t initializeNewShow(U_array* args);
-  // initializeNewShow, then the show becomes the active one.
-  int32_t newShow(U_array* args);
-  // The show the windows and commands work on (null: none); nothing when it
-  // is active already.
-  void setActiveShow(Vey_show* show);
-  // 1 when no open show has the id or the index.
-  int setActiveShowById(int32_t id);
-  int activateShowAtIndex(uint32_t index);
-  // The show is destroyed; when it was active, the show after it (wrapping)
-  // becomes active. 1 when no open show has the id.
-  int removeShow(int32_t id);
-  // The open show of the id, or null; its index, or -1.
-  Vey_show* showById(int32_t id);
-  int32_t showIndexOfId(int32_t id);
-  uint32_t numShows() const { return static_cast<uint32_t>(shows_.size()); }
-  // A new text: the show's file name, or the translated "||Unnamed show".
-  U_val showTitle(Vey_show* show);
-  // New text: the path followed by "_bkp~"; and the name of the backup file
-  // a show writes: the path without its extension, "_bkp~", ".txt".
-  static std::u16string backupPathname(const char16_t* path);
-  static std::u16string idleBackupPathname(const char16_t* path);
-  // The session of the table kind: parts the active parts collection's (or
-  // the active show's own without one), script ... camera the active
-  // show's; null for any other symbol or without a show.
-  Vey_editSessionApi* editSessionOfKind(U_symbol* table) override;
-  // The session of the active parts collection (the active show's parts
-  // when the id is 2); null when there is none.
-  Vey_editSessionApi* activePartsSession();
-  // The session whose table the app window shows: the active collection's
-  // parts, or the active show's table of the window type; null when the
-  // window shows none (the design view, the empty page).
-  Vey_editSessionApi* activeTableSession();
-  // Each collection gets the active show's part numbers (empty without one).
-  void shareActiveShowPartsWithCollections();
-  // The renderer's caches of the shows are let go before another show
-  // becomes active.
-  void releaseRendererCaches(bool withContext);
-  // The show commands scripts call (the arguments after the object).
-  U_val addNewInactiveShowForScript(U_array* rest);
-  U_val newShowForScript(U_array* rest);
-  U_val closeShowForScript(U_array* rest);
-  U_val removeShowForScript(int32_t id);
-  U_val activateShowForScript(int32_t id);
-  U_val activateShowAtIndexForScript(int32_t index);
-  U_val activeShowIdForScript();
-  U_val numShowsForScript(U_array* rest);
-  U_val showIdAtIndexForScript(U_array* rest);
-  U_val showIndexForScript(U_array* rest);
-  U_val showTitleForScript(U_array* rest);
-  U_val nthShowHasUnsavedChangesForScript(U_array* rest);
-  U_val activeTableForScript(U_array* rest);
+  // ---- Shows (app/application/shows) -------------------------------------------------------
+  // The open shows, the active one, the show files and the idle backups.
+  Vey_appShows* shows() { return &shows_; }
+  // What other members of the application and its interfaces reach by
+  // their old names.
+  Vey_show* showById(int32_t id) { return shows_.showById(id); }
+  Vey_show* showAtIndex(uint32_t index) const { return shows_.showAtIndex(index); }
+  uint32_t numShows() const { return shows_.numShows(); }
+  Vey_editSessionApi* editSessionOfKind(U_symbol* table) override { return shows_.editSessionOfKind(table); }
+  Vey_editSessionApi* activePartsSession() { return shows_.activePartsSession(); }
+  void backUpChangedShows() { shows_.backUpChangedShows(); }
+  // ---- Vey_appShowsHost
+  std::vector<Vey_auxParts*> collectionsOfShows() override { return partsCollections(); }
+  Vey_playbackApi* showPlayback() override { return playback_.get(); }
+  int32_t tableKindOfType(U_symbol* type) override { return windowTypeNumber(type); }
+  void refreshShowViews() override { refreshAllViews(); }
+  void refreshCollectionsOfActiveShow() override { refreshCollectionScriptBases(); }
+  U_val showFileTitle(Vey_show* show) override { return windowTitle(show, nullptr, false, false, false); }
+  const char16_t* localizeText(const char16_t* text) override { return localize(text); }
 
   // ---- Selection commands (vey_app_selection.cpp) -------------------------------------
   // The active show's edit session of the kind; null without a show or when
@@ -934,43 +833,9 @@ class Vey_app : public K_eventHandlerApi,
   U_val selectAllForScript(U_array* rest);
   U_val unselectAllForScript(U_array* rest);
 
-  // ---- Per-show settings (vey_app_per_show_settings.cpp) -----------------------------------
-  // The defaults, the scratch keys of admin mode and the machine's render
-  // switches into the show; keep leaves the values the show holds (the
-  // switches excepted). A duration of -1 is 120000 ms.
-  int initialPerShowSettings(Vey_show* show, bool keep, int32_t durationMs);
-  // Ok with the active show's setting when it is an int; 1 otherwise.
-  int perShowSettingInt(int32_t* out, U_symbol* key);
-  // The setting as a number ("~p"), the fallback outside [minimum, maximum],
-  // for NaN, for no number and without a show.
-  U_val formattedPerShowSettingNumber(U_symbol* key, double fallback, double minimum, double maximum);
-  // Appends the render settings fields (the first three left out for the
-  // movie form).
-  void customRenderSettingsFormFields(U_array* fields, bool movie);
-  // The movie and soundtrack render forms of the active show (error without
-  // one), and their values written into its settings as one undo step (ok,
-  // or error without a show or its settings).
-  U_val movieRenderFormFields();
-  U_val soundTrackFormFields();
-  U_val applyMovieRenderFormValues(U_map* values);
-  U_val applySoundTrackFormValues(U_map* values);
-  // A real is seconds, a text a time in the active show's format. 1 when
-  // neither reads.
-  int readTimeValueMs(const U_val& value, int32_t* outMs);
-  U_symbol* rendererOutputPass() const { return rendererOutputPass_; }
-  U_val perShowSettingForScript(U_array* rest);
-  U_val perShowSettingOrMissingForScript(U_array* rest);
-  U_val setPerShowSettingForScript(U_array* rest);
-  U_val addPerShowSettingForScript(U_array* rest);
-  U_val removePerShowSettingsForScript(U_array* rest);
-  U_val formattedPerShowSettingForScript(U_array* rest);
-  U_val setModernRendererOutputPassForScript(U_array* rest);
-
-  // ---- Idle backups (vey_app_backups.cpp) --------------------------------------------------
-  // The steps of the two background task timers; more while work remains.
-  int stepIdleBackup(bool* outMore);
+  // ---- Effect icons (vey_app_icons.cpp) ------------------------------------------------------
+  // The step of the icon timer; more while requests remain.
   int stepIconRequests(bool* outMore);
-  // ---- Effect icons (vey_app_backups.cpp) ----------------------------------------------------
   // The icon file name of the inputs (one record per distinct inputs).
   U_symbol* iconFilename(U_symbol* description, double size, double duration, double height, double delay,
                          int32_t numDevices);
@@ -996,29 +861,8 @@ class Vey_app : public K_eventHandlerApi,
   int textIndexUpdateDepth() override { return textIndexUpdateDepth_; }
   // Never below 0, whatever a table reports.
   void changeTextIndexUpdateDepth(int by) override { textIndexUpdateDepth_ = std::max(0, textIndexUpdateDepth_ + by); }
-  // One idle check: backs up the changed shows after 30 checks with
-  // changes, or after 6 when the user did nothing since the last check;
-  // changed: some show has table changes since its idle mark.
-  int idleBackupCheck(bool* outChanged);
-  void backUpChangedShows();
-  uint32_t idleCounter() const { return idleCounter_; }
 
-  // ---- Show files (vey_app_show_save.cpp, vey_app_show_open.cpp) ------------------------------
-  // The asset cache pathname of an archival name (a symbol or a text);
-  // not one plain file name.
-  static U_val assetCachePathname(const U_val& name);
-  // What a failed save leaves to tidy: a save backup goes back to the show
-  // file's name when nothing stands there. Ok.
-  int restoreAfterFailedSave(const char16_t* showFile, const char16_t* saveBackup, const char16_t* failedFile);
-  // Builds a show from the rows of a show tables text (their markers first):
-  // a new active show with the pathname as its file path, or the active show
-  // when merging. Ok and the show.
-  int loadShowFile(const char16_t* pathname, U_array* rows, Vey_show** outShow, bool fromShowText, int32_t version,
-                   bool merge);
-  // The save and open operations (the arguments after the object); each
-  // answers :lastMessage with the text of its last refusal or warning.
-  U_val saveShowForScript(U_array* rest);
-  U_val openShowForScript(U_array* rest);
+  // ---- Foreign show files
   // The import and export operation (foreign shows and tables, the ASCII
   // fix), on the application through its host (vey_app.cpp).
   U_val importExportOperationForScript(U_array* rest);
@@ -1036,7 +880,7 @@ class Vey_app : public K_eventHandlerApi,
   Vey_rackFunctions* rackFunctions() override;
   Vey_songStreams* songStreams() override;
   U_map* perUserSettingsMap() override { return perUserSettings(); }
-  std::vector<Vey_show*> openShows() override { return shows_; }
+  std::vector<Vey_show*> openShows() override { return shows_.list(); }
   bool isPlaying() override;
   void registerPlaybackSid(int sid) override;
   void playUiSound(U_symbol* sound) override;
@@ -1116,9 +960,6 @@ class Vey_app : public K_eventHandlerApi,
   int startPlayback(bool fromBeginning);
 
  private:
-  // The sky's or the ground's image through the renderer function apply,
-  // kept as the per-user setting and redrawn in every open 3D view.
-  int setSceneImage(U_symbol* setting, int (Vey_showRenderer::*apply)(const char16_t*), const char16_t* path);
   void placeTypeWindow(U_symbol* type, double x, double y, double width, double height);
   void placeArrangement(U_symbol* arrangement, const U_val& quorvBounds);
   bool isLayoutVisible();
@@ -1129,18 +970,13 @@ class Vey_app : public K_eventHandlerApi,
   void registerApis();
   // The interface-sound player the GUI services publish, or null.
   K_uiSoundPlayerApi* uiSoundPlayer();
-  // A new per-user settings map with its one default entry.
-  void resetPerUserSettings();
   void handleMenuCommand(const K_platformEvent& event);
   void stopBackgroundTaskTimers();
   void releaseInterfaces();
   void makeSoundPlayers();
   void makeEffectCollections();
-  void openSettingsDatabase();
-  void closeSettingsDatabase();
   int releaseWindows();
   void removeFromWindowList();
-  static U_val lastMessageAnswer(const U_val& message);
   void releaseSoundPlayers();
   void makeTransientWindows();
 
@@ -1202,36 +1038,17 @@ class Vey_app : public K_eventHandlerApi,
   std::unique_ptr<Vey_fileOutputsHost> fileOutputsHost_;
   std::unique_ptr<Vey_fileOutputs> fileOutputs_;
   std::unique_ptr<Vey_showImport::Vey_importExportHost> importExportHost_;
-  U_symbol* rendererOutputPass_ = nullptr;
-  // Consecutive idle checks that found changes, and the cursor position at
-  // the last check (the platform's input values).
-  uint32_t idleCounter_ = 0;
-  U_val saveShowMessage_;
-  U_val openShowMessage_;
-  double lastInputX_ = 0;
-  double lastInputY_ = 0;
-  // The open shows in order (owned), and the services the application hands
-  // them (vey_app_show_host.cpp).
-  std::vector<Vey_show*> shows_;
+  // The services the application hands its shows (vey_app_show_host.cpp).
   std::unique_ptr<Vey_appShowServices> showServices_;
-  // The open show and parts collection, and the id of the collection the
-  // parts window shows (1 the generic effects, 2 the show's own).
-  Vey_show* activeShow_ = nullptr;
+  // The open parts collection, and the id of the collection the parts
+  // window shows (1 the generic effects, 2 the show's own).
   Vey_auxParts* activePartsCollection_ = nullptr;
   int32_t activePartsCollectionId_ = 1;
   // The collection last selected by the application itself (0: none yet).
   int32_t autoSelectedCollectionId_ = 0;
-  U_val perUserSettings_;
-  sqlite3* settingsDb_ = nullptr;
-  bool settingsInMemory_ = false;
-  int32_t perUserSettingsChangeCount_ = 0;
-  U_val accountTicket_;
   Vey_orderChooserRows orderChooserRows_;
   Vey_viewModes viewModes_{this};
   Vey_tableOperations tableOperations_{this};
-  bool drawTrajectoriesInsteadOfEffects_ = false;
-  bool loopWhenPlayReachesEnd_ = false;
-  bool disablePriceIndicatorInDesignView_ = false;
   int32_t loadedAudioResourceCount_ = 0;
   int32_t loadedModelResourceCount_ = 0;
   K_soundPlayerApi* soundOutput_ = nullptr;
@@ -1243,4 +1060,9 @@ class Vey_app : public K_eventHandlerApi,
   // The catch-all command, over its face of the application.
   std::unique_ptr<Vey_appCommandsHost> appCommandsHost_;
   std::unique_ptr<Vey_appCommands> appCommands_;
+  // The settings, the per-show settings over them, and the open shows over
+  // both (app/application), made with the evaluator declared first.
+  Vey_appSettingsService settings_{this, evaluator_};
+  Vey_appPerShowSettings perShowSettings_{this, &settings_};
+  Vey_appShows shows_{this, this, &perShowSettings_};
 };

@@ -216,7 +216,7 @@ int Vey_app::arrangeWindows(U_symbol* arrangement) {
       if (type) windowJoistOfType(U::internSymbol(type))->setDetached(true);
   refreshAllViews();
   if (platform_) platform_->activateWindow(appWindow_);
-  if (activeShow_ && !layoutWasVisible && isLayoutVisible()) focusLayoutOnSelectedPosition();
+  if (activeShow() && !layoutWasVisible && isLayoutVisible()) focusLayoutOnSelectedPosition();
   invalidateMenus();
   return Ok;
 }
@@ -331,7 +331,7 @@ int Vey_app::detachOrReattachWindowType(U_symbol* type, bool detachOnly) {
     else if (type == S::parts.get()) activatePartsWindow();
     else bringUpWindowType(type);
   }
-  if (activeShow_ && !layoutWasVisible && isLayoutVisible()) focusLayoutOnSelectedPosition();
+  if (activeShow() && !layoutWasVisible && isLayoutVisible()) focusLayoutOnSelectedPosition();
   invalidateMenus();
   return Ok;
 }

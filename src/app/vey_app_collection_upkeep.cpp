@@ -27,7 +27,7 @@
 
 bool Vey_app::isValidPartsCollectionId(int32_t id, bool needsShow) {
   if (isGenericEffectsCollectionId(id) || isMyEffectsCollectionId(id)) return true;
-  if (isActiveShowEffectsCollectionId(id)) return !needsShow || activeShow_;
+  if (isActiveShowEffectsCollectionId(id)) return !needsShow || activeShow();
   if (!partsRegistry_) return false;
   if (isPartsFileCollectionId(id))
     return size_t(id - Vey_auxParts::kFirstEffectsFileId) < partsRegistry_->effectsFiles().size();
@@ -53,7 +53,7 @@ U_val Vey_app::partNumbersOfAllCollections() {
 }
 
 U_val Vey_app::subtractUsedFromAvailable(bool preflight) {
-  if (!activeShow_) return U_val(S::error.get());
+  if (!activeShow()) return U_val(S::error.get());
   U_symbol* arrangement = S::kw_designScriptParts.get();
   if (appWindowType_ == S::layout.get())
     arrangement = isWindowTypeDetached(S::script.get()) ? S::layoutScriptParts.get() : S::layoutParts.get();
@@ -61,15 +61,15 @@ U_val Vey_app::subtractUsedFromAvailable(bool preflight) {
   const int32_t id = activePartsCollectionId();
   if (!isMyEffectsCollectionId(id) && !isPartsFileCollectionId(id)) return U_val(S::error.get());
   U_val message;
-  activeShow_->subtractUsedFromAvailable(&message, id, preflight);
+  activeShow()->subtractUsedFromAvailable(&message, id, preflight);
   return message;
 }
 
 U_val Vey_app::usageCsv(bool perDevice, bool breakApartAssortments, int32_t collectionId) {
-  if (!activeShow_) return U_val(S::error.get());
-  U_val usage = activeShow_->partUsageRows(perDevice);
+  if (!activeShow()) return U_val(S::error.get());
+  U_val usage = activeShow()->partUsageRows(perDevice);
   if (breakApartAssortments && usage.isArray()) {
-    U_val assortments = activeShow_->findAssortments(collectionId);
+    U_val assortments = activeShow()->findAssortments(collectionId);
     usage = Vey_usageCsv::breakApartAssortments(usage.getArrayZ(),
                                                 assortments.isArray() ? assortments.getArrayZ() : nullptr);
   }
@@ -98,7 +98,7 @@ int Vey_app::updateMyEffects(U_map* parts) {
 
 void Vey_app::updatePerShowEffectsOfAllShows(U_map* parts) {
   if (!parts) return;
-  for (Vey_show* show : shows_) {
+  for (Vey_show* show : shows_.list()) {
     auto* session = dynamic_cast<Vey_sessionCore*>(show ? show->session(Vey_tables::KindParts) : nullptr);
     if (!session) continue;
     // The rows the show holds take the parts' columns, their descriptions'
@@ -121,7 +121,7 @@ int Vey_app::togglePartsColumnFilter(K_domApi* handlerDocument, Vey_show* show, 
 }
 
 int Vey_app::setChooserCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) {
-  Vey_show* show = activeShow_;
+  Vey_show* show = activeShow();
   U_symbol* context = transients_ && transients_->chooserOpen() ? transients_->chooserContext() : nullptr;
   if (!show || (context != S::chooseEffectForEvent.get() && context != S::chooseEffectAndInsertEvent.get())) return 1;
   Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);

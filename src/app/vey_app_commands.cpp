@@ -103,15 +103,15 @@ int32_t Vey_app::activeTableNumber(U_symbol* symbol) {
       {&S::thisActivePerShowSettings, 7}, {&S::thisActiveCamera, 8}, {&S::thisActiveDesign, 10},
   };
   for (const TableNumber& t : kShowTables)
-    if (t.symbol->get() == symbol) return activeShow_ ? t.number : 0;
+    if (t.symbol->get() == symbol) return activeShow() ? t.number : 0;
   if (symbol == S::thisActiveParts.get()) return activePartsCollectionId_ == 2 || activePartsCollection_ ? 9 : 0;
   if (symbol && symbol != S::thisActiveWindow.get()) return 0;
   // The window the user works in decides.
   K_windowApi* active = platform_ ? platform_->activeWindow() : nullptr;
   if (!active || active != appWindow_) return 0;
   int32_t number = windowTypeNumber(appWindowType_);
-  if (number == 9) return activePartsCollection_ || activeShow_ ? 9 : 0;
-  return activeShow_ ? number : 0;
+  if (number == 9) return activePartsCollection_ || activeShow() ? 9 : 0;
+  return activeShow() ? number : 0;
 }
 
 void Vey_app::resolveActiveTablePlaceholders(U_array* command, U_symbol* stop) {

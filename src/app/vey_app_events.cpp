@@ -111,10 +111,10 @@ void Vey_app::stopBackgroundTaskTimers() {
 
 void Vey_app::tick() {
   // A drag whose view no longer reports it (or whose show went) ends here.
-  Vey_designWindow* design = activeShow_ ? activeShow_->designWindow() : nullptr;
+  Vey_designWindow* design = activeShow() ? activeShow()->designWindow() : nullptr;
   if (viewDragActive_ && !(design && design->viewDragging())) setViewDragActive(false);
   bool showChanged = false;
-  if (activeShow_) activeShow_->tick(&showChanged);
+  if (activeShow()) activeShow()->tick(&showChanged);
   bool soundTestMore = false;
   if (perUserSettingValue(S::soundSystemTest.get()).isTruthy()) stepSoundSystemTest(&soundTestMore);
   bool previewerMore = false;
@@ -178,8 +178,8 @@ int Vey_app::stepSoundSystemTest(bool* outMore) {
   if (f & 1) play(primary);
   if ((f & 6) == 6) play(third);
   if (f & 8) play(secondary);
-  if ((f & 24) == 24 && activeShow_ && activeShow_->designWindow())
-    activeShow_->designWindow()->requestDesignViewRedraw();
+  if ((f & 24) == 24 && activeShow() && activeShow()->designWindow())
+    activeShow()->designWindow()->requestDesignViewRedraw();
   if ((f & 48) == 48) {
     for (int32_t i = 0; i < c.length; ++i) play(list[(i + t / 32) % 8]);
     c.length = (c.length + 1) % 8;

@@ -84,8 +84,8 @@ std::shared_ptr<K_job> Vey_app::createDownloadScriptJob(U_array* args) {
 // which no later show reuses; it parses the events' descriptions through the
 // platform's parse cache for their sounds.
 std::shared_ptr<K_job> Vey_app::createRenderMovieJob(U_array* args, bool soundtrackOnly) {
-  if (!activeShow_) return nullptr;
-  const int32_t number = activeShow_->instanceNumber();
+  if (!activeShow()) return nullptr;
+  const int32_t number = activeShow()->instanceNumber();
   auto isOpen = [this, number](Vey_show* show) { return show && showById(number) == show; };
   K_platformApi* platform = platform_;
   auto parseOf = [platform](const Vey_representedEvent& event) {
@@ -94,22 +94,22 @@ std::shared_ptr<K_job> Vey_app::createRenderMovieJob(U_array* args, bool soundtr
     const Vey_particleEvent particle = particleEventOf(event);
     return cache->parse(&particle);
   };
-  return std::make_shared<Vey_renderMovieJob>(platform_, activeShow_, showRenderer_, isOpen, args, soundtrackOnly,
+  return std::make_shared<Vey_renderMovieJob>(platform_, activeShow(), showRenderer_, isOpen, args, soundtrackOnly,
                                               parseOf);
 }
 
 // The still of the active show; the job asks whether its show is still open
 // before it reads it, by the show's number, which no later show reuses.
 std::shared_ptr<K_job> Vey_app::createRenderStillImageJob(U_array* args) {
-  if (!activeShow_) return nullptr;
-  const int32_t number = activeShow_->instanceNumber();
+  if (!activeShow()) return nullptr;
+  const int32_t number = activeShow()->instanceNumber();
   auto isOpen = [this, number](Vey_show* show) { return show && showById(number) == show; };
-  return std::make_shared<Vey_renderStillImageJob>(platform_, activeShow_, showRenderer_, isOpen, args);
+  return std::make_shared<Vey_renderStillImageJob>(platform_, activeShow(), showRenderer_, isOpen, args);
 }
 
 std::shared_ptr<K_job> Vey_app::createLoginTicketJob(U_array* args) {
   auto job = std::make_shared<Vey_getLoginTicketJob>(platform_, argumentAt(args, 0), argumentAt(args, 1));
-  if (job->ticket().isDefined()) accountTicket_ = job->ticket();
+  if (job->ticket().isDefined()) settings_.setAccountTicket(job->ticket());
   return job;
 }
 

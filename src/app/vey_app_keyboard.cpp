@@ -63,7 +63,7 @@ bool Vey_app::keyGoesToText(int32_t, uint32_t modifiers) {
   if (appWindow_->hasFocus()) {
     U_symbol* type = effectiveAppWindowType();
     if (type == S::design.get() || type == S::emptyPage.get()) return false;
-    if (appWindowShowsShowContent()) return sessionEditsText(activeShow_->editSessionOfTable(type));
+    if (appWindowShowsShowContent()) return sessionEditsText(activeShow()->editSessionOfTable(type));
     if (activePartsCollection_) return sessionEditsText(activePartsCollection_->editSession());
     return false;
   }
@@ -72,14 +72,14 @@ bool Vey_app::keyGoesToText(int32_t, uint32_t modifiers) {
     if (!joist->detached() || !joist->window() || !joist->window()->hasFocus()) continue;
     if (type == &S::design) return false;
     if (type == &S::parts) {
-      if (activePartsCollectionId_ == 2 && activeShow_)
-        return sessionEditsText(activeShow_->editSessionOfTable(S::parts.get()));
+      if (activePartsCollectionId_ == 2 && activeShow())
+        return sessionEditsText(activeShow()->editSessionOfTable(S::parts.get()));
       if (activePartsCollection_) return sessionEditsText(activePartsCollection_->editSession());
       return true;
     }
     // Without a show the window holds no table, so nothing of it edits
     // text: the shortcuts work.
-    return activeShow_ && sessionEditsText(activeShow_->editSessionOfTable(type->get()));
+    return activeShow() && sessionEditsText(activeShow()->editSessionOfTable(type->get()));
   }
   return true;
 }
@@ -107,7 +107,7 @@ int Vey_app::handleKeyPress(const K_platformEvent& event, bool* handled) {
   if (keyGoesToText(key, modifiers) || modalWindowIsOpen()) return Ok;
   if (key == kTabKey && (modifiers & kControl)) return cycleWindows((modifiers & kShift) != 0);
   if (key == kPadPlus || key == kPlus || key == kPadMinus || key == kMinus) {
-    Vey_designWindow* design = activeShow_ ? activeShow_->designWindow() : nullptr;
+    Vey_designWindow* design = activeShow() ? activeShow()->designWindow() : nullptr;
     Vey_timelineApi* timeline = design ? design->timeline() : nullptr;
     if (timeline) timeline->zoomBySteps(key == kPadPlus || key == kPlus ? -1 : 1);
     return Ok;

@@ -37,12 +37,12 @@ int Vey_app::setLanguage(U_symbol* language) {
   translationTable_ = U_val(true, table);
   if (appWindow_) appWindow_->setLanguage(language);
   for (Vey_windowJoist& joist : joists_) joist.applyLanguage();
-  for (Vey_show* show : shows_) show->setTranslations(table);
+  for (Vey_show* show : shows_.list()) show->setTranslations(table);
   for (Vey_auxParts* collection : partsCollections())
     if (collection) collection->setTranslationTable(table);
-  if (activeShow_) {
-    activeShow_->updateHoveredItem();
-    if (activeShow_->designWindow()) activeShow_->designWindow()->invalidate();
+  if (activeShow()) {
+    activeShow()->updateHoveredItem();
+    if (activeShow()->designWindow()) activeShow()->designWindow()->invalidate();
   }
   invalidateWindows();
   invalidateMenus();

@@ -295,9 +295,9 @@ bool Vey_app::playbackCommandsReachable() {
 
 void Vey_app::pausePlayback() {
   if (playback_) playback_->stop();
-  if (activeShow_) {
-    invalidateDesignWindow(activeShow_);
-    activeShow_->scrollScriptTableToTriggeredEvents();
+  if (activeShow()) {
+    invalidateDesignWindow(activeShow());
+    activeShow()->scrollScriptTableToTriggeredEvents();
   }
   nudgeCursor();
 }
@@ -305,21 +305,21 @@ void Vey_app::pausePlayback() {
 int Vey_app::startPlayback(bool fromBeginning) {
   backUpChangedShows();
   const int status = playback_ ? playback_->start(fromBeginning) : 1;
-  if (activeShow_) activeShow_->scrollScriptTableToTriggeredEvents();
+  if (activeShow()) activeShow()->scrollScriptTableToTriggeredEvents();
   if (status == Ok) setTickTimerActive(true);
   nudgeCursor();
   return status;
 }
 
 U_val Vey_app::playOrPauseForScript(U_array* rest) {
-  if (!activeShow_ || !playback_ || !playbackCommandsReachable()) return answer(false);
+  if (!activeShow() || !playback_ || !playbackCommandsReachable()) return answer(false);
   clearDesignViewClickFlag();
   const bool play = hasOption(rest, S::kw_play.get());
   const bool pause = hasOption(rest, S::kw_pause.get());
   const bool replay = hasOption(rest, S::kw_replay.get());
   const bool beginning = hasOption(rest, S::kw_beginning.get());
   if (!playback_->isPlaying()) {
-    Vey_timelineApi* timeline = timelineOf(activeShow_);
+    Vey_timelineApi* timeline = timelineOf(activeShow());
     if (!replay && !pause) playback_->setReplayTime(timeline ? timeline->currentTimeMs() : playback_->showTimeMs());
     else if (replay) playback_->restartAtReplayTime();
   }
@@ -331,9 +331,9 @@ U_val Vey_app::playOrPauseForScript(U_array* rest) {
 }
 
 U_val Vey_app::gotoTimeForScript(U_array* rest) {
-  if (!activeShow_) return answer(false);
+  if (!activeShow()) return answer(false);
   pausePlayback();
-  Vey_timelineApi* timeline = timelineOf(activeShow_);
+  Vey_timelineApi* timeline = timelineOf(activeShow());
   const int32_t current = timeline ? timeline->currentTimeMs() : int32_t(playback_ ? playback_->showTimeMs() : 0);
   U_val argument = rest && rest->length() > 0 ? rest->elementAsValue(0) : U_val();
   int32_t target = 0;
@@ -360,6 +360,6 @@ U_val Vey_app::gotoTimeForScript(U_array* rest) {
     // Without a timeline the playback's own time is the show's current one.
     playback_->resync(nowMs(), target);
   }
-  activeShow_->scrollScriptTableToTriggeredEvents();
+  activeShow()->scrollScriptTableToTriggeredEvents();
   return answer(true);
 }

@@ -50,34 +50,8 @@ U_val pending() { return U_val(S::error.get()); }
 #define VEY_APP_REST_ADAPTERS \
   VEY_APP_REST(activateWindowType) \
   VEY_APP_REST(detachOrReattachWindowType) \
-  VEY_APP_REST(toggleBoolSetting) \
-  VEY_APP_REST(setPerMachineSetting) \
-  VEY_APP_REST(getPerMachineSetting) \
-  VEY_APP_REST(setPerUserSetting) \
-  VEY_APP_REST(getPerUserSetting) \
-  VEY_APP_REST(unsavedSessionSettingOrMissing) \
-  VEY_APP_REST(updateDefaultSettingsFromUserInput) \
-  VEY_APP_REST(getValue) \
-  VEY_APP_REST(activeTable) \
-  VEY_APP_REST(addNewInactiveShow) \
-  VEY_APP_REST(newShow) \
-  VEY_APP_REST(closeShow) \
-  VEY_APP_REST(saveShow) \
-  VEY_APP_REST(openShow) \
   VEY_APP_REST(importExportOperation) \
   VEY_APP_REST(tableOperation) \
-  VEY_APP_REST(addPerShowSetting) \
-  VEY_APP_REST(setModernRendererOutputPass) \
-  VEY_APP_REST(setPerShowSetting) \
-  VEY_APP_REST(perShowSetting) \
-  VEY_APP_REST(perShowSettingOrMissing) \
-  VEY_APP_REST(formattedPerShowSetting) \
-  VEY_APP_REST(nthShowHasUnsavedChanges) \
-  VEY_APP_REST(showIndex) \
-  VEY_APP_REST(showIdAtIndex) \
-  VEY_APP_REST(showTitle) \
-  VEY_APP_REST(numShows) \
-  VEY_APP_REST(removePerShowSettings) \
   VEY_APP_REST(selectSimilar) \
   VEY_APP_REST(selectAllAtPosition) \
   VEY_APP_REST(selectAllAtModel) \
@@ -101,11 +75,7 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_APP_REST(unselectAll) \
   VEY_APP_REST(getNetworkSyncChangeSummary) \
   VEY_APP_REST(loadCachedNetworkParts) \
-  VEY_APP_REST(syncManagerHasUnsavedChanges) \
-  VEY_APP_INT(activateShow) \
-  VEY_APP_INT(activateShowAtIndex) \
-  VEY_APP_INT(removeShow) \
-  VEY_APP_NONE(activeShowId)
+  VEY_APP_REST(syncManagerHasUnsavedChanges)
 
 // The edit commands, answered by the application's edit commands over
 // their host (app/edit): the forwarding ones by their verb, the others by
@@ -166,9 +136,42 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_EDIT_REST_PLATFORM(duplicate, Vey_clipboardCommands::duplicate)
 // The commands answered by objects the application holds, each with the
 // accessor of its object: the view and interaction modes
-// (app/viewmodes/vey_view_modes.h) and the filter bar and layout operations
-// (app/tableops/vey_table_operations.h).
+// (app/viewmodes/vey_view_modes.h), the filter bar and layout operations
+// (app/tableops/vey_table_operations.h), the settings and the per-show
+// settings (app/application/settings) and the open shows
+// (app/application/shows), with the arguments after the object (a rest
+// array, an integer or none).
 #define VEY_DELEGATED_ADAPTERS \
+  VEY_DELEGATED(settings, toggleBoolSetting) \
+  VEY_DELEGATED(settings, setPerMachineSetting) \
+  VEY_DELEGATED(settings, getPerMachineSetting) \
+  VEY_DELEGATED(settings, setPerUserSetting) \
+  VEY_DELEGATED(settings, getPerUserSetting) \
+  VEY_DELEGATED(settings, unsavedSessionSettingOrMissing) \
+  VEY_DELEGATED(settings, updateDefaultSettingsFromUserInput) \
+  VEY_DELEGATED(settings, getValue) \
+  VEY_DELEGATED(perShowSettings, addPerShowSetting) \
+  VEY_DELEGATED(perShowSettings, setModernRendererOutputPass) \
+  VEY_DELEGATED(perShowSettings, setPerShowSetting) \
+  VEY_DELEGATED(perShowSettings, perShowSetting) \
+  VEY_DELEGATED(perShowSettings, perShowSettingOrMissing) \
+  VEY_DELEGATED(perShowSettings, formattedPerShowSetting) \
+  VEY_DELEGATED(perShowSettings, removePerShowSettings) \
+  VEY_DELEGATED(shows, activeTable) \
+  VEY_DELEGATED(shows, addNewInactiveShow) \
+  VEY_DELEGATED(shows, newShow) \
+  VEY_DELEGATED(shows, closeShow) \
+  VEY_DELEGATED(shows, saveShow) \
+  VEY_DELEGATED(shows, openShow) \
+  VEY_DELEGATED(shows, nthShowHasUnsavedChanges) \
+  VEY_DELEGATED(shows, showIndex) \
+  VEY_DELEGATED(shows, showIdAtIndex) \
+  VEY_DELEGATED(shows, showTitle) \
+  VEY_DELEGATED(shows, numShows) \
+  VEY_DELEGATED_INT(shows, activateShow) \
+  VEY_DELEGATED_INT(shows, activateShowAtIndex) \
+  VEY_DELEGATED_INT(shows, removeShow) \
+  VEY_DELEGATED_NONE(shows, activeShowId) \
   VEY_DELEGATED(viewModes, adjustView) \
   VEY_DELEGATED(viewModes, set3dNavigationMode) \
   VEY_DELEGATED(viewModes, addCameraKeyFrameOrPreset) \
@@ -265,6 +268,18 @@ U_val pending() { return U_val(S::error.get()); }
     U_val verb##ForScript(U_array* rest) override { return app_->owner()->verb##ForScript(rest); } \
     Vey_app* app_ = nullptr; \
   };
+#define VEY_DELEGATED_INT(owner, verb) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    U_val verb##ForScript(int32_t value) override { return app_->owner()->verb##ForScript(value); } \
+    Vey_app* app_ = nullptr; \
+  };
+#define VEY_DELEGATED_NONE(owner, verb) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    U_val verb##ForScript() override { return app_->owner()->verb##ForScript(); } \
+    Vey_app* app_ = nullptr; \
+  };
 
 namespace {
 
@@ -312,16 +327,22 @@ class Vey_appEditHost final : public Vey_editHostApi {
       if (inventory && inventory->isOwnCompany() && inventory->isMasterInventory()) return inventory.get();
     return nullptr;
   }
-  int setPerUserSetting(U_symbol* key, const U_val& value) override { return app_->setPerUserSetting(key, value); }
-  bool distanceUnitsMetric() override { return app_->distanceUnitsMetric(); }
+  int setPerUserSetting(U_symbol* key, const U_val& value) override {
+    return app_->settings()->setPerUserSetting(key, value);
+  }
+  bool distanceUnitsMetric() override { return app_->settings()->distanceUnitsMetric(); }
   Vey_addressing::JobHost* addressing() override { return app_->addressingHost(); }
-  U_val perUserSettingValue(U_symbol* key) override { return app_->perUserSettingValue(key); }
-  double defaultPan() override { return app_->defaultPan(); }
-  double defaultTilt() override { return app_->defaultTilt(); }
-  double defaultSpin() override { return app_->defaultSpin(); }
-  double defaultTimeBetween() override { return app_->defaultTimeBetween(); }
-  U_val applyMovieRenderFormValues(U_map* values) override { return app_->applyMovieRenderFormValues(values); }
-  U_val applySoundTrackFormValues(U_map* values) override { return app_->applySoundTrackFormValues(values); }
+  U_val perUserSettingValue(U_symbol* key) override { return app_->settings()->perUserSettingValue(key); }
+  double defaultPan() override { return app_->settings()->defaultPan(); }
+  double defaultTilt() override { return app_->settings()->defaultTilt(); }
+  double defaultSpin() override { return app_->settings()->defaultSpin(); }
+  double defaultTimeBetween() override { return app_->settings()->defaultTimeBetween(); }
+  U_val applyMovieRenderFormValues(U_map* values) override {
+    return app_->perShowSettings()->applyMovieRenderFormValues(values);
+  }
+  U_val applySoundTrackFormValues(U_map* values) override {
+    return app_->perShowSettings()->applySoundTrackFormValues(values);
+  }
 
  private:
   Vey_app* app_;
@@ -590,6 +611,8 @@ class appWindowAdapter final : public K_appWindowApi {
 #undef VEY_EDIT_REST_EVALUATOR
 #undef VEY_EDIT_REST_PLATFORM
 #undef VEY_DELEGATED
+#undef VEY_DELEGATED_INT
+#undef VEY_DELEGATED_NONE
 
 // The adapters, one of each, owned by the application object.
 #define VEY_PENDING_REST(verb) VEY_ADAPTER_NAME(verb) verb;
@@ -606,6 +629,8 @@ class appWindowAdapter final : public K_appWindowApi {
 #define VEY_EDIT_REST_EVALUATOR(verb, operation) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_EDIT_REST_PLATFORM(verb, operation) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_DELEGATED(owner, verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_DELEGATED_INT(owner, verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_DELEGATED_NONE(owner, verb) VEY_ADAPTER_NAME(verb) verb;
 struct Vey_appInterfaces {
   explicit Vey_appInterfaces(Vey_app* app)
       : editHost(app),
@@ -653,10 +678,18 @@ struct Vey_appInterfaces {
     exportShow.app_ = app;
     printOperation.app_ = app;
 #undef VEY_DELEGATED
+#undef VEY_DELEGATED_INT
+#undef VEY_DELEGATED_NONE
 #define VEY_DELEGATED(owner, verb) verb.app_ = app;
+#define VEY_DELEGATED_INT(owner, verb) verb.app_ = app;
+#define VEY_DELEGATED_NONE(owner, verb) verb.app_ = app;
     VEY_DELEGATED_ADAPTERS
 #undef VEY_DELEGATED
+#undef VEY_DELEGATED_INT
+#undef VEY_DELEGATED_NONE
 #define VEY_DELEGATED(owner, verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_DELEGATED_INT(owner, verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_DELEGATED_NONE(owner, verb) VEY_ADAPTER_NAME(verb) verb;
 #undef VEY_APP_REST
 #undef VEY_APP_INT
 #undef VEY_APP_NONE

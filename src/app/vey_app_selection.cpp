@@ -84,7 +84,7 @@ int32_t indexOfOption(U_array* args, U_symbol* option) {
 }  // namespace
 
 Vey_editSession* Vey_app::activeShowEditSession(int kind) {
-  return activeShow_ ? dynamic_cast<Vey_editSession*>(activeShow_->session(kind)) : nullptr;
+  return activeShow() ? dynamic_cast<Vey_editSession*>(activeShow()->session(kind)) : nullptr;
 }
 
 Vey_editSession* Vey_app::editSessionOfTableOrItem(const U_val& tableOrItem) {

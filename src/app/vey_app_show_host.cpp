@@ -140,11 +140,11 @@ U_array* Vey_app::newLocalizedSymbolName(U_symbol* symbol) {
   return U_array::newStringFromWcs(name ? name : symbol->name_);
 }
 
-U_val Vey_app::perMachineSettingValue(U_symbol* name) { return perMachineSetting(name); }
+U_val Vey_app::perMachineSettingValue(U_symbol* name) { return settings_.perMachineSetting(name); }
 
 char16_t* Vey_app::newBackupPathname(const char16_t* path) {
   if (!path) return nullptr;
-  std::u16string name = idleBackupPathname(path);
+  std::u16string name = Vey_appShows::idleBackupPathname(path);
   if (name.empty()) return nullptr;
   char16_t* text = new char16_t[name.size() + 1];
   std::copy(name.c_str(), name.c_str() + name.size() + 1, text);
@@ -198,7 +198,7 @@ void Vey_app::invalidateAuxPartsExtendedRows(int level) {
 // collections, compared without changing them.
 int Vey_app::updatePerShowEffects(bool) {
   int32_t count = 0;
-  if (partsRegistry_ && activeShow_) partsRegistry_->updatePerShowEffects(activeShow_, &count, true);
+  if (partsRegistry_ && activeShow()) partsRegistry_->updatePerShowEffects(activeShow(), &count, true);
   return count;
 }
 

@@ -45,7 +45,7 @@ void Vey_app::updateSoundListener() {
   if (!showSoundPlayer_) return;
   double position[3] = {0, 0, 0};
   float orientation[4] = {1, 0, 0, 0};
-  Vey_designWindow* window = activeShow_ ? activeShow_->designWindow() : nullptr;
+  Vey_designWindow* window = activeShow() ? activeShow()->designWindow() : nullptr;
   if (Vey_cameraController* camera = window ? window->cameraController() : nullptr) {
     const U_dvec3& eye = camera->eyePosition();
     const U_fori& turn = camera->orientation();

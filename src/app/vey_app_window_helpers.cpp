@@ -41,7 +41,7 @@ void Vey_app::updateVdlPreviewers(bool* outMore) {
     if (more && outMore) *outMore = true;
   };
   tickSession(S::parts.get(), editSessionOfKind(S::parts.get()));
-  if (activeShow_) tickSession(S::script.get(), activeShow_->editSessionOfTable(S::script.get()));
+  if (activeShow()) tickSession(S::script.get(), activeShow()->editSessionOfTable(S::script.get()));
 }
 
 bool Vey_app::rendererReady() {
@@ -50,9 +50,9 @@ bool Vey_app::rendererReady() {
 }
 
 int Vey_app::focusLayoutOnSelectedPosition() {
-  if (!activeShow_) return 1;
-  Vey_editSessionApi* layout = activeShow_->editSessionOfTable(S::layout.get());
-  Vey_editSessionApi* positions = activeShow_->editSessionOfTable(S::positions.get());
+  if (!activeShow()) return 1;
+  Vey_editSessionApi* layout = activeShow()->editSessionOfTable(S::layout.get());
+  Vey_editSessionApi* positions = activeShow()->editSessionOfTable(S::positions.get());
   if (!layout) return 1;
   U_symbol* selected = positions ? positions->singleSelectedPosition() : nullptr;
   layout->setLayoutPositionFilter(selected ? selected : U::internSymbol(u"vey_allPositions"));
@@ -61,7 +61,7 @@ int Vey_app::focusLayoutOnSelectedPosition() {
 }
 
 int Vey_app::clearDesignViewClickFlag() {
-  Vey_designWindow* design = activeShow_ ? activeShow_->designWindow() : nullptr;
+  Vey_designWindow* design = activeShow() ? activeShow()->designWindow() : nullptr;
   if (!design) return 1;
   design->clearDesignViewMouseHeld();
   return Ok;
@@ -151,7 +151,7 @@ void Vey_app::orderChooserRows(int32_t type, U_map* data) {
     if (context == S::chooseOrderForQuotas.get() || context == S::chooseOrderToUpdate.get())
       chooser = transients_->chooser().getMapZ();
   }
-  orderChooserRows_.update(data, chooser, activeShow_ != nullptr, translationTable());
+  orderChooserRows_.update(data, chooser, activeShow() != nullptr, translationTable());
 }
 
 int Vey_app::tablesOfCollection(K_table** out, int capacity, int* outCount, int32_t id) {
@@ -160,7 +160,7 @@ int Vey_app::tablesOfCollection(K_table** out, int capacity, int* outCount, int3
     K_table* table = session ? session->table() : nullptr;
     if (table && out && count < capacity) out[count++] = table;
   };
-  if (activeShow_) add(activeShow_->session(Vey_tables::KindParts));
+  if (activeShow()) add(activeShow()->session(Vey_tables::KindParts));
   if (id == 1 && genericEffects_) add(genericEffects_->editSession());
   if (id == 3 && myEffects_) add(myEffects_->editSession());
   if (id >= Vey_auxParts::kFirstEffectsFileId && partsRegistry_)
@@ -232,14 +232,14 @@ U_symbol* Vey_app::nextGroupsGrouping(U_symbol* mode) {
 }
 
 int Vey_app::toggleChainsGrouping() {
-  Vey_editSessionApi* script = activeShow_ ? activeShow_->editSessionOfTable(S::script.get()) : nullptr;
+  Vey_editSessionApi* script = activeShow() ? activeShow()->editSessionOfTable(S::script.get()) : nullptr;
   if (!script) return 1;
   script->setGroupingMode(nextChainsGrouping(script->groupingMode()));
   return Ok;
 }
 
 int Vey_app::toggleGroupsGrouping() {
-  Vey_editSessionApi* script = activeShow_ ? activeShow_->editSessionOfTable(S::script.get()) : nullptr;
+  Vey_editSessionApi* script = activeShow() ? activeShow()->editSessionOfTable(S::script.get()) : nullptr;
   if (!script) return 1;
   script->setGroupingMode(nextGroupsGrouping(script->groupingMode()));
   return Ok;
@@ -273,7 +273,7 @@ void Vey_app::endTemporaryStateLease(U_symbol* key) {
 }
 
 int Vey_app::renameCameraPreset(int32_t sid, const char16_t* text) {
-  Vey_designWindow* design = activeShow_ ? activeShow_->designWindow() : nullptr;
+  Vey_designWindow* design = activeShow() ? activeShow()->designWindow() : nullptr;
   if (!design) return 1;
   return design->renameCameraPreset(sid, text);
 }

@@ -165,7 +165,7 @@ bool showsOwnPartsCollection(Vey_app* app) {
 }  // namespace
 
 bool Vey_app::appWindowShowsShowContent() {
-  return !showsOwnPartsCollection(this) && activeShow_ && effectiveAppWindowType() != S::emptyPage.get();
+  return !showsOwnPartsCollection(this) && activeShow() && effectiveAppWindowType() != S::emptyPage.get();
 }
 
 void Vey_app::appWindowContent(Vey_editSessionApi** outSession, U_map** outNode) {
@@ -176,11 +176,11 @@ void Vey_app::appWindowContent(Vey_editSessionApi** outSession, U_map** outNode)
   if (showsOwnPartsCollection(this)) {
     session = activePartsCollection_->editSession();
     node = session ? session->documentNode() : nullptr;
-  } else if (activeShow_ && type != S::emptyPage.get()) {
+  } else if (activeShow() && type != S::emptyPage.get()) {
     if (type == S::design.get()) {
-      node = activeShow_->designWindow() ? activeShow_->designWindow()->documentNode() : nullptr;
+      node = activeShow()->designWindow() ? activeShow()->designWindow()->documentNode() : nullptr;
     } else {
-      session = activeShow_->editSessionOfTable(type);
+      session = activeShow()->editSessionOfTable(type);
       node = session ? session->documentNode() : nullptr;
     }
   }
@@ -205,12 +205,12 @@ int Vey_app::relayoutActiveView() {
     Vey_editSessionApi* session = activePartsCollection_->editSession();
     return session ? session->testAndUpdateWindowContent() : 1;
   }
-  if (activeShow_ && type != S::emptyPage.get()) {
+  if (activeShow() && type != S::emptyPage.get()) {
     if (type == S::design.get()) {
-      Vey_designWindow* design = activeShow_->designWindow();
+      Vey_designWindow* design = activeShow()->designWindow();
       return design ? design->layoutViews(appWindow_ ? appWindow_->dom() : nullptr) : 1;
     }
-    Vey_editSessionApi* session = activeShow_->editSessionOfTable(type);
+    Vey_editSessionApi* session = activeShow()->editSessionOfTable(type);
     return session ? session->testAndUpdateWindowContent() : 1;
   }
   return refreshAppWindowContent();
@@ -321,8 +321,8 @@ void Vey_app::refreshAppWindowTitleIfStale() {
     unsaved = activePartsCollection_->hasUnsavedChanges();
     title = windowJoistOfType(S::parts.get())->partsCollectionTitle(true, true);
   } else {
-    unsaved = activeShow_ && activeShow_->hasUnsavedChanges();
-    title = windowTitleForEffectiveType(activeShow_, true, true, true);
+    unsaved = activeShow() && activeShow()->hasUnsavedChanges();
+    title = windowTitleForEffectiveType(activeShow(), true, true, true);
   }
   if (unsaved != appWindowTitleUnsaved_ || !sameText(title, appWindowTitle_)) updateAppWindowTitle(title, unsaved);
 }
@@ -338,11 +338,11 @@ int Vey_app::refreshWindows() {
 }
 
 void Vey_app::refreshAllViews() {
-  for (Vey_show* show : shows_) show->refreshAllViews();
+  for (Vey_show* show : shows_.list()) show->refreshAllViews();
   // A show made active from outside the list (the views' tests hand one
   // in) is refreshed as well.
-  if (activeShow_ && std::find(shows_.begin(), shows_.end(), activeShow_) == shows_.end())
-    activeShow_->refreshAllViews();
+  if (activeShow() && std::find(shows_.list().begin(), shows_.list().end(), activeShow()) == shows_.list().end())
+    activeShow()->refreshAllViews();
   for (Vey_auxParts* collection : partsCollections())
     if (collection) collection->refreshView();
   refreshWindows();
@@ -390,7 +390,7 @@ U_val Vey_app::visibleWindowsBounds() {
 
 int Vey_app::updateCursor(Vey_editSessionApi* session, K_windowApi* window) {
   int cursorId = 1;
-  Vey_designWindow* design = activeShow_ ? activeShow_->designWindow() : nullptr;
+  Vey_designWindow* design = activeShow() ? activeShow()->designWindow() : nullptr;
   // The design window's own window, or the window it is shown in.
   K_windowApi* designWindow = design ? design->designViewWindow() : nullptr;
   const bool overDesign = window && designWindow && (window == designWindow || designWindow->host() == window);
@@ -399,8 +399,8 @@ int Vey_app::updateCursor(Vey_editSessionApi* session, K_windowApi* window) {
     U_symbol* reference = nullptr;
     U_symbol* name = nullptr;
     char16_t text[Vey_show::kHoverTextCapacity] = {};
-    if (activeShow_->hoveredItem(&sid, &reference, &name, &number, &timeMs, text, Vey_show::kHoverTextCapacity,
-                                 &code) == Ok)
+    if (activeShow()->hoveredItem(&sid, &reference, &name, &number, &timeMs, text, Vey_show::kHoverTextCapacity,
+                                  &code) == Ok)
       cursorId = code;
   }
   if (cursorId == 1 && window) {
@@ -418,7 +418,7 @@ void Vey_app::nudgeCursor() {
 }
 
 bool Vey_app::designViewMouseHeld() {
-  Vey_designWindow* design = activeShow_ ? activeShow_->designWindow() : nullptr;
+  Vey_designWindow* design = activeShow() ? activeShow()->designWindow() : nullptr;
   return design && design->designViewMouseHeld();
 }
 

@@ -77,7 +77,7 @@ struct FilesFixture : AppFixture {
   std::string lastMessage(bool save) { return u8(call(save, U::read(u"[:lastMessage]"))); }
   Vey_show* newShow() {
     U_val rest = U::read(u"[:addInitialBlueprints :addInitialLaunchPosition]");
-    app->newShow(rest.getArrayZ());
+    app->shows()->newShow(rest.getArrayZ());
     return app->activeShow();
   }
   std::string p(const char* name) const { return (folder / name).string(); }

@@ -113,11 +113,11 @@ TEST_CASE("Vey_app: low-performance GPUs") {
   };
   for (const Case& c : cases) {
     INFO(U_val(c.vendor).toStdString());
-    CHECK(Vey_app::gpuIsLowPerformance(glInfo(c.vendor)) == c.low);
+    CHECK(Vey_appSettingsService::gpuIsLowPerformance(glInfo(c.vendor)) == c.low);
   }
   // No GL information at all counts as no GL.
-  CHECK(Vey_app::gpuIsLowPerformance(U_val()));
-  CHECK(U_val(Vey_app::gpuDescription(glInfo(u"Mesa"))).toStdString() == "Mesa / some renderer");
+  CHECK(Vey_appSettingsService::gpuIsLowPerformance(U_val()));
+  CHECK(U_val(Vey_appSettingsService::gpuDescription(glInfo(u"Mesa"))).toStdString() == "Mesa / some renderer");
 }
 
 TEST_CASE("Vey_app: the rows of an order") {

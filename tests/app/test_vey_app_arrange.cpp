@@ -121,7 +121,7 @@ TEST_CASE("Vey_app leaves box selection before windows move") {
   REQUIRE(f.app);
   f.platform->screens = {{0, 0, 1920, 1080}};
   ShowFixture show;
-  f.app->setActiveShow(show.show.get());
+  f.app->shows()->setActiveShow(show.show.get());
   K_table* script = show.app.session(Vey_tables::KindScript)->table();
   K_table* layout = show.app.session(Vey_tables::KindLayout)->table();
   REQUIRE(script);
@@ -152,7 +152,7 @@ TEST_CASE("Vey_app leaves box selection before windows move") {
     CHECK(handled);
     checkLeft();
   }
-  f.app->setActiveShow(nullptr);
+  f.app->shows()->setActiveShow(nullptr);
 }
 
 TEST_CASE("Vey_app arrangeWindows on two displays") {
@@ -353,7 +353,7 @@ TEST_CASE("Vey_app setLanguage switches the windows and shows") {
   U_val noTable = U_val::newArray({U_val(S::de.get()), U_val::newText(u"Deutsch"), U_val(), U_val()});
   f.ev.setVariable(S::languageTables_.get(), U_val::newArray({entry, noTable}), false);
   ShowFixture show;
-  f.app->setActiveShow(show.show.get());
+  f.app->shows()->setActiveShow(show.show.get());
   REQUIRE(f.app->detachOrReattachWindowType(S::script.get(), true) == Ok);
   f.app->refreshWindows();
   K_windowApi* script = f.app->windowJoistOfType(S::script.get())->window();
@@ -383,7 +383,7 @@ TEST_CASE("Vey_app setLanguage switches the windows and shows") {
     REQUIRE(f.app->setLanguage(S::es.get()) == Ok);
     CHECK(show.app.log.count("designWindow invalidate") == 0);
   }
-  f.app->setActiveShow(nullptr);
+  f.app->shows()->setActiveShow(nullptr);
 }
 
 TEST_CASE("Vey_app grouping toggles and the helpers without a show") {
@@ -425,7 +425,7 @@ TEST_CASE("Vey_app grouping toggles and the helpers without a show") {
 
   SECTION("with a show the script table's mode toggles") {
     ShowFixture show;
-    f.app->setActiveShow(show.show.get());
+    f.app->shows()->setActiveShow(show.show.get());
     RecordingSession* script = show.app.session(Vey_tables::KindScript);
     REQUIRE(f.app->toggleChainsGrouping() == Ok);
     CHECK(script->grouping == S::chains.get());
@@ -437,7 +437,7 @@ TEST_CASE("Vey_app grouping toggles and the helpers without a show") {
     show.app.designWindow()->mouseHeld = true;
     REQUIRE(f.app->clearDesignViewClickFlag() == Ok);
     CHECK_FALSE(show.app.designWindow()->mouseHeld);
-    f.app->setActiveShow(nullptr);
+    f.app->shows()->setActiveShow(nullptr);
   }
 }
 

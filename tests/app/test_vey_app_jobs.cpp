@@ -199,7 +199,7 @@ namespace {
 void addSixShells(Vey_app* app) {
   REQUIRE(app);
   U_val none = U_val::newArray();
-  REQUIRE(app->newShowForScript(none.getArrayZ()).isInt());
+  REQUIRE(app->shows()->newShowForScript(none.getArrayZ()).isInt());
   Vey_show* show = app->activeShow();
   REQUIRE(show);
   auto add = [&](int kind, const char16_t* rows) {

@@ -231,13 +231,13 @@ TEST_CASE("Vey_app keys before the menu bar, zoom keys and window cycling") {
 
   SECTION("with a show the timeline zooms a step each way") {
     ShowFixture show;
-    k.f->app->setActiveShow(show.show.get());
+    k.f->app->shows()->setActiveShow(show.show.get());
     show.app.log.clear();
     k.press(107);
     k.press(189);
     CHECK(show.app.log.count("timeline zoom -1") == 1);
     CHECK(show.app.log.count("timeline zoom 1") == 1);
-    k.f->app->setActiveShow(nullptr);
+    k.f->app->shows()->setActiveShow(nullptr);
   }
   SECTION("control+Tab cycles, control+shift+Tab goes back") {
     REQUIRE(k.f->app->detachOrReattachWindowType(S::script.get(), true) == Ok);
@@ -276,7 +276,7 @@ TEST_CASE("Vey_app keyGoesToText") {
   CHECK_FALSE(app->keyGoesToText('A', 0));
 
   ShowFixture show;
-  app->setActiveShow(show.show.get());
+  app->shows()->setActiveShow(show.show.get());
   RecordingSession* script = show.app.session(Vey_tables::KindScript);
   CHECK_FALSE(app->keyGoesToText('A', 0));
   script->editingText = true;
@@ -292,5 +292,5 @@ TEST_CASE("Vey_app keyGoesToText") {
   CHECK(app->keyGoesToText('A', 0));
   script->editingText = false;
   CHECK_FALSE(app->keyGoesToText('A', 0));
-  app->setActiveShow(nullptr);
+  app->shows()->setActiveShow(nullptr);
 }

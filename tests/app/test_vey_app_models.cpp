@@ -143,9 +143,9 @@ TEST_CASE("Vey_app: model imports go to its model loader, which needs an active 
     // With a show, a job with this platform's reader: the format cannot be
     // read, and the show is left as it was.
     ShowFixture show;
-    f.app->setActiveShow(show.show.get());
+    f.app->shows()->setActiveShow(show.show.get());
     std::shared_ptr<K_job> job = jobs->createJob(U::internSymbolFromChars(":loadModel"), args.getArrayZ());
-    f.app->setActiveShow(nullptr);
+    f.app->shows()->setActiveShow(nullptr);
     REQUIRE(job);
     CHECK(stringified(job->errorResult()) ==
           stringified(U::read(u"{[error true][errorMessageBig #[\"||This system cannot read SketchUp models.\"]]}")));

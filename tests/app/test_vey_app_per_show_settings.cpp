@@ -77,10 +77,10 @@ TEST_CASE("Vey_app per-show settings: a new show's rows are the defaults, then t
   auto check = [](bool admin) {
     ScopedEnv mode("CORVEL3D_ADMIN_MODE", admin ? std::optional<std::string>("1") : std::nullopt);
     SettingsFixture f;
-    REQUIRE(f.app->setPerMachineSetting(S::downscaleRender.get(), U_val(S::downscale2x.get())) == Ok);
-    REQUIRE(f.app->setPerMachineSetting(S::drawSmoke.get(), U_val(false)) == Ok);
+    REQUIRE(f.app->settings()->setPerMachineSetting(S::downscaleRender.get(), U_val(S::downscale2x.get())) == Ok);
+    REQUIRE(f.app->settings()->setPerMachineSetting(S::drawSmoke.get(), U_val(false)) == Ok);
     U_val none = U_val::newArray();
-    f.app->newShow(none.getArrayZ());
+    f.app->shows()->newShow(none.getArrayZ());
     U_array* rows = f.settingRows();
     REQUIRE(rows);
     U_array* defaults = Vey_show::initialPerShowSettingPairs();
@@ -110,9 +110,9 @@ TEST_CASE("Vey_app per-show settings: a new show's rows are the defaults, then t
     CHECK(f.get(u"[drawSmoke]").isBool());
     CHECK_FALSE(f.get(u"[drawSmoke]").getBoolZ());
     for (const char16_t* name : {u"disable_motion_paths", u"drawReflections"}) {
-      U_val machine = f.app->perMachineSetting(U::internSymbol(name));
+      U_val machine = f.app->settings()->perMachineSetting(U::internSymbol(name));
       U_val rest = U_val::newArray({U_val(U::internSymbol(name))});
-      CHECK(U_val::equalDeep(f.app->perShowSettingOrMissingForScript(rest.getArrayZ()), machine));
+      CHECK(U_val::equalDeep(f.app->perShowSettings()->perShowSettingOrMissingForScript(rest.getArrayZ()), machine));
     }
     CHECK(f.get(u"[windSpeed]").getDoubleZ() == 0.5);
   };
@@ -124,15 +124,15 @@ TEST_CASE("Vey_app per-show settings: keep leaves the show's values but not the 
   ScopedEnv mode("CORVEL3D_ADMIN_MODE", std::string("1"));
   SettingsFixture f;
   U_val bare = args(u"[:doNotSetInitialPerShowSettings]");
-  f.app->newShow(bare.getArrayZ());
+  f.app->shows()->newShow(bare.getArrayZ());
   Vey_show* show = f.app->activeShow();
   show->setPerShowSetting(S::windSpeed.get(), U_val(2.0));
   show->setPerShowSetting(S::durationMs.get(), U_val(99000));
   show->setPerShowSetting(U::internSymbol(u"quorv_test_2"), U_val(7));
   show->setPerShowSetting(S::drawSmoke.get(), U_val(true));
   show->setPerShowSetting(U::internSymbol(u"disable_motion_paths"), U_val(S::ok.get()));
-  REQUIRE(f.app->setPerMachineSetting(S::drawSmoke.get(), U_val(false)) == Ok);
-  REQUIRE(f.app->initialPerShowSettings(show, true, 50000) == Ok);
+  REQUIRE(f.app->settings()->setPerMachineSetting(S::drawSmoke.get(), U_val(false)) == Ok);
+  REQUIRE(f.app->perShowSettings()->initialPerShowSettings(show, true, 50000) == Ok);
   CHECK(f.get(u"[windSpeed]").getDoubleZ() == 2.0);
   CHECK(f.get(u"[durationMs]").getIntZ() == 99000);
   CHECK(f.get(u"[quorv_test_2]").getIntZ() == 7);
@@ -140,7 +140,7 @@ TEST_CASE("Vey_app per-show settings: keep leaves the show's values but not the 
   CHECK(f.get(u"[drawSmoke]").getBoolZ() == false);
   // The show's own value of a switch goes for the machine's, whatever it is.
   CHECK(U_val::equalDeep(f.getOrMissing(u"[disable_motion_paths]"),
-                         f.app->perMachineSetting(U::internSymbol(u"disable_motion_paths"))));
+                         f.app->settings()->perMachineSetting(U::internSymbol(u"disable_motion_paths"))));
 }
 
 TEST_CASE("Vey_app per-show settings: get, set, the duration and their errors", "[app][settings]") {
@@ -151,7 +151,7 @@ TEST_CASE("Vey_app per-show settings: get, set, the duration and their errors", 
   CHECK(isError(f.getOrMissing(u"[windSpeed]")));
   CHECK(isError(f.formatted(u"[:duration]")));
   U_val none = U_val::newArray();
-  f.app->newShow(none.getArrayZ());
+  f.app->shows()->newShow(none.getArrayZ());
   REQUIRE(f.designWindows.size() == 1);
   RecordingTimeline& timeline = f.designWindows[0]->timeline_;
 
@@ -208,19 +208,22 @@ TEST_CASE("Vey_app per-show settings: get, set, the duration and their errors", 
   }
   SECTION("integer settings and numbers in a range") {
     int32_t value = 0;
-    CHECK(f.app->perShowSettingInt(&value, S::durationMs.get()) == Ok);
+    CHECK(f.app->perShowSettings()->perShowSettingInt(&value, S::durationMs.get()) == Ok);
     CHECK(value == 120000);
-    CHECK(f.app->perShowSettingInt(&value, S::windSpeed.get()) == 1);
-    CHECK(U_val(f.app->formattedPerShowSettingNumber(S::windSpeed.get(), 9, 0, 100)).toStdString() == "0.5");
-    CHECK(U_val(f.app->formattedPerShowSettingNumber(S::windSpeed.get(), 9, 1, 100)).toStdString() == "9");
-    CHECK(U_val(f.app->formattedPerShowSettingNumber(U::internSymbol(u"nothing"), 4, 0, 1)).toStdString() == "4");
+    CHECK(f.app->perShowSettings()->perShowSettingInt(&value, S::windSpeed.get()) == 1);
+    CHECK(U_val(f.app->perShowSettings()->formattedPerShowSettingNumber(S::windSpeed.get(), 9, 0, 100)).toStdString() ==
+          "0.5");
+    CHECK(U_val(f.app->perShowSettings()->formattedPerShowSettingNumber(S::windSpeed.get(), 9, 1, 100)).toStdString() ==
+          "9");
+    CHECK(U_val(f.app->perShowSettings()->formattedPerShowSettingNumber(U::internSymbol(u"nothing"), 4, 0, 1))
+              .toStdString() == "4");
   }
 }
 
 TEST_CASE("Vey_app per-show settings: the render form reads numbers against their ranges", "[app][settings]") {
   SettingsFixture f;
   U_val none = U_val::newArray();
-  f.app->newShow(none.getArrayZ());
+  f.app->shows()->newShow(none.getArrayZ());
   Vey_show* show = f.app->activeShow();
   show->setPerShowSetting(S::renderModelBrightness.get(), U_val(5000.0));
   show->setPerShowSetting(S::windSpeed.get(), U_val(150.0));
@@ -265,11 +268,11 @@ TEST_CASE("Vey_app render forms: each apply makes a new show renderer that every
     return std::make_shared<CountedRenderer>();
   };
   U_val none = U_val::newArray();
-  f.app->newShow(none.getArrayZ());
-  f.app->newShow(none.getArrayZ());
+  f.app->shows()->newShow(none.getArrayZ());
+  f.app->shows()->newShow(none.getArrayZ());
   REQUIRE(f.designWindows.size() == 2);
   f.log.clear();
-  REQUIRE(isOk(f.app->applyMovieRenderFormValues(U::read(u"{[movieRenderFps 24]}").getMapZ())));
+  REQUIRE(isOk(f.app->perShowSettings()->applyMovieRenderFormValues(U::read(u"{[movieRenderFps 24]}").getMapZ())));
   // Both shows' views take the new renderer; the active one redraws.
   CHECK(f.log.count("designView reacquireShowRenderer") == 2);
   CHECK(f.log.count("designWindow invalidate") >= 1);
@@ -284,7 +287,7 @@ TEST_CASE("Vey_app render forms: each apply makes a new show renderer that every
   std::weak_ptr<Vey_showRendererApi> firstAlive = first;
   first.reset();
   f.log.clear();
-  REQUIRE(isOk(f.app->applySoundTrackFormValues(U::read(u"{[soundTrackEndTime 2.0]}").getMapZ())));
+  REQUIRE(isOk(f.app->perShowSettings()->applySoundTrackFormValues(U::read(u"{[soundTrackEndTime 2.0]}").getMapZ())));
   CHECK(f.log.count("designView reacquireShowRenderer") == 2);
   std::shared_ptr<Vey_showRendererApi> second = f.app->heldShowRenderer();
   REQUIRE(second);
@@ -293,7 +296,7 @@ TEST_CASE("Vey_app render forms: each apply makes a new show renderer that every
   job.reset();
   CHECK(firstAlive.expired());
   // Nothing applied: no new renderer.
-  CHECK(isError(f.app->applyMovieRenderFormValues(nullptr)));
+  CHECK(isError(f.app->perShowSettings()->applyMovieRenderFormValues(nullptr)));
   CHECK(f.app->heldShowRenderer() == second);
 }
 
@@ -318,21 +321,21 @@ TEST_CASE("Vey_app idle backups: after 30 checks with changes, or 6 of an idle u
       fs::create_directories(folder);
       U_val options =
           U_val::newArray({U_val::newText(U_string::fromUtf8String((folder / "Night.vey").string()).c_str())});
-      app.newShow(options.getArrayZ());
+      app.shows()->newShow(options.getArrayZ());
       fs::path backup = folder / "Night_bkp~.txt";
       bool more = true;
-      REQUIRE(app.stepIdleBackup(&more) == Ok);
+      REQUIRE(app.shows()->stepIdleBackup(&more) == Ok);
       CHECK_FALSE(more);
       app.activeShow()->setPerShowSetting(S::windSpeed.get(), U_val(3.0));
       for (int check = 1; check <= 40 && !found; ++check) {
         if (userMoves) input->cursor.x += 1;
-        REQUIRE(app.stepIdleBackup(&more) == Ok);
+        REQUIRE(app.shows()->stepIdleBackup(&more) == Ok);
         if (fs::exists(backup)) {
           found = check;
           // The backup took the changes: nothing more to do, the count
           // starts again.
           CHECK_FALSE(more);
-          CHECK(app.idleCounter() == 0);
+          CHECK(app.shows()->idleCounter() == 0);
         } else {
           CHECK(more);
         }
@@ -385,7 +388,7 @@ TEST_CASE("Vey_app background task timers: a step while work remains, then the k
     auto* clock = new HandClock();
     app.setClock(clock);
     U_val none = U_val::newArray();
-    app.newShow(none.getArrayZ());
+    app.shows()->newShow(none.getArrayZ());
     // A change arms the idle timer: every 10 s. Filling the new show's
     // tables reports changes to the show, which arm it already.
     app.armBackgroundTaskTimer();
@@ -409,23 +412,23 @@ TEST_CASE("Vey_app background task timers: a step while work remains, then the k
     clock->seconds = 10;
     timer->handleEvent(tick, nullptr);
     CHECK(timer->armed());
-    CHECK(app.idleCounter() == 0);
+    CHECK(app.shows()->idleCounter() == 0);
     // A show with changes: each tick counts and keeps the timer alive.
     app.activeShow()->setPerShowSetting(S::windSpeed.get(), U_val(4.0));
     clock->seconds = 35;
     timer->handleEvent(tick, nullptr);
-    CHECK(app.idleCounter() == 1);
+    CHECK(app.shows()->idleCounter() == 1);
     clock->seconds = 60;
     timer->handleEvent(tick, nullptr);
     CHECK(timer->armed());
-    CHECK(app.idleCounter() == 2);
+    CHECK(app.shows()->idleCounter() == 2);
     // Another timer's tick is not its own: swallowed, no step.
     K_platformEvent other = tick;
     other.x = 999;
     bool handled = false;
     timer->handleEvent(other, &handled);
     CHECK(handled);
-    CHECK(app.idleCounter() == 2);
+    CHECK(app.shows()->idleCounter() == 2);
     // The changes gone, 30 s without work end it.
     app.activeShow()->markTablesUnchanged();
     clock->seconds = 80;

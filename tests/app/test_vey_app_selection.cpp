@@ -202,7 +202,7 @@ TEST_CASE("Vey_app selection: every command answers error without an active show
 
 TEST_CASE("Vey_app selection: positions, similar names and the click selection", "[app][selection]") {
   SelectionFixture f;
-  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   addShowRows(f);
   const int steps = f.undoSteps();
   f.select(KindPositions, {0});
@@ -244,7 +244,7 @@ TEST_CASE("Vey_app selection: positions, similar names and the click selection",
 
 TEST_CASE("Vey_app selection: events at positions, flights, chains and counts", "[app][selection]") {
   SelectionFixture f;
-  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   addShowRows(f);
   const int steps = f.undoSteps();
   // The events at the selected positions.
@@ -293,7 +293,7 @@ TEST_CASE("Vey_app selection: events at positions, flights, chains and counts", 
 
 TEST_CASE("Vey_app selection: select all by table number or symbol", "[app][selection]") {
   SelectionFixture f;
-  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   // Only positions: the table that represents rows is the positions table.
   f.add(KindPositions, u"[{[coordinates [0.0 0.0 0.0]]} {[coordinates [10.0 0.0 0.0]]}]", {u"A-1", u"A-2"});
   f.store(KindPositions)->unselectAllRows();
@@ -343,7 +343,7 @@ TEST_CASE("Vey_app selection: select all by table number or symbol", "[app][sele
 
 TEST_CASE("Vey_app table operations reach the table's session", "[app][selection]") {
   SelectionFixture f;
-  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   addShowRows(f);
   Vey_editSession* script = f.session(KindScript);
   uint32_t position = 0, time = 0;

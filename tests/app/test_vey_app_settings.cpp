@@ -9,8 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "app/application/settings/vey_app_settings.h"
 #include "app/vey_app.h"
-#include "app/vey_app_settings.h"
 #include "app_windows_fixture.h"
 #include "k/api/k_capability_apis.h"
 #include "k/platform/k_ui_sound_player_api.h"
@@ -92,7 +92,7 @@ TEST_CASE("Vey_app settings: per-machine rows read back as they were written") {
     CHECK(f.getMachine(u"[neverSetSettingKey]").isUndefined());
   }
   SECTION("a row that is not value text reads as missing") {
-    sqlite3* db = f.app->settingsDatabase();
+    sqlite3* db = f.app->settings()->database();
     REQUIRE(db);
     REQUIRE(sqlite3_exec(db, "INSERT OR REPLACE INTO per_machine_settings (k, v) VALUES ('brokenRow', '[unclosed')",
                          nullptr, nullptr, nullptr) == SQLITE_OK);
@@ -110,7 +110,7 @@ TEST_CASE("Vey_app settings: per-machine rows read back as they were written") {
   SECTION("after a SQLite failure reads are undefined and writes error, both logged") {
     // This test file has a per-user folder of its own; the next application
     // made on it shapes the database again.
-    REQUIRE(sqlite3_exec(f.app->settingsDatabase(), "DROP TABLE per_machine_settings", nullptr, nullptr, nullptr) ==
+    REQUIRE(sqlite3_exec(f.app->settings()->database(), "DROP TABLE per_machine_settings", nullptr, nullptr, nullptr) ==
             SQLITE_OK);
     U_val read;
     U_val written;
@@ -130,12 +130,12 @@ TEST_CASE("Vey_app settings: per-user values") {
   auto* get = f.api<K_getPerUserSettingApi>(u"getPerUserSettingApi");
   auto* set = f.api<K_setPerUserSettingApi>(u"setPerUserSettingApi");
   SECTION("the same value twice notifies once, a new one again") {
-    int32_t before = f.app->perUserSettingsChangeCount();
+    int32_t before = f.app->settings()->perUserSettingsChangeCount();
     CHECK(text(set->setPerUserSettingForScript(args(u"[someFlag [1 2]]").getArrayZ())) == "ok");
     CHECK(text(set->setPerUserSettingForScript(args(u"[someFlag [1 2]]").getArrayZ())) == "ok");
-    CHECK(f.app->perUserSettingsChangeCount() == before + 1);
+    CHECK(f.app->settings()->perUserSettingsChangeCount() == before + 1);
     CHECK(text(set->setPerUserSettingForScript(args(u"[someFlag [1 3]]").getArrayZ())) == "ok");
-    CHECK(f.app->perUserSettingsChangeCount() == before + 2);
+    CHECK(f.app->settings()->perUserSettingsChangeCount() == before + 2);
     CHECK(text(get->getPerUserSettingForScript(args(u"[someFlag]").getArrayZ())) == "[1 3]");
     // The evaluator sees the same value.
     U_map* mirrored = f.ev.lookupMap(S::environmentPerUserSettings_.get());
@@ -147,9 +147,9 @@ TEST_CASE("Vey_app settings: per-user values") {
     f.app->setPerUserSetting(U::internSymbol(u"copied"), value);
     value.push(U_val(3));
     U_val stored;
-    REQUIRE(f.app->getPerUserSetting(U::internSymbol(u"copied"), &stored) == 0);
+    REQUIRE(f.app->settings()->getPerUserSetting(U::internSymbol(u"copied"), &stored) == 0);
     CHECK(text(stored) == "[1 2]");
-    CHECK(f.app->getPerUserSetting(U::internSymbol(u"missingUserKey"), &stored) == 1);
+    CHECK(f.app->settings()->getPerUserSetting(U::internSymbol(u"missingUserKey"), &stored) == 1);
   }
   SECTION("a key that is not a symbol") {
     CHECK(get->getPerUserSettingForScript(args(u"[\"text\"]").getArrayZ()).isUndefined());
@@ -199,7 +199,7 @@ TEST_CASE("Vey_app settings: defaults are clamped") {
     }
   }
   SECTION("setters clamp and form input is read strictly") {
-    f.app->setDefaultAngleBetween(720);
+    f.app->settings()->setDefaultAngleBetween(720);
     CHECK(text(settings->valAtKey(S::angleBetween.get())) == "360.0");
     auto* update = f.api<K_updateDefaultSettingsFromUserInputApi>(u"updateDefaultSettingsFromUserInputApi");
     U_val pairs = args(
@@ -218,10 +218,14 @@ TEST_CASE("Vey_app settings: defaults are clamped") {
 TEST_CASE("Vey_app settings: blobs of each user and key keep their own rows") {
   SettingsFixture f;
   REQUIRE(f.app);
-  CHECK(U_val::newText(Vey_app::blobRowKey(U_val(u"a/b"), U_val(u"c")).c_str()).toStdString() == "a%2Fb/c");
-  CHECK(U_val::newText(Vey_app::blobRowKey(U_val(u"a"), U_val(u"b/c")).c_str()).toStdString() == "a/b%2Fc");
-  CHECK(U_val::newText(Vey_app::blobRowKey(U_val(u"50%"), U_val(u"inv")).c_str()).toStdString() == "50%25/inv");
-  CHECK(U_val::newText(Vey_app::blobRowKey(U_val(u"plain"), U_val(u"inv")).c_str()).toStdString() == "plain/inv");
+  CHECK(U_val::newText(Vey_appSettingsService::blobRowKey(U_val(u"a/b"), U_val(u"c")).c_str()).toStdString() ==
+        "a%2Fb/c");
+  CHECK(U_val::newText(Vey_appSettingsService::blobRowKey(U_val(u"a"), U_val(u"b/c")).c_str()).toStdString() ==
+        "a/b%2Fc");
+  CHECK(U_val::newText(Vey_appSettingsService::blobRowKey(U_val(u"50%"), U_val(u"inv")).c_str()).toStdString() ==
+        "50%25/inv");
+  CHECK(U_val::newText(Vey_appSettingsService::blobRowKey(U_val(u"plain"), U_val(u"inv")).c_str()).toStdString() ==
+        "plain/inv");
 
   f.app->setAccountTicket(U::read(u"{[username \"a/b\"]}"));
   REQUIRE(f.app->writeUserBlob(U_val(u"c"), U::read(u"[first]")) == 0);
@@ -305,6 +309,6 @@ TEST_CASE("Vey_app settings: distances in the station's units") {
   f.ev.setVariable(S::stationPrefs_.get(), U::read(u"{[distanceUnitsMetric false] [decimalMarkComma true]}"), false);
   CHECK_FALSE(f.app->distanceUnitsMetric());
   CHECK(f.app->decimalMarkIsComma());
-  CHECK(f.app->formatDistanceForPrefs(0.4572, true, 1).toStdString() == "1,5'");
+  CHECK(f.app->settings()->formatDistanceForPrefs(0.4572, true, 1).toStdString() == "1,5'");
   CHECK_FALSE(Vey_settings::decimalMarkIsCommaForApp(nullptr));
 }

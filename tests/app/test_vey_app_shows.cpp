@@ -204,7 +204,7 @@ TEST_CASE("Vey_app shows: nine launch positions in a line, and the show counts a
   // A second application on the same evaluator, not registered as corvel_.
   auto* app = new RecordingSessionsApp(&base.ev);
   U_val options = args(u"[:addInitialLaunchPosition]");
-  int32_t id = app->newShow(options.getArrayZ());
+  int32_t id = app->shows()->newShow(options.getArrayZ());
   REQUIRE(id != 0);
   K_rowStoreApi* positions = app->sessions[Vey_tables::KindPositions]->store();
   U_array* rows = positions->rows();
@@ -293,17 +293,17 @@ TEST_CASE("Vey_app shows: closing deletes the backup the show writes, and can ke
   fs::path backup = folder / "Finale_bkp~.txt";
   writeText(backup.string(), "tables");
   U_val options = U_val::newArray({U_val::newText(U_string::fromUtf8String(show.string()).c_str())});
-  int32_t id = app.newShow(options.getArrayZ());
+  int32_t id = app.shows()->newShow(options.getArrayZ());
   U_val keep = U_val::newArray({U_val(id), U_val(S::kw_dontCloseShow.get()), U_val(S::kw_deleteBackup.get())});
-  CHECK(isOk(app.closeShowForScript(keep.getArrayZ())));
+  CHECK(isOk(app.shows()->closeShowForScript(keep.getArrayZ())));
   CHECK_FALSE(fs::exists(backup));
   CHECK(app.numShows() == 1);
   // Again with no backup there: no error; then the active show closes.
-  CHECK(isOk(app.closeShowForScript(keep.getArrayZ())));
+  CHECK(isOk(app.shows()->closeShowForScript(keep.getArrayZ())));
   U_val close = U_val::newArray({U_val(S::kw_deleteBackup.get())});
-  CHECK(isOk(app.closeShowForScript(close.getArrayZ())));
+  CHECK(isOk(app.shows()->closeShowForScript(close.getArrayZ())));
   CHECK(app.numShows() == 0);
-  CHECK(isError(app.closeShowForScript(close.getArrayZ())));
+  CHECK(isError(app.shows()->closeShowForScript(close.getArrayZ())));
   fs::remove_all(folder);
 }
 
@@ -352,7 +352,7 @@ TEST_CASE("Vey_app as its shows' application: names, texts, tables and services"
       REQUIRE(idle);
       CHECK(u8(idle) == c.idle);
       delete[] idle;
-      CHECK(u8(Vey_app::backupPathname(c.path)) == c.plain);
+      CHECK(u8(Vey_appShows::backupPathname(c.path)) == c.plain);
     }
     CHECK(app->newBackupPathname(nullptr) == nullptr);
   }

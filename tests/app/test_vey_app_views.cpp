@@ -108,7 +108,7 @@ TEST_CASE("Vey_app views: the cursor over what a window shows") {
   }
   SECTION("the session of the shown table decides over the window") {
     ShowFixture show;
-    f.app->setActiveShow(show.show.get());
+    f.app->shows()->setActiveShow(show.show.get());
     REQUIRE(f.app->setAppWindowType(S::positions.get()) == Ok);
     RecordingSession* positions = show.app.session(Vey_tables::KindPositions);
     positions->cursorOverride = 7;
@@ -126,7 +126,7 @@ TEST_CASE("Vey_app views: the cursor over what a window shows") {
     script->handleCallback(&answer, 0, S::window.get(), U_val(S::setCursorImage.get()));
     CHECK(f.platform->cursor == 1);
     CHECK(appWindow);
-    f.app->setActiveShow(nullptr);
+    f.app->shows()->setActiveShow(nullptr);
   }
 }
 
@@ -134,7 +134,7 @@ TEST_CASE("Vey_app views: the shown view brings its content up to date") {
   AppFixture f(false);
   REQUIRE(f.app);
   ShowFixture show;
-  f.app->setActiveShow(show.show.get());
+  f.app->shows()->setActiveShow(show.show.get());
   show.app.log.clear();
 
   SECTION("a table type: that table of the show") {
@@ -164,7 +164,7 @@ TEST_CASE("Vey_app views: the shown view brings its content up to date") {
     CHECK(f.app->appWindow()->dom()->root() != nullptr);
     CHECK(show.app.log.lines.empty());
   }
-  f.app->setActiveShow(nullptr);
+  f.app->shows()->setActiveShow(nullptr);
 }
 
 TEST_CASE("Vey_app views: the design view's mouse-held state") {
@@ -172,11 +172,11 @@ TEST_CASE("Vey_app views: the design view's mouse-held state") {
   REQUIRE(f.app);
   CHECK_FALSE(f.app->designViewMouseHeld());
   ShowFixture show;
-  f.app->setActiveShow(show.show.get());
+  f.app->shows()->setActiveShow(show.show.get());
   CHECK_FALSE(f.app->designViewMouseHeld());
   show.app.designWindow()->mouseHeld = true;
   CHECK(f.app->designViewMouseHeld());
-  f.app->setActiveShow(nullptr);
+  f.app->shows()->setActiveShow(nullptr);
   CHECK_FALSE(f.app->designViewMouseHeld());
 }
 
@@ -202,7 +202,7 @@ TEST_CASE("Vey_app views: a view drag holds the table windows") {
   }
   SECTION("a tick ends a drag no view reports") {
     ShowFixture show;
-    f.app->setActiveShow(show.show.get());
+    f.app->shows()->setActiveShow(show.show.get());
     show.app.designWindow()->dragging = true;
     f.app->tick();
     CHECK(f.app->viewDragActive());
@@ -210,7 +210,7 @@ TEST_CASE("Vey_app views: a view drag holds the table windows") {
     f.app->tick();
     CHECK_FALSE(f.app->viewDragActive());
     CHECK_FALSE(held(S::script.get()));
-    f.app->setActiveShow(nullptr);
+    f.app->shows()->setActiveShow(nullptr);
   }
   SECTION("without a show the next tick ends it") {
     f.app->tick();
@@ -228,7 +228,7 @@ TEST_CASE("Vey_app views: the stress test of the interface sounds") {
   SECTION("each step plays what the rules give, over both sound sets") {
     BoundSounds bound(&f.ev);
     ShowFixture show;
-    f.app->setActiveShow(show.show.get());
+    f.app->shows()->setActiveShow(show.show.get());
     SoundTestModel model;
     int steps = 0, redraws = 0, sounds = 0;
     std::set<std::string> heard;
@@ -254,7 +254,7 @@ TEST_CASE("Vey_app views: the stress test of the interface sounds") {
     CHECK(sounds > 100);
     CHECK(heard.count("welcome") == 1);
     CHECK(heard.count("shortWelcome") == 1);
-    f.app->setActiveShow(nullptr);
+    f.app->shows()->setActiveShow(nullptr);
   }
   SECTION("steps wait longer as the step counter grows") {
     BoundSounds bound(&f.ev);

@@ -280,7 +280,7 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
     U_val scriptNode = U_val::newMap();
     show.app.designWindow()->node = designNode.getMapZ();
     show.app.session(Vey_tables::KindScript)->node = scriptNode.getMapZ();
-    f.app->setActiveShow(show.show.get());
+    f.app->shows()->setActiveShow(show.show.get());
 
     CHECK(f.app->appWindowShowsShowContent());
     f.app->appWindowContent(&session, &node);
@@ -312,7 +312,7 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
     f.app->appWindowContent(&session, &node);
     CHECK(session == nullptr);
     CHECK(node == appDocument->root());
-    f.app->setActiveShow(nullptr);
+    f.app->shows()->setActiveShow(nullptr);
   }
 
   SECTION("a parts collection of its own in the parts window and its title") {
@@ -321,7 +321,7 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
     CollectionDouble collection;
     collection.session = show.app.session(Vey_tables::KindParts);
     show.app.session(Vey_tables::KindParts)->node = collectionNode.getMapZ();
-    f.app->setActiveShow(show.show.get());
+    f.app->shows()->setActiveShow(show.show.get());
     f.app->setActivePartsCollection(&collection, 4);
     REQUIRE(f.app->setAppWindowType(S::parts.get()) == Ok);
 
@@ -352,7 +352,7 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
     f.app->setActivePartsCollection(nullptr, 2);
     CHECK(parts->showsShowContent());
     CHECK(text(parts->title(true, true)) == "||Per-Show Effects");
-    f.app->setActiveShow(nullptr);
+    f.app->shows()->setActiveShow(nullptr);
   }
 }
 

@@ -121,7 +121,7 @@ struct MediaShow {
   std::string audio[2], wave[2], model;
   MediaShow(FilesFixture& f) {
     U_val rows = rowsOf(kEveryTable);
-    REQUIRE(f.app->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) == Ok);
+    REQUIRE(f.app->shows()->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) == Ok);
     for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) {
       INFO(kind);
       CHECK(rowCount(show, kind) > 0);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/application/shows/vey_show_merge.h"
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
-#include "app/vey_show_merge.h"
 #include "app_windows_fixture.h"
 #include "k/files/k_file.h"
 #include "k/table/k_row_store_api.h"
@@ -48,7 +48,7 @@ struct MergeFixture : AppFixture {
         u"##partsHeader\tpartNumber\tdescription\n##partsRow\tA\tred peony\n"
         u"##positionsHeader\tposition\ttags\n##positionsRow\tP1\tfront\n##positionsRow\tP2\tfront\n"
         u"##positionsRow\tP3\t\n");
-    REQUIRE(app->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) == Ok);
+    REQUIRE(app->shows()->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) == Ok);
     REQUIRE(show);
   }
   // The stored rows' values of the key, as texts, sorted.
@@ -157,7 +157,7 @@ TEST_CASE("Show merge: rows merged into the active show through the loader", "[a
       u"##positionsHeader\tposition\n##positionsRow\tFRONT\n##positionsRow\tP1\n##positionsRow\tNEW\n"
       u"##scriptHeader\tactionTime\tpartNumber\tposition\n##scriptRow\t1\tA\tFRONT\n##scriptRow\t200\tB\tNEW\n");
   Vey_show* into = nullptr;
-  REQUIRE(f.app->loadShowFile(u"", rows.getArrayZ(), &into, false, 0, true) == Ok);
+  REQUIRE(f.app->shows()->loadShowFile(u"", rows.getArrayZ(), &into, false, 0, true) == Ok);
   CHECK(into == f.show);
   CHECK(f.app->numShows() == shows);
   CHECK((f.stored(Vey_tables::KindParts, S::partNumber.get()) == std::vector<std::string>{"A", "B"}));
@@ -168,7 +168,7 @@ TEST_CASE("Show merge: rows merged into the active show through the loader", "[a
 
   // A later merge whose cues end sooner leaves the duration alone.
   U_val sooner = rowsOf(u"##scriptHeader\tactionTime\tpartNumber\n##scriptRow\t5\tA\n");
-  REQUIRE(f.app->loadShowFile(u"", sooner.getArrayZ(), &into, false, 0, true) == Ok);
+  REQUIRE(f.app->shows()->loadShowFile(u"", sooner.getArrayZ(), &into, false, 0, true) == Ok);
   CHECK(f.show->durationMs() == 260000);
 }
 
@@ -176,11 +176,11 @@ TEST_CASE("Show merge: an imported script sets a new show's duration", "[app][sh
   AppFixture f(true);
   U_val rows = rowsOf(u"##scriptHeader\tactionTime\tpartNumber\n##scriptRow\t30\tA\n##scriptRow\t90.5\tB\n");
   Vey_show* show = nullptr;
-  REQUIRE(f.app->loadShowFile(u"", rows.getArrayZ(), &show, false, 0, false) == Ok);
+  REQUIRE(f.app->shows()->loadShowFile(u"", rows.getArrayZ(), &show, false, 0, false) == Ok);
   REQUIRE(show);
   CHECK(show->durationMs() == 150500);
   // Rows from a show text keep the default when they set none.
   Vey_show* second = nullptr;
-  REQUIRE(f.app->loadShowFile(u"", rows.getArrayZ(), &second, true, 0, false) == Ok);
+  REQUIRE(f.app->shows()->loadShowFile(u"", rows.getArrayZ(), &second, true, 0, false) == Ok);
   CHECK(second->durationMs() == 120000);
 }

@@ -232,8 +232,8 @@ TEST_CASE("The login form and the login interface", "[login]") {
   };
   for (const Case& c : cases) {
     ScopedEnv quorv("CORVEL3D_QUORV_MODE", c.quorv);
-    a.app->setPerMachineSettingOfKey(U_val(S::defaultLoginEmail.get()),
-                                     c.defaultEmail ? text(c.defaultEmail->c_str()) : U_val());
+    a.app->settings()->setPerMachineSettingOfKey(U_val(S::defaultLoginEmail.get()),
+                                                 c.defaultEmail ? text(c.defaultEmail->c_str()) : U_val());
     U_val fields = a.app->loginFormFields();
     INFO(stringified(fields));
     if (c.expected) CHECK(stringified(fields) == c.expected);
@@ -247,7 +247,7 @@ TEST_CASE("The login form and the login interface", "[login]") {
     CHECK(a.run(u"[objectFormFields corvel_ :login]") == stringified(fields));
   }
   // A default that is no text shows in its display form; false is none.
-  a.app->setPerMachineSettingOfKey(U_val(S::defaultLoginEmail.get()), U_val(false));
+  a.app->settings()->setPerMachineSettingOfKey(U_val(S::defaultLoginEmail.get()), U_val(false));
   CHECK(a.app->loginFormFields().getArrayZ()->valAtIndex(0).getArrayZ()->valAtIndex(2).toStdString().empty());
   CHECK(a.run(u"[login corvel_]") == "error");
   CHECK(a.run(u"[login corvel_ \"u@x\" \"pw\"]") == "error");

@@ -191,7 +191,7 @@ TEST_CASE("The chooser's callback of kind 1 reaches the application's order rows
   a.app->transients()->chooserCommand(Vey_transientWindows::kOrderRowSourceId, data.getMapZ());
   CHECK_FALSE(data.getMapZ()->containsKey(S::formattedRows.get()));
   U_val noArgs = U_val::newArray();
-  REQUIRE(a.app->newShow(noArgs.getArrayZ()) != 0);
+  REQUIRE(a.app->shows()->newShow(noArgs.getArrayZ()) != 0);
   a.app->transients()->chooserCommand(Vey_transientWindows::kOrderRowSourceId, data.getMapZ());
   CHECK(stringified(data.getMapZ()->valAtKey(S::assembledRowIds.get())) == "[A B]");
 }

@@ -21,7 +21,7 @@ namespace {
 struct ClipboardFixture : appWindowsTest::AppFixture {
   ClipboardFixture() : AppFixture(true), host(app) {}
   RecordingHost host;
-  void newShow() { REQUIRE(app->newShow(U::read(u"[]").getArrayZ()) != 0); }
+  void newShow() { REQUIRE(app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0); }
   int undoSteps() { return storeOf(app, KindScript)->numUndoSteps(); }
   void setClipboard(const std::u16string& text) { REQUIRE(platform->setClipboardText(text.c_str()) == Ok); }
   std::string clipboard() {

@@ -120,13 +120,13 @@ TEST_CASE("show change reports: a show part's quota shows in the collections' qu
     U_val its = U::read(u"[{[partNumber A2] [description \"3 in blue peony\"] [partType shell] [quota 8]}]");
     REQUIRE(sessionOf(second->session(Vey_tables::KindParts))->addRows(its.getArrayZ(), false) == Ok);
     CHECK(shown(f.mine(), u"A2", S::quota) == "8");
-    REQUIRE(f.app->activateShowAtIndex(0) == Ok);
+    REQUIRE(f.app->shows()->activateShowAtIndex(0) == Ok);
     REQUIRE(f.app->activeShow() == f.show);
     CHECK(shown(f.mine(), u"A1", S::quota) == "4");
     CHECK(shown(f.mine(), u"A2", S::quota).empty());
   }
   SECTION("the active show closed, none is shown") {
-    REQUIRE(f.app->removeShow(f.show->instanceNumber()) == Ok);
+    REQUIRE(f.app->shows()->removeShow(f.show->instanceNumber()) == Ok);
     REQUIRE_FALSE(f.app->activeShow());
     CHECK(shown(f.mine(), u"A1", S::quota).empty());
   }

@@ -555,7 +555,7 @@ TEST_CASE("The terrain draw mode command puts the 3D view into its tool's mode",
   PanelRecorder panels;
   appWindowsTest::AppFixture f(false);
   REQUIRE(f.app);
-  REQUIRE(f.app->newShow(U::read(u"[:addInitialLaunchPosition]").getArrayZ()) != 0);
+  REQUIRE(f.app->shows()->newShow(U::read(u"[:addInitialLaunchPosition]").getArrayZ()) != 0);
   auto* design = dynamic_cast<Vey_appDesignWindow*>(f.app->activeShow()->designWindow());
   REQUIRE(design);
   Vey_designView* view = design->view();

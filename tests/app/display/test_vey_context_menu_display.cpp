@@ -197,7 +197,7 @@ TEST_CASE("The application's context menu on the display", "[display][menus]") {
   // The script table fills the app window: its window filters the presses.
   REQUIRE(app->setAppWindowType(S::script.get()) == Ok);
   U_val showArgs = U_val::newArray({});
-  REQUIRE(app->newShow(showArgs.getArrayZ()) != 0);
+  REQUIRE(app->shows()->newShow(showArgs.getArrayZ()) != 0);
   app->setAppWindowRect(0, 0, 1200, 900);
   app->appWindow()->setVisible(true);
   REQUIRE(platform.waitFor([&] { return app->appWindow()->visible(); }));

@@ -19,7 +19,7 @@ TEST_CASE("The movie render form is drawn with its fields", "[display][movieForm
   requireDisplay();
   appWindowsTest::AppFixture app(true);
   U_val none = U_val::newArray();
-  app.app->newShow(none.getArrayZ());
+  app.app->shows()->newShow(none.getArrayZ());
   U_val fields = app.app->movieRenderFormFields();
   REQUIRE(fields.isArray());
   REQUIRE(fields.length() > 0);

@@ -85,7 +85,7 @@ TEST_CASE("a show plays its song in the application with its window", "[display]
   WindowedApp w;
   REQUIRE(w.app->appWindow());
   U_val none = U::read(u"[]");
-  w.app->newShow(none.getArrayZ());
+  w.app->shows()->newShow(none.getArrayZ());
   Vey_show* show = w.app->activeShow();
   REQUIRE(show);
 

@@ -22,7 +22,7 @@ namespace {
 struct AddFixture : appWindowsTest::AppFixture {
   AddFixture() : AppFixture(true), host(app) {}
   RecordingHost host;
-  void newShow() { REQUIRE(app->newShow(U::read(u"[]").getArrayZ()) != 0); }
+  void newShow() { REQUIRE(app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0); }
   U_val addPosition(const char16_t* rest) {
     U_val a = args(rest);
     ev.setValue(U_val());

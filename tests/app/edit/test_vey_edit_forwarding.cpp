@@ -211,7 +211,7 @@ TEST_CASE("Edit commands: the target finders", "[app][edit]") {
 TEST_CASE("Edit commands: forwarding on the active show", "[app][edit]") {
   appWindowsTest::AppFixture f(true);
   f.ev.definePlatformFunctions();
-  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   addShowRows(f.app);
   K_rowStoreApi* positions = storeOf(f.app, KindPositions);
   const int steps = positions->numUndoSteps();

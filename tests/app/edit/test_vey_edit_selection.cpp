@@ -35,7 +35,7 @@ struct SelectFixture : appWindowsTest::AppFixture {
 
 TEST_CASE("Edit commands: selectAll by table number", "[app][edit][selection]") {
   SelectFixture f;
-  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   // Without events, 10 selects the first table that represents rows: the
   // positions.
   addRows(f.app, KindPositions, u"[{[coordinates [0.0 0.0 0.0]]} {[coordinates [10.0 0.0 0.0]]}]", {u"A-1", u"A-2"});
@@ -80,7 +80,7 @@ TEST_CASE("Edit commands: selectAll by table number", "[app][edit][selection]") 
 
 TEST_CASE("Edit commands: selectBoxOrRowIfUnselected", "[app][edit][selection]") {
   SelectFixture f;
-  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   addShowRows(f.app);
   K_table* table = sessionOf(f.app, KindScript)->table();
   for (const char16_t* bad : {u"'script", u"'script :cell {[x 1]}", u"'script :cell 3", u"'nothing :cell {[x 1] [y 0]}",
@@ -138,7 +138,7 @@ TEST_CASE("Edit commands: the locations of a network inventory", "[app][edit][se
   CHECK(state() == "111");
   // The selection is kept as the per-user setting.
   U_val stored;
-  REQUIRE(f.app->getPerUserSetting(S::selectedLocations.get(), &stored) == Ok);
+  REQUIRE(f.app->settings()->getPerUserSetting(S::selectedLocations.get(), &stored) == Ok);
   REQUIRE(stored.isMap());
   CHECK(stored.getMapZ()->valAtKey(U_val(b)).isTruthy());
   CHECK(host.log == std::vector<std::string>(4, "invalidateMenus"));
@@ -152,7 +152,7 @@ TEST_CASE("Edit commands: the locations of a network inventory", "[app][edit][se
 
 TEST_CASE("Edit commands: an undo unselects only the tables its step touches", "[app][edit][selection]") {
   SelectFixture f;
-  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   addShowRows(f.app);
   // The last step changed the script; select in both tables.
   selectStoredRows(storeOf(f.app, KindPositions), {0});

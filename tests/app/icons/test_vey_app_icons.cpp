@@ -148,7 +148,7 @@ struct TimersFixture {
 TEST_CASE("Effect icons in the application: a name per inputs, one request, the tables redrawn", "[app][icons]") {
   TimersFixture f;
   U_val none = U_val::newArray();
-  f.app->newShow(none.getArrayZ());
+  f.app->shows()->newShow(none.getArrayZ());
   const U_val icon = f.peonyIcon();
   REQUIRE(icon.isSymbol());
   CHECK(icon.toStdString() == "temp/icon_cache/076_28_17_099/3~_1.2s_red_peony.png");
@@ -192,7 +192,7 @@ TEST_CASE("Effect icons in the application: a name per inputs, one request, the 
 TEST_CASE("Releasing the icon records frees the records and the queued requests", "[app][icons]") {
   TimersFixture f;
   U_val none = U_val::newArray();
-  f.app->newShow(none.getArrayZ());
+  f.app->shows()->newShow(none.getArrayZ());
   U_symbol* star = U::internSymbol(u"2\" Blue Star");
   f.app->ready = false;
   const U_val icon = f.peonyIcon();
@@ -283,7 +283,7 @@ TEST_CASE("Background task timers: armed by work, ended by the keep-alive", "[ap
   }
   SECTION("an idle application runs no timer after 30 s") {
     U_val none = U_val::newArray();
-    f.app->newShow(none.getArrayZ());
+    f.app->shows()->newShow(none.getArrayZ());
     f.app->armBackgroundTaskTimer();
     f.app->armIconTimer();
     for (int ms = 250; ms <= 30000; ms += 250) {
@@ -326,7 +326,7 @@ TEST_CASE("The idle backup timer: a held mouse button waits, an idle tick writes
     fs::create_directories(folder);
     U_val options =
         U_val::newArray({U_val::newText(U_string::fromUtf8String((folder / "Night.vey").string()).c_str())});
-    f.app->newShow(options.getArrayZ());
+    f.app->shows()->newShow(options.getArrayZ());
     fs::path backup = folder / "Night_bkp~.txt";
     f.at(0.0);
     // The change arms the timer.
@@ -349,7 +349,7 @@ TEST_CASE("The idle backup timer: a held mouse button waits, an idle tick writes
 TEST_CASE("Regenerating the parts icons in the application", "[app][icons]") {
   TimersFixture f;
   U_val none = U_val::newArray();
-  f.app->newShow(none.getArrayZ());
+  f.app->shows()->newShow(none.getArrayZ());
   CHECK(f.app->regeneratePartsIcons() == S::error.get());
   CHECK(f.app->log.withPrefix("icons").empty());
   const fs::path temp = K_folders::inUserFolder(u"temp").toStdString();

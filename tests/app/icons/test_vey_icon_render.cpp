@@ -110,7 +110,7 @@ TEST_CASE("An effect icon renders offscreen into the icon cache", "[app][icons][
   {
     IconRecordingApp app(&base.ev);
     U_val none = U_val::newArray();
-    app.newShow(none.getArrayZ());
+    app.shows()->newShow(none.getArrayZ());
     U_symbol* peony = U::internSymbol(u"3\" 1.2s Red Peony");
     U_val icon = app.effectIconPath(peony, 0.076, 1.7, 99.0, 2.8, -1);
     REQUIRE(icon.isSymbol());

@@ -56,7 +56,7 @@ TEST_CASE("layout palette in the application: a rack entry released adds a secon
   LayoutAppFixture fixture;
   Vey_app* app = fixture.f.app;
   REQUIRE(app);
-  REQUIRE(app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   Vey_show* show = app->activeShow();
   REQUIRE(show);
   addRows(app, KindPositions, u"[{[coordinates [0.0 0.0 0.0]] [size 3]} {[coordinates [20.0 0.0 0.0]] [size 3]}]",
@@ -209,7 +209,7 @@ TEST_CASE("layout palette in the application: rack sizes typed in millimetres an
   U_val rows(false, K_file::newCsvFromText(text.c_str(), K_file::CsvTab, false));
   REQUIRE(rows.isArray());
   Vey_show* show = nullptr;
-  REQUIRE(app->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) == Ok);
+  REQUIRE(app->shows()->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) == Ok);
   REQUIRE(show);
   checkEntries(show);
 
@@ -226,7 +226,7 @@ TEST_CASE("layout palette in the application: rack sizes typed in millimetres an
     CHECK(found->second == c.writtenBack);
   }
   Vey_show* again = nullptr;
-  REQUIRE(app->loadShowFile(u"", written.getArrayZ(), &again, true, 0, false) == Ok);
+  REQUIRE(app->shows()->loadShowFile(u"", written.getArrayZ(), &again, true, 0, false) == Ok);
   REQUIRE(again);
   REQUIRE(again != show);
   checkEntries(again);

@@ -90,7 +90,7 @@ struct ScriptedApp : SessionMenusInstalled {
   // The first events may be given other times (the later ones then follow
   // from 6000 on).
   void addShow(const std::vector<int>& firstTimes = {}) {
-    REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+    REQUIRE(f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
     addRows(f.app, KindPositions,
             u"[{[coordinates [0.0 0.0 0.0]]} {[coordinates [10.0 0.0 0.0]]} {[coordinates [20.0 0.0 0.0]]}]",
             {u"P-1", u"P-2", u"P-3"});

@@ -189,7 +189,7 @@ TEST_CASE("The ground image comes from the file chosen, and back from the built-
   installAppShowRenderer(Vey_appFactories::installed());
   {
     ScriptedApp s;
-    s.f.app->resetShowRenderer();
+    s.f.app->perShowSettings()->resetShowRenderer();
     std::shared_ptr<Vey_showRenderer> renderer = s.f.app->sharedShowRenderer();
     REQUIRE(renderer);
     const std::shared_ptr<RenderTexture2dProxy> ground = renderer->grassTexture();
@@ -212,7 +212,7 @@ TEST_CASE("The ground image comes from the file chosen, and back from the built-
     CHECK(settingText(s, u"getPerUserSetting", u"skyImage") == "none");
     const int32_t customWidth = ground->getWidth();
     // A renderer made afterwards takes it too.
-    s.f.app->resetShowRenderer();
+    s.f.app->perShowSettings()->resetShowRenderer();
     REQUIRE(s.f.app->sharedShowRenderer() != renderer);
     CHECK(s.f.app->sharedShowRenderer()->grassTexture()->getWidth() == customWidth);
 
@@ -250,7 +250,7 @@ TEST_CASE("The ground image comes from the file chosen, and back from the built-
 
     // A setting whose file went away leaves the grass at the next start.
     s.run(u"[setPerUserSetting corvel_ 'groundImage \"/no/such/ground.jpg\"]");
-    s.f.app->resetShowRenderer();
+    s.f.app->perShowSettings()->resetShowRenderer();
     CHECK(s.f.app->sharedShowRenderer()->grassTexture()->getWidth() == grassWidth);
     CHECK(settingText(s, u"getPerUserSetting", u"groundImage") == "/no/such/ground.jpg");
 

@@ -49,7 +49,7 @@ const char16_t* const kParts =
 
 // A show whose script holds only the cues given.
 void addCues(ScriptedApp& s, const char16_t* cues) {
-  REQUIRE(s.f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(s.f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   addRows(s.f.app, KindParts, kParts, {});
   addRows(s.f.app, KindScript, cues, {});
   storeOf(s.f.app, KindScript)->unselectAllRows();

@@ -222,7 +222,7 @@ TEST_CASE("The sky image comes from the file chosen, and back from the built-in 
   {
     ScriptedApp s;
     // A renderer made once the application folder is known, with its sky.
-    s.f.app->resetShowRenderer();
+    s.f.app->perShowSettings()->resetShowRenderer();
     std::shared_ptr<Vey_showRenderer> renderer = s.f.app->sharedShowRenderer();
     REQUIRE(renderer);
     const std::shared_ptr<RenderTexture2dProxy> sky = renderer->skydomeTexture();
@@ -241,7 +241,7 @@ TEST_CASE("The sky image comes from the file chosen, and back from the built-in 
     CHECK(userSettingText(s, u"skyImage") == image);
     const int32_t customWidth = sky->getWidth();
     // A renderer made afterwards (a render form's new settings) takes it too.
-    s.f.app->resetShowRenderer();
+    s.f.app->perShowSettings()->resetShowRenderer();
     REQUIRE(s.f.app->sharedShowRenderer() != renderer);
     CHECK(s.f.app->sharedShowRenderer()->skydomeTexture()->getWidth() == customWidth);
 
@@ -279,11 +279,11 @@ TEST_CASE("A sky image that no longer loads at start leaves the built-in sky", "
   installAppShowRenderer(Vey_appFactories::installed());
   {
     ScriptedApp s;
-    s.f.app->resetShowRenderer();
+    s.f.app->perShowSettings()->resetShowRenderer();
     const int32_t builtInWidth = s.f.app->sharedShowRenderer()->skydomeTexture()->getWidth();
     REQUIRE(builtInWidth > 1);
     s.run(u"[setPerUserSetting corvel_ 'skyImage \"/no/such/sky.jpg\"]");
-    s.f.app->resetShowRenderer();
+    s.f.app->perShowSettings()->resetShowRenderer();
     CHECK(s.f.app->sharedShowRenderer()->skydomeTexture()->getWidth() == builtInWidth);
     // The setting is the user's: it stays for when the file is back.
     CHECK(userSettingText(s, u"skyImage") == "/no/such/sky.jpg");

@@ -37,7 +37,7 @@ std::string answerText(const char16_t* text) { return u8(text); }
 // The six-shells show of the addressing tests, with the fireone_fm module
 // type, made the active show.
 void addSixShells(ScriptedApp& s) {
-  REQUIRE(s.f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(s.f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   Vey_show* show = s.f.app->activeShow();
   for (const auto& [kind, rows] : SixShellsRows::tables()) {
     U_val read = U::read(rows.c_str());

@@ -23,7 +23,7 @@ namespace {
 struct FormFixture : appWindowsTest::AppFixture {
   FormFixture() : AppFixture(true) {
     U_val none = U_val::newArray();
-    app->newShow(none.getArrayZ());
+    app->shows()->newShow(none.getArrayZ());
     show = app->activeShow();
   }
   // The field of a key: [key label value ...].
@@ -56,7 +56,9 @@ struct FormFixture : appWindowsTest::AppFixture {
     return value;
   }
   void set(const char* name, const U_val& value) { show->setPerShowSetting(U::internSymbolFromChars(name), value); }
-  U_val applyMovie(const char16_t* values) { return app->applyMovieRenderFormValues(U::read(values).getMapZ()); }
+  U_val applyMovie(const char16_t* values) {
+    return app->perShowSettings()->applyMovieRenderFormValues(U::read(values).getMapZ());
+  }
   K_rowStoreApi* store() { return show->session(Vey_tables::KindPerShowSettings)->table()->rowStore(); }
   Vey_show* show = nullptr;
 };
@@ -204,7 +206,7 @@ TEST_CASE("Render forms: the soundtrack form always proposes the whole show", "[
   CHECK(f.shown(fields, "soundTrackEndTime") == "\"02:00.000\"");
   CHECK(f.shown(fields, "soundTrackOutputFormat") == "wav");
   int steps = f.store()->numUndoSteps();
-  REQUIRE(isSymbol(f.app->applySoundTrackFormValues(
+  REQUIRE(isSymbol(f.app->perShowSettings()->applySoundTrackFormValues(
                        U::read(u"{[soundTrackBeginTime \"00:05.000\"][soundTrackEndTime \"00:07.500\"]}").getMapZ()),
                    S::ok));
   CHECK(f.store()->numUndoSteps() == steps + 1);
@@ -223,6 +225,6 @@ TEST_CASE("Render forms: without an active show every call answers error", "[app
   U_val values = U::read(u"{[movieRenderFps \"24\"]}");
   CHECK(isSymbol(f.app->movieRenderFormFields(), S::error));
   CHECK(isSymbol(f.app->soundTrackFormFields(), S::error));
-  CHECK(isSymbol(f.app->applyMovieRenderFormValues(values.getMapZ()), S::error));
-  CHECK(isSymbol(f.app->applySoundTrackFormValues(values.getMapZ()), S::error));
+  CHECK(isSymbol(f.app->perShowSettings()->applyMovieRenderFormValues(values.getMapZ()), S::error));
+  CHECK(isSymbol(f.app->perShowSettings()->applySoundTrackFormValues(values.getMapZ()), S::error));
 }

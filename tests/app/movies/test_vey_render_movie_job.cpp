@@ -58,7 +58,7 @@ U_symbol* sym(const char* name) { return U::internSymbolFromChars(name); }
 struct MovieFixture : appWindowsTest::AppFixture {
   MovieFixture() : AppFixture(true) {
     U_val none = U_val::newArray();
-    app->newShow(none.getArrayZ());
+    app->shows()->newShow(none.getArrayZ());
     show = app->activeShow();
     set("movieRenderOutputFormat", U_val(S::png.get()));
     set("movieRenderFps", U_val(30.0));
@@ -165,7 +165,7 @@ TEST_CASE("Movie job: a show closed between two polls ends the job", "[app][movi
   MovieFixture f;
   auto job = f.job();
   REQUIRE(job);
-  REQUIRE(f.app->removeShow(f.show->instanceNumber()) == Ok);
+  REQUIRE(f.app->shows()->removeShow(f.show->instanceNumber()) == Ok);
   const std::string state = pollOnce(*job);
   CHECK(state.rfind("error", 0) == 0);
   CHECK(state.find("The show was closed.") != std::string::npos);
@@ -193,7 +193,7 @@ TEST_CASE("Movie job: a PNG sequence renders offscreen with opaque frames", "[ap
     {
       Vey_app app(&base.ev, true);
       U_val none = U_val::newArray();
-      app.newShow(none.getArrayZ());
+      app.shows()->newShow(none.getArrayZ());
       Vey_show* show = app.activeShow();
       show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::png.get()));
       show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
@@ -255,7 +255,7 @@ struct GlMovie {
     installAppShowRenderer(Vey_appFactories::installed());
     app = std::make_unique<Vey_app>(&base.ev, true);
     U_val none = U_val::newArray();
-    app->newShow(none.getArrayZ());
+    app->shows()->newShow(none.getArrayZ());
     show = app->activeShow();
     return true;
   }

@@ -197,7 +197,7 @@ TEST_CASE("Soundtrack: what it cannot do ends the job with an error and opens no
   SECTION("a show closed between two polls") {
     auto made = t.job(t.f.scratch.file("T"));
     REQUIRE(made);
-    REQUIRE(t.f.app->removeShow(t.show->instanceNumber()) == Ok);
+    REQUIRE(t.f.app->shows()->removeShow(t.show->instanceNumber()) == Ok);
     const Polled end = poll(*made);
     CHECK(errorText(end).find("||The show was closed.") != std::string::npos);
   }

@@ -52,7 +52,7 @@ std::string pollOnce(K_job& job) {
 struct StillFixture : appWindowsTest::AppFixture {
   StillFixture() : AppFixture(true) {
     U_val none = U_val::newArray();
-    app->newShow(none.getArrayZ());
+    app->shows()->newShow(none.getArrayZ());
   }
   std::shared_ptr<K_job> job(const char16_t* args) {
     U_val list = U::read(args);
@@ -124,7 +124,7 @@ TEST_CASE("Still image job: a show closed before the picture ends the job", "[ap
   show->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
   auto made = f.job(u"[\"closed\"]");
   REQUIRE(made);
-  REQUIRE(f.app->removeShow(show->instanceNumber()) == Ok);
+  REQUIRE(f.app->shows()->removeShow(show->instanceNumber()) == Ok);
   const std::string state = pollOnce(*made);
   CHECK(state.rfind("error", 0) == 0);
   CHECK(state.find("The show was closed.") != std::string::npos);
@@ -152,7 +152,7 @@ TEST_CASE("Still image job: a 720p still renders offscreen into an RGB PNG", "[a
     {
       Vey_app app(&base.ev, true);
       U_val none = U_val::newArray();
-      app.newShow(none.getArrayZ());
+      app.shows()->newShow(none.getArrayZ());
       app.activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
       // The stem: the job appends ".png".
       const std::string stem = file.string().substr(0, file.string().size() - 4);

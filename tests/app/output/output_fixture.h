@@ -125,7 +125,7 @@ struct OutputFixture {
 
   Vey_show* newShow() {
     U_val rest = U::read(u"[]");
-    app->newShow(rest.getArrayZ());
+    app->shows()->newShow(rest.getArrayZ());
     return app->activeShow();
   }
   K_rowStoreApi* store(int kind) { return app->activeShow()->session(kind)->rowStore(); }

@@ -150,7 +150,7 @@ struct PopupsFixture {
   OwnerWindow* appWindow() { return dynamic_cast<OwnerWindow*>(app->appWindow()); }
   int32_t newShow() {
     U_val args = U_val::newArray({});
-    return app->newShow(args.getArrayZ());
+    return app->shows()->newShow(args.getArrayZ());
   }
   // The last queued command with the application printed as <application>.
   std::string lastQueued() {

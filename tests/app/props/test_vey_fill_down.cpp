@@ -25,7 +25,7 @@ struct FillDownFixture : appWindowsTest::AppFixture {
   // A show whose module type is cobra_18m_10ths, with four events at one
   // position a second apart.
   void newShow() {
-    REQUIRE(app->newShow(U::read(u"[]").getArrayZ()) != 0);
+    REQUIRE(app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
     REQUIRE(app->activeShow()->setPerShowSetting(S::defaultModuleType.get(),
                                                  U_val(U::internSymbol(u"cobra_18m_10ths"))) == Ok);
     U_val parts = U::read(u"[{[partNumber s75] [partType shell] [size 75000.2]}]");

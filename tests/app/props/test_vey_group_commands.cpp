@@ -27,7 +27,7 @@ struct GroupFixture : appWindowsTest::AppFixture {
     ev.evaluateText(&out, text.c_str());
     return out;
   }
-  void newShow() { REQUIRE(app->newShow(U::read(u"[]").getArrayZ()) != 0); }
+  void newShow() { REQUIRE(app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0); }
   // The group paths of the events, in store order.
   std::string groups() {
     std::string out;

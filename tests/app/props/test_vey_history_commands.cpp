@@ -45,7 +45,7 @@ TEST_CASE("History commands: the show's one history", "[app][props][history]") {
   // Nothing to undo without a show or a collection.
   CHECK(isError(f.run(u"undo", u"")));
   CHECK(isError(f.run(u"redo", u"1")));
-  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   addShowRows(f.app);
   REQUIRE(rowCount(f.app, KindScript) == 5);
   // Numbers that name no history change nothing.

@@ -23,7 +23,7 @@ struct FormFixture : appWindowsTest::AppFixture {
     ev.evaluateText(&out, text.c_str());
     return out;
   }
-  void newShow() { REQUIRE(app->newShow(U::read(u"[]").getArrayZ()) != 0); }
+  void newShow() { REQUIRE(app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0); }
 };
 
 std::string textOf(const U_val& v) {

@@ -28,7 +28,7 @@ struct PanelFixture : appWindowsTest::AppFixture {
 TEST_CASE("Property commands: the editable text of a panel field", "[app][props][panels]") {
   PanelFixture f;
   CHECK(isError(f.run(u":position -1 'coordinates")));
-  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   addShowRows(f.app);
   selectStoredRows(storeOf(f.app, KindPositions), {1});
   const U_val x = f.run(u":position -1 'x :deconstructCoordinates");

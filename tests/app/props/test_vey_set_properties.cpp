@@ -28,7 +28,7 @@ struct SetFixture : appWindowsTest::AppFixture {
     return out;
   }
   void newShow() {
-    REQUIRE(app->newShow(U::read(u"[]").getArrayZ()) != 0);
+    REQUIRE(app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
     addShowRows(app);
   }
   K_rowStoreApi* positions() { return storeOf(app, KindPositions); }

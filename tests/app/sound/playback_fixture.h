@@ -183,7 +183,7 @@ struct Fixture {
   Fixture& operator=(const Fixture&) = delete;
   Vey_show* newShow() {
     U_val rest = U::read(u"[]");
-    app->newShow(rest.getArrayZ());
+    app->shows()->newShow(rest.getArrayZ());
     return app->activeShow();
   }
   std::shared_ptr<K_job> job(const std::u16string& path) {

@@ -303,7 +303,7 @@ TEST_CASE("playback through the application: the end of the show", "[playback]")
   }
   SECTION("looping re-anchors the clock at 0 and plays on") {
     U_val toggle = U::read(u"[unsavedSessionSettings loopWhenPlayReachesEnd]");
-    p.app()->toggleBoolSettingForScript(toggle.getArrayZ());
+    p.app()->settings()->toggleBoolSettingForScript(toggle.getArrayZ());
     REQUIRE(p.app()->loopWhenPlayReachesEnd());
     p.clock.ms = uint32_t(end + 10);
     p.app()->tick();

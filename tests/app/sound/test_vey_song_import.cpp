@@ -216,7 +216,7 @@ TEST_CASE("soundtrack import: jobs kept past their show or the application end i
     auto job = f.job(wav);
     REQUIRE(job->start(U_val()) == Ok);
     REQUIRE_FALSE(poll(*job).finished);
-    REQUIRE(f.app->removeShow(f.app->activeShow()->instanceNumber()) == Ok);
+    REQUIRE(f.app->shows()->removeShow(f.app->activeShow()->instanceNumber()) == Ok);
     Vey_show* next = f.newShow();
     REQUIRE(next);
     Polled out;

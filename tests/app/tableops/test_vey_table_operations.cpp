@@ -160,7 +160,7 @@ struct OperationsFixture {
   // A show with positions P2, P1, P3 and events at P1 and P3, nothing
   // selected; the log cleared.
   void newShow() {
-    REQUIRE(app()->newShow(U::read(u"[]").getArrayZ()) != 0);
+    REQUIRE(app()->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
     add(KindPositions, u"[{[coordinates [0.0 0.0 0.0]]} {[coordinates [10.0 0.0 0.0]]} {[coordinates [20.0 0.0 0.0]]}]",
         {u"P2", u"P1", u"P3"});
     add(KindScript, u"[{[actionTime 1000]} {[actionTime 2000]} {[actionTime 3000]}]", {u"P1", u"P3", u"P1"});

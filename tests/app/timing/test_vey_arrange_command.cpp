@@ -77,7 +77,7 @@ TEST_CASE("Arrange command: the selected positions of a show arranged on a line"
   U_val line = args(u"[\"10'\" :line]");
   CHECK(isError(Vey_timingCommands::arrangePositions(&host, line.getArrayZ())));
   CHECK(isError(Vey_timingCommands::arrangePositions(nullptr, line.getArrayZ())));
-  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   addShowRows(f.app);  // and B-1 at x 0, 10 and 20
   K_rowStoreApi* store = storeOf(f.app, KindPositions);
   auto xOf = [store](uint32_t i) {

@@ -20,7 +20,7 @@ struct OperationFixture : appWindowsTest::AppFixture {
   OperationFixture() : AppFixture(true), host(app) {}
   RecordingHost host;
   void newShow() {
-    REQUIRE(app->newShow(U::read(u"[]").getArrayZ()) != 0);
+    REQUIRE(app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
     addShowRows(app);
   }
   U_val apply(const char16_t* rest) {

@@ -18,7 +18,7 @@ TEST_CASE("Timing commands: offsetTimes moves the selected events", "[app][timin
   RecordingHost host(f.app);
   U_val none = args(u"[250]");
   CHECK(isError(Vey_timingCommands::offsetTimes(&host, none.getArrayZ())));
-  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   addShowRows(f.app);
   K_rowStoreApi* store = storeOf(f.app, KindScript);
   U_map* event = store->rows()->mapAtIndexZ(2);  // at 2000
@@ -49,7 +49,7 @@ TEST_CASE("Timing commands: offsetTimes moves the selected events", "[app][timin
 
 TEST_CASE("Timing commands: signed time values", "[app][timing]") {
   appWindowsTest::AppFixture f(true);
-  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  REQUIRE(f.app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
   Vey_show* show = f.app->activeShow();
   int32_t ms = 0;
   CHECK(Vey_timingCommands::readSignedTimeValueMs(show, U_val(1.2345), &ms) == Ok);

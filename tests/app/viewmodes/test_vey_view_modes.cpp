@@ -114,7 +114,7 @@ struct ViewModesFixture {
   }
   Vey_app* app() { return f->app; }
   Vey_show* newShow() {
-    REQUIRE(app()->newShow(U::read(u"[:addInitialLaunchPosition]").getArrayZ()) != 0);
+    REQUIRE(app()->shows()->newShow(U::read(u"[:addInitialLaunchPosition]").getArrayZ()) != 0);
     REQUIRE(!windows.empty());
     log.clear();
     return app()->activeShow();

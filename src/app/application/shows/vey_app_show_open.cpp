@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "app/addressing/vey_table_cells.h"
+#include "app/application/settings/vey_app_per_show_settings.h"
+#include "app/application/shows/vey_app_shows.h"
+#include "app/application/shows/vey_show_merge.h"
 #include "app/model/vey_asset_cache.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
-#include "app/vey_show_merge.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/files/k_file_names.h"
@@ -97,7 +98,7 @@ bool readCheckedAsset(const K_zipImage::Reader& archive, const U_val& name, cons
 // The bytes under the cache name, unless a file is there already; through a
 // temporary name, so the name only ever holds complete bytes.
 bool storeInCache(const U_val& name, const std::vector<uint8_t>& bytes) {
-  U_val path = Vey_app::assetCachePathname(name);
+  U_val path = Vey_appShows::assetCachePathname(name);
   if (!path.isDefined()) return false;
   std::string target = U_string::toUtf8String(path.getWcsPermissive());
   if (K_safeSave::exists(target)) return true;
@@ -180,15 +181,15 @@ void convertAngleColumn(U_array* rows) {
 
 }  // namespace
 
-U_val Vey_app::openShowForScript(U_array* rest) {
+U_val Vey_appShows::openShowForScript(U_array* rest) {
   if (hasOption(rest, S::kw_lastMessage.get())) return lastMessageAnswer(openShowMessage_);
   openShowMessage_ = U_val();
-  const char16_t* title = localize(u"||Select File (And File Type)");
+  const char16_t* title = host_->localizeText(u"||Select File (And File Type)");
   std::u16string pathname;
   U_val first = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
   const bool hasPathname = first.isWcs() || (first.isArray() && first.getArrayZ()->isString());
   if (hasPathname)
-    pathname = takeText(K_pathname::newAppRelativePathname(*platform_, first.stringOrArrayStringBuffer()));
+    pathname = takeText(K_pathname::newAppRelativePathname(*host_->platform(), first.stringOrArrayStringBuffer()));
 
   if (hasOption(rest, S::kw_getFileType.get())) {
     U_symbol* type = nullptr;
@@ -198,13 +199,13 @@ U_val Vey_app::openShowForScript(U_array* rest) {
   if (hasOption(rest, S::kw_backupExists.get())) {
     if (!hasPathname || !K_fileNames::hasExtension(pathname.c_str(), u"vey")) return U_val(false);
     std::u16string backup = idleBackupPathname(pathname.c_str());
-    return U_val(!backup.empty() && K_safeSave::exists(K_safeSave::systemPathname(platform_, backup.c_str())));
+    return U_val(!backup.empty() && K_safeSave::exists(K_safeSave::systemPathname(host_->platform(), backup.c_str())));
   }
   if (!hasPathname) {
     char16_t* answer = nullptr;
     int chosenFilter = 0;
-    if (K_fileDialogs::newFilenameToOpen(*platform_, &answer, kOpenFilter, nullptr, title, nullptr, 0, &chosenFilter,
-                                         appWindow_) != Ok ||
+    if (K_fileDialogs::newFilenameToOpen(*host_->platform(), &answer, kOpenFilter, nullptr, title, nullptr, 0,
+                                         &chosenFilter, host_->appWindow()) != Ok ||
         !answer) {
       delete[] answer;
       U_LOG(u"Cancel get filename.");
@@ -215,12 +216,12 @@ U_val Vey_app::openShowForScript(U_array* rest) {
   }
 
   auto refuse = [this](const char16_t* message) {
-    openShowMessage_ = U_val(localize(message));
+    openShowMessage_ = U_val(host_->localizeText(message));
     U_LOG(u"openShowApi() refused: ~p", openShowMessage_);
     return sym(S::error);
   };
   if (!K_fileNames::hasExtension(pathname.c_str(), u"vey")) return refuse(kNotShowFile);
-  const std::string path = K_safeSave::systemPathname(platform_, pathname.c_str());
+  const std::string path = K_safeSave::systemPathname(host_->platform(), pathname.c_str());
   Os::FileInfo info;
   if (Os::stat(path, &info) != 0 || !info.isRegular) return refuse(kDamaged);
   K_zipImage::Reader archive(path);
@@ -263,8 +264,8 @@ U_val Vey_app::openShowForScript(U_array* rest) {
     std::u16string backup = idleBackupPathname(pathname.c_str());
     // Read and split as the archive's table text is, within the same limit.
     std::string backupBytes;
-    if (!backup.empty() &&
-        Os::readWholeFile(K_safeSave::systemPathname(platform_, backup.c_str()), &backupBytes, kMaxTablesBytes) == 0) {
+    if (!backup.empty() && Os::readWholeFile(K_safeSave::systemPathname(host_->platform(), backup.c_str()),
+                                             &backupBytes, kMaxTablesBytes) == 0) {
       U_val backupRows(false, newRowsFromBytes(std::vector<uint8_t>(backupBytes.begin(), backupBytes.end())));
       if (backupRows.isArray()) {
         rows = backupRows;
@@ -314,14 +315,14 @@ U_val Vey_app::openShowForScript(U_array* rest) {
   }
   if (fromBackup && !show->hasUnsavedChanges()) {
     show->markModified();
-    refreshAllViews();
-    invalidateMenus();
+    host_->refreshShowViews();
+    host_->invalidateMenus();
   }
   return sym(S::ok);
 }
 
-int Vey_app::loadShowFile(const char16_t* pathname, U_array* rows, Vey_show** outShow, bool fromShowText,
-                          int32_t version, bool merge) {
+int Vey_appShows::loadShowFile(const char16_t* pathname, U_array* rows, Vey_show** outShow, bool fromShowText,
+                               int32_t version, bool merge) {
   (void)version;  // every version loads the same way
   if (outShow) *outShow = nullptr;
   if (!rows) return 1;
@@ -348,7 +349,8 @@ int Vey_app::loadShowFile(const char16_t* pathname, U_array* rows, Vey_show** ou
   int32_t lastMs = 0;
   const bool hasLast = (!fromShowText || merging) && lastScriptActionTimeMs(&lastMs, rows, show) == Ok;
   const int64_t coveringMs = hasLast ? int64_t(lastMs) + 60000 : -1;
-  initialPerShowSettings(show, true, !fromShowText && hasLast && coveringMs <= INT32_MAX ? int32_t(coveringMs) : -1);
+  perShowSettings_->initialPerShowSettings(
+      show, true, !fromShowText && hasLast && coveringMs <= INT32_MAX ? int32_t(coveringMs) : -1);
   if (merging && hasLast && coveringMs > int64_t(show->durationMs()) && coveringMs <= INT32_MAX)
     show->setPerShowSetting(S::durationMs.get(), U_val(int32_t(coveringMs)));
   // The tables' format and read functions follow the loaded settings.

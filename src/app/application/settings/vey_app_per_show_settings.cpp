@@ -1,17 +1,19 @@
 // The settings of the active show as the application's commands reach them:
 // the defaults a new or opened show receives, get, set (a duration read as a
 // time among them), add and remove, the formatted values and the fields of
-// the custom render settings form, and the renderer output pass.
+// the custom render settings form, the renderer output pass, the scene
+// images and the default configuration of new shows.
 #include <cmath>
 #include <cstdint>
 
+#include "app/application/settings/vey_app_per_show_settings.h"
+#include "app/application/settings/vey_app_settings_service.h"
 #include "app/movies/vey_render_forms.h"
 #include "app/render/vey_show_renderer.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "k/dialog/k_dialog_form.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
@@ -107,7 +109,7 @@ const U_symbolConstant* const kPerMachineSwitches[] = {&S::downscaleRender, &S::
 
 }  // namespace
 
-int Vey_app::initialPerShowSettings(Vey_show* show, bool keep, int32_t durationMs) {
+int Vey_appPerShowSettings::initialPerShowSettings(Vey_show* show, bool keep, int32_t durationMs) {
   if (!show) return 1;
   U_val existing;
   if (!keep || show->perShowSettingValue(S::durationMs.get(), &existing) != Ok)
@@ -131,23 +133,24 @@ int Vey_app::initialPerShowSettings(Vey_show* show, bool keep, int32_t durationM
   // What this machine draws with holds over any show's own value, an unset
   // one too.
   for (const U_symbolConstant* name : kPerMachineSwitches)
-    show->setPerShowSetting(name->get(), perMachineSetting(name->get()));
+    show->setPerShowSetting(name->get(), settings_->perMachineSetting(name->get()));
   return Ok;
 }
 
 // ---- Reading ---------------------------------------------------------------------------------
 
-int Vey_app::perShowSettingInt(int32_t* out, U_symbol* key) {
+int Vey_appPerShowSettings::perShowSettingInt(int32_t* out, U_symbol* key) {
   U_val value;
-  if (!activeShow_ || !key || activeShow_->perShowSettingValue(key, &value) != Ok || !value.isInt()) return 1;
+  if (!activeShow() || !key || activeShow()->perShowSettingValue(key, &value) != Ok || !value.isInt()) return 1;
   if (out) *out = value.getIntZ();
   return Ok;
 }
 
-U_val Vey_app::formattedPerShowSettingNumber(U_symbol* key, double fallback, double minimum, double maximum) {
+U_val Vey_appPerShowSettings::formattedPerShowSettingNumber(U_symbol* key, double fallback, double minimum,
+                                                            double maximum) {
   double number = 0;
   U_val value;
-  bool read = activeShow_ && key && activeShow_->perShowSettingValue(key, &value) == Ok &&
+  bool read = activeShow() && key && activeShow()->perShowSettingValue(key, &value) == Ok &&
               K_string::doubleFromVal(&number, value) == Ok;
   if (read && !std::isnan(number) && number >= minimum && number <= maximum)
     return U_val(false, U::format(u"~p", number));
@@ -157,7 +160,7 @@ U_val Vey_app::formattedPerShowSettingNumber(U_symbol* key, double fallback, dou
   return U_val(false, U::format(u"~p", fallback));
 }
 
-int Vey_app::readTimeValueMs(const U_val& value, int32_t* outMs) {
+int Vey_appPerShowSettings::readTimeValueMs(const U_val& value, int32_t* outMs) {
   double seconds = 0;
   if (value.isNumber()) {
     seconds = value.isInt() ? value.getIntZ() : value.getDoubleZ();
@@ -167,104 +170,104 @@ int Vey_app::readTimeValueMs(const U_val& value, int32_t* outMs) {
     return Ok;
   }
   const char16_t* text = value.isUndefined() ? nullptr : value.stringOrArrayStringBuffer();
-  if (!text || !activeShow_) return 1;
-  return activeShow_->readTimeInShowFormat(text, outMs);
+  if (!text || !activeShow()) return 1;
+  return activeShow()->readTimeInShowFormat(text, outMs);
 }
 
 // ---- The commands ---------------------------------------------------------------------------
 
-U_val Vey_app::perShowSettingForScript(U_array* rest) {
+U_val Vey_appPerShowSettings::perShowSettingForScript(U_array* rest) {
   U_symbol* key = rest && rest->length() > 0 ? rest->symbolAtIndexZ(0) : nullptr;
   U_val value;
-  if (!key || !activeShow_ || activeShow_->perShowSettingValue(key, &value) != Ok) return error();
+  if (!key || !activeShow() || activeShow()->perShowSettingValue(key, &value) != Ok) return error();
   return value;
 }
 
-U_val Vey_app::perShowSettingOrMissingForScript(U_array* rest) {
+U_val Vey_appPerShowSettings::perShowSettingOrMissingForScript(U_array* rest) {
   U_symbol* key = rest && rest->length() > 0 ? rest->symbolAtIndexZ(0) : nullptr;
-  if (!key || !activeShow_) return error();
+  if (!key || !activeShow()) return error();
   U_val value;
-  activeShow_->perShowSettingValue(key, &value);
+  activeShow()->perShowSettingValue(key, &value);
   return value;
 }
 
-U_val Vey_app::setPerShowSettingForScript(U_array* rest) {
+U_val Vey_appPerShowSettings::setPerShowSettingForScript(U_array* rest) {
   const Vey_perShowSettingsRecord* record = nullptr;
-  if (!activeShow_ || activeShow_->perShowSettings(&record, nullptr) != Ok || !record) return error();
-  Vey_editSessionApi* settings = activeShow_->session(Vey_tables::KindPerShowSettings);
+  if (!activeShow() || activeShow()->perShowSettings(&record, nullptr) != Ok || !record) return error();
+  Vey_editSessionApi* settings = activeShow()->session(Vey_tables::KindPerShowSettings);
   K_table* table = settings ? settings->table() : nullptr;
   K_tableChangeScope scope(table);
   if (hasOption(rest, S::kw_duration.get())) {
     int32_t ms = 0;
     // A show lasts some time: a duration of zero or less is refused.
     if (readTimeValueMs(valueAfterOption(rest, S::kw_duration.get()), &ms) != Ok || ms <= 0) return error();
-    if (activeShow_->setPerShowSetting(S::durationMs.get(), U_val(ms)) != Ok) return error();
-    if (hasOption(rest, S::kw_setTimelineWidth.get())) activeShow_->applyDurationToTimeline();
+    if (activeShow()->setPerShowSetting(S::durationMs.get(), U_val(ms)) != Ok) return error();
+    if (hasOption(rest, S::kw_setTimelineWidth.get())) activeShow()->applyDurationToTimeline();
     // The title's unsaved mark follows the show.
-    invalidateWindows();
+    host_->invalidateWindows();
     return ok();
   }
   U_symbol* key = rest && rest->length() > 0 ? rest->symbolAtIndexZ(0) : nullptr;
   if (!key || rest->length() < 2) return error();
-  if (activeShow_->setPerShowSetting(key, rest->valAtIndex(1)) != Ok) return error();
-  setTickTimerActive(true);
-  invalidateWindows();
-  invalidateMenus();
+  if (activeShow()->setPerShowSetting(key, rest->valAtIndex(1)) != Ok) return error();
+  host_->setTickTimerActive(true);
+  host_->invalidateWindows();
+  host_->invalidateMenus();
   // The current time snaps to the nearest frame of the new rate, kept
   // visible with the margins of the go-to command.
   if (key == S::timelineSnapToFps.get())
-    if (Vey_designWindow* design = activeShow_->designWindow(); design && design->timeline()) {
+    if (Vey_designWindow* design = activeShow()->designWindow(); design && design->timeline()) {
       Vey_timelineApi* timeline = design->timeline();
       timeline->setCurrentTimeAnchored(timeline->currentTimeMs(), true, 1, 0.065, 0.065);
     }
-  activeShow_->refreshScriptContexts(false, true);
+  activeShow()->refreshScriptContexts(false, true);
   return ok();
 }
 
-U_val Vey_app::addPerShowSettingForScript(U_array*) {
-  if (!activeShow_) return error();
-  Vey_editSessionApi* settings = activeShow_->session(Vey_tables::KindPerShowSettings);
+U_val Vey_appPerShowSettings::addPerShowSettingForScript(U_array*) {
+  if (!activeShow()) return error();
+  Vey_editSessionApi* settings = activeShow()->session(Vey_tables::KindPerShowSettings);
   if (settings) settings->unselectAll();
-  if (activeShow_->addPerShowSetting() != Ok) return error();
-  setAppWindowType(S::perShowSettings.get());
+  if (activeShow()->addPerShowSetting() != Ok) return error();
+  host_->setAppWindowType(S::perShowSettings.get());
   return ok();
 }
 
-U_val Vey_app::removePerShowSettingsForScript(U_array* rest) {
-  Vey_editSessionApi* settings = activeShow_ ? activeShow_->session(Vey_tables::KindPerShowSettings) : nullptr;
+U_val Vey_appPerShowSettings::removePerShowSettingsForScript(U_array* rest) {
+  Vey_editSessionApi* settings = activeShow() ? activeShow()->session(Vey_tables::KindPerShowSettings) : nullptr;
   K_table* table = settings ? settings->table() : nullptr;
   if (!table) return error();
   U_val options = rest ? U_val(rest) : U_val::newArray();
   return table->delForScript(options.getArrayZ());
 }
 
-U_val Vey_app::formattedPerShowSettingForScript(U_array* rest) {
+U_val Vey_appPerShowSettings::formattedPerShowSettingForScript(U_array* rest) {
   const Vey_perShowSettingsRecord* record = nullptr;
-  if (!activeShow_ || activeShow_->perShowSettings(&record, nullptr) != Ok || !record) return error();
+  if (!activeShow() || activeShow()->perShowSettings(&record, nullptr) != Ok || !record) return error();
   if (!hasOption(rest, S::kw_duration.get())) return error();
-  U_array* text = U_string::newFormatMsByStyle(int64_t(activeShow_->durationMs()), 5);
+  U_array* text = U_string::newFormatMsByStyle(int64_t(activeShow()->durationMs()), 5);
   return text ? U_val(false, text) : error();
 }
 
-U_val Vey_app::setModernRendererOutputPassForScript(U_array* rest) {
+U_val Vey_appPerShowSettings::setModernRendererOutputPassForScript(U_array* rest) {
   U_LOG(u"setModernRendererOutputPassApi() ~p", rest ? U_val(rest) : U_val());
   rendererOutputPass_ = rest && rest->length() > 0 ? rest->symbolAtIndexZ(0) : nullptr;
-  setTickTimerActive(true);
-  invalidateMenus();
-  if (Vey_designWindow* design = activeShow_ ? activeShow_->designWindow() : nullptr) design->invalidate();
+  host_->setTickTimerActive(true);
+  host_->invalidateMenus();
+  if (Vey_designWindow* design = activeShow() ? activeShow()->designWindow() : nullptr) design->invalidate();
   return ok();
 }
 
 // ---- The render settings form ---------------------------------------------------------------
 
-void Vey_app::customRenderSettingsFormFields(U_array* fields, bool movie) {
+void Vey_appPerShowSettings::customRenderSettingsFormFields(U_array* fields, bool movie) {
   if (!fields) return;
   const size_t count = sizeof kRenderFields / sizeof kRenderFields[0];
   for (size_t i = movie ? kMovieFormSkips : 0; i < count; ++i) {
     const RenderField& field = kRenderFields[i];
     U_symbol* key = U::internSymbolFromChars(field.key);
     U_val value;
-    if (activeShow_) activeShow_->perShowSettingValue(key, &value);
+    if (activeShow()) activeShow()->perShowSettingValue(key, &value);
     switch (field.kind) {
       case FieldKind::Number:
         K_dialog::appendTextFormField(fields, key, field.label,
@@ -297,27 +300,25 @@ void Vey_app::customRenderSettingsFormFields(U_array* fields, bool movie) {
 
 // ---- The render forms -------------------------------------------------------------------------
 
-U_val Vey_app::movieRenderFormFields() {
-  if (!activeShow_) return error();
+U_val Vey_appPerShowSettings::movieRenderFormFields() {
+  if (!activeShow()) return error();
   U_val fields = U_val::newArray();
-  Vey_renderForms::appendMovieFields(fields.getArrayZ(), activeShow_);
+  Vey_renderForms::appendMovieFields(fields.getArrayZ(), activeShow());
   customRenderSettingsFormFields(fields.getArrayZ(), true);
   return fields;
 }
 
-U_val Vey_app::soundTrackFormFields() {
-  if (!activeShow_) return error();
+U_val Vey_appPerShowSettings::soundTrackFormFields() {
+  if (!activeShow()) return error();
   U_val fields = U_val::newArray();
-  Vey_renderForms::appendSoundTrackFields(fields.getArrayZ(), activeShow_);
+  Vey_renderForms::appendSoundTrackFields(fields.getArrayZ(), activeShow());
   return fields;
 }
 
-void Vey_app::resetShowRenderer() {
-  const Vey_appFactories& factories = Vey_appFactories::installed();
-  if (!factories.showRenderer) return;
-  showRenderer_ = factories.showRenderer(platform_);
+void Vey_appPerShowSettings::resetShowRenderer() {
+  if (!host_->replaceShowRenderer()) return;
   applySkyImageSetting();
-  for (Vey_show* show : shows_)
+  for (Vey_show* show : host_->openShows())
     if (Vey_designWindow* design = show ? show->designWindow() : nullptr) design->reacquireShowRenderer();
 }
 
@@ -332,19 +333,19 @@ void redrawDesignWindow(Vey_show* show) {
 
 // A new show renderer compiles the show's effects again with the
 // randomness the form may have changed, which the one before kept cached.
-U_val Vey_app::applyMovieRenderFormValues(U_map* values) {
+U_val Vey_appPerShowSettings::applyMovieRenderFormValues(U_map* values) {
   auto readTime = [this](const U_val& value, int32_t* ms) { return readTimeValueMs(value, ms); };
-  if (Vey_renderForms::applyMovieValues(activeShow_, values, readTime) != Ok) return error();
+  if (Vey_renderForms::applyMovieValues(activeShow(), values, readTime) != Ok) return error();
   resetShowRenderer();
-  redrawDesignWindow(activeShow_);
+  redrawDesignWindow(activeShow());
   return ok();
 }
 
-U_val Vey_app::applySoundTrackFormValues(U_map* values) {
+U_val Vey_appPerShowSettings::applySoundTrackFormValues(U_map* values) {
   auto readTime = [this](const U_val& value, int32_t* ms) { return readTimeValueMs(value, ms); };
-  if (Vey_renderForms::applySoundTrackValues(activeShow_, values, readTime) != Ok) return error();
+  if (Vey_renderForms::applySoundTrackValues(activeShow(), values, readTime) != Ok) return error();
   resetShowRenderer();
-  redrawDesignWindow(activeShow_);
+  redrawDesignWindow(activeShow());
   return ok();
 }
 
@@ -361,32 +362,34 @@ const char16_t* settingText(const U_val& value) {
 
 }  // namespace
 
-int Vey_app::setSkyImage(const char16_t* path) {
+int Vey_appPerShowSettings::setSkyImage(const char16_t* path) {
   return setSceneImage(kSkyImage.get(), &Vey_showRenderer::setSkyImage, path);
 }
 
-int Vey_app::setGroundImage(const char16_t* path) {
+int Vey_appPerShowSettings::setGroundImage(const char16_t* path) {
   return setSceneImage(U::internSymbol(Vey_showRenderer::kGroundImageSetting), &Vey_showRenderer::setGroundImage, path);
 }
 
-int Vey_app::setSceneImage(U_symbol* setting, int (Vey_showRenderer::*apply)(const char16_t*), const char16_t* path) {
+int Vey_appPerShowSettings::setSceneImage(U_symbol* setting, int (Vey_showRenderer::*apply)(const char16_t*),
+                                          const char16_t* path) {
   const bool builtIn = !path || !*path;
-  std::shared_ptr<Vey_showRenderer> renderer = sharedShowRenderer();
+  std::shared_ptr<Vey_showRenderer> renderer = host_->sharedShowRenderer();
   if (!renderer || ((*renderer).*apply)(builtIn ? nullptr : path) != Ok) return 1;
-  setPerUserSetting(setting, builtIn ? U_val() : U_val::newText(path));
-  for (Vey_show* show : shows_) redrawDesignWindow(show);
+  settings_->setPerUserSetting(setting, builtIn ? U_val() : U_val::newText(path));
+  for (Vey_show* show : host_->openShows()) redrawDesignWindow(show);
   return Ok;
 }
 
 // The ground image the user chose (Scenery > Set ground image) goes with the
 // sky to every renderer made.
-void Vey_app::applySkyImageSetting() {
-  std::shared_ptr<Vey_showRenderer> renderer = sharedShowRenderer();
+void Vey_appPerShowSettings::applySkyImageSetting() {
+  std::shared_ptr<Vey_showRenderer> renderer = host_->sharedShowRenderer();
   if (!renderer) return;
-  const char16_t* sky = settingText(perUserSettingValue(kSkyImage.get()));
+  const char16_t* sky = settingText(settings_->perUserSettingValue(kSkyImage.get()));
   if (sky && *sky && renderer->setSkyImage(sky) != Ok)
     U_LOG(u"the sky image ~p of the user settings cannot be used: the built-in sky is drawn", U_val(sky));
-  const char16_t* ground = settingText(perUserSettingValue(U::internSymbol(Vey_showRenderer::kGroundImageSetting)));
+  const char16_t* ground =
+      settingText(settings_->perUserSettingValue(U::internSymbol(Vey_showRenderer::kGroundImageSetting)));
   if (ground && *ground && renderer->setGroundImage(ground) != Ok)
     U_LOG(u"the ground image ~p of the user settings cannot be used: the built-in grass is drawn", U_val(ground));
 }
@@ -429,8 +432,8 @@ bool isShowsOwnSetting(U_symbol* name) {
 
 }  // namespace
 
-int Vey_app::saveAsDefaultConfiguration() {
-  Vey_show* show = activeShow_;
+int Vey_appPerShowSettings::saveAsDefaultConfiguration() {
+  Vey_show* show = activeShow();
   Vey_editSessionApi* settingsSession = show ? show->session(Vey_tables::KindPerShowSettings) : nullptr;
   Vey_editSessionApi* blueprintsSession = show ? show->session(Vey_tables::KindBlueprints) : nullptr;
   if (!settingsSession || !blueprintsSession) return 1;
@@ -449,13 +452,13 @@ int Vey_app::saveAsDefaultConfiguration() {
     if (!row || !row->symbolAtKey(S::blueprint.get())) continue;
     blueprints.push(blueprintWithoutSid(row));
   }
-  setPerUserSetting(kDefaultShowConfiguration.get(),
-                    U_val::newMap({S::perShowSettings.get(), settings, S::blueprints.get(), blueprints}));
+  settings_->setPerUserSetting(kDefaultShowConfiguration.get(),
+                               U_val::newMap({S::perShowSettings.get(), settings, S::blueprints.get(), blueprints}));
   return Ok;
 }
 
-void Vey_app::applyDefaultConfiguration(Vey_show* show, bool settings, bool blueprints) {
-  const U_val saved = perUserSettingValue(kDefaultShowConfiguration.get());
+void Vey_appPerShowSettings::applyDefaultConfiguration(Vey_show* show, bool settings, bool blueprints) {
+  const U_val saved = settings_->perUserSettingValue(kDefaultShowConfiguration.get());
   if (!show || !saved.isMap() || (!settings && !blueprints)) return;
   bool skipped = false;
   U_array* settingPairs = settings ? saved.getMapZ()->arrayAtKey(S::perShowSettings.get()) : nullptr;

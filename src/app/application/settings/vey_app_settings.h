@@ -4,7 +4,7 @@
 
 #include "u/value/u_val.h"
 
-class Vey_app;
+class Vey_appSettingsService;
 
 namespace Vey_settings {
 
@@ -12,7 +12,7 @@ namespace Vey_settings {
 // code (0 whole numbers, 1 tenths, 2 hundredths, other codes keep it),
 // with "m" or "'" when asked, "." written "," for the decimal comma.
 U_val formatDistance(double metres, bool withUnitMark, int decimalsCode, bool metric, bool decimalComma);
-// The application's decimal mark preference; false without one.
-bool decimalMarkIsCommaForApp(Vey_app* app);
+// The application settings' decimal mark preference; false without them.
+bool decimalMarkIsCommaForApp(Vey_appSettingsService* app);
 
 }  // namespace Vey_settings

@@ -1,6 +1,5 @@
-// The steps of the application's two background task timers: the idle
-// backups of changed shows, and the effect-icon requests with what the icon
-// cache asks of the application (the renderer, the tables to redraw).
+// The step of the effect-icon timer and what the icon cache asks of the
+// application (the renderer, the tables to redraw).
 #include "app/icons/vey_icon_renderer.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/show/parts/vey_aux_parts.h"
@@ -12,49 +11,7 @@
 #include "k/platform/k_platform_services.h"
 #include "u/value/u_symbols.h"
 
-namespace {
-
-// Checks with changes after which a show is backed up whatever the user
-// does, and after which it is backed up when the user does nothing.
-constexpr uint32_t kBackupAnyway = 30;
-constexpr uint32_t kBackupWhenIdle = 6;
-
-}  // namespace
-
-int Vey_app::stepIdleBackup(bool* outMore) {
-  bool changed = false;
-  int status = idleBackupCheck(&changed);
-  if (outMore) *outMore = changed;
-  return status;
-}
-
 int Vey_app::stepIconRequests(bool* outMore) { return processIconRequests(outMore); }
-
-void Vey_app::backUpChangedShows() {
-  for (Vey_show* show : shows_)
-    if (show->tablesChangedSinceMark()) show->writeBackupTablesIfChanged();
-}
-
-int Vey_app::idleBackupCheck(bool* outChanged) {
-  // The input values are the cursor position: they stay the same while the
-  // user does nothing.
-  double x = 0, y = 0;
-  bool idle = false;
-  if (platform_) {
-    glm::dvec2 cursor = platform_->cursorPosition();
-    x = cursor.x;
-    y = cursor.y;
-    idle = platform_->modifierKeys() == 0 && platform_->mouseButtons() == 0 && x == lastInputX_ && y == lastInputY_;
-  }
-  if (idleCounter_ >= kBackupAnyway || (idleCounter_ >= kBackupWhenIdle && idle)) backUpChangedShows();
-  lastInputX_ = x;
-  lastInputY_ = y;
-  bool changed = false;
-  for (Vey_show* show : shows_) changed = changed || show->tablesChangedSinceMark();
-  idleCounter_ = changed ? idleCounter_ + 1 : 0;
-  if (outChanged) *outChanged = changed;
-  return Ok;
-}
 
 // ---- Effect icons -----------------------------------------------------------------------
 
@@ -93,7 +50,7 @@ void Vey_app::notifyIconChanged(int mode, U_symbol* filename) {
   for (Vey_auxParts* collection : partsCollections())
     if (Vey_editSessionApi* session = collection ? collection->editSession() : nullptr)
       session->iconCacheChanged(mode, icon);
-  for (Vey_show* show : shows_)
+  for (Vey_show* show : shows_.list())
     for (int kind : {int(Vey_tables::KindScript), int(Vey_tables::KindParts)})
       if (Vey_editSessionApi* session = show->session(kind)) session->iconCacheChanged(mode, icon);
   if (mode == 0 && filename && transients_) transients_->invalidateChooserRowWithIcon(icon);

@@ -2,7 +2,7 @@
 // script, and, when merging, the show's own parts and positions kept in place
 // of imported ones, with cues at an imported name that is one of the show's
 // position tags sent to every position carrying that tag.
-#include "app/vey_show_merge.h"
+#include "app/application/shows/vey_show_merge.h"
 
 #include <string>
 #include <unordered_map>

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/application/shows/vey_app_shows.h"
 #include "app/model/vey_asset_cache.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/files/k_file_names.h"
@@ -54,7 +54,7 @@ std::u16string nameText(const U_val& name) {
 }
 
 bool readCacheFile(const U_val& archivalName, std::string* out) {
-  U_val path = Vey_app::assetCachePathname(archivalName);
+  U_val path = Vey_appShows::assetCachePathname(archivalName);
   if (!path.isDefined()) return false;
   return Os::readWholeFile(U_string::toUtf8String(path.getWcsPermissive()), out, size_t(1) << 31) == 0;
 }
@@ -70,25 +70,26 @@ std::vector<uint8_t> encodedList(const U_val& list) {
 
 }  // namespace
 
-U_val Vey_app::assetCachePathname(const U_val& name) {
+U_val Vey_appShows::assetCachePathname(const U_val& name) {
   const std::u16string text = nameText(name);
   return text.empty() ? U_val() : Vey_assetCache::pathname(text.c_str());
 }
 
-U_val Vey_app::lastMessageAnswer(const U_val& message) { return message.isDefined() ? message : U_val(); }
+U_val Vey_appShows::lastMessageAnswer(const U_val& message) { return message.isDefined() ? message : U_val(); }
 
-int Vey_app::restoreAfterFailedSave(const char16_t* showFile, const char16_t* saveBackup, const char16_t* failedFile) {
+int Vey_appShows::restoreAfterFailedSave(const char16_t* showFile, const char16_t* saveBackup,
+                                         const char16_t* failedFile) {
   // The archive is never written at the show file's name, so a failed save
   // leaves nothing there to move aside: only a save backup an older program
   // left goes back, and only when no show file stands in its place.
   (void)failedFile;
-  std::string target = K_safeSave::systemPathname(platform_, showFile);
-  std::string backup = K_safeSave::systemPathname(platform_, saveBackup);
+  std::string target = K_safeSave::systemPathname(host_->platform(), showFile);
+  std::string backup = K_safeSave::systemPathname(host_->platform(), saveBackup);
   if (K_safeSave::exists(backup) && !K_safeSave::exists(target)) K_safeSave::moveNoReplace(backup, target);
   return Ok;
 }
 
-U_val Vey_app::saveShowForScript(U_array* rest) {
+U_val Vey_appShows::saveShowForScript(U_array* rest) {
   if (hasOption(rest, S::kw_lastMessage.get())) return lastMessageAnswer(saveShowMessage_);
   saveShowMessage_ = U_val();
   Vey_show* show = activeShow_;
@@ -99,7 +100,7 @@ U_val Vey_app::saveShowForScript(U_array* rest) {
     U_LOG(u"No showBeingSaved");
     return sym(S::error);
   }
-  const char16_t* title = localize(u"||Select File (And File Type)");
+  const char16_t* title = host_->localizeText(u"||Select File (And File Type)");
   const bool dontAsk = hasOption(rest, S::kw_dontAskPathname.get());
   const bool clearUnsaved = hasOption(rest, S::kw_clearUnsavedChanges.get());
   const bool renameAsSaved = hasOption(rest, S::kw_renameAsSaved.get());
@@ -109,7 +110,7 @@ U_val Vey_app::saveShowForScript(U_array* rest) {
   U_val argument = pathnameArgument(rest);
   U_val filePath = show->filePath();
   if (argument.isDefined()) {
-    chosen = takeText(K_pathname::newAppRelativePathname(*platform_, argument.stringOrArrayStringBuffer()));
+    chosen = takeText(K_pathname::newAppRelativePathname(*host_->platform(), argument.stringOrArrayStringBuffer()));
   } else if (dontAsk && filePath.isDefined()) {
     chosen = filePath.stringOrArrayStringBuffer();
   } else {
@@ -121,9 +122,9 @@ U_val Vey_app::saveShowForScript(U_array* rest) {
     }
     char16_t* answer = nullptr;
     int chosenFilter = 0;
-    if (K_fileDialogs::newFilenameToSave(*platform_, &answer, u"CORVEL3D\\*.vey\\\\", nullptr, title, nullptr,
+    if (K_fileDialogs::newFilenameToSave(*host_->platform(), &answer, u"CORVEL3D\\*.vey\\\\", nullptr, title, nullptr,
                                          suggested.empty() ? nullptr : suggested.c_str(), 0, &chosenFilter,
-                                         appWindow_) != Ok ||
+                                         host_->appWindow()) != Ok ||
         !answer) {
       delete[] answer;
       U_LOG(u"Cancel get filename.");
@@ -147,8 +148,8 @@ U_val Vey_app::saveShowForScript(U_array* rest) {
   // A save backup an older save left: the previous show file when none stands
   // at the show's name, so it goes back there; stale otherwise.
   {
-    std::string target = K_safeSave::systemPathname(platform_, showFile.c_str());
-    std::string backup = K_safeSave::systemPathname(platform_, saveBackup.c_str());
+    std::string target = K_safeSave::systemPathname(host_->platform(), showFile.c_str());
+    std::string backup = K_safeSave::systemPathname(host_->platform(), saveBackup.c_str());
     Os::FileInfo info;
     if (Os::lstat(backup, &info) == 0 && !info.isFolder) {
       if (!K_safeSave::exists(target)) K_safeSave::moveNoReplace(backup, target);
@@ -160,7 +161,7 @@ U_val Vey_app::saveShowForScript(U_array* rest) {
   U_val csv;
   if (show->showTablesCsv(&csv, true, true, nullptr) != Ok || !csv.isArray()) {
     U_LOG(u"Couldn't export CSV, including songs and models.");
-    saveShowMessage_ = U_val::newFormatted(localize(u"||The show could not be saved: {{~p}}"),
+    saveShowMessage_ = U_val::newFormatted(host_->localizeText(u"||The show could not be saved: {{~p}}"),
                                            U_val(u"the tables could not be written as text"));
     return sym(S::error);
   }
@@ -170,7 +171,7 @@ U_val Vey_app::saveShowForScript(U_array* rest) {
                           U_char::LineEndingsLf, false, u'?') != Ok) {
     U_LOG(u"newBinaryFromCsv failed.");
     U_LOG(u"newBinaryFromCsv failed. csv = ~p", csv);
-    saveShowMessage_ = U_val::newFormatted(localize(u"||The show could not be saved: {{~p}}"),
+    saveShowMessage_ = U_val::newFormatted(host_->localizeText(u"||The show could not be saved: {{~p}}"),
                                            U_val(u"the tables could not be encoded"));
     return sym(S::error);
   }
@@ -239,11 +240,11 @@ U_val Vey_app::saveShowForScript(U_array* rest) {
   entries.insert(entries.end(), modelEntries.begin(), modelEntries.end());
 
   std::string failedStep;
-  if (K_zipImage::writeArchive(platform_, showFile.c_str(), entries, &failedStep) != Ok) {
+  if (K_zipImage::writeArchive(host_->platform(), showFile.c_str(), entries, &failedStep) != Ok) {
     U_val step = U_val::newTextFromUtf8(failedStep.c_str());
     U_LOG(u"the show archive could not be written: ~p", step);
     restoreAfterFailedSave(showFile.c_str(), saveBackup.c_str(), (stem + u"_tmp~.vey").c_str());
-    saveShowMessage_ = U_val::newFormatted(localize(u"||The show could not be saved: {{~p}}"), step);
+    saveShowMessage_ = U_val::newFormatted(host_->localizeText(u"||The show could not be saved: {{~p}}"), step);
     return sym(S::error);
   }
 
@@ -252,10 +253,10 @@ U_val Vey_app::saveShowForScript(U_array* rest) {
          {showFile, filePath.isDefined() ? std::u16string(filePath.stringOrArrayStringBuffer()) : std::u16string()}) {
       if (path.empty()) continue;
       std::u16string backup = idleBackupPathname(path.c_str());
-      if (!backup.empty()) Os::removeFile(K_safeSave::systemPathname(platform_, backup.c_str()));
+      if (!backup.empty()) Os::removeFile(K_safeSave::systemPathname(host_->platform(), backup.c_str()));
     }
   }
-  playUiSound(S::fileOperation.get());
+  host_->playUiSound(S::fileOperation.get());
   if (clearUnsaved) {
     show->markSaved();
     show->markTablesUnchanged();
@@ -265,7 +266,8 @@ U_val Vey_app::saveShowForScript(U_array* rest) {
     std::u16string names;
     for (const std::u16string& name : missing) names += (names.empty() ? u"" : u", ") + name;
     saveShowMessage_ = U_val::newFormatted(
-        localize(u"||Saved without these songs or models, whose files are missing: {{~p}}"), U_val(names.c_str()));
+        host_->localizeText(u"||Saved without these songs or models, whose files are missing: {{~p}}"),
+        U_val(names.c_str()));
   }
   U_LOG(u"Successful completion of save attempt.");
   return sym(S::ok);

@@ -1,10 +1,11 @@
 // The application's settings database (settings.db in the per-user folder),
-// its per-machine settings, and the render settings chosen for the GPU.
+// its per-machine settings, the render settings chosen for the GPU, and the
+// per-user settings map.
 #include <sqlite3.h>
 
 #include <string>
 
-#include "app/vey_app.h"
+#include "app/application/settings/vey_app_settings_service.h"
 #include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_message_box.h"
@@ -37,7 +38,7 @@ const char16_t kLowPerformanceMessage[] =
 
 // The per-user settings a session starts with (a map in value text).
 const char16_t kDefaultPerUserSettings[] =
-#include "app/default_per_user_settings.inc"
+#include "app/application/settings/default_per_user_settings.inc"
     ;
 
 // The per-machine setting that names the GPU the render settings were
@@ -69,12 +70,12 @@ bool settingsWarningShown = false;
 
 }  // namespace
 
-void Vey_app::openSettingsDatabase() {
+void Vey_appSettingsService::openDatabase(K_platformApi* platform) {
   K_folders::makeUserFolders();
   U_val path = K_folders::inUserFolder(u"settings.db");
   std::string reason;
-  settingsDb_ = openShaped(path.toStdString(), &reason);
-  if (settingsDb_) return;
+  db_ = openShaped(path.toStdString(), &reason);
+  if (db_) return;
   // Settings are a convenience: a file that cannot serve costs the session
   // its remembered settings, never the session itself.
   U_LOG(u"settings.db cannot be used, settings are kept for this session only: ~p: ~p", path,
@@ -88,25 +89,27 @@ void Vey_app::openSettingsDatabase() {
     std::u16string file = pathText ? pathText : u"settings.db";
     request.text = u"Corvel 3D could not open its settings file " + file +
                    u".\n\nThe program goes on; settings you change now will not be kept after it ends.";
-    K_showMessageBox(platform_, request);
+    K_showMessageBox(platform, request);
   }
   std::string memoryReason;
-  settingsDb_ = openShaped(":memory:", &memoryReason);
-  settingsInMemory_ = true;
+  db_ = openShaped(":memory:", &memoryReason);
+  inMemory_ = true;
 }
 
-void Vey_app::closeSettingsDatabase() {
-  if (settingsDb_) sqlite3_close(settingsDb_);
-  settingsDb_ = nullptr;
+void Vey_appSettingsService::closeDatabase() {
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
 }
 
-U_val Vey_app::perMachineSetting(U_symbol* name) { return name ? perMachineSettingOfKey(U_val(name)) : U_val(); }
+U_val Vey_appSettingsService::perMachineSetting(U_symbol* name) {
+  return name ? perMachineSettingOfKey(U_val(name)) : U_val();
+}
 
-int Vey_app::setPerMachineSetting(U_symbol* name, const U_val& value) {
+int Vey_appSettingsService::setPerMachineSetting(U_symbol* name, const U_val& value) {
   return name ? setPerMachineSettingOfKey(U_val(name), value) : 1;
 }
 
-bool Vey_app::gpuIsLowPerformance(const U_val& glInfo) {
+bool Vey_appSettingsService::gpuIsLowPerformance(const U_val& glInfo) {
   U_map* info = glInfo.isMap() ? glInfo.getMapZ() : nullptr;
   const char16_t* vendor = info ? info->valAtKey(S::GL_VENDOR_.get()).stringOrArrayStringBuffer() : nullptr;
   // Without a GL context the information reads "invalid".
@@ -122,7 +125,7 @@ bool Vey_app::gpuIsLowPerformance(const U_val& glInfo) {
   return false;
 }
 
-U_val Vey_app::gpuDescription(const U_val& glInfo) {
+U_val Vey_appSettingsService::gpuDescription(const U_val& glInfo) {
   U_map* info = glInfo.isMap() ? glInfo.getMapZ() : nullptr;
   if (!info) return U_val::newText(u"invalid");
   const char16_t* vendor = info->valAtKey(S::GL_VENDOR_.get()).stringOrArrayStringBuffer();
@@ -131,7 +134,7 @@ U_val Vey_app::gpuDescription(const U_val& glInfo) {
   return U_val::newText(text.c_str());
 }
 
-void Vey_app::checkLowPerformanceGpu() {
+void Vey_appSettingsService::checkLowPerformanceGpu(K_platformApi* platform) {
   // A GL start that failed leaves no GL information.
   U_val glInfo = glInitFailed() ? U_val() : newGlInfo();
   U_val gpu = gpuDescription(glInfo);
@@ -150,7 +153,7 @@ void Vey_app::checkLowPerformanceGpu() {
     request.title = u"Corvel";
     request.text = kLowPerformanceMessage;
     request.icon = K_messageBoxIcon::WarningIcon;
-    K_showMessageBox(platform_, request);
+    K_showMessageBox(platform, request);
   }
   setPerMachineSetting(S::downscaleRender.get(), U_val(low ? S::downscale2x.get() : S::none.get()));
   setPerMachineSetting(S::disable_motion_paths.get(), U_val(low));
@@ -161,12 +164,16 @@ void Vey_app::checkLowPerformanceGpu() {
 
 // ---- Per-user settings ----------------------------------------------------------------------
 
-void Vey_app::resetPerUserSettings() {
+void Vey_appSettingsService::resetPerUserSettings() {
   U_val defaults = U::read(kDefaultPerUserSettings);
   perUserSettings_ = defaults.isMap() ? defaults : U_val::newMap();
 }
 
-U_val Vey_app::perUserSettingValue(U_symbol* name) {
+U_map* Vey_appSettingsService::perUserSettings() const {
+  return perUserSettings_.isMap() ? perUserSettings_.getMapZ() : nullptr;
+}
+
+U_val Vey_appSettingsService::perUserSettingValue(U_symbol* name) {
   U_map* settings = perUserSettings();
   return settings && name ? settings->valAtKey(name) : U_val();
 }

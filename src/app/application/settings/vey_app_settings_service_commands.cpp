@@ -10,11 +10,12 @@
 
 #include "app/account/vey_login_form.h"
 #include "app/appcommand/vey_app_commands.h"
+#include "app/application/settings/vey_app_settings.h"
+#include "app/application/settings/vey_app_settings_service.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
-#include "app/vey_app_settings.h"
+#include "app/viewmodes/vey_view_modes.h"
 #include "k/dialog/k_dialog_window.h"
 #include "k/dialog/k_ui_context.h"
 #include "k/text/k_number_text.h"
@@ -149,10 +150,10 @@ void escapeBlobPart(std::u16string* out, const std::u16string& part) {
 
 // ---- Per machine --------------------------------------------------------------------------
 
-U_val Vey_app::perMachineSettingOfKey(const U_val& key) {
+U_val Vey_appSettingsService::perMachineSettingOfKey(const U_val& key) {
   std::string text;
   std::string keyText = readableText(key);
-  if (selectValue(settingsDb_, "SELECT v FROM per_machine_settings WHERE k = ?", keyText, &text) != 0) return U_val();
+  if (selectValue(db_, "SELECT v FROM per_machine_settings WHERE k = ?", keyText, &text) != 0) return U_val();
   U_val value;
   if (readStored(text, &value) != 0) {
     U_LOG(u"could not read per-machine setting from: ~p", U_val::newTextFromUtf8(text.c_str()));
@@ -161,19 +162,19 @@ U_val Vey_app::perMachineSettingOfKey(const U_val& key) {
   return value;
 }
 
-int Vey_app::setPerMachineSettingOfKey(const U_val& key, const U_val& value) {
-  return replaceRow(settingsDb_, "INSERT OR REPLACE INTO per_machine_settings (k, v) VALUES (?, ?)", readableText(key),
+int Vey_appSettingsService::setPerMachineSettingOfKey(const U_val& key, const U_val& value) {
+  return replaceRow(db_, "INSERT OR REPLACE INTO per_machine_settings (k, v) VALUES (?, ?)", readableText(key),
                     readableText(value))
              ? Ok
              : 1;
 }
 
-U_val Vey_app::getPerMachineSettingForScript(U_array* rest) {
+U_val Vey_appSettingsService::getPerMachineSettingForScript(U_array* rest) {
   if (!rest || rest->length() != 1) return error();
   return perMachineSettingOfKey(rest->valAtIndex(0));
 }
 
-U_val Vey_app::setPerMachineSettingForScript(U_array* rest) {
+U_val Vey_appSettingsService::setPerMachineSettingForScript(U_array* rest) {
   // Settings hold secrets (keys, signatures): the log names the key only.
   U_LOG(u"setPerMachineSettingApi ~p", argument(rest, 0));
   if (!rest || rest->length() != 2) return error();
@@ -182,14 +183,14 @@ U_val Vey_app::setPerMachineSettingForScript(U_array* rest) {
 
 // ---- Per user -----------------------------------------------------------------------------
 
-int Vey_app::getPerUserSetting(U_symbol* key, U_val* out) {
+int Vey_appSettingsService::getPerUserSetting(U_symbol* key, U_val* out) {
   U_map* settings = perUserSettings();
   if (!settings || !key || !settings->containsKey(U_val(key))) return 1;
   if (out) *out = settings->valAtKey(key);
   return Ok;
 }
 
-int Vey_app::setPerUserSetting(U_symbol* key, const U_val& value) {
+int Vey_appSettingsService::setPerUserSetting(U_symbol* key, const U_val& value) {
   if (!key) return Ok;
   if (!perUserSettings_.isMap()) perUserSettings_ = U_val::newMap();
   U_map* settings = perUserSettings_.getMapZ();
@@ -200,22 +201,24 @@ int Vey_app::setPerUserSetting(U_symbol* key, const U_val& value) {
   return Ok;
 }
 
-bool Vey_app::mapBoolAtKey(U_symbol* key, U_map* map) { return map && key && map->valAtKey(key).isTruthy(); }
+bool Vey_appSettingsService::mapBoolAtKey(U_symbol* key, U_map* map) {
+  return map && key && map->valAtKey(key).isTruthy();
+}
 
-void Vey_app::notifyPerUserSettingsChanged() {
+void Vey_appSettingsService::notifyPerUserSettingsChanged() {
   ++perUserSettingsChangeCount_;
   // The tables rebuild their formatted columns when they next draw: the
   // menus' check marks and the windows follow the new settings.
-  invalidateMenus();
+  host_->invalidateMenus();
 }
 
-U_val Vey_app::getPerUserSettingForScript(U_array* rest) {
+U_val Vey_appSettingsService::getPerUserSettingForScript(U_array* rest) {
   U_val key = argument(rest, 0);
   if (!key.isSymbol()) return U_val();
   return perUserSettingValue(key.getSymbolZ());
 }
 
-U_val Vey_app::setPerUserSettingForScript(U_array* rest) {
+U_val Vey_appSettingsService::setPerUserSettingForScript(U_array* rest) {
   U_val key = argument(rest, 0);
   if (!key.isSymbol()) return error();
   setPerUserSetting(key.getSymbolZ(), argument(rest, 1));
@@ -224,14 +227,16 @@ U_val Vey_app::setPerUserSettingForScript(U_array* rest) {
 
 // ---- Operation defaults -------------------------------------------------------------------
 
-double Vey_app::defaultAngleBetween() { return clampAngle(numberAt(perUserSettings(), S::angleBetween.get(), 5)); }
-double Vey_app::defaultPan() { return clampAngle(numberAt(perUserSettings(), S::pan.get(), 0)); }
-double Vey_app::defaultTilt() { return clampAngle(numberAt(perUserSettings(), S::tilt.get(), 0)); }
-double Vey_app::defaultSpin() { return clampAngle(numberAt(perUserSettings(), S::spin.get(), 0)); }
-double Vey_app::defaultTimeBetween() {
+double Vey_appSettingsService::defaultAngleBetween() {
+  return clampAngle(numberAt(perUserSettings(), S::angleBetween.get(), 5));
+}
+double Vey_appSettingsService::defaultPan() { return clampAngle(numberAt(perUserSettings(), S::pan.get(), 0)); }
+double Vey_appSettingsService::defaultTilt() { return clampAngle(numberAt(perUserSettings(), S::tilt.get(), 0)); }
+double Vey_appSettingsService::defaultSpin() { return clampAngle(numberAt(perUserSettings(), S::spin.get(), 0)); }
+double Vey_appSettingsService::defaultTimeBetween() {
   return clampTimeBetween(numberAt(perUserSettings(), S::timeBetween.get(), 0.1));
 }
-int32_t Vey_app::defaultDevicesPerFlightOrChain() {
+int32_t Vey_appSettingsService::defaultDevicesPerFlightOrChain() {
   U_map* settings = perUserSettings();
   U_val v = settings ? settings->valAtKey(S::devicesPerFlightOrChain.get()) : U_val();
   int32_t n = 5;
@@ -241,24 +246,26 @@ int32_t Vey_app::defaultDevicesPerFlightOrChain() {
   return clampDevices(n);
 }
 
-void Vey_app::setDefaultAngleBetween(double value) {
+void Vey_appSettingsService::setDefaultAngleBetween(double value) {
   storeIfChanged(&perUserSettings_, S::angleBetween.get(), U_val(clampAngle(value)));
 }
-void Vey_app::setDefaultPan(double value) { storeIfChanged(&perUserSettings_, S::pan.get(), U_val(clampAngle(value))); }
-void Vey_app::setDefaultTilt(double value) {
+void Vey_appSettingsService::setDefaultPan(double value) {
+  storeIfChanged(&perUserSettings_, S::pan.get(), U_val(clampAngle(value)));
+}
+void Vey_appSettingsService::setDefaultTilt(double value) {
   storeIfChanged(&perUserSettings_, S::tilt.get(), U_val(clampAngle(value)));
 }
-void Vey_app::setDefaultSpin(double value) {
+void Vey_appSettingsService::setDefaultSpin(double value) {
   storeIfChanged(&perUserSettings_, S::spin.get(), U_val(clampAngle(value)));
 }
-void Vey_app::setDefaultTimeBetween(double value) {
+void Vey_appSettingsService::setDefaultTimeBetween(double value) {
   storeIfChanged(&perUserSettings_, S::timeBetween.get(), U_val(clampTimeBetween(value)));
 }
-void Vey_app::setDefaultDevicesPerFlightOrChain(int32_t value) {
+void Vey_appSettingsService::setDefaultDevicesPerFlightOrChain(int32_t value) {
   storeIfChanged(&perUserSettings_, S::devicesPerFlightOrChain.get(), U_val(clampDevices(value)));
 }
 
-U_val Vey_app::updateDefaultSettingsFromUserInputForScript(U_array* rest) {
+U_val Vey_appSettingsService::updateDefaultSettingsFromUserInputForScript(U_array* rest) {
   U_val pairs = argument(rest, 0);
   if (!pairs.isArray()) return ok();
   U_array* list = pairs.getArrayZ();
@@ -277,12 +284,12 @@ U_val Vey_app::updateDefaultSettingsFromUserInputForScript(U_array* rest) {
       continue;
     }
     double d = 0;
-    void (Vey_app::*setter)(double) = nullptr;
-    if (k == S::timeInterval.get()) setter = &Vey_app::setDefaultTimeBetween;
-    else if (k == S::angleInterval.get()) setter = &Vey_app::setDefaultAngleBetween;
-    else if (k == S::pan.get()) setter = &Vey_app::setDefaultPan;
-    else if (k == S::tilt.get()) setter = &Vey_app::setDefaultTilt;
-    else if (k == S::spin.get()) setter = &Vey_app::setDefaultSpin;
+    void (Vey_appSettingsService::*setter)(double) = nullptr;
+    if (k == S::timeInterval.get()) setter = &Vey_appSettingsService::setDefaultTimeBetween;
+    else if (k == S::angleInterval.get()) setter = &Vey_appSettingsService::setDefaultAngleBetween;
+    else if (k == S::pan.get()) setter = &Vey_appSettingsService::setDefaultPan;
+    else if (k == S::tilt.get()) setter = &Vey_appSettingsService::setDefaultTilt;
+    else if (k == S::spin.get()) setter = &Vey_appSettingsService::setDefaultSpin;
     if (setter && K_string::readDoubleStrict(&d, text) == Ok) (this->*setter)(d);
   }
   return ok();
@@ -290,7 +297,7 @@ U_val Vey_app::updateDefaultSettingsFromUserInputForScript(U_array* rest) {
 
 // ---- Blobs --------------------------------------------------------------------------------
 
-std::u16string Vey_app::blobRowKey(const U_val& user, const U_val& key) {
+std::u16string Vey_appSettingsService::blobRowKey(const U_val& user, const U_val& key) {
   // Both parts are escaped so that no user name and key read another
   // pair's row; names without '%' and '/' keep their old keys.
   std::u16string row;
@@ -300,22 +307,22 @@ std::u16string Vey_app::blobRowKey(const U_val& user, const U_val& key) {
   return row;
 }
 
-U_val Vey_app::currentUsername() const {
+U_val Vey_appSettingsService::currentUsername() const {
   return accountTicket_.isMap() ? accountTicket_.getMapZ()->valAtKey(S::username.get()) : U_val();
 }
 
-U_val Vey_app::currentAuthToken() const {
+U_val Vey_appSettingsService::currentAuthToken() const {
   return accountTicket_.isMap() ? accountTicket_.getMapZ()->valAtKey(S::auth_token.get()) : U_val();
 }
 
-U_val Vey_app::loginFormFields() {
+U_val Vey_appSettingsService::loginFormFields() {
   return Vey_loginForm::fields(perMachineSettingOfKey(U_val(S::defaultLoginEmail.get())));
 }
 
-int Vey_app::readUserBlob(const U_val& key, U_val* out) {
+int Vey_appSettingsService::readUserBlob(const U_val& key, U_val* out) {
   U_val rowKey = U_val::newText(blobRowKey(currentUsername(), key).c_str());
   std::string text;
-  int found = selectValue(settingsDb_, "SELECT v FROM blobs WHERE k = ?", utf8(rowKey), &text);
+  int found = selectValue(db_, "SELECT v FROM blobs WHERE k = ?", utf8(rowKey), &text);
   if (found == 1) U_LOG(u"No blob found for k ~p", rowKey);
   if (found != 0) return 1;
   if (readStored(text, out) != 0) {
@@ -325,16 +332,15 @@ int Vey_app::readUserBlob(const U_val& key, U_val* out) {
   return Ok;
 }
 
-int Vey_app::writeUserBlob(const U_val& key, const U_val& value) {
+int Vey_appSettingsService::writeUserBlob(const U_val& key, const U_val& value) {
   U_val rowKey = U_val::newText(blobRowKey(currentUsername(), key).c_str());
-  return replaceRow(settingsDb_, "INSERT OR REPLACE INTO blobs (k, v) VALUES (?, ?)", utf8(rowKey), readableText(value))
-             ? Ok
-             : 1;
+  return replaceRow(db_, "INSERT OR REPLACE INTO blobs (k, v) VALUES (?, ?)", utf8(rowKey), readableText(value)) ? Ok
+                                                                                                                 : 1;
 }
 
 // ---- Toggles and switches -----------------------------------------------------------------
 
-U_val Vey_app::toggleBoolSettingForScript(U_array* rest) {
+U_val Vey_appSettingsService::toggleBoolSettingForScript(U_array* rest) {
   U_val group = argument(rest, 0);
   U_val key = argument(rest, 1);
   if (!group.isSymbol() || !key.isSymbol()) return error();
@@ -350,15 +356,15 @@ U_val Vey_app::toggleBoolSettingForScript(U_array* rest) {
     else if (k == S::disableUISounds.get())
       K_dialog::setUiSoundsDisabled(evaluator_, !K_dialog::uiSoundsDisabled(evaluator_));
     else if (k == S::showAllPositionTooltips.get())
-      viewModes_.flags().showAllPositionTooltips = !viewModes_.flags().showAllPositionTooltips;
-    else if (k == S::cameraTracking.get()) viewModes_.flags().cameraTracking = !viewModes_.flags().cameraTracking;
+      host_->viewFlags().showAllPositionTooltips = !host_->viewFlags().showAllPositionTooltips;
+    else if (k == S::cameraTracking.get()) host_->viewFlags().cameraTracking = !host_->viewFlags().cameraTracking;
     else if (k == S::cameraKeyFramesVisible.get())
-      viewModes_.flags().cameraKeyFramesVisible = !viewModes_.flags().cameraKeyFramesVisible;
+      host_->viewFlags().cameraKeyFramesVisible = !host_->viewFlags().cameraKeyFramesVisible;
     else found = false;
-  } else if (g == S::perShowSettings.get() && activeShow_) {
+  } else if (Vey_show* show = host_->activeShow(); g == S::perShowSettings.get() && show) {
     U_val current;
-    activeShow_->perShowSettingValue(k, &current);
-    activeShow_->setPerShowSetting(k, U_val(!current.isTruthy()));
+    show->perShowSettingValue(k, &current);
+    show->setPerShowSetting(k, U_val(!current.isTruthy()));
   } else if (g == S::perUserSettings.get()) {
     setPerUserSetting(k, U_val(!perUserSettingValue(k).isTruthy()));
   } else {
@@ -368,38 +374,38 @@ U_val Vey_app::toggleBoolSettingForScript(U_array* rest) {
     U_LOG(u"could not find setting for ~p", U_val(rest));
     return error();
   }
-  invalidateMenus();
+  host_->invalidateMenus();
   return ok();
 }
 
-U_val Vey_app::unsavedSessionSettingOrMissingForScript(U_array* rest) {
+U_val Vey_appSettingsService::unsavedSessionSettingOrMissingForScript(U_array* rest) {
   U_val key = argument(rest, 0);
   if (!key.isSymbol()) return error();
   U_symbol* k = key.getSymbolZ();
-  if (k == S::showAllPositionTooltips.get()) return U_val(showAllPositionTooltips());
-  if (k == S::cameraTracking.get()) return U_val(cameraTracking());
-  if (k == S::cameraKeyFramesVisible.get()) return U_val(cameraKeyFramesVisible());
+  if (k == S::showAllPositionTooltips.get()) return U_val(host_->viewFlags().showAllPositionTooltips);
+  if (k == S::cameraTracking.get()) return U_val(host_->viewFlags().cameraTracking);
+  if (k == S::cameraKeyFramesVisible.get()) return U_val(host_->viewFlags().cameraKeyFramesVisible);
   return U_val();
 }
 
 // ---- Station preferences ------------------------------------------------------------------
 
-bool Vey_app::distanceUnitsMetric() {
+bool Vey_appSettingsService::distanceUnitsMetric() {
   U_map* prefs = evaluator_ ? evaluator_->lookupMap(S::stationPrefs_.get()) : nullptr;
   if (!prefs || !prefs->containsKey(U_val(S::distanceUnitsMetric.get()))) return true;
   return prefs->valAtKey(S::distanceUnitsMetric.get()).isTruthy();
 }
 
-bool Vey_app::decimalMarkIsComma() {
+bool Vey_appSettingsService::decimalMarkIsComma() {
   U_map* prefs = evaluator_ ? evaluator_->lookupMap(S::stationPrefs_.get()) : nullptr;
   return prefs && prefs->valAtKey(S::decimalMarkComma.get()).isTruthy();
 }
 
-U_val Vey_app::formatDistanceForPrefs(double metres, bool withUnitMark, int decimalsCode) {
+U_val Vey_appSettingsService::formatDistanceForPrefs(double metres, bool withUnitMark, int decimalsCode) {
   return Vey_settings::formatDistance(metres, withUnitMark, decimalsCode, distanceUnitsMetric(), decimalMarkIsComma());
 }
 
-bool Vey_settings::decimalMarkIsCommaForApp(Vey_app* app) { return app && app->decimalMarkIsComma(); }
+bool Vey_settings::decimalMarkIsCommaForApp(Vey_appSettingsService* app) { return app && app->decimalMarkIsComma(); }
 
 U_val Vey_settings::formatDistance(double metres, bool withUnitMark, int decimalsCode, bool metric, bool decimalComma) {
   double value = metric ? metres : metres / 0.3048;
@@ -445,7 +451,7 @@ const DialogHandler kDialogHandlers[] = {
 // The form copies its handler into each field, and a copy of a session's
 // object map carries no object: the handler names the application and the
 // dialog, and the table's session is found at each event.
-U_val Vey_app::dialogEventNotificationHandler(U_symbol* key) {
+U_val Vey_appSettingsService::dialogEventNotificationHandler(U_symbol* key) {
   for (const DialogHandler& entry : kDialogHandlers)
     if (key == entry.key->get())
       return U_val::newArray({U_val(S::appCommand.get()), U_val(S::corvel_.get()),
@@ -454,23 +460,24 @@ U_val Vey_app::dialogEventNotificationHandler(U_symbol* key) {
   return U_val();
 }
 
-U_val Vey_app::handleDialogEventNotification(const U_val& event, U_symbol* dialog) {
+U_val Vey_appSettingsService::handleDialogEventNotification(const U_val& event, U_symbol* dialog) {
   const U_val handled(true);
-  if (!activeShow_ || !dialog) return handled;
+  Vey_show* show = host_->activeShow();
+  if (!show || !dialog) return handled;
   for (const DialogHandler& entry : kDialogHandlers) {
     if (dialog != entry.dialog->get()) continue;
     U_val args = U_val::newArray({event, U_val(dialog)});
-    if (entry.table == kShowItself) return activeShow_->handleDomEventOptionalArgs(args.getArrayZ());
-    auto* session = dynamic_cast<Vey_editSession*>(activeShow_->session(entry.table));
+    if (entry.table == kShowItself) return show->handleDomEventOptionalArgs(args.getArrayZ());
+    auto* session = dynamic_cast<Vey_editSession*>(show->session(entry.table));
     return session ? session->handleDomEventOptionalArgs(args.getArrayZ()) : handled;
   }
   return handled;
 }
 
-U_val Vey_app::getValueForScript(U_array* rest) {
+U_val Vey_appSettingsService::getValueForScript(U_array* rest) {
   U_val key = argument(rest, 0);
   if (!key.isSymbol()) return U_val();
   if (key.getSymbolZ() == S::kw_sessionUsername.get()) return currentUsername();
   if (key.getSymbolZ() == S::kw_userSettings.get()) return accountTicket_;
-  return activeShow_ ? dialogEventNotificationHandler(key.getSymbolZ()) : U_val();
+  return host_->activeShow() ? dialogEventNotificationHandler(key.getSymbolZ()) : U_val();
 }
