@@ -38,7 +38,15 @@ U_map* newReadTemplate(int kind) {
 
 int32_t Vey_editSession::nextSessionId() { return gSessionIdCounter; }
 
-Vey_editSession::Vey_editSession(const Vey_editSessionParams& params, K_table* tableView) {
+Vey_editSession::Vey_editSession(const Vey_editSessionParams& params, K_table* tableView)
+    : tableEditor_(std::make_unique<Vey_tableEditor>(*this)),
+      rowInsertion_(std::make_unique<Vey_rowInsertion>(*this)),
+      rowNaming_(std::make_unique<Vey_rowNaming>(*this)),
+      clipboard_(std::make_unique<Vey_sessionClipboard>(*this)),
+      selection_(std::make_unique<Vey_sessionSelection>(*this)),
+      columns_(std::make_unique<Vey_sessionColumns>(*this)),
+      printing_(std::make_unique<Vey_sessionPrinting>(*this)),
+      layoutCanvas_(std::make_unique<Vey_layoutCanvas>(*this)) {
   // 1. Start values and the two ids.
   layoutGuiId_ = gSessionIdCounter;
   printId_ = gSessionIdCounter + 1;
@@ -65,9 +73,6 @@ Vey_editSession::Vey_editSession(const Vey_editSessionParams& params, K_table* t
   tableFormat_ = U_val::newArray({U_val()});
   filterTokens_ = U_val::newArray();
   tablePhrase_ = U_val::newText(u"");
-  columnWidths_ = U_val::newArray();
-  columnOrder_ = U_val::newArray();
-  columnShown_ = U_val::newArray();
 
   // 4. What the session belongs to.
   kind_ = params.kind;
@@ -150,7 +155,7 @@ Vey_editSession::~Vey_editSession() {
   delete layoutGui_;
   layoutGui_ = nullptr;
   // 4. The rest; the data map stays with its owner.
-  columnWidths_ = columnOrder_ = columnShown_ = U_val();
+  columns_->releaseOverrides();
   if (tableView_) tableView_->release();
   tableView_ = nullptr;
   tablePhrase_ = U_val();
@@ -199,14 +204,11 @@ void Vey_editSession::releaseDomNodes() {
   // The layout object takes its tokens out of the filter group it borrows.
   delete filterBarLayout_;
   filterBarLayout_ = nullptr;
-  for (U_val* node :
-       {&tableNode_,           &rootNode_,        &bodyNode_,           &filterInput_,       &gearLink_,
-        &addressingLink_,      &tableScrollBar_,  &tableScrollHandle_,  &topPanel_,          &filterGroup_,
-        &addRowLink_,          &bottomCoverNode_, &selector_,           &selectorText_,      &selectorTurnDown_,
-        &layoutPanel_,         &upperSection_,    &lowerSection_,       &layoutPanelParent_, &layoutVScroll_,
-        &layoutVScrollHandle_, &layoutHScroll_,   &layoutHScrollHandle_})
+  for (U_val* node : {&tableNode_, &rootNode_, &bodyNode_, &filterInput_, &gearLink_, &addressingLink_,
+                      &tableScrollBar_, &tableScrollHandle_, &topPanel_, &filterGroup_, &addRowLink_, &bottomCoverNode_,
+                      &selector_, &selectorText_, &selectorTurnDown_})
     *node = U_val();
-  layoutGenerationShown_ = -1;
+  layoutCanvas_->releaseNodes();
 }
 
 int Vey_editSession::detachWindow() {

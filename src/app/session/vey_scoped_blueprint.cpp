@@ -16,12 +16,13 @@ Vey_scopedBlueprint::Vey_scopedBlueprint(Vey_editSession* session, U_map* bluepr
   if (!blueprint) return;
   Vey_editSession& s = *session_;
   phrase_ = U_val::newText(s.tablePhraseText());
-  widths_ = s.columnWidths_.clone(2);
-  order_ = s.columnOrder_.clone(2);
-  shown_ = s.columnShown_.clone(2);
+  const Vey_sessionColumns& columns = s.columns();
+  widths_ = columns.widthOverrides().clone(2);
+  order_ = columns.orderOverrides().clone(2);
+  shown_ = columns.shownOverrides().clone(2);
   s.consolidationCopy(&consolidation_);
-  name_ = s.appliedBlueprintName_;
-  group_ = s.appliedBlueprintGroup_;
+  name_ = columns.appliedBlueprintName();
+  group_ = columns.appliedBlueprintGroup();
 
   K_table* table = s.table();
   table->setDisplayFlag(true);
@@ -46,10 +47,10 @@ Vey_scopedBlueprint::~Vey_scopedBlueprint() {
   table->setDisplayFlag(false);
   table->setConsolidationColumns(nullptr);
   s.setTablePhrase(phrase_.getWcsPermissive(), true);
-  s.columnWidths_ = widths_.isArray() ? widths_ : U_val::newArray();
-  s.columnOrder_ = order_.isArray() ? order_ : U_val::newArray();
-  s.columnShown_ = shown_.isArray() ? shown_ : U_val::newArray();
-  s.columnsNeedFit_ = true;
+  Vey_sessionColumns& columns = s.columns();
+  columns.setOverrides(widths_.isArray() ? widths_ : U_val::newArray(), order_.isArray() ? order_ : U_val::newArray(),
+                       shown_.isArray() ? shown_ : U_val::newArray());
+  columns.markNeedsFit();
   s.setConsolidation(consolidation_, true);
   // A table that showed a custom layout shows it again, without the
   // print's caption.

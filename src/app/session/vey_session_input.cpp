@@ -258,8 +258,7 @@ int Vey_editSession::handleCallback(U_val* out, int32_t, U_symbol* subject, cons
       playSound(S::hoverOn.get());
     }
   } else if (name == S::headerTrackingButtonStateUp.get()) {
-    columnResizeColumn_ = -1;
-    columnResizeStarted_ = false;
+    columns_->endColumnResize();
     updateColumnResizeFeedback();
     if (app_) app_->nudgeCursor();
   } else if (name == S::headerTrackingCursorPosition.get()) {

@@ -95,7 +95,8 @@ U_symbol* Vey_editSession::localizedSymbol(const char16_t* text) {
 
 int Vey_editSession::updateBlueprintSelector() {
   if (kind_ != Vey_tables::KindScript) return 1;
-  U_symbol* text = appliedBlueprintLabel_ ? appliedBlueprintLabel_ : localizedSymbol(u"||Custom layout");
+  U_symbol* text =
+      columns_->appliedBlueprintLabel() ? columns_->appliedBlueprintLabel() : localizedSymbol(u"||Custom layout");
   return showSelectorState(text, S::blueprintSelector.get());
 }
 
@@ -164,8 +165,8 @@ int Vey_editSession::buildWindowContent() {
 
   // 1. The table element, its columns fitted to the page.
   TableMetrics m = computeTableMetrics(1, dpi, em, width, height, kind_ == Vey_tables::KindLayout);
-  if (columnsNeedFit_ || m.usableWidth != fittedWidth_ || em != fittedEmToPoints_) fitColumnWidths(m.usableWidth, em);
-  tableWidth_ = m.usableWidth;
+  if (!columns_->fitMatches(m.usableWidth, em)) fitColumnWidths(m.usableWidth, em);
+  columns_->setTableWidth(m.usableWidth);
   emToPoints_ = em;
   tableView_->setNumVisibleRows(m.numVisibleRows);
   domRows_ = U_val::newArray();
@@ -289,14 +290,14 @@ int Vey_editSession::updateWindowContent(K_domApi*) {
   const double height = renderer ? renderer->pageHeight() : 600;
   updateTopPanelWidths();
   TableMetrics m = computeTableMetrics(1, dpi, em, pageWidthSeen_, height, kind_ == Vey_tables::KindLayout);
-  tableWidth_ = m.usableWidth;
+  columns_->setTableWidth(m.usableWidth);
   emToPoints_ = em;
   // A new row count, a refit or another language makes a new element; a
   // scroll or changed rows only refresh the rows of the one there.
   bool rebuild = m.numVisibleRows != tableView_->tableRectYForScript().getIntZ() || languageChanged_;
   languageChanged_ = false;
   tableView_->setNumVisibleRows(m.numVisibleRows);
-  if (columnsNeedFit_ || m.usableWidth != fittedWidth_ || em != fittedEmToPoints_) {
+  if (!columns_->fitMatches(m.usableWidth, em)) {
     fitColumnWidths(m.usableWidth, em);
     rebuild = true;
   }

@@ -2,7 +2,7 @@
 // new rows ("Pos-01", "Pos-02" ...) on free places near a point, each row
 // counting the ones made before it as taken, so that names and places are
 // distinct. The names and places themselves are the renaming's
-// (vey_session_renaming.cpp).
+// (rows/vey_row_naming.cpp).
 #include <vector>
 
 #include "app/session/core/vey_session_core.h"

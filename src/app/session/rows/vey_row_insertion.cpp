@@ -8,6 +8,8 @@
 //
 // The cells of one CSV read share one empty text, so a cell is always
 // replaced, never changed in place.
+#include "app/session/rows/vey_row_insertion.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -216,25 +218,25 @@ bool pointOf(const U_val& v, U_dvec3* out) { return Vey_functions::tripleFromVal
 
 // ---- The session's neighbours ---------------------------------------------------------
 
-Vey_editSession* Vey_editSession::siblingSession(int kind) const {
-  if (!show_) return nullptr;
-  return dynamic_cast<Vey_editSession*>(show_->session(kind));
+Vey_editSession* Vey_rowInsertion::siblingSession(int kind) const {
+  if (!s_.show()) return nullptr;
+  return dynamic_cast<Vey_editSession*>(s_.show()->session(kind));
 }
 
-U_val Vey_editSession::newEmptyRow() { return U_val::newMap(); }
+U_val Vey_rowInsertion::newEmptyRow() { return U_val::newMap(); }
 
-int Vey_editSession::setCellFromValue(const U_val& value, U_array* row, uint32_t cellIndex, uint32_t columnIndex) {
-  U_val text = tableView_->formattedCellValue(nullptr, columnIndex, value);
+int Vey_rowInsertion::setCellFromValue(const U_val& value, U_array* row, uint32_t cellIndex, uint32_t columnIndex) {
+  U_val text = s_.table()->formattedCellValue(nullptr, columnIndex, value);
   const char16_t* t = K_file::fieldText(text);
   setCellText(row, cellIndex, t ? t : u"");
   return Ok;
 }
 
-int Vey_editSession::addGroupNamesAtEditLevel(U_map* map, bool topLevel) {
+int Vey_rowInsertion::addGroupNamesAtEditLevel(U_map* map, bool topLevel) {
   U_array* editGroup = nullptr;
-  if (!topLevel && tableView_->filterEditGroup(&editGroup) != Ok) editGroup = nullptr;
+  if (!topLevel && s_.table()->filterEditGroup(&editGroup) != Ok) editGroup = nullptr;
   const uint32_t n = editGroup ? editGroup->length() : 0;
-  U_array* rows = rowStore_->rows();
+  U_array* rows = s_.rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_array* path = row ? row->arrayAtKey(S::n_group.get()) : nullptr;
@@ -253,14 +255,14 @@ int Vey_editSession::addGroupNamesAtEditLevel(U_map* map, bool topLevel) {
 
 // ---- Times and seeds ------------------------------------------------------------------
 
-int Vey_editSession::offsetTimeColumn(U_array* table, int64_t offsetMs, U_symbol* key) {
+int Vey_rowInsertion::offsetTimeColumn(U_array* table, int64_t offsetMs, U_symbol* key) {
   if (!isTableOfRows(table)) return 1;
-  int32_t cell = headerCellOf(tableView_, table, key);
-  int32_t column = columnOfKey(tableView_, key);
+  int32_t cell = headerCellOf(s_.table(), table, key);
+  int32_t column = columnOfKey(s_.table(), key);
   if (cell < 0 || column < 0) return 1;
   for (uint32_t r = 1; r < table->length(); ++r) {
     U_array* row = table->arrayAtIndexZ(r);
-    int64_t ms = timeOf(readCell(tableView_, row, cell, column, false)) + offsetMs;
+    int64_t ms = timeOf(readCell(s_.table(), row, cell, column, false)) + offsetMs;
     if (ms < 0) ms = 0;
     if (ms > kMaxReference) ms = kMaxReference;
     setCellFromValue(U_val(int32_t(ms)), row, uint32_t(cell), uint32_t(column));
@@ -268,29 +270,29 @@ int Vey_editSession::offsetTimeColumn(U_array* table, int64_t offsetMs, U_symbol
   return Ok;
 }
 
-int Vey_editSession::fillRandomSeeds(U_array* table, U_symbol* key, bool force) {
+int Vey_rowInsertion::fillRandomSeeds(U_array* table, U_symbol* key, bool force) {
   if (!isTableOfRows(table)) return 1;
-  int32_t cell = ensureColumn(tableView_, table, key, true);
-  int32_t column = columnOfKey(tableView_, key);
+  int32_t cell = ensureColumn(s_.table(), table, key, true);
+  int32_t column = columnOfKey(s_.table(), key);
   for (uint32_t r = 1; r < table->length(); ++r) {
     U_array* row = table->arrayAtIndexZ(r);
     if (!force && !isBlankText(cellText(row, cell))) continue;
-    int32_t seed = platform_ ? platform_->newRandomSeed() : 0;
+    int32_t seed = s_.platform() ? s_.platform()->newRandomSeed() : 0;
     if (column >= 0) setCellFromValue(U_val(seed), row, uint32_t(cell), uint32_t(column));
     else setCellText(row, uint32_t(cell), decimalText(seed).c_str());
   }
   return Ok;
 }
 
-int Vey_editSession::earliestKeyFrameTime(U_array* table, uint32_t* outEarliest) {
+int Vey_rowInsertion::earliestKeyFrameTime(U_array* table, uint32_t* outEarliest) {
   if (!isTableOfRows(table)) return 1;
-  int32_t cell = ensureColumn(tableView_, table, S::keyFrameTime.get(), false);
-  int32_t column = columnOfKey(tableView_, S::keyFrameTime.get());
+  int32_t cell = ensureColumn(s_.table(), table, S::keyFrameTime.get(), false);
+  int32_t column = columnOfKey(s_.table(), S::keyFrameTime.get());
   if (column < 0) return 1;
   uint32_t earliest = numDataRows(table) ? std::numeric_limits<uint32_t>::max() : 0;
   for (uint32_t r = 1; r < table->length(); ++r) {
     U_array* row = table->arrayAtIndexZ(r);
-    int64_t ms = isBlankText(cellText(row, cell)) ? 0 : timeOf(readCell(tableView_, row, cell, column, false));
+    int64_t ms = isBlankText(cellText(row, cell)) ? 0 : timeOf(readCell(s_.table(), row, cell, column, false));
     setCellFromValue(U_val(int32_t(ms)), row, uint32_t(cell), uint32_t(column));
     if (uint32_t(ms) < earliest) earliest = uint32_t(ms);
   }
@@ -300,8 +302,8 @@ int Vey_editSession::earliestKeyFrameTime(U_array* table, uint32_t* outEarliest)
 
 // ---- Events ----------------------------------------------------------------------------
 
-int Vey_editSession::renumberChainRefs(U_array* table, uint32_t first, uint32_t count, U_map* chainsInUse,
-                                       int32_t chainColumn, U_map* chainMap) {
+int Vey_rowInsertion::renumberChainRefs(U_array* table, uint32_t first, uint32_t count, U_map* chainsInUse,
+                                        int32_t chainColumn, U_map* chainMap) {
   if (chainColumn < 0) return 1;
   for (uint32_t r = first; r < first + count && r < table->length(); ++r) {
     U_array* row = table->arrayAtIndexZ(r);
@@ -324,11 +326,11 @@ int Vey_editSession::renumberChainRefs(U_array* table, uint32_t first, uint32_t 
   return Ok;
 }
 
-int Vey_editSession::renameGroups(U_array* table, uint32_t first, uint32_t count, U_map* groupsInUse,
-                                  int32_t groupColumn, U_map* groupMap, bool noEditGroupArray) {
+int Vey_rowInsertion::renameGroups(U_array* table, uint32_t first, uint32_t count, U_map* groupsInUse,
+                                   int32_t groupColumn, U_map* groupMap, bool noEditGroupArray) {
   if (groupColumn < 0) return 1;
   U_array* editGroup = nullptr;
-  if (noEditGroupArray || tableView_->filterEditGroup(&editGroup) != Ok) editGroup = nullptr;
+  if (noEditGroupArray || s_.table()->filterEditGroup(&editGroup) != Ok) editGroup = nullptr;
   const std::u16string editText = joinedNames(editGroup);
   for (uint32_t r = first; r < first + count && r < table->length(); ++r) {
     U_array* row = table->arrayAtIndexZ(r);
@@ -366,11 +368,11 @@ int Vey_editSession::renameGroups(U_array* table, uint32_t first, uint32_t count
   return Ok;
 }
 
-int Vey_editSession::normalizeEventRow(U_array* table, uint32_t* outEarliest, bool placeAtSelectedPositions,
-                                       U_map* chainMap, U_map* groupMap, bool noEditGroupArray,
-                                       bool noSubgroupRenaming) {
+int Vey_rowInsertion::normalizeEventRow(U_array* table, uint32_t* outEarliest, bool placeAtSelectedPositions,
+                                        U_map* chainMap, U_map* groupMap, bool noEditGroupArray,
+                                        bool noSubgroupRenaming) {
   if (!isTableOfRows(table)) return 1;
-  K_table* view = tableView_;
+  K_table* view = s_.table();
   // The rows' positions are all the same when every one equals the first.
   bool samePosition = true;
   int32_t positionCell = headerCellOf(view, table, S::position.get());
@@ -425,7 +427,7 @@ int Vey_editSession::normalizeEventRow(U_array* table, uint32_t* outEarliest, bo
   const int32_t chainCell = headerCellOf(view, table, S::chainRef.get());
   const int32_t groupCell = headerCellOf(view, table, S::n_group.get());
   U_val chainsInUse = U_val::newMap();
-  U_array* stored = rowStore_->rows();
+  U_array* stored = s_.rowStore()->rows();
   for (uint32_t i = 0; stored && i < stored->length(); ++i) {
     U_map* row = stored->mapAtIndexZ(i);
     int64_t chain = 0;
@@ -442,7 +444,7 @@ int Vey_editSession::normalizeEventRow(U_array* table, uint32_t* outEarliest, bo
   const uint32_t dataRows = numDataRows(table);
   if (placeAtSelectedPositions && samePosition && dataRows > 0) {
     if (Vey_editSession* positions = siblingSession(Vey_tables::KindPositions)) {
-      K_rowStoreApi* store = positions->rowStore_;
+      K_rowStoreApi* store = positions->rowStore();
       U_array* rows = store->rows();
       for (uint32_t i = 0; rows && i < rows->length(); ++i) {
         U_map* row = rows->mapAtIndexZ(i);
@@ -493,14 +495,14 @@ int Vey_editSession::normalizeEventRow(U_array* table, uint32_t* outEarliest, bo
 
 // ---- References, names and places ------------------------------------------------------
 
-int Vey_editSession::renumberReferences(U_array* table, U_symbol* key) {
+int Vey_rowInsertion::renumberReferences(U_array* table, U_symbol* key) {
   if (!isTableOfRows(table)) return 1;
-  const int32_t cell = ensureColumn(tableView_, table, key, false);
-  const int32_t column = columnOfKey(tableView_, key);
+  const int32_t cell = ensureColumn(s_.table(), table, key, false);
+  const int32_t column = columnOfKey(s_.table(), key);
   if (column < 0) return 1;
   std::unordered_set<int64_t> storedRefs, handedOut;
   int64_t highest = 0;
-  U_array* stored = rowStore_->rows();
+  U_array* stored = s_.rowStore()->rows();
   for (uint32_t i = 0; stored && i < stored->length(); ++i) {
     int64_t r = 0;
     U_map* row = stored->mapAtIndexZ(i);
@@ -511,7 +513,7 @@ int Vey_editSession::renumberReferences(U_array* table, U_symbol* key) {
   std::vector<int64_t> cells(table->length(), -1);
   for (uint32_t i = 1; i < table->length(); ++i) {
     int64_t r = 0;
-    U_val v = readCell(tableView_, table->arrayAtIndexZ(i), cell, column, true);
+    U_val v = readCell(s_.table(), table->arrayAtIndexZ(i), cell, column, true);
     if (integerOf(v, &r) && r >= 0) {
       cells[i] = r;
       if (r > highest) highest = r;
@@ -537,17 +539,17 @@ int Vey_editSession::renumberReferences(U_array* table, U_symbol* key) {
   return Ok;
 }
 
-int Vey_editSession::renameUniquely(U_array* table, U_symbol* key) {
+int Vey_rowInsertion::renameUniquely(U_array* table, U_symbol* key) {
   if (!isTableOfRows(table)) return 1;
-  const int32_t cell = ensureColumn(tableView_, table, key, false);
-  const int32_t column = columnOfKey(tableView_, key);
+  const int32_t cell = ensureColumn(s_.table(), table, key, false);
+  const int32_t column = columnOfKey(s_.table(), key);
   std::unordered_set<U_symbol*> handedOut;
   auto taken = [&](U_symbol* s) {
     if (handedOut.count(s)) return true;
     bool has = false;
-    if (rowStore_->hasRowWithKey(U_val(s), &has) == Ok) return has;
+    if (s_.rowStore()->hasRowWithKey(U_val(s), &has) == Ok) return has;
     U_map* found = nullptr;
-    return rowStore_->findRowByKey(U_val(s), &found) == Ok && found;
+    return s_.rowStore()->findRowByKey(U_val(s), &found) == Ok && found;
   };
   for (uint32_t i = 1; i < table->length(); ++i) {
     U_array* row = table->arrayAtIndexZ(i);
@@ -579,8 +581,8 @@ int Vey_editSession::renameUniquely(U_array* table, U_symbol* key) {
   return Ok;
 }
 
-int Vey_editSession::nudgeApart(U_dvec3* point, const U_dvec3* points, uint32_t count, const U_dvec3& step,
-                                double minimumDistance) {
+int Vey_rowInsertion::nudgeApart(U_dvec3* point, const U_dvec3* points, uint32_t count, const U_dvec3& step,
+                                 double minimumDistance) {
   if (step.x == 0 && step.y == 0 && step.z == 0) return 1;
   if (!isFinitePoint(*point) || !isFinitePoint(step) || !std::isfinite(minimumDistance)) return Ok;
   for (uint32_t steps = 0;; ++steps) {
@@ -601,16 +603,16 @@ int Vey_editSession::nudgeApart(U_dvec3* point, const U_dvec3* points, uint32_t 
   }
 }
 
-int Vey_editSession::spreadCoincidentCoordinates(U_array* table, U_symbol* key, U_symbol* groupKey, const U_dvec3& step,
-                                                 double minimumDistance) {
+int Vey_rowInsertion::spreadCoincidentCoordinates(U_array* table, U_symbol* key, U_symbol* groupKey,
+                                                  const U_dvec3& step, double minimumDistance) {
   if (!isTableOfRows(table) || numDataRows(table) == 0) return 1;
-  const int32_t cell = headerCellOf(tableView_, table, key);
-  const int32_t column = columnOfKey(tableView_, key);
+  const int32_t cell = headerCellOf(s_.table(), table, key);
+  const int32_t column = columnOfKey(s_.table(), key);
   if (cell < 0 || column < 0) return 1;
   U_symbol* group = nullptr;
-  if (groupKey) group = symbolOfCell(table->arrayAtIndexZ(1), headerCellOf(tableView_, table, groupKey));
+  if (groupKey) group = symbolOfCell(table->arrayAtIndexZ(1), headerCellOf(s_.table(), table, groupKey));
   std::vector<U_dvec3> points;
-  U_array* stored = rowStore_->rows();
+  U_array* stored = s_.rowStore()->rows();
   for (uint32_t i = 0; stored && i < stored->length(); ++i) {
     U_map* row = stored->mapAtIndexZ(i);
     if (!row) continue;
@@ -624,7 +626,7 @@ int Vey_editSession::spreadCoincidentCoordinates(U_array* table, U_symbol* key, 
   for (uint32_t r = 1; r < table->length(); ++r) {
     U_array* row = table->arrayAtIndexZ(r);
     U_dvec3 p;
-    if (!pointOf(readCell(tableView_, row, cell, column, true), &p)) continue;
+    if (!pointOf(readCell(s_.table(), row, cell, column, true), &p)) continue;
     nudgeApart(&p, points.data(), uint32_t(points.size()), step, minimumDistance);
     points.push_back(p);
     setCellFromValue(U_val::newArray({U_val(p.x), U_val(p.y), U_val(p.z)}), row, uint32_t(cell), uint32_t(column));
@@ -632,58 +634,58 @@ int Vey_editSession::spreadCoincidentCoordinates(U_array* table, U_symbol* key, 
   return Ok;
 }
 
-int Vey_editSession::setPositionsFromLayoutFilter(U_array* table) {
-  if (!layoutViewState_ || !isTableOfRows(table) || numDataRows(table) == 0) return 1;
-  U_symbol* filter = layoutViewState_->positionFilter();
+int Vey_rowInsertion::setPositionsFromLayoutFilter(U_array* table) {
+  if (!s_.layoutViewState() || !isTableOfRows(table) || numDataRows(table) == 0) return 1;
+  U_symbol* filter = s_.layoutViewState()->positionFilter();
   if (!filter || filter == S::vey_allPositions.get()) return 1;
-  const int32_t cell = headerCellOf(tableView_, table, S::position.get());
-  const int32_t column = columnOfKey(tableView_, S::position.get());
+  const int32_t cell = headerCellOf(s_.table(), table, S::position.get());
+  const int32_t column = columnOfKey(s_.table(), S::position.get());
   if (cell < 0 || column < 0) return 1;
   for (uint32_t r = 1; r < table->length(); ++r)
     setCellFromValue(U_val(filter), table->arrayAtIndexZ(r), uint32_t(cell), uint32_t(column));
   return Ok;
 }
 
-int Vey_editSession::importSongsOfRows(U_array* table) {
+int Vey_rowInsertion::importSongsOfRows(U_array* table) {
   if (!isTableOfRows(table) || table->length() < 2) return 1;
-  const int32_t cell = headerCellOf(tableView_, table, S::songName.get());
+  const int32_t cell = headerCellOf(s_.table(), table, S::songName.get());
   if (cell < 0) return 1;
-  for (uint32_t r = 1; r < table->length() && show_; ++r)
-    if (U_symbol* s = symbolOfCell(table->arrayAtIndexZ(r), cell)) show_->borrowLoadedSong(s);
+  for (uint32_t r = 1; r < table->length() && s_.show(); ++r)
+    if (U_symbol* s = symbolOfCell(table->arrayAtIndexZ(r), cell)) s_.show()->borrowLoadedSong(s);
   return Ok;
 }
 
-int Vey_editSession::importModelsOfRows(U_array* table) {
+int Vey_rowInsertion::importModelsOfRows(U_array* table) {
   if (!isTableOfRows(table) || table->length() < 2) return 1;
-  const int32_t cell = headerCellOf(tableView_, table, S::modelName.get());
+  const int32_t cell = headerCellOf(s_.table(), table, S::modelName.get());
   if (cell < 0) return 1;
-  for (uint32_t r = 1; r < table->length() && show_; ++r)
-    if (U_symbol* s = symbolOfCell(table->arrayAtIndexZ(r), cell)) show_->borrowLoadedModel(s);
+  for (uint32_t r = 1; r < table->length() && s_.show(); ++r)
+    if (U_symbol* s = symbolOfCell(table->arrayAtIndexZ(r), cell)) s_.show()->borrowLoadedModel(s);
   return Ok;
 }
 
 // ---- Insertion -------------------------------------------------------------------------
 
-int Vey_editSession::insertRows(U_array* table, bool allowEmpty, bool unselectOthers, bool shiftToTime,
-                                bool placeAtSelectedPositions, bool newRandomSeeds, U_map* chainMap, int32_t songStart,
-                                int32_t timeMs, U_map* groupMap, bool noEditGroupArray, bool noSubgroupRenaming,
-                                bool adjustCoordinatesToAvoidCollision, bool pasteRacksAtLayoutCollection) {
+int Vey_rowInsertion::insertRows(U_array* table, bool allowEmpty, bool unselectOthers, bool shiftToTime,
+                                 bool placeAtSelectedPositions, bool newRandomSeeds, U_map* chainMap, int32_t songStart,
+                                 int32_t timeMs, U_map* groupMap, bool noEditGroupArray, bool noSubgroupRenaming,
+                                 bool adjustCoordinatesToAvoidCollision, bool pasteRacksAtLayoutCollection) {
   if (!isTableOfRows(table)) return allowEmpty && table && table->length() == 0 ? Ok : 1;
   // A header that names no column adds nothing, whatever columns the
   // fix-ups would append.
-  if (headerNamesNoColumn(tableView_, table)) return 1;
-  K_tableChangeScope scope(tableView_);
+  if (headerNamesNoColumn(s_.table(), table)) return 1;
+  K_tableChangeScope scope(s_.table());
   refuseOverlongCells(table);
   auto targetTime = [&]() -> int64_t {
     if (timeMs != -1) return timeMs;
-    return show_ ? int64_t(std::floor(show_->currentTimeSeconds() * 1000 + 0.5)) : 0;
+    return s_.show() ? int64_t(std::floor(s_.show()->currentTimeSeconds() * 1000 + 0.5)) : 0;
   };
   // A fix-up of a kind other than the script's that does not apply adds
   // nothing and answers 0; a reference past the 32-bit range answers 1.
   auto refused = [](int status) { return status == kPastRange ? 1 : 0; };
   bool withSortIndex = false;
   int status = Ok;
-  switch (kind_) {
+  switch (s_.kind()) {
     case Vey_tables::KindScript: {
       uint32_t earliest = 0;
       if (normalizeEventRow(table, &earliest, placeAtSelectedPositions, chainMap, groupMap, noEditGroupArray,
@@ -709,16 +711,16 @@ int Vey_editSession::insertRows(U_array* table, bool allowEmpty, bool unselectOt
     case Vey_tables::KindModels: {
       if ((status = renumberReferences(table, S::modelRef.get())) != Ok) return refused(status);
       importModelsOfRows(table);
-      int added = tableView_->addRowsFromCsv(table, allowEmpty, unselectOthers, false, nullptr, false);
-      if (show_ && show_->modelsLockedInPlace()) show_->unselectAllModels();
+      int added = s_.table()->addRowsFromCsv(table, allowEmpty, unselectOthers, false, nullptr, false);
+      if (s_.show() && s_.show()->modelsLockedInPlace()) s_.show()->unselectAllModels();
       return added;
     }
     case Vey_tables::KindSongs: {
       if ((status = renumberReferences(table, S::songRef.get())) != Ok) return refused(status);
       if (songStart != 0) offsetTimeColumn(table, songStart, S::startTime.get());
       importSongsOfRows(table);
-      int added = tableView_->addRowsFromCsv(table, allowEmpty, unselectOthers, false, nullptr, false);
-      if (show_ && show_->songsLockedInPlace()) show_->unselectAllSongs();
+      int added = s_.table()->addRowsFromCsv(table, allowEmpty, unselectOthers, false, nullptr, false);
+      if (s_.show() && s_.show()->songsLockedInPlace()) s_.show()->unselectAllSongs();
       return added;
     }
     case Vey_tables::KindBlueprints:
@@ -740,6 +742,6 @@ int Vey_editSession::insertRows(U_array* table, bool allowEmpty, bool unselectOt
       break;
     default: return 0;
   }
-  return tableView_->addRowsFromCsv(table, allowEmpty, unselectOthers, withSortIndex,
+  return s_.table()->addRowsFromCsv(table, allowEmpty, unselectOthers, withSortIndex,
                                     withSortIndex ? S::k_sortIndex.get() : nullptr, false);
 }

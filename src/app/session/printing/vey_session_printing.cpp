@@ -7,11 +7,13 @@
 // the bytes go to a temporary file beside the target and take its name in one
 // rename once they are on the disk, and the platform is asked to open the
 // file only after that worked.
+#include "app/session/printing/vey_session_printing.h"
+
 #include <cstdint>
 #include <string>
 
+#include "app/session/printing/vey_session_print_scopes.h"
 #include "app/session/vey_edit_session.h"
-#include "app/session/vey_session_print_scopes.h"
 #include "app/show/vey_app_api.h"
 #include "k/dialog/k_ui_context.h"
 #include "k/dom/k_dom_api.h"
@@ -36,75 +38,72 @@ U_val shallowCopy(const U_val& v) { return v.isArray() ? U_val(false, v.getArray
 
 }  // namespace
 
-Vey_editSession::TableViewState Vey_editSession::saveTableViewState() {
+Vey_sessionPrinting::TableViewState Vey_sessionPrinting::saveTableViewState() {
   TableViewState state;
-  if (const char16_t* phrase = tablePhraseText()) state.phrase = U_val::newText(phrase);
-  state.consolidation = shallowCopy(tableFormat_);
-  state.columnWidths = shallowCopy(columnWidths_);
-  state.columnOrder = shallowCopy(columnOrder_);
-  state.columnShown = shallowCopy(columnShown_);
-  state.blueprintLabel = appliedBlueprintLabel_;
-  state.blueprintName = appliedBlueprintName_;
-  state.blueprintGroup = appliedBlueprintGroup_;
-  state.columnsNeedFit = columnsNeedFit_;
-  state.fittedWidth = fittedWidth_;
-  state.fittedEm = fittedEmToPoints_;
-  if (tableView_) {
-    state.firstVisibleRow = tableView_->firstVisibleRow();
-    U_val rows = tableView_->tableRectYForScript();
+  if (const char16_t* phrase = s_.tablePhraseText()) state.phrase = U_val::newText(phrase);
+  state.consolidation = s_.tableFormatSlot() ? U_val(false, s_.tableFormatSlot()->newClone()) : U_val();
+  const Vey_sessionColumns& columns = s_.columns();
+  state.columnWidths = shallowCopy(columns.widthOverrides());
+  state.columnOrder = shallowCopy(columns.orderOverrides());
+  state.columnShown = shallowCopy(columns.shownOverrides());
+  state.blueprintLabel = columns.appliedBlueprintLabel();
+  state.blueprintName = columns.appliedBlueprintName();
+  state.blueprintGroup = columns.appliedBlueprintGroup();
+  state.columnsNeedFit = columns.columnsNeedFit();
+  state.fittedWidth = columns.fittedWidth();
+  state.fittedEm = columns.fittedEm();
+  if (s_.table()) {
+    state.firstVisibleRow = s_.table()->firstVisibleRow();
+    U_val rows = s_.table()->tableRectYForScript();
     state.numVisibleRows = rows.isInt() ? rows.getIntZ() : 1;
   }
   return state;
 }
 
-void Vey_editSession::restoreTableViewState(const TableViewState& state) {
-  if (!tableView_) return;
+void Vey_sessionPrinting::restoreTableViewState(const TableViewState& state) {
+  if (!s_.table()) return;
   // The consolidation slot is shared by identity with the scripts that read
   // it: its elements go back in place.
-  if (tableFormat_.isArray() && state.consolidation.isArray()) {
-    U_array* slot = tableFormat_.getArrayZ();
+  if (s_.tableFormatSlot() && state.consolidation.isArray()) {
+    U_array* slot = s_.tableFormatSlot();
     U_array* saved = state.consolidation.getArrayZ();
     slot->setLength(0);
     for (uint32_t i = 0; i < saved->length(); ++i) slot->push(saved->valAtIndex(i));
   }
-  columnWidths_ = shallowCopy(state.columnWidths);
-  columnOrder_ = shallowCopy(state.columnOrder);
-  columnShown_ = shallowCopy(state.columnShown);
-  const char16_t* now = tablePhraseText();
+  Vey_sessionColumns& columns = s_.columns();
+  columns.setOverrides(shallowCopy(state.columnWidths), shallowCopy(state.columnOrder), shallowCopy(state.columnShown));
+  const char16_t* now = s_.tablePhraseText();
   const char16_t* before = isTextValue(state.phrase) ? state.phrase.getWcsPermissive() : u"";
-  if (!now || std::u16string(now) != before) setTablePhrase(before, false);
-  appliedBlueprintLabel_ = state.blueprintLabel;
-  appliedBlueprintName_ = state.blueprintName;
-  appliedBlueprintGroup_ = state.blueprintGroup;
+  if (!now || std::u16string(now) != before) s_.setTablePhrase(before, false);
+  columns.setAppliedBlueprint(state.blueprintLabel, state.blueprintName, state.blueprintGroup);
   // The columns as the window had them: fitted again to its width from the
   // restored overrides, or left for the window's next fit.
-  if (!state.columnsNeedFit && state.fittedWidth > 0) fitColumnWidths(state.fittedWidth, state.fittedEm);
-  else columnsNeedFit_ = true;
-  tableView_->invalidate(1, true, false);
-  tableView_->setNumVisibleRows(state.numVisibleRows);
-  tableView_->setFirstVisibleRow(state.firstVisibleRow);
+  if (!state.columnsNeedFit && state.fittedWidth > 0) s_.fitColumnWidths(state.fittedWidth, state.fittedEm);
+  else columns.markNeedsFit();
+  s_.table()->invalidate(1, true, false);
+  s_.table()->setNumVisibleRows(state.numVisibleRows);
+  s_.table()->setFirstVisibleRow(state.firstVisibleRow);
 }
 
 // ---- Language ------------------------------------------------------------------------
 
-int Vey_editSession::syncLanguage() {
-  U_symbol* language = evaluator_ ? K_dialog::currentLanguage(evaluator_) : nullptr;
-  if (!language || language == languageSeen_) return Ok;
-  if (dom_) dom_->invalidate();
-  languageSeen_ = language;
-  languageChanged_ = true;
+int Vey_sessionPrinting::syncLanguage() {
+  U_symbol* language = s_.evaluator() ? K_dialog::currentLanguage(s_.evaluator()) : nullptr;
+  if (!language || language == s_.languageSeen()) return Ok;
+  if (s_.dom()) s_.dom()->invalidate();
+  s_.noteLanguageChange(language);
   return Ok;
 }
 
 // ---- Files -------------------------------------------------------------------------------
 
-char16_t* Vey_editSession::newPrintPathname(const char16_t* path, U_symbol* format) {
-  if (!path || !format || !platform_) return nullptr;
-  return K_file::newPathnameFromParts(platform_, path, format);
+char16_t* Vey_sessionPrinting::newPrintPathname(const char16_t* path, U_symbol* format) {
+  if (!path || !format || !s_.platform()) return nullptr;
+  return K_file::newPathnameFromParts(s_.platform(), path, format);
 }
 
-int Vey_editSession::renderPrintPage(K_domApi* document, K_printerApi* printer, U_map* root, U_array* rules,
-                                     const U_val& sheets) {
+int Vey_sessionPrinting::renderPrintPage(K_domApi* document, K_printerApi* printer, U_map* root, U_array* rules,
+                                         const U_val& sheets) {
   document->clearStyleRules(false);
   document->setDocument(root, true);
   if (sheets.isArray()) K_domApi::applyHotReloadStyles(document, sheets);
@@ -116,9 +115,9 @@ int Vey_editSession::renderPrintPage(K_domApi* document, K_printerApi* printer, 
   return rendered;
 }
 
-int Vey_editSession::writePdfPrint(const char16_t* path, int status, uint8_t* bytes, uint32_t length) {
+int Vey_sessionPrinting::writePdfPrint(const char16_t* path, int status, uint8_t* bytes, uint32_t length) {
   if (status == Ok && bytes) {
-    char16_t* resolved = K_pathname::newAppRelativePathname(*platform_, path);
+    char16_t* resolved = K_pathname::newAppRelativePathname(*s_.platform(), path);
     U_LOG(u"pathname = ~s", U_val::newText(resolved ? resolved : path));
     U_LOG(u"buflen = ~p", int32_t(length));
     status = writePrintFile(resolved ? resolved : path, bytes, length);
@@ -130,15 +129,15 @@ int Vey_editSession::writePdfPrint(const char16_t* path, int status, uint8_t* by
   return status;
 }
 
-int Vey_editSession::writePrintFile(const char16_t* path, const uint8_t* bytes, uint32_t length) {
-  if (!platform_ || !path) return 1;
-  int status = K_file::writeFileSafely(platform_, bytes, length, path);
+int Vey_sessionPrinting::writePrintFile(const char16_t* path, const uint8_t* bytes, uint32_t length) {
+  if (!s_.platform() || !path) return 1;
+  int status = K_file::writeFileSafely(s_.platform(), bytes, length, path);
   if (status != Ok) {
     U_LOG(u"print: the file ~s could not be written; nothing is opened", U_val::newText(path));
     return status;
   }
   U_val answer;
-  platform_->openFileWithDefaultApp(&answer, path);
+  s_.platform()->openFileWithDefaultApp(&answer, path);
   return Ok;
 }
 
@@ -150,8 +149,8 @@ constexpr double kGridFitWidth = 100000;
 
 }  // namespace
 
-int Vey_editSession::printTable(const char16_t* path, int lineEnding, U_symbol* encoding, U_symbol* format,
-                                U_map* blueprint) {
+int Vey_sessionPrinting::printTable(const char16_t* path, int lineEnding, U_symbol* encoding, U_symbol* format,
+                                    U_map* blueprint) {
   // Pages print in the application's language even when no window of the
   // session rendered since it changed.
   syncLanguage();
@@ -162,12 +161,12 @@ int Vey_editSession::printTable(const char16_t* path, int lineEnding, U_symbol* 
   return 1;
 }
 
-int Vey_editSession::printTableCsv(const char16_t* path, int lineEnding, U_symbol* encoding, U_symbol* format,
-                                   U_map* blueprint) {
-  if (!tableView_ || !path || (format != S::csv.get() && format != S::txt.get())) return 1;
-  Vey_scopedBlueprint scope(this, blueprint);
-  if (columnsNeedFit_) fitColumnWidths(kGridFitWidth, emToPoints_);
-  U_val grid(false, tableView_->newCsvFromFormattedAssembledRows(false));
+int Vey_sessionPrinting::printTableCsv(const char16_t* path, int lineEnding, U_symbol* encoding, U_symbol* format,
+                                       U_map* blueprint) {
+  if (!s_.table() || !path || (format != S::csv.get() && format != S::txt.get())) return 1;
+  Vey_scopedBlueprint scope(&s_, blueprint);
+  if (s_.columnsNeedFit()) s_.fitColumnWidths(kGridFitWidth, s_.emToPoints());
+  U_val grid(false, s_.table()->newCsvFromFormattedAssembledRows(false));
   if (!grid.isArray()) return 1;
   int kind = 3;
   bool mark = false;
@@ -184,20 +183,20 @@ int Vey_editSession::printTableCsv(const char16_t* path, int lineEnding, U_symbo
   return status;
 }
 
-int Vey_editSession::printTableXlsx(const char16_t* path, U_map* blueprint) {
-  if (!tableView_ || !path || !platform_) return 1;
-  Vey_scopedBlueprint scope(this, blueprint);
-  if (columnsNeedFit_) fitColumnWidths(kGridFitWidth, emToPoints_);
-  U_val grid(false, tableView_->newCsvFromFormattedAssembledRows(false));
+int Vey_sessionPrinting::printTableXlsx(const char16_t* path, U_map* blueprint) {
+  if (!s_.table() || !path || !s_.platform()) return 1;
+  Vey_scopedBlueprint scope(&s_, blueprint);
+  if (s_.columnsNeedFit()) s_.fitColumnWidths(kGridFitWidth, s_.emToPoints());
+  U_val grid(false, s_.table()->newCsvFromFormattedAssembledRows(false));
   if (!grid.isArray()) return 1;
   char16_t* file = newPrintPathname(path, S::xlsx.get());
   if (!file) return 1;
   // The writer saves under a temporary name and renames over the target
   // only when the workbook is complete.
-  int status = K_xlsx::writeXlsxFile(platform_, file, grid.getArrayZ(), nullptr);
+  int status = K_xlsx::writeXlsxFile(s_.platform(), file, grid.getArrayZ(), nullptr);
   if (status == Ok) {
     U_val answer;
-    platform_->openFileWithDefaultApp(&answer, file);
+    s_.platform()->openFileWithDefaultApp(&answer, file);
   } else {
     U_LOG(u"print: the workbook ~s could not be written; nothing is opened", U_val::newText(file));
   }

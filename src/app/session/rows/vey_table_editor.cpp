@@ -5,6 +5,8 @@
 // columns, the column box, and the dispatch of the table-operation keywords. Every change
 // by hand drops the applied blueprint, so the blueprint selector shows the
 // layout as custom.
+#include "app/session/rows/vey_table_editor.h"
+
 #include <string>
 
 #include "app/addressing/vey_table_phrase.h"
@@ -34,47 +36,41 @@ U_symbol* keyOfColumn(K_table* table, int32_t column) {
 
 // ---- The phrase ------------------------------------------------------------------------
 
-const char16_t* Vey_editSession::tablePhraseText() const {
-  const char16_t* text = tablePhrase_.getWcsPermissive();
+const char16_t* Vey_tableEditor::tablePhraseText() const {
+  const char16_t* text = s_.storedPhrase();
   return text ? text : u"";
 }
 
-void Vey_editSession::setTablePhrase(const char16_t* phrase, bool leaveBox) {
+void Vey_tableEditor::setTablePhrase(const char16_t* phrase, bool leaveBox) {
   const std::u16string next(phrase ? phrase : u"");
   if (next == tablePhraseText()) return;
-  tablePhrase_ = U_val::newText(next.c_str());
-  tableView_->setFilterPhrase(next.c_str());
-  if (leaveBox) tableView_->leaveBox();
+  s_.setTablePhrase(next.c_str());
+  s_.table()->setFilterPhrase(next.c_str());
+  if (leaveBox) s_.table()->leaveBox();
   U_array* filter = newFilterTextOfPhrase();
-  updateFilterTokens(filter->stringBuffer());
+  s_.updateFilterTokens(filter->stringBuffer());
   U::releaseArray(&filter);
-  if (app_) app_->invalidateWindows();
+  if (s_.app()) s_.app()->invalidateWindows();
 }
 
-void Vey_editSession::clearAppliedBlueprint() {
-  appliedBlueprintLabel_ = nullptr;
-  appliedBlueprintName_ = nullptr;
-  appliedBlueprintGroup_ = nullptr;
-}
-
-U_array* Vey_editSession::newFilterTextOfPhrase() {
+U_array* Vey_tableEditor::newFilterTextOfPhrase() {
   U_array* filter = nullptr;
   if (splitFilterSortEditGroup(tablePhraseText(), nullptr, &filter, nullptr) != Ok || !filter)
     return U_array::newStringFromWcs(u"");
   return filter;
 }
 
-int Vey_editSession::applyTablePhrase(const char16_t* phrase, bool invalidateTable, bool clearBlueprintOnChange) {
+int Vey_tableEditor::applyTablePhrase(const char16_t* phrase, bool invalidateTable, bool clearBlueprintOnChange) {
   U_array* normal = nullptr;
-  if (currentTablePhrase(&normal, phrase, PhraseChange()) != Ok || !normal) return 1;
-  if (clearBlueprintOnChange && std::u16string(normal->stringBuffer()) != tablePhraseText()) clearAppliedBlueprint();
+  if (s_.currentTablePhrase(&normal, phrase, PhraseChange()) != Ok || !normal) return 1;
+  if (clearBlueprintOnChange && std::u16string(normal->stringBuffer()) != tablePhraseText()) s_.clearAppliedBlueprint();
   setTablePhrase(normal->stringBuffer(), true);
   U::releaseArray(&normal);
-  if (invalidateTable) tableView_->invalidate(1, false, false);
+  if (invalidateTable) s_.table()->invalidate(1, false, false);
   return Ok;
 }
 
-int Vey_editSession::applyFilterText(const char16_t* text, bool invalidateTable, bool clearBlueprintOnChange) {
+int Vey_tableEditor::applyFilterText(const char16_t* text, bool invalidateTable, bool clearBlueprintOnChange) {
   U_array *sort = nullptr, *filter = nullptr, *group = nullptr;
   splitFilterSortEditGroup(tablePhraseText(), &sort, &filter, &group);
   U_array* phrase =
@@ -87,10 +83,10 @@ int Vey_editSession::applyFilterText(const char16_t* text, bool invalidateTable,
 
 // ---- Sort --------------------------------------------------------------------------------
 
-int Vey_editSession::changeSort(int code, U_symbol* key) {
-  clearAppliedBlueprint();
+int Vey_tableEditor::changeSort(int code, U_symbol* key) {
+  s_.clearAppliedBlueprint();
   U_val keys, reversals;
-  if (tableView_->sortFromFilterPhrase(tablePhraseText(), &keys, &reversals) != Ok) return 1;
+  if (s_.table()->sortFromFilterPhrase(tablePhraseText(), &keys, &reversals) != Ok) return 1;
   U_array* k = keys.isArray() ? keys.getArrayZ() : nullptr;
   U_array* r = reversals.isArray() ? reversals.getArrayZ() : nullptr;
   int32_t at = -1;
@@ -142,25 +138,25 @@ int Vey_editSession::changeSort(int code, U_symbol* key) {
   return applyPhraseChange(change);
 }
 
-int Vey_editSession::changeSortAtColumn(int code, int32_t column) {
-  U_symbol* key = keyOfColumn(tableView_, column);
+int Vey_tableEditor::changeSortAtColumn(int code, int32_t column) {
+  U_symbol* key = keyOfColumn(s_.table(), column);
   if (!key) return 1;
-  playSound(S::hoverOn.get());
+  s_.playSound(S::hoverOn.get());
   return changeSort(code, key);
 }
 
-int Vey_editSession::sortByColumn(int32_t column) { return changeSortAtColumn(2, column); }
+int Vey_tableEditor::sortByColumn(int32_t column) { return changeSortAtColumn(2, column); }
 
-int Vey_editSession::addColumnToSort(int32_t column) { return changeSortAtColumn(6, column); }
+int Vey_tableEditor::addColumnToSort(int32_t column) { return changeSortAtColumn(6, column); }
 
-int Vey_editSession::reverseColumnSort(int32_t column) { return changeSortAtColumn(4, column); }
+int Vey_tableEditor::reverseColumnSort(int32_t column) { return changeSortAtColumn(4, column); }
 
-int Vey_editSession::resetSort(int32_t column) { return changeSortAtColumn(1, column); }
+int Vey_tableEditor::resetSort(int32_t column) { return changeSortAtColumn(1, column); }
 
 // ---- Filters -----------------------------------------------------------------------------
 
-int Vey_editSession::modifyFilter(int32_t column, int32_t row, int code) {
-  clearAppliedBlueprint();
+int Vey_tableEditor::modifyFilter(int32_t column, int32_t row, int code) {
+  s_.clearAppliedBlueprint();
   if (column < 0 || code < 1 || code > 9) return 1;
   PhraseChange change;
   change.operation = code;
@@ -171,65 +167,63 @@ int Vey_editSession::modifyFilter(int32_t column, int32_t row, int code) {
 
 // ---- Columns -----------------------------------------------------------------------------
 
-int Vey_editSession::hideOrUnhideColumn(int32_t column, bool hide) {
-  if (column < 0 || uint32_t(column) >= tableView_->numColumns()) return 1;
-  if (!columnShown_.isArray()) columnShown_ = U_val::newArray();
-  U_array* shown = columnShown_.getArrayZ();
-  while (shown->length() <= uint32_t(column)) shown->push(U_val());
-  shown->setAtIndex(uint32_t(column), U_val(!hide));
-  clearAppliedBlueprint();
-  columnsNeedFit_ = true;
-  playSound(hide ? S::kerchunk.get() : S::pickupBright.get());
-  tableView_->invalidate(1, false, false);
+int Vey_tableEditor::hideOrUnhideColumn(int32_t column, bool hide) {
+  if (column < 0 || uint32_t(column) >= s_.table()->numColumns()) return 1;
+  s_.columns().setColumnShown(uint32_t(column), !hide);
+  s_.clearAppliedBlueprint();
+  s_.playSound(hide ? S::kerchunk.get() : S::pickupBright.get());
+  s_.table()->invalidate(1, false, false);
   return Ok;
 }
 
-int Vey_editSession::hideColumn(int32_t column) { return hideOrUnhideColumn(column, true); }
-int Vey_editSession::unhideColumn(int32_t column) { return hideOrUnhideColumn(column, false); }
+int Vey_tableEditor::hideColumn(int32_t column) { return hideOrUnhideColumn(column, true); }
+int Vey_tableEditor::unhideColumn(int32_t column) { return hideOrUnhideColumn(column, false); }
 
-int Vey_editSession::unhideColumns() {
-  columnShown_ = U_val::newArray();
-  clearAppliedBlueprint();
-  columnsNeedFit_ = true;
-  playSound(S::magicSpell.get());
-  tableView_->invalidate(1, false, false);
+int Vey_tableEditor::unhideColumns() {
+  Vey_sessionColumns& columns = s_.columns();
+  columns.setShownOverrides(U_val::newArray());
+  s_.clearAppliedBlueprint();
+  columns.markNeedsFit();
+  s_.playSound(S::magicSpell.get());
+  s_.table()->invalidate(1, false, false);
   return Ok;
 }
 
-int Vey_editSession::resetColumnWidths() {
-  columnWidths_ = U_val::newArray();
-  clearAppliedBlueprint();
-  columnsNeedFit_ = true;
-  playSound(S::hoverOn.get());
-  tableView_->invalidate(1, false, true);
+int Vey_tableEditor::resetColumnWidths() {
+  Vey_sessionColumns& columns = s_.columns();
+  columns.setWidthOverrides(U_val::newArray());
+  s_.clearAppliedBlueprint();
+  columns.markNeedsFit();
+  s_.playSound(S::hoverOn.get());
+  s_.table()->invalidate(1, false, true);
   return Ok;
 }
 
-int Vey_editSession::selectColumn(int32_t column) {
+int Vey_tableEditor::selectColumn(int32_t column) {
   if (column < 0) return 1;
   int32_t pos = -1;
-  if (tableView_->assembledPosOfColumn(column, &pos) != Ok || pos < 0) return 1;
-  const int32_t rows = tableView_->numDisplayRows();
+  if (s_.table()->assembledPosOfColumn(column, &pos) != Ok || pos < 0) return 1;
+  const int32_t rows = s_.table()->numDisplayRows();
   if (rows <= 0) return 1;
-  K_tableChangeScope scope(tableView_);
-  tableView_->unselectAll();
-  tableView_->setBoxCell(pos, 0, true);
-  tableView_->setBoxCursorCell(pos, rows - 1);
-  tableView_->setBoxActive(true);
+  K_tableChangeScope scope(s_.table());
+  s_.table()->unselectAll();
+  s_.table()->setBoxCell(pos, 0, true);
+  s_.table()->setBoxCursorCell(pos, rows - 1);
+  s_.table()->setBoxActive(true);
   return Ok;
 }
 
 // ---- Selectors ---------------------------------------------------------------------------
 
-void Vey_editSession::showPhraseInFilterInput() {
-  if (!dom_ || !filterInputNode()) return;
+void Vey_tableEditor::showPhraseInFilterInput() {
+  if (!s_.dom() || !s_.filterInputNode()) return;
   U_array* filter = newFilterTextOfPhrase();
-  setFilterInputText(filter->stringBuffer());
+  s_.setFilterInputText(filter->stringBuffer());
   U::releaseArray(&filter);
 }
 
-bool Vey_editSession::hasSelector(U_symbol* key) const {
-  U_array* tokens = filterTokens_.isArray() ? filterTokens_.getArrayZ() : nullptr;
+bool Vey_tableEditor::hasSelector(U_symbol* key) const {
+  U_array* tokens = s_.filterTokens();
   for (uint32_t i = 0; key && tokens && i < tokens->length(); ++i) {
     U_array* token = tokens->arrayAtIndexZ(i);
     if (token && token->symbolAtIndexZ(0) == key) return true;
@@ -237,14 +231,14 @@ bool Vey_editSession::hasSelector(U_symbol* key) const {
   return false;
 }
 
-int Vey_editSession::addSelector(int32_t column) {
-  U_symbol* key = keyOfColumn(tableView_, column);
-  if (!key || !tableView_->isSelectorColumnIndex(uint32_t(column))) return 1;
+int Vey_tableEditor::addSelector(int32_t column) {
+  U_symbol* key = keyOfColumn(s_.table(), column);
+  if (!key || !s_.table()->isSelectorColumnIndex(uint32_t(column))) return 1;
   // The column's selector, if it has one, goes first, so the new one is its
   // only selector and shows every value.
   U_array* filter = newFilterTextOfPhrase();
   U_array* text = nullptr;
-  const int status = tableView_->newPhraseWithoutColumnSelectorTerms(&text, filter->stringBuffer(), column, false);
+  const int status = s_.table()->newPhraseWithoutColumnSelectorTerms(&text, filter->stringBuffer(), column, false);
   U::releaseArray(&filter);
   if (status != Ok || !text) return 1;
   if (text->length()) text->appendWcs(u" ");
@@ -257,49 +251,49 @@ int Vey_editSession::addSelector(int32_t column) {
   return Ok;
 }
 
-int Vey_editSession::removeSelector(int32_t column) {
-  if (column < -1 || (column >= 0 && !keyOfColumn(tableView_, column))) return 1;
+int Vey_tableEditor::removeSelector(int32_t column) {
+  if (column < -1 || (column >= 0 && !keyOfColumn(s_.table(), column))) return 1;
   U_array* filter = newFilterTextOfPhrase();
   U_array* text = nullptr;
-  const int status = tableView_->newPhraseWithoutColumnSelectorTerms(&text, filter->stringBuffer(), column, false);
+  const int status = s_.table()->newPhraseWithoutColumnSelectorTerms(&text, filter->stringBuffer(), column, false);
   U::releaseArray(&filter);
   if (status != Ok || !text) return 1;
   const int applied = applyFilterText(text->stringBuffer(), false, false);
   U::releaseArray(&text);
   if (applied != Ok) return 1;
   showPhraseInFilterInput();
-  clearAppliedBlueprint();
-  playSound(S::kerchunk.get());
-  tableView_->invalidate(1, false, false);
+  s_.clearAppliedBlueprint();
+  s_.playSound(S::kerchunk.get());
+  s_.table()->invalidate(1, false, false);
   return Ok;
 }
 
-int Vey_editSession::removeAllSelectors() { return removeSelector(-1); }
+int Vey_tableEditor::removeAllSelectors() { return s_.removeSelector(-1); }
 
-int Vey_editSession::addOrRemoveSelector(int32_t column, bool add) {
-  return add ? addSelector(column) : removeSelector(column);
+int Vey_tableEditor::addOrRemoveSelector(int32_t column, bool add) {
+  return add ? s_.addSelector(column) : s_.removeSelector(column);
 }
 
-int Vey_editSession::setCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) {
-  if (value.isUndefined()) return addSelector(column);
+int Vey_tableEditor::setCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) {
+  if (value.isUndefined()) return s_.addSelector(column);
   return toggleSelectorValue(column, value, add, shiftHeld);
 }
 
-int Vey_editSession::toggleSelectorValue(int32_t column, const U_val& value, bool addValue, bool keepOthers) {
-  U_symbol* key = keyOfColumn(tableView_, column);
+int Vey_tableEditor::toggleSelectorValue(int32_t column, const U_val& value, bool addValue, bool keepOthers) {
+  U_symbol* key = keyOfColumn(s_.table(), column);
   if (!key) return 1;
   // The selectors come apart from the rest of the filter, the column's takes
   // or gives up the value, and the two join again as the table writes them.
   U_array* filter = newFilterTextOfPhrase();
   U_array *rest = nullptr, *terms = nullptr, *text = nullptr;
-  int status = tableView_->splitSelectorTerms(filter->stringBuffer(), false, false, &rest, nullptr, &terms);
+  int status = s_.table()->splitSelectorTerms(filter->stringBuffer(), false, false, &rest, nullptr, &terms);
   U::releaseArray(&filter);
   if (status == Ok)
     status = terms && terms->length()
-                 ? K_filter::toggleColumnValueFilter(terms, tableView_, key, value, addValue, keepOthers)
+                 ? K_filter::toggleColumnValueFilter(terms, s_.table(), key, value, addValue, keepOthers)
                  : 1;
   if (status == Ok) status = K_filter::appendFirstClauseTerms(rest, terms);
-  if (status == Ok) status = tableView_->reconstructedFilterPhrase(&text, rest, false);
+  if (status == Ok) status = s_.table()->reconstructedFilterPhrase(&text, rest, false);
   U::releaseArray(&rest);
   U::releaseArray(&terms);
   if (status != Ok || !text) {
@@ -313,17 +307,17 @@ int Vey_editSession::toggleSelectorValue(int32_t column, const U_val& value, boo
   return Ok;
 }
 
-U_val Vey_editSession::columnFilterTerm(U_symbol* key) {
+U_val Vey_tableEditor::columnFilterTerm(U_symbol* key) {
   uint32_t index = 0;
-  if (!key || tableView_->columnIndexOfKey(key, &index) != Ok) return U_val();
-  U_array* term = K_filter::findColumnTerm(tableView_->rowFilter(), key, index);
+  if (!key || s_.table()->columnIndexOfKey(key, &index) != Ok) return U_val();
+  U_array* term = K_filter::findColumnTerm(s_.table()->rowFilter(), key, index);
   return term ? U_val(true, term) : U_val();
 }
 
-int Vey_editSession::filterToSelectedPositions() {
-  if (kind_ != Vey_tables::KindScript) return 1;
-  clearAppliedBlueprint();
-  Vey_editSession* positions = siblingSession(Vey_tables::KindPositions);
+int Vey_tableEditor::filterToSelectedPositions() {
+  if (s_.kind() != Vey_tables::KindScript) return 1;
+  s_.clearAppliedBlueprint();
+  Vey_editSession* positions = s_.siblingSession(Vey_tables::KindPositions);
   K_table* view = positions ? positions->table() : nullptr;
   if (!view) return 1;
   U_array* shown = view->assembledRows();
@@ -341,19 +335,19 @@ int Vey_editSession::filterToSelectedPositions() {
   return applyPhraseChange(change);
 }
 
-int Vey_editSession::applyPhraseChange(const PhraseChange& change) {
+int Vey_tableEditor::applyPhraseChange(const PhraseChange& change) {
   U_array* phrase = nullptr;
-  if (currentTablePhrase(&phrase, tablePhraseText(), change) != Ok || !phrase) return 1;
+  if (s_.currentTablePhrase(&phrase, tablePhraseText(), change) != Ok || !phrase) return 1;
   setTablePhrase(phrase->stringBuffer(), true);
   U::releaseArray(&phrase);
   showPhraseInFilterInput();
-  tableView_->invalidate(1, false, false);
+  s_.table()->invalidate(1, false, false);
   return Ok;
 }
 
 // ---- The keyword dispatch ----------------------------------------------------------------
 
-int Vey_editSession::tableOperation(U_symbol* keyword, int32_t column, int32_t row) {
+int Vey_tableEditor::tableOperation(U_symbol* keyword, int32_t column, int32_t row) {
   struct Filter {
     const U_symbolConstant* keyword;
     int code;
@@ -368,7 +362,7 @@ int Vey_editSession::tableOperation(U_symbol* keyword, int32_t column, int32_t r
   };
   // clang-format on
   for (const Filter& f : filters)
-    if (keyword == f.keyword->get()) return modifyFilter(column, row, f.code);
+    if (keyword == f.keyword->get()) return s_.modifyFilter(column, row, f.code);
   if (keyword == S::kw_sortByThisColumn.get()) return sortByColumn(column);
   if (keyword == S::kw_addThisColumnToSort.get()) return addColumnToSort(column);
   if (keyword == S::kw_reverseThisColumnSort.get()) return reverseColumnSort(column);
@@ -376,13 +370,13 @@ int Vey_editSession::tableOperation(U_symbol* keyword, int32_t column, int32_t r
   if (keyword == S::kw_hideColumn.get()) return hideColumn(column);
   if (keyword == S::kw_unhideColumn.get()) return unhideColumn(column);
   if (keyword == S::kw_hideOrUnhideColumn.get())
-    return column < 0 ? 1 : hideOrUnhideColumn(column, isColumnShownBySession(uint32_t(column)));
+    return column < 0 ? 1 : hideOrUnhideColumn(column, s_.isColumnShownBySession(uint32_t(column)));
   if (keyword == S::kw_unhideColumns.get()) return unhideColumns();
   if (keyword == S::kw_resetColumnWidths.get()) return resetColumnWidths();
   if (keyword == S::kw_selectThisColumn.get()) return selectColumn(column);
-  if (keyword == S::kw_addSelector.get()) return addSelector(column);
-  if (keyword == S::kw_removeSelector.get()) return removeSelector(column);
-  if (keyword == S::kw_removeAllSelectors.get()) return removeAllSelectors();
+  if (keyword == S::kw_addSelector.get()) return s_.addSelector(column);
+  if (keyword == S::kw_removeSelector.get()) return s_.removeSelector(column);
+  if (keyword == S::kw_removeAllSelectors.get()) return s_.removeAllSelectors();
   if (keyword == S::kw_filterToSelectedPositions.get()) return filterToSelectedPositions();
   K_LOG_PRINTF("Unimplemented");
   return 2;
@@ -390,51 +384,51 @@ int Vey_editSession::tableOperation(U_symbol* keyword, int32_t column, int32_t r
 
 // ---- Layout and positions ----------------------------------------------------------------
 
-int Vey_editSession::setLayoutPositionFilter(U_symbol* position) {
-  if (kind_ != Vey_tables::KindLayout || !layoutViewState_ || !position) return 1;
-  U_symbol* was = layoutViewState_->positionFilter();
+int Vey_tableEditor::setLayoutPositionFilter(U_symbol* position) {
+  if (s_.kind() != Vey_tables::KindLayout || !s_.layoutViewState() || !position) return 1;
+  U_symbol* was = s_.layoutViewState()->positionFilter();
   if (was == position) return Ok;
-  layoutViewState_->setPositionFilter(position);
+  s_.layoutViewState()->setPositionFilter(position);
   const bool all = position == S::vey_allPositions.get();
   const bool wasAll = was == S::vey_allPositions.get();
-  if (!was || all != wasAll) layoutViewState_->resetZoom();
+  if (!was || all != wasAll) s_.layoutViewState()->resetZoom();
   U_array* text = U_array::newStringFromWcs(u"");
   if (!all) {
     text->appendWcs(u"position = ");
     K_filter::appendFilterWord(text, position->name_, false);
   }
-  if (filterInputNode()) setFilterInputText(text->stringBuffer());
+  if (s_.filterInputNode()) s_.setFilterInputText(text->stringBuffer());
   const int status = applyFilterText(text->stringBuffer(), true, true);
   U::releaseArray(&text);
   return status;
 }
 
-int Vey_editSession::chooseLayoutPosition(U_symbol* position) {
+int Vey_tableEditor::chooseLayoutPosition(U_symbol* position) {
   if (setLayoutPositionFilter(position) != Ok) return 1;
-  Vey_editSession* positions = siblingSession(Vey_tables::KindPositions);
+  Vey_editSession* positions = s_.siblingSession(Vey_tables::KindPositions);
   if (positions && position != S::vey_allPositions.get()) positions->selectPositionByName(position);
   return Ok;
 }
 
-int Vey_editSession::selectPositionByName(U_symbol* position) {
-  if (kind_ != Vey_tables::KindPositions || !position) return 1;
-  U_array* rows = rowStore_->rows();
+int Vey_tableEditor::selectPositionByName(U_symbol* position) {
+  if (s_.kind() != Vey_tables::KindPositions || !position) return 1;
+  U_array* rows = s_.rowStore()->rows();
   U_map* target = nullptr;
   for (uint32_t i = 0; rows && i < rows->length() && !target; ++i) {
     U_val name = rows->mapAtIndexZ(i)->valAtKey(S::position.get());
     if (name.isSymbol() && name.getSymbolZ() == position) target = rows->mapAtIndexZ(i);
   }
   if (!target) return 1;
-  if (K_rowStoreApi::isPlainRowSelected(target) && rowStore_->numSelectedRows() == 1) return Ok;
-  K_tableChangeScope scope(tableView_);
-  rowStore_->unselectAllRows();
-  rowStore_->selectRow(target);
+  if (K_rowStoreApi::isPlainRowSelected(target) && s_.rowStore()->numSelectedRows() == 1) return Ok;
+  K_tableChangeScope scope(s_.table());
+  s_.rowStore()->unselectAllRows();
+  s_.rowStore()->selectRow(target);
   return Ok;
 }
 
-U_symbol* Vey_editSession::singleSelectedPosition() {
-  if (kind_ != Vey_tables::KindPositions || rowStore_->numSelectedRows() != 1) return nullptr;
-  U_array* rows = rowStore_->rows();
+U_symbol* Vey_tableEditor::singleSelectedPosition() {
+  if (s_.kind() != Vey_tables::KindPositions || s_.rowStore()->numSelectedRows() != 1) return nullptr;
+  U_array* rows = s_.rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     if (!K_rowStoreApi::isPlainRowSelected(row)) continue;

@@ -2,6 +2,8 @@
 // events and layout items that name them following, as one undo step; and
 // what new rows need: numbered names free in a keyed table, free reference
 // numbers and free places on the site.
+#include "app/session/rows/vey_row_naming.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -127,7 +129,7 @@ Series seriesOf(const std::u16string& name, int64_t n) {
   bool hyphen = false;
   if (k == 0) {
     hyphen = true;
-    s.width = Vey_editSession::numberWidthForCount(n);
+    s.width = Vey_rowNaming::numberWidthForCount(n);
   } else {
     s.prefix = name.substr(0, name.size() - k);
     s.width = int32_t(std::min<size_t>(k, 4));
@@ -159,15 +161,15 @@ bool coordinatesOf(const U_val& v, double* x, double* z) {
 
 // ---- Numbers and names -------------------------------------------------------------------
 
-int32_t Vey_editSession::numberWidthForCount(int64_t n) { return n < 100 ? 2 : n < 1000 ? 3 : 4; }
+int32_t Vey_rowNaming::numberWidthForCount(int64_t n) { return n < 100 ? 2 : n < 1000 ? 3 : 4; }
 
-U_symbol* Vey_editSession::uniqueNumberedName(const char16_t* prefix, bool skipBare, U_array* assigned, int32_t number,
-                                              int32_t width, Vey_editSession* keyed, U_symbol* key) {
-  return numberedName(prefix, skipBare, Assigned{assigned, nullptr}, number, width, keyed ? keyed->rowStore_ : nullptr,
+U_symbol* Vey_rowNaming::uniqueNumberedName(const char16_t* prefix, bool skipBare, U_array* assigned, int32_t number,
+                                            int32_t width, Vey_editSession* keyed, U_symbol* key) {
+  return numberedName(prefix, skipBare, Assigned{assigned, nullptr}, number, width, keyed ? keyed->rowStore() : nullptr,
                       key, nullptr);
 }
 
-U_val Vey_editSession::valuesAtKey(U_array* rows, U_symbol* key) {
+U_val Vey_rowNaming::valuesAtKey(U_array* rows, U_symbol* key) {
   U_val out = U_val::newArray();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
@@ -176,7 +178,7 @@ U_val Vey_editSession::valuesAtKey(U_array* rows, U_symbol* key) {
   return out;
 }
 
-int32_t Vey_editSession::firstFreeNumber(U_array* assigned, K_rowStoreApi* store, U_symbol* key) {
+int32_t Vey_rowNaming::firstFreeNumber(U_array* assigned, K_rowStoreApi* store, U_symbol* key) {
   std::set<int64_t> taken;
   for (uint32_t i = 0; assigned && i < assigned->length(); ++i) {
     U_map* row = assigned->mapAtIndexZ(i);
@@ -193,9 +195,9 @@ int32_t Vey_editSession::firstFreeNumber(U_array* assigned, K_rowStoreApi* store
 
 // ---- Renaming ----------------------------------------------------------------------------
 
-int Vey_editSession::renamePosition(const char16_t* typedName) {
-  if (kind_ != Vey_tables::KindPositions) return 1;
-  U_val selected(false, selectedRows());
+int Vey_rowNaming::renamePosition(const char16_t* typedName) {
+  if (s_.kind() != Vey_tables::KindPositions) return 1;
+  U_val selected(false, s_.selectedRows());
   U_array* chosen = selected.getArrayZ();
   if (!chosen || chosen->length() == 0) return 1;
   std::vector<std::pair<U_map*, U_symbol*>> rows;
@@ -221,7 +223,7 @@ int Vey_editSession::renamePosition(const char16_t* typedName) {
   U_val renamed = U_val::newArray(), tempProps = U_val::newArray(), finalProps = U_val::newArray();
   for (const auto& r : rows) {
     U_symbol* next = numberedName(series.prefix.c_str(), n > 1, Assigned{nullptr, &given}, series.number, series.width,
-                                  rowStore_, S::position.get(), &freed);
+                                  s_.rowStore(), S::position.get(), &freed);
     if (!next) return 1;
     given.insert(next);
     renamed.getArrayZ()->pushMap(r.first);
@@ -232,10 +234,10 @@ int Vey_editSession::renamePosition(const char16_t* typedName) {
   }
 
   {
-    Vey_undoStepScope step(rowStore_);
-    K_tableChangeScope scope(tableView_);
-    rowStore_->setRowsProps(renamed.getArrayZ(), tempProps.getArrayZ(), false);
-    rowStore_->setRowsProps(renamed.getArrayZ(), finalProps.getArrayZ(), false);
+    Vey_undoStepScope step(s_.rowStore());
+    K_tableChangeScope scope(s_.table());
+    s_.rowStore()->setRowsProps(renamed.getArrayZ(), tempProps.getArrayZ(), false);
+    s_.rowStore()->setRowsProps(renamed.getArrayZ(), finalProps.getArrayZ(), false);
     // References follow the rows that had a name; an event without a
     // position stays without one.
     U_val stored = valuesAtKey(renamed.getArrayZ(), S::position.get());
@@ -247,17 +249,17 @@ int Vey_editSession::renamePosition(const char16_t* typedName) {
     }
     oldNames = named;
     for (int kind : {Vey_tables::KindScript, Vey_tables::KindLayout})
-      if (Vey_editSession* other = siblingSession(kind))
+      if (Vey_editSession* other = s_.siblingSession(kind))
         other->replaceValuesAtKey(oldNames.getArrayZ(), newNames.getArrayZ(), S::position.get());
-    tableView_->invalidate(1, true, false);
+    s_.table()->invalidate(1, true, false);
   }
   return Ok;
 }
 
 // ---- New rows ----------------------------------------------------------------------------
 
-U_dvec3 Vey_editSession::findFreeSpotNear(const U_dvec3& centre, U_array* assigned, bool smallSite, U_array* models,
-                                          bool behind, bool avoidTaken) {
+U_dvec3 Vey_rowNaming::findFreeSpotNear(const U_dvec3& centre, U_array* assigned, bool smallSite, U_array* models,
+                                        bool behind, bool avoidTaken) {
   const double s = smallSite ? 4 : 20;
   const double o = behind ? (smallSite ? -3 : -8) : 0;
   std::set<std::pair<int64_t, int64_t>> taken;
@@ -269,7 +271,7 @@ U_dvec3 Vey_editSession::findFreeSpotNear(const U_dvec3& centre, U_array* assign
   if (avoidTaken) {
     for (uint32_t i = 0; assigned && i < assigned->length(); ++i)
       if (U_map* row = assigned->mapAtIndexZ(i)) take(row->valAtKey(S::coordinates.get()));
-    U_array* stored = rowStore_->rows();
+    U_array* stored = s_.rowStore()->rows();
     for (uint32_t i = 0; stored && i < stored->length(); ++i)
       if (U_map* row = stored->mapAtIndexZ(i)) take(row->valAtKey(S::coordinates.get()));
   }
@@ -288,13 +290,13 @@ U_dvec3 Vey_editSession::findFreeSpotNear(const U_dvec3& centre, U_array* assign
   U_dvec3 spot{centre.x + double(column) * s, 0, centre.z + double(row) * s + o};
   double height = 0;
   U_dvec3 normal;
-  if (show_) {
+  if (s_.show()) {
     const std::vector<Vey_representedModel*>* represented = nullptr;
     std::optional<Vey_show::ModelsView> view;
-    if (models && models->length() > 0) view.emplace(show_, &represented, nullptr);
+    if (models && models->length() > 0) view.emplace(s_.show(), &represented, nullptr);
     const bool useModels = view && view->status() == Ok && represented;
-    if (show_->surfaceHeightAt(&height, &normal, spot.x, spot.z, true, !useModels, useModels ? represented : nullptr,
-                               false) != Ok ||
+    if (s_.show()->surfaceHeightAt(&height, &normal, spot.x, spot.z, true, !useModels,
+                                   useModels ? represented : nullptr, false) != Ok ||
         !std::isfinite(height))
       height = 0;
   }
@@ -302,32 +304,33 @@ U_dvec3 Vey_editSession::findFreeSpotNear(const U_dvec3& centre, U_array* assign
   return spot;
 }
 
-U_val Vey_editSession::newPositionRow(U_array* assigned, const U_dvec3& point, bool smallSite, U_array* models,
-                                      int32_t width, bool behind, bool avoidTaken) {
-  U_val prefix(false, app_ ? app_->newLocalized(u"||Pos-") : U_array::newStringFromWcs(u"Pos-"));
+U_val Vey_rowNaming::newPositionRow(U_array* assigned, const U_dvec3& point, bool smallSite, U_array* models,
+                                    int32_t width, bool behind, bool avoidTaken) {
+  U_val prefix(false, s_.app() ? s_.app()->newLocalized(u"||Pos-") : U_array::newStringFromWcs(u"Pos-"));
   const char16_t* text = prefix.getWcsPermissive();
-  Vey_editSession* positions = kind_ == Vey_tables::KindPositions ? this : siblingSession(Vey_tables::KindPositions);
+  Vey_editSession* positions =
+      s_.kind() == Vey_tables::KindPositions ? &s_ : s_.siblingSession(Vey_tables::KindPositions);
   U_symbol* name = uniqueNumberedName(text ? text : u"Pos-", true, assigned, 1, width, positions, S::position.get());
   const U_dvec3 at = models ? findFreeSpotNear(point, assigned, smallSite, models, behind, avoidTaken) : point;
   return U_val::newMap({S::position.get(), name ? U_val(name) : U_val(), S::size.get(), U_val(3.0),
                         S::coordinates.get(), U_val::newArray({U_val(at.x), U_val(at.y), U_val(at.z)})});
 }
 
-U_val Vey_editSession::newModelRow(U_array* assigned, U_symbol* modelName, const U_dvec3& point) {
-  Vey_editSession* models = kind_ == Vey_tables::KindModels ? this : siblingSession(Vey_tables::KindModels);
-  const int32_t ref = firstFreeNumber(assigned, models ? models->rowStore_ : nullptr, S::modelRef.get());
+U_val Vey_rowNaming::newModelRow(U_array* assigned, U_symbol* modelName, const U_dvec3& point) {
+  Vey_editSession* models = s_.kind() == Vey_tables::KindModels ? &s_ : s_.siblingSession(Vey_tables::KindModels);
+  const int32_t ref = firstFreeNumber(assigned, models ? models->rowStore() : nullptr, S::modelRef.get());
   return U_val::newMap({S::modelRef.get(), U_val(ref), S::coordinates.get(),
                         U_val::newArray({U_val(point.x), U_val(point.y), U_val(point.z)}), S::modelName.get(),
                         modelName ? U_val(modelName) : U_val()});
 }
 
-U_val Vey_editSession::withFreeRackNumber(U_map* row, U_array* assigned) {
+U_val Vey_rowNaming::withFreeRackNumber(U_map* row, U_array* assigned) {
   U_val copy = row ? U_val(true, row).clone(1) : U_val::newMap();
   if (!copy.isMap()) copy = U_val::newMap();
-  Vey_editSession* layout = kind_ == Vey_tables::KindLayout ? this : siblingSession(Vey_tables::KindLayout);
+  Vey_editSession* layout = s_.kind() == Vey_tables::KindLayout ? &s_ : s_.siblingSession(Vey_tables::KindLayout);
   copy.getMapZ()->setAtKey(S::rack.get(),
-                           U_val(firstFreeNumber(assigned, layout ? layout->rowStore_ : nullptr, S::rack.get())));
+                           U_val(firstFreeNumber(assigned, layout ? layout->rowStore() : nullptr, S::rack.get())));
   return copy;
 }
 
-U_val Vey_editSession::newRackNumberRow(U_array* assigned) { return withFreeRackNumber(nullptr, assigned); }
+U_val Vey_rowNaming::newRackNumberRow(U_array* assigned) { return withFreeRackNumber(nullptr, assigned); }

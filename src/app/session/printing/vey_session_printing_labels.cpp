@@ -8,12 +8,14 @@
 // row instead of sheets. The print borrows the table as the table pages do
 // (vey_session_print_scopes.h) and writes the finished document through the
 // safe save; a document that failed half way is ended unwritten.
+#include "app/session/printing/vey_session_printing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "app/session/printing/vey_session_print_scopes.h"
 #include "app/session/vey_edit_session.h"
-#include "app/session/vey_session_print_scopes.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_label_layout.h"
@@ -59,7 +61,7 @@ U_symbol* sym(const char16_t* name) { return U::internSymbol(name); }
 
 // ---- Measurements and design ------------------------------------------------------------
 
-std::array<double, 22> Vey_editSession::labelMeasurements(U_map* blueprint) {
+std::array<double, 22> Vey_sessionPrinting::labelMeasurements(U_map* blueprint) {
   U_array* array = blueprint ? blueprint->arrayAtKey(S::labelMeasurements.get()) : nullptr;
   if (!array || array->isString()) return kDefaultMeasurements;
   std::array<double, 22> out{};
@@ -68,11 +70,11 @@ std::array<double, 22> Vey_editSession::labelMeasurements(U_map* blueprint) {
   return out;
 }
 
-void Vey_editSession::labelDesign(U_map* blueprint, std::array<U_symbol*, 8>* fields,
-                                  std::array<U_symbol*, 8>* styles) {
+void Vey_sessionPrinting::labelDesign(U_map* blueprint, std::array<U_symbol*, 8>* fields,
+                                      std::array<U_symbol*, 8>* styles) {
   U_array* array = blueprint ? blueprint->arrayAtKey(S::labelDesign.get()) : nullptr;
   if (array && array->isString()) array = nullptr;
-  const Vey_labelDesign design = readLabelDesign(this, array);
+  const Vey_labelDesign design = readLabelDesign(&s_, array);
   for (int i = 0; i < kNumLabelFields; ++i) {
     (*fields)[size_t(i)] = design.properties[size_t(i)];
     (*styles)[size_t(i)] = design.styles[size_t(i)];
@@ -81,9 +83,9 @@ void Vey_editSession::labelDesign(U_map* blueprint, std::array<U_symbol*, 8>* fi
 
 // ---- The sheet plan -------------------------------------------------------------------------
 
-int Vey_editSession::planLabelPages(int32_t orientation, int32_t sizeKind, U_array* pageBreak, U_map* blueprint,
-                                    LabelSheetPlan* out) {
-  if (!out || !tableView_) return 1;
+int Vey_sessionPrinting::planLabelPages(int32_t orientation, int32_t sizeKind, U_array* pageBreak, U_map* blueprint,
+                                        LabelSheetPlan* out) {
+  if (!out || !s_.table()) return 1;
   LabelSheetPlan plan;
   plan.measurements = labelMeasurements(blueprint);
   labelDesign(blueprint, &plan.fields, &plan.styles);
@@ -91,7 +93,7 @@ int Vey_editSession::planLabelPages(int32_t orientation, int32_t sizeKind, U_arr
   const std::array<double, 22>& m = plan.measurements;
   plan.labelWidth = m[2] * kPointsPerMm;
   plan.labelHeight = m[3] * kPointsPerMm;
-  U_array* rows = tableView_->assembledRows();
+  U_array* rows = s_.table()->assembledRows();
   const uint32_t count = rows ? rows->length() : 0;
 
   if (sizeKind == 3) {
@@ -151,10 +153,10 @@ int Vey_editSession::planLabelPages(int32_t orientation, int32_t sizeKind, U_arr
 
 // ---- The page frame -------------------------------------------------------------------------
 
-U_map* Vey_editSession::labelPageFrame(K_domApi* document, const LabelSheetPlan& plan, int32_t pageIndex,
-                                       int32_t firstRow, int32_t labelCount, U_map* values) {
-  if (!document || !tableView_) return nullptr;
-  U_symbol* kmlClass = kind_ == Vey_tables::KindParts ? S::partButtonView.get() : S::scriptView.get();
+U_map* Vey_sessionPrinting::labelPageFrame(K_domApi* document, const LabelSheetPlan& plan, int32_t pageIndex,
+                                           int32_t firstRow, int32_t labelCount, U_map* values) {
+  if (!document || !s_.table()) return nullptr;
+  U_symbol* kmlClass = s_.kind() == Vey_tables::KindParts ? S::partButtonView.get() : S::scriptView.get();
   U_map* root = document->newElementWithClass(S::kml.get(), kmlClass);
   U_map* body = document->newElement(S::body.get());
   U_map* panel = document->newElementWithClass(S::n_div.get(), S::topPanel.get());
@@ -176,56 +178,56 @@ U_map* Vey_editSession::labelPageFrame(K_domApi* document, const LabelSheetPlan&
   return root;
 }
 
-std::u16string Vey_editSession::printTitleText() {
-  if (collection_) {
+std::u16string Vey_sessionPrinting::printTitleText() {
+  if (s_.collection()) {
     char16_t buffer[256] = {0};
-    collection_->title(buffer, 256, false);
+    s_.collection()->title(buffer, 256, false);
     return buffer;
   }
   std::u16string name;
-  if (show_) {
-    U_val file = show_->filePath();
+  if (s_.show()) {
+    U_val file = s_.show()->filePath();
     if (isTextValue(file)) name = lastPathComponent(file.getWcsPermissive());
   }
   if (isBlank(name)) {
-    U_val unnamed(false, app_ ? app_->newLocalized(u"||Unnamed show") : nullptr);
+    U_val unnamed(false, s_.app() ? s_.app()->newLocalized(u"||Unnamed show") : nullptr);
     name = isTextValue(unnamed) ? unnamed.getWcsPermissive() : u"Unnamed show";
   }
   return name;
 }
 
-std::u16string Vey_editSession::printBaseTitle() {
+std::u16string Vey_sessionPrinting::printBaseTitle() {
   std::u16string base;
-  if (show_) {
+  if (s_.show()) {
     U_val v;
-    if (show_->perShowSettingValue(S::showName.get(), &v) == Ok && isTextValue(v)) base = v.getWcsPermissive();
+    if (s_.show()->perShowSettingValue(S::showName.get(), &v) == Ok && isTextValue(v)) base = v.getWcsPermissive();
   }
   return isBlank(base) ? printTitleText() : base;
 }
 
-std::u16string Vey_editSession::printLocalized(const char16_t* text) {
-  U_val t(false, app_ ? app_->newLocalized(text) : nullptr);
+std::u16string Vey_sessionPrinting::printLocalized(const char16_t* text) {
+  U_val t(false, s_.app() ? s_.app()->newLocalized(text) : nullptr);
   if (isTextValue(t)) return t.getWcsPermissive();
   return text[0] == u'|' && text[1] == u'|' ? text + 2 : text;
 }
 
-U_symbol* Vey_editSession::printPageSetting(U_map* blueprint, U_symbol* key) {
-  U_val chosen = app_ ? app_->perUserSettingValue(key) : U_val();
+U_symbol* Vey_sessionPrinting::printPageSetting(U_map* blueprint, U_symbol* key) {
+  U_val chosen = s_.app() ? s_.app()->perUserSettingValue(key) : U_val();
   if (blueprint && blueprint->valAtKey(key).isSymbol()) chosen = blueprint->valAtKey(key);
   return chosen.isSymbol() ? chosen.getSymbolZ() : nullptr;
 }
 
 // ---- The print ----------------------------------------------------------------------------------
 
-int Vey_editSession::printLabelPages(const char16_t* path, U_map* blueprint) {
-  if (!blueprint || !tableView_ || !platform_ || !path) return 1;
+int Vey_sessionPrinting::printLabelPages(const char16_t* path, U_map* blueprint) {
+  if (!blueprint || !s_.table() || !s_.platform() || !path) return 1;
   syncLanguage();
   {
-    K_tableChangeScope scope(tableView_);
-    tableView_->leaveBox();
-    tableView_->unselectAll();
+    K_tableChangeScope scope(s_.table());
+    s_.table()->leaveBox();
+    s_.table()->unselectAll();
   }
-  Vey_pdfPrint print(platform_->createPrinter(), languageSeen_);
+  Vey_pdfPrint print(s_.platform()->createPrinter(), s_.languageSeen());
   if (!print.begun()) return 1;
   K_printerApi* printer = print.printer;
   K_domPdfCreatorApi* pdf = print.pdf;
@@ -243,24 +245,24 @@ int Vey_editSession::printLabelPages(const char16_t* path, U_map* blueprint) {
   uint8_t* bytes = nullptr;
   uint32_t length = 0;
   {
-    Vey_detachedTableScope detached(tableView_, dom_, this);
-    Vey_scopedBlueprint scoped(this, blueprint);
+    Vey_detachedTableScope detached(s_.table(), s_.dom(), &s_);
+    Vey_scopedBlueprint scoped(&s_, blueprint);
     printer->setEmToPoints(10);
     LabelSheetPlan plan;
     planLabelPages(labelSize ? 2 : orientation, sizeKind, pageBreak.getArrayZ(), blueprint, &plan);
 
     const std::u16string base = printBaseTitle();
-    const std::u16string sortText = show_ ? show_->sortDescription(blueprint, this) : u"";
+    const std::u16string sortText = s_.show() ? s_.show()->sortDescription(blueprint, &s_) : u"";
     U_val values = U_val::newMap();
     U_val rules(false, newLabelPageStyleRules(plan));
-    U_array* rows = tableView_->assembledRows();
+    U_array* rows = s_.table()->assembledRows();
 
     bool allPages = true;
     for (int32_t page = 0; page < plan.pageCount; ++page) {
       const int32_t first = plan.firstRows[size_t(page)], labels = plan.labelCounts[size_t(page)];
       std::u16string description;
-      if (show_ && labels > 0 && rows)
-        description = show_->pageBreakHeading(blueprint, this, rows->mapAtIndexZ(uint32_t(first)), uint32_t(first));
+      if (s_.show() && labels > 0 && rows)
+        description = s_.show()->pageBreakHeading(blueprint, &s_, rows->mapAtIndexZ(uint32_t(first)), uint32_t(first));
       std::u16string title = base;
       if (!description.empty() || !sortText.empty()) {
         title += u" (";

@@ -7,6 +7,8 @@
 // Field texts come from show files: they enter the sheet's KML text only as
 // quoted texts with their quotes and backslashes escaped (~v), so no text can
 // add a node to the sheet or end it early.
+#include "app/session/printing/vey_session_printing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -55,7 +57,7 @@ struct LabelLine {
   double height = 0, textSize = 0, inset = 0, left = 0, right = 0, split = 0.5;
 };
 
-std::array<LabelLine, 4> labelLines(const Vey_editSession::LabelSheetPlan& plan, double* innerWidth) {
+std::array<LabelLine, 4> labelLines(const Vey_sessionPrinting::LabelSheetPlan& plan, double* innerWidth) {
   const std::array<double, 22>& m = plan.measurements;
   const double ps = m[7], pt = m[8], pb = m[9];
   const double hi = std::max(0.0, plan.labelHeight - pt - pb);
@@ -85,7 +87,7 @@ std::array<LabelLine, 4> labelLines(const Vey_editSession::LabelSheetPlan& plan,
 
 // ---- Field texts and styles -------------------------------------------------------------------
 
-void Vey_editSession::countRowsPerAddress(std::map<std::u16string, int32_t>* out, U_array* rows) {
+void Vey_sessionPrinting::countRowsPerAddress(std::map<std::u16string, int32_t>* out, U_array* rows) {
   out->clear();
   std::set<std::pair<std::u16string, int32_t>> chainsSeen;
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
@@ -102,7 +104,7 @@ void Vey_editSession::countRowsPerAddress(std::map<std::u16string, int32_t>* out
   }
 }
 
-void Vey_editSession::adjustLabelFieldText(U_val* text, U_symbol* field) {
+void Vey_sessionPrinting::adjustLabelFieldText(U_val* text, U_symbol* field) {
   if (!text) return;
   if (field == S::fullAddress.get()) {
     if (!isTextValue(*text)) return;
@@ -130,8 +132,8 @@ void Vey_editSession::adjustLabelFieldText(U_val* text, U_symbol* field) {
   }
 }
 
-U_symbol* Vey_editSession::labelStyleClass(U_symbol* style, U_map* row,
-                                           const std::map<std::u16string, int32_t>& counts) {
+U_symbol* Vey_sessionPrinting::labelStyleClass(U_symbol* style, U_map* row,
+                                               const std::map<std::u16string, int32_t>& counts) {
   if (U_map* original = row ? K_rowStoreApi::firstOriginalRow(row) : nullptr) row = original;
   auto is = [style](const char16_t* name) { return style == sym(name); };
   auto number = [row](U_symbol* key) {
@@ -155,7 +157,7 @@ U_symbol* Vey_editSession::labelStyleClass(U_symbol* style, U_map* row,
   if (is(u"sizeBasedColors") || is(u"sizeBasedColorsWithOutline")) {
     int n = 0;
     U_map* part = nullptr;
-    if (show_ && row && show_->partRowOfRow(row, &part) == Ok && part) {
+    if (s_.show() && row && s_.show()->partRowOfRow(row, &part) == Ok && part) {
       U_val size = part->valAtKey(S::size.get());
       double microns = 0;
       if (size.isNumber() && size.doublePermissive(&microns) == Ok && std::isfinite(microns))
@@ -187,7 +189,7 @@ U_symbol* Vey_editSession::labelStyleClass(U_symbol* style, U_map* row,
 
 // ---- The sheet --------------------------------------------------------------------------------
 
-std::u16string Vey_editSession::labelSheetText(const LabelSheetPlan& plan, int32_t firstRow, int32_t labelCount) {
+std::u16string Vey_sessionPrinting::labelSheetText(const LabelSheetPlan& plan, int32_t firstRow, int32_t labelCount) {
   const std::array<double, 22>& m = plan.measurements;
   const double ps = m[7], pt = m[8], pb = m[9];
   const int32_t c = plan.columns, r = plan.rows;
@@ -199,7 +201,7 @@ std::u16string Vey_editSession::labelSheetText(const LabelSheetPlan& plan, int32
       u" [borderSize [~p ~p ~p ~p]] [borderColor \"fff\"] [borderCollapse false] [borderSpacing [~p ~p]]}]",
       std::max(0.0, plan.pageWidth), plan.headerAbove ? 0.0 : plan.top, plan.side, plan.headerAbove ? plan.bottom : 0.0,
       plan.side, plan.gapX, plan.gapY));
-  U_array* rows = tableView_ ? tableView_->assembledRows() : nullptr;
+  U_array* rows = s_.table() ? s_.table()->assembledRows() : nullptr;
   std::map<std::u16string, int32_t> counts;
   countRowsPerAddress(&counts, rows);
   const std::u16string emptyCell = textOf(
@@ -221,7 +223,7 @@ std::u16string Vey_editSession::labelSheetText(const LabelSheetPlan& plan, int32
         U_symbol* field = plan.fields[size_t(k)];
         U_val text = U_val::newText(u"");
         if (field && field != S::blank.get()) {
-          U_val cell = tableView_->formattedCellValueForKey(row, field, firstRow + n, true);
+          U_val cell = s_.table()->formattedCellValueForKey(row, field, firstRow + n, true);
           text = isTextValue(cell) ? U_val::newText(cell.getWcsPermissive()) : U_val::newText(u"");
           adjustLabelFieldText(&text, field);
         }
@@ -271,25 +273,26 @@ std::u16string Vey_editSession::labelSheetText(const LabelSheetPlan& plan, int32
   return out;
 }
 
-U_map* Vey_editSession::labelSheetMarkup(K_domApi* document, const LabelSheetPlan& plan, int32_t, int32_t firstRow,
-                                         int32_t labelCount) {
+U_map* Vey_sessionPrinting::labelSheetMarkup(K_domApi* document, const LabelSheetPlan& plan, int32_t, int32_t firstRow,
+                                             int32_t labelCount) {
   if (!document) return nullptr;
   return document->newNodeFromKmlText(labelSheetText(plan, firstRow, labelCount).c_str());
 }
 
 // ---- Colours and rules ------------------------------------------------------------------------
 
-std::u16string Vey_editSession::labelColor(U_symbol* setting, const char16_t* fallback) {
+std::u16string Vey_sessionPrinting::labelColor(U_symbol* setting, const char16_t* fallback) {
   U_val v;
-  if (show_ && show_->perShowSettingValue(setting, &v) == Ok && isTextValue(v) && isHexColor(v.getWcsPermissive()))
+  if (s_.show() && s_.show()->perShowSettingValue(setting, &v) == Ok && isTextValue(v) &&
+      isHexColor(v.getWcsPermissive()))
     return v.getWcsPermissive();
   return fallback;
 }
 
-double Vey_editSession::labelOutlineWidth(double labelHeight) {
+double Vey_sessionPrinting::labelOutlineWidth(double labelHeight) {
   U_val v;
   double width = std::min(1.0, 0.8 * labelHeight / 72);
-  if (show_ && show_->perShowSettingValue(sym(u"labelsBorderSize"), &v) == Ok && v.isNumber()) {
+  if (s_.show() && s_.show()->perShowSettingValue(sym(u"labelsBorderSize"), &v) == Ok && v.isNumber()) {
     v.doublePermissive(&width);
     // NaN and the infinities would be formatted into every outline rule.
     if (!std::isfinite(width)) return 2;
@@ -297,7 +300,7 @@ double Vey_editSession::labelOutlineWidth(double labelHeight) {
   return width < 0 || width > 10 ? 2 : width;
 }
 
-U_array* Vey_editSession::newLabelPageStyleRules(const LabelSheetPlan& plan) {
+U_array* Vey_sessionPrinting::newLabelPageStyleRules(const LabelSheetPlan& plan) {
   const double h = plan.headerHeight;
   const double pad = std::min(0.1 * h, 7.2), font = std::min(0.8 * h, 10.0), rest = h - pad - font;
   const double side = std::max(plan.gapX, plan.measurements[4] * 72.0 / 25.4) + plan.measurements[7];

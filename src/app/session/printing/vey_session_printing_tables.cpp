@@ -8,11 +8,13 @@
 // vey_session_print_scopes.h put it back (attachment, print flags, blueprint,
 // rows in view) on every path, failures included. A document that failed
 // half way is ended unwritten.
+#include "app/session/printing/vey_session_printing.h"
+
 #include <cmath>
 #include <string>
 
+#include "app/session/printing/vey_session_print_scopes.h"
 #include "app/session/vey_edit_session.h"
-#include "app/session/vey_session_print_scopes.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
@@ -104,34 +106,34 @@ Vey_detachedTableScope::~Vey_detachedTableScope() {
 
 // To the nearest pixel, a tie to the even one: 3 points are 12.5 pixels and
 // print as 12 (2.88 points), 10 points are 41.67 and print as 42 (10.08).
-double Vey_editSession::printPixels(double points) {
+double Vey_sessionPrinting::printPixels(double points) {
   const double perPoint = kPrintDpi / 72.0;
   return std::nearbyint(points * perPoint) / perPoint;
 }
 
-bool Vey_editSession::rowsDifferInBreakColumns(U_array* pageBreak, U_map* previous, U_map* row) {
+bool Vey_sessionPrinting::rowsDifferInBreakColumns(U_array* pageBreak, U_map* previous, U_map* row) {
   U_array* keys = keysAt(pageBreak, 0);
-  if (!keys || !previous || !row || !tableView_) return false;
+  if (!keys || !previous || !row || !s_.table()) return false;
   for (uint32_t i = 0; i < keys->length(); ++i) {
     U_val key = keys->valAtIndex(i);
     uint32_t column = 0;
-    if (!key.isSymbol() || tableView_->columnIndexOfKey(key.getSymbolZ(), &column) != Ok) continue;
+    if (!key.isSymbol() || s_.table()->columnIndexOfKey(key.getSymbolZ(), &column) != Ok) continue;
     if (!sameBreakValue(previous->valAtKey(key.getSymbolZ()), row->valAtKey(key.getSymbolZ()))) return true;
   }
   return false;
 }
 
-std::u16string Vey_editSession::pageSectionTitle(U_array* pageBreak, U_map* row) {
+std::u16string Vey_sessionPrinting::pageSectionTitle(U_array* pageBreak, U_map* row) {
   std::u16string out;
   U_array* keys = keysAt(pageBreak, 1);
-  if (!keys || !row || !tableView_) return out;
+  if (!keys || !row || !s_.table()) return out;
   for (uint32_t i = 0; i < keys->length(); ++i) {
     U_val key = keys->valAtIndex(i);
     uint32_t column = 0;
-    if (!key.isSymbol() || tableView_->columnIndexOfKey(key.getSymbolZ(), &column) != Ok) continue;
-    U_val title(false, tableView_->newTranslatedColumnName(key.getSymbolZ()));
+    if (!key.isSymbol() || s_.table()->columnIndexOfKey(key.getSymbolZ(), &column) != Ok) continue;
+    U_val title(false, s_.table()->newTranslatedColumnName(key.getSymbolZ()));
     if (!isTextValue(title) || isBlank(title.getWcsPermissive())) continue;
-    std::u16string text = textOf(tableView_->formattedCellValue(row, column, row->valAtKey(key.getSymbolZ())));
+    std::u16string text = textOf(s_.table()->formattedCellValue(row, column, row->valAtKey(key.getSymbolZ())));
     if (isBlank(text)) continue;
     if (!out.empty()) out += u", ";
     out += title.getWcsPermissive();
@@ -141,9 +143,9 @@ std::u16string Vey_editSession::pageSectionTitle(U_array* pageBreak, U_map* row)
   return out;
 }
 
-int Vey_editSession::planTablePages(K_printerApi* printer, int32_t orientation, int32_t sizeKind, U_array* pageBreak,
-                                    double padding, TablePagePlan* out) {
-  if (!out || !tableView_) return 1;
+int Vey_sessionPrinting::planTablePages(K_printerApi* printer, int32_t orientation, int32_t sizeKind,
+                                        U_array* pageBreak, double padding, TablePagePlan* out) {
+  if (!out || !s_.table()) return 1;
   TablePagePlan plan;
   const double e = printer ? printer->emToPoints() : 10;
   plan.em = e;
@@ -160,7 +162,7 @@ int Vey_editSession::planTablePages(K_printerApi* printer, int32_t orientation, 
   plan.rowsThatFit =
       contentHeight > header && row >= 0.000001 ? int32_t(std::ceil((contentHeight - header) / row)) + 1 : 1;
 
-  U_array* rows = tableView_->assembledRows();
+  U_array* rows = s_.table()->assembledRows();
   const uint32_t count = rows ? rows->length() : 0;
   auto closePage = [&](int32_t first, int32_t n) {
     plan.rowCounts.push_back(n);
@@ -198,20 +200,20 @@ std::u16string valueText(U_map* values, U_symbol* key) { return values ? textOf(
 
 }  // namespace
 
-U_map* Vey_editSession::tablePageFrame(K_domApi* document, const TablePagePlan& plan, U_map* values, int32_t pageIndex,
-                                       bool hasShow) {
-  if (!document || !tableView_) return nullptr;
+U_map* Vey_sessionPrinting::tablePageFrame(K_domApi* document, const TablePagePlan& plan, U_map* values,
+                                           int32_t pageIndex, bool hasShow) {
+  if (!document || !s_.table()) return nullptr;
   printDomRows_ = U_val::newArray();
   int32_t assemblyCount = -1, scrollPos = 0;
   U_map* table =
-      tableView_->newDomTableElementAndLastDomRowFlags(document, printDomRows_.getArrayZ(), &assemblyCount, &scrollPos);
+      s_.table()->newDomTableElementAndLastDomRowFlags(document, printDomRows_.getArrayZ(), &assemblyCount, &scrollPos);
   auto localized = [this](const char16_t* text) {
-    U_val t(false, app_ ? app_->newLocalized(text) : nullptr);
+    U_val t(false, s_.app() ? s_.app()->newLocalized(text) : nullptr);
     return isTextValue(t) ? std::u16string(t.getWcsPermissive()) : std::u16string(text + 2);
   };
   auto shown = [&](U_symbol* key) { return hasShow ? valueText(values, key) : std::u16string(u" "); };
 
-  U_symbol* kmlClass = kind_ == Vey_tables::KindParts ? S::partButtonView.get() : S::scriptView.get();
+  U_symbol* kmlClass = s_.kind() == Vey_tables::KindParts ? S::partButtonView.get() : S::scriptView.get();
   U_map* root = document->newElementWithClass(S::kml.get(), kmlClass);
   U_map* body = document->newElement(S::body.get());
   U_map* topPanel = document->newElementWithClass(S::n_div.get(), S::topPanel.get());
@@ -247,7 +249,7 @@ U_map* Vey_editSession::tablePageFrame(K_domApi* document, const TablePagePlan& 
   return root;
 }
 
-U_array* Vey_editSession::newTablePageStyleRules(double bottomSpace, double p) {
+U_array* Vey_sessionPrinting::newTablePageStyleRules(double bottomSpace, double p) {
   // clang-format off
   const char16_t* frame =
       u"[[table {[marginSizePrp [~p ~p ~p ~p]]}]]";
@@ -306,11 +308,11 @@ U_array* Vey_editSession::newTablePageStyleRules(double bottomSpace, double p) {
 
 // ---- Effect icons ---------------------------------------------------------------------------
 
-int Vey_editSession::prepareEffectIconsForRows() {
-  if (kind_ != Vey_tables::KindScript && kind_ != Vey_tables::KindParts) return 1;
+int Vey_sessionPrinting::prepareEffectIconsForRows() {
+  if (s_.kind() != Vey_tables::KindScript && s_.kind() != Vey_tables::KindParts) return 1;
   // Icons are rendered with the master graphics context; without it the
   // rows print with the icons already made.
-  if (!platform_ || !platform_->getRenderer()) return 1;
+  if (!s_.platform() || !s_.platform()->getRenderer()) return 1;
   // The application renders no icon files of its own yet: the print goes on
   // with the icons the cache holds.
   return 1;
@@ -344,8 +346,8 @@ double clamped(const U_val& v, double fallback, double low, double high) {
 
 }  // namespace
 
-Vey_editSession::TablePageSettings Vey_editSession::tablePageSettings(U_map* blueprint) {
-  Vey_appApi* app = app_;
+Vey_sessionPrinting::TablePageSettings Vey_sessionPrinting::tablePageSettings(U_map* blueprint) {
+  Vey_appApi* app = s_.app();
   TablePageSettings s;
   U_val size = pageSetting(app, blueprint, S::pageSize.get(), isSymbolValue);
   s.sizeKind = size.isSymbol() && size.getSymbolZ() == S::a4.get() ? 2 : 1;
@@ -360,17 +362,17 @@ Vey_editSession::TablePageSettings Vey_editSession::tablePageSettings(U_map* blu
   return s;
 }
 
-int Vey_editSession::printTablePages(const char16_t* path, U_map* blueprint) {
-  if (!tableView_ || !platform_ || !path) return 1;
+int Vey_sessionPrinting::printTablePages(const char16_t* path, U_map* blueprint) {
+  if (!s_.table() || !s_.platform() || !path) return 1;
   // 1. Nothing is printed selected.
   {
-    K_tableChangeScope scope(tableView_);
-    tableView_->leaveBox();
-    tableView_->unselectAll();
+    K_tableChangeScope scope(s_.table());
+    s_.table()->leaveBox();
+    s_.table()->unselectAll();
   }
   prepareEffectIconsForRows();
 
-  Vey_pdfPrint print(platform_->createPrinter(), languageSeen_);
+  Vey_pdfPrint print(s_.platform()->createPrinter(), s_.languageSeen());
   if (!print.begun()) return 1;
   K_printerApi* printer = print.printer;
   K_domPdfCreatorApi* pdf = print.pdf;
@@ -382,8 +384,8 @@ int Vey_editSession::printTablePages(const char16_t* path, U_map* blueprint) {
   uint8_t* bytes = nullptr;
   uint32_t length = 0;
   {
-    Vey_detachedTableScope detached(tableView_, dom_, this);
-    Vey_scopedBlueprint scoped(this, blueprint);
+    Vey_detachedTableScope detached(s_.table(), s_.dom(), &s_);
+    Vey_scopedBlueprint scoped(&s_, blueprint);
     printer->setEmToPoints(settings.em);
     TablePagePlan plan;
     planTablePages(printer, settings.orientation, settings.sizeKind, pageBreak, settings.padding, &plan);
@@ -394,46 +396,45 @@ int Vey_editSession::printTablePages(const char16_t* path, U_map* blueprint) {
     auto put = [map](U_symbol* key, const std::u16string& text) {
       if (!isBlank(text)) map->setAtKey(key, U_val::newText(text.c_str()));
     };
-    U_val title(false, settings.title && app_ ? app_->newLocalizedSymbolName(settings.title)
-                                              : (app_ ? app_->newLocalized(u"||My Report") : nullptr));
+    U_val title(false, settings.title && s_.app() ? s_.app()->newLocalizedSymbolName(settings.title)
+                                                  : (s_.app() ? s_.app()->newLocalized(u"||My Report") : nullptr));
     put(S::reportTitle.get(), isTextValue(title) ? title.getWcsPermissive() : u"My Report");
-    if (show_) {
+    if (s_.show()) {
       U_val v;
-      std::u16string name = show_->perShowSettingValue(S::showName.get(), &v) == Ok ? textOf(v) : u"";
+      std::u16string name = s_.show()->perShowSettingValue(S::showName.get(), &v) == Ok ? textOf(v) : u"";
       if (isBlank(name)) {
-        U_val file = show_->filePath();
+        U_val file = s_.show()->filePath();
         name = isTextValue(file) ? lastPathComponent(file.getWcsPermissive()) : u"";
         if (isBlank(name)) {
-          U_val unnamed(false, app_ ? app_->newLocalized(u"||Unnamed show") : nullptr);
+          U_val unnamed(false, s_.app() ? s_.app()->newLocalized(u"||Unnamed show") : nullptr);
           name = isTextValue(unnamed) ? unnamed.getWcsPermissive() : u"Unnamed show";
         }
       }
       put(S::showNameOrAugmentedFilename.get(), name);
       v = U_val();
-      if (show_->perShowSettingValue(S::showDate.get(), &v) == Ok) put(S::showDateOrCurrentDate.get(), textOf(v));
+      if (s_.show()->perShowSettingValue(S::showDate.get(), &v) == Ok) put(S::showDateOrCurrentDate.get(), textOf(v));
       for (U_symbol* key : {S::showLocation.get(), S::showOptionalFieldName1.get(), S::showOptionalFieldValue1.get(),
                             S::showOptionalFieldName2.get(), S::showOptionalFieldValue2.get()}) {
         v = U_val();
-        if (show_->perShowSettingValue(key, &v) == Ok) put(key, textOf(v));
+        if (s_.show()->perShowSettingValue(key, &v) == Ok) put(key, textOf(v));
       }
     } else {
-      if (collection_) {
+      if (s_.collection()) {
         char16_t buffer[256] = {0};
-        collection_->title(buffer, 256, false);
+        s_.collection()->title(buffer, 256, false);
         put(S::showNameOrAugmentedFilename.get(), buffer);
       }
       put(S::showDateOrCurrentDate.get(), u"Today");
     }
 
     // 10. One row, then the columns fitted to the page.
-    tableView_->setNumVisibleRows(1);
-    if (columnsNeedFit_ || fittedWidth_ != plan.contentWidth || fittedEmToPoints_ != settings.em)
-      fitColumnWidths(plan.contentWidth, settings.em);
+    s_.table()->setNumVisibleRows(1);
+    if (!s_.columns().fitMatches(plan.contentWidth, settings.em)) s_.fitColumnWidths(plan.contentWidth, settings.em);
 
     U_val sheets =
         U_val::newArray({U_val::newText(u"kml/k_scroll_bar_style.kss"), U_val::newText(u"kml/k_table_style01.kss"),
                          U_val::newText(u"kml/k_table_style01b.kss"), U_val::newText(u"kml/k_table_style01c.kss")});
-    if (kind_ == Vey_tables::KindLayout) sheets.getArrayZ()->push(U_val::newText(u"kml/vey_rack_layout_style.kss"));
+    if (s_.kind() == Vey_tables::KindLayout) sheets.getArrayZ()->push(U_val::newText(u"kml/vey_rack_layout_style.kss"));
     U_val rules(false, newTablePageStyleRules(plan.bottomSpace, settings.padding));
 
     bool allPages = true;
@@ -445,10 +446,10 @@ int Vey_editSession::printTablePages(const char16_t* path, U_map* blueprint) {
         break;
       }
       const int32_t first = plan.firstRows[size_t(page)];
-      tableView_->setNumVisibleRows(plan.rowCounts[size_t(page)] + 1);
-      tableView_->setFirstVisibleRow(first);
-      if (tableView_->firstVisibleRow() != first) U_LOG(u"Table clamped while printing.");
-      U_map* root = tablePageFrame(document, plan, map, page, show_ != nullptr);
+      s_.table()->setNumVisibleRows(plan.rowCounts[size_t(page)] + 1);
+      s_.table()->setFirstVisibleRow(first);
+      if (s_.table()->firstVisibleRow() != first) U_LOG(u"Table clamped while printing.");
+      U_map* root = tablePageFrame(document, plan, map, page, s_.show() != nullptr);
       if (renderPrintPage(document, printer, root, rules.getArrayZ(), sheets) != Ok) {
         allPages = false;
         break;

@@ -9,13 +9,15 @@
 // map never moves. The print borrows the table as the table pages do
 // (vey_session_print_scopes.h) and writes the finished document through the
 // safe save; a document that failed half way is ended unwritten.
+#include "app/session/printing/vey_session_printing.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/session/printing/vey_session_print_scopes.h"
 #include "app/session/vey_edit_session.h"
-#include "app/session/vey_session_print_scopes.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_layout_gui.h"
 #include "app/show/vey_represented_views.h"
@@ -74,8 +76,8 @@ bool nameHolds(U_symbol* position, const std::u16string& filter) {
 
 // ---- The page plan ----------------------------------------------------------------------
 
-int32_t Vey_editSession::numRowsAtPosition(U_symbol* position) {
-  U_array* rows = rowStore_ && position ? rowStore_->rows() : nullptr;
+int32_t Vey_sessionPrinting::numRowsAtPosition(U_symbol* position) {
+  U_array* rows = s_.rowStore() && position ? s_.rowStore()->rows() : nullptr;
   int32_t count = 0;
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
@@ -84,15 +86,15 @@ int32_t Vey_editSession::numRowsAtPosition(U_symbol* position) {
   return count;
 }
 
-int Vey_editSession::planSiteLayoutPages(int32_t orientation, int32_t sizeKind, U_map* blueprint,
-                                         SiteLayoutPagePlan* out) {
+int Vey_sessionPrinting::planSiteLayoutPages(int32_t orientation, int32_t sizeKind, U_map* blueprint,
+                                             SiteLayoutPagePlan* out) {
   if (!out) return 1;
   SiteLayoutPagePlan plan;
   if (blueprint && blueprint->symbolAtKey(S::format.get()) == S::rackLayout.get()) {
     const std::u16string filter = filterTextOf(blueprint);
-    Vey_editSession* positions = show_ ? siblingSession(Vey_tables::KindPositions) : nullptr;
-    Vey_editSession* layout = show_ ? siblingSession(Vey_tables::KindLayout) : nullptr;
-    U_array* rows = positions && positions->rowStore_ ? positions->rowStore_->rows() : nullptr;
+    Vey_editSession* positions = s_.show() ? s_.siblingSession(Vey_tables::KindPositions) : nullptr;
+    Vey_editSession* layout = s_.show() ? s_.siblingSession(Vey_tables::KindLayout) : nullptr;
+    U_array* rows = positions && positions->rowStore() ? positions->rowStore()->rows() : nullptr;
     U_val kept = U_val::newArray();
     for (uint32_t i = 0; rows && layout && i < rows->length(); ++i) {
       U_map* row = rows->mapAtIndexZ(i);
@@ -122,23 +124,23 @@ int Vey_editSession::planSiteLayoutPages(int32_t orientation, int32_t sizeKind, 
 
 // ---- The page frame -------------------------------------------------------------------------
 
-U_map* Vey_editSession::siteLayoutPageFrame(K_domApi* document, const SiteLayoutPagePlan& plan, U_map* values,
-                                            int32_t pageIndex, Vey_layoutGui* gui, Vey_layoutViewState* state) {
+U_map* Vey_sessionPrinting::siteLayoutPageFrame(K_domApi* document, const SiteLayoutPagePlan& plan, U_map* values,
+                                                int32_t pageIndex, Vey_layoutGui* gui, Vey_layoutViewState* state) {
   if (!document) return nullptr;
-  U_symbol* kmlClass = kind_ == Vey_tables::KindParts ? S::partButtonView.get() : S::scriptView.get();
+  U_symbol* kmlClass = s_.kind() == Vey_tables::KindParts ? S::partButtonView.get() : S::scriptView.get();
   U_map* root = document->newElementWithClass(S::kml.get(), kmlClass);
   U_map* panel = document->newElementWithClass(S::n_div.get(), S::layoutPanel.get());
 
   const double width = printPixels(plan.panelWidth), height = printPixels(plan.panelHeight);
-  if (gui && state && show_) {
+  if (gui && state && s_.show()) {
     {
       // Events first: asking for them may rebuild the positions.
       const std::vector<Vey_representedEvent*>* events = nullptr;
       const std::vector<Vey_representedPosition*>* positions = nullptr;
       const std::vector<Vey_representedPlacedEquipment*>* items = nullptr;
-      Vey_show::EventsView eventsView(show_, &events, nullptr);
-      Vey_show::PositionsView positionsView(show_, &positions, nullptr);
-      Vey_show::PlacedEquipmentView itemsView(show_, &items, nullptr);
+      Vey_show::EventsView eventsView(s_.show(), &events, nullptr);
+      Vey_show::PositionsView positionsView(s_.show(), &positions, nullptr);
+      Vey_show::PlacedEquipmentView itemsView(s_.show(), &items, nullptr);
       U_symbol* filter = state->positionFilter();
       if (!filter || filter == S::vey_allPositions.get()) {
         if (positions) state->fitToAllPositions(*positions, width, height);
@@ -148,8 +150,8 @@ U_map* Vey_editSession::siteLayoutPageFrame(K_domApi* document, const SiteLayout
     }
     state->setViewSize(width, height);
     U_val size, drawing;
-    const bool metric = app_ ? app_->distanceUnitsMetric() : true;
-    if (gui->buildDomForShow(&size, &drawing, nullptr, show_, state, metric) == Ok) {
+    const bool metric = s_.app() ? s_.app()->distanceUnitsMetric() : true;
+    if (gui->buildDomForShow(&size, &drawing, nullptr, s_.show(), state, metric) == Ok) {
       document->setStyleProperty(panel, S::backgroundImageSize.get(), size, false);
       document->setStyleProperty(panel, S::backgroundImageData.get(), drawing, false);
     }
@@ -170,7 +172,7 @@ U_map* Vey_editSession::siteLayoutPageFrame(K_domApi* document, const SiteLayout
   return root;
 }
 
-U_array* Vey_editSession::newSiteLayoutPageStyleRules(const SiteLayoutPagePlan& plan) {
+U_array* Vey_sessionPrinting::newSiteLayoutPageStyleRules(const SiteLayoutPagePlan& plan) {
   const double p = plan.topPanel, f = plan.font, m = plan.margin;
   U_array* rules = new U_array();
   // Each text is a list of rules: they go into the array one by one.
@@ -200,21 +202,21 @@ U_array* Vey_editSession::newSiteLayoutPageStyleRules(const SiteLayoutPagePlan& 
 
 // ---- The print ----------------------------------------------------------------------------------
 
-int Vey_editSession::printSiteLayoutPages(const char16_t* path, U_map* blueprint) {
-  if (!blueprint || !tableView_ || !platform_ || !path) return 1;
+int Vey_sessionPrinting::printSiteLayoutPages(const char16_t* path, U_map* blueprint) {
+  if (!blueprint || !s_.table() || !s_.platform() || !path) return 1;
   syncLanguage();
   {
-    K_tableChangeScope scope(tableView_);
-    tableView_->leaveBox();
-    tableView_->unselectAll();
+    K_tableChangeScope scope(s_.table());
+    s_.table()->leaveBox();
+    s_.table()->unselectAll();
   }
-  Vey_editSession* positionsSession = show_ ? siblingSession(Vey_tables::KindPositions) : nullptr;
-  if (positionsSession && positionsSession != this && positionsSession->tableView_) {
-    K_tableChangeScope scope(positionsSession->tableView_);
-    positionsSession->tableView_->leaveBox();
-    positionsSession->tableView_->unselectAll();
+  Vey_editSession* positionsSession = s_.show() ? s_.siblingSession(Vey_tables::KindPositions) : nullptr;
+  if (positionsSession && positionsSession != &s_ && positionsSession->table()) {
+    K_tableChangeScope scope(positionsSession->table());
+    positionsSession->table()->leaveBox();
+    positionsSession->table()->unselectAll();
   }
-  Vey_pdfPrint print(platform_->createPrinter(), languageSeen_);
+  Vey_pdfPrint print(s_.platform()->createPrinter(), s_.languageSeen());
   if (!print.begun()) return 1;
   K_printerApi* printer = print.printer;
   K_domPdfCreatorApi* pdf = print.pdf;
@@ -232,8 +234,8 @@ int Vey_editSession::printSiteLayoutPages(const char16_t* path, U_map* blueprint
   uint8_t* bytes = nullptr;
   uint32_t length = 0;
   {
-    Vey_detachedTableScope detached(tableView_, dom_, this);
-    Vey_scopedBlueprint scoped(this, blueprint);
+    Vey_detachedTableScope detached(s_.table(), s_.dom(), &s_);
+    Vey_scopedBlueprint scoped(&s_, blueprint);
     printer->setEmToPoints(10);
     SiteLayoutPagePlan plan;
     planSiteLayoutPages(orientation, sizeKind, blueprint, &plan);
@@ -254,10 +256,10 @@ int Vey_editSession::printSiteLayoutPages(const char16_t* path, U_map* blueprint
         allPages = false;
         break;
       }
-      std::unique_ptr<Vey_layoutGui> gui(app_ ? app_->newLayoutGui(printId_) : nullptr);
-      std::unique_ptr<Vey_layoutViewState> state(app_ ? app_->newLayoutViewState() : nullptr);
+      std::unique_ptr<Vey_layoutGui> gui(s_.app() ? s_.app()->newLayoutGui(s_.printId()) : nullptr);
+      std::unique_ptr<Vey_layoutViewState> state(s_.app() ? s_.app()->newLayoutViewState() : nullptr);
       if (gui) {
-        gui->setEditSession(this);
+        gui->setEditSession(&s_);
         gui->setPrintFlags(3);
       }
       if (state) {

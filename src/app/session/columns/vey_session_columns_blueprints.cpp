@@ -3,6 +3,8 @@
 // read back, recognised and applied; and the small column operations a
 // blueprint carries. Blueprints come from show files, so every entry that is
 // not of its expected form counts as absent.
+#include "app/session/columns/vey_session_columns.h"
+
 #include <cmath>
 #include <string>
 
@@ -105,11 +107,11 @@ void putPhraseKeys(Vey_editSession* s, U_map* map, const char16_t* phrase) {
 
 }  // namespace
 
-U_val Vey_editSession::newBlueprintFromPhrase(U_array* formValues, const char16_t* name) {
-  const std::u16string phrase = show_ ? show_->addressingDefaults(formValues) : std::u16string();
+U_val Vey_sessionColumns::newBlueprintFromPhrase(U_array* formValues, const char16_t* name) {
+  const std::u16string phrase = s_.show() ? s_.show()->addressingDefaults(formValues) : std::u16string();
   U_val blueprint = U_val::newMap();
   U_map* m = blueprint.getMapZ();
-  putPhraseKeys(this, m, phrase.c_str());
+  putPhraseKeys(&s_, m, phrase.c_str());
   if (name) m->setAtKey(S::blueprint.get(), U_val(U::internSymbol(name)));
   m->setAtKey(S::type.get(), U_val(S::addressing.get()));
   for (U_symbol* key : {S::hiddenColumns.get(), S::columnWidths.get(), S::consolidation.get()})
@@ -117,28 +119,28 @@ U_val Vey_editSession::newBlueprintFromPhrase(U_array* formValues, const char16_
   return blueprint;
 }
 
-U_val Vey_editSession::newBlueprintFromCurrentTable(U_symbol* name, U_symbol* windowType, U_symbol* subtype,
-                                                    const char16_t* phrase) {
-  if (!dom_) return U_val();
+U_val Vey_sessionColumns::newBlueprintFromCurrentTable(U_symbol* name, U_symbol* windowType, U_symbol* subtype,
+                                                       const char16_t* phrase) {
+  if (!s_.dom()) return U_val();
   const bool noColumns = subtype == S::labels.get() || subtype == S::diagram.get();
   std::u16string recorded;
   if (noColumns) {
     recorded = phrase ? phrase : u"";
   } else if (subtype == S::report.get()) {
     U_array *filter = nullptr, *sort = nullptr;
-    splitCurrentFilterBarPhrase(tablePhraseText(), nullptr, &filter, nullptr, nullptr, nullptr, nullptr, nullptr);
-    splitCurrentFilterBarPhrase(phrase ? phrase : u"", &sort, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    s_.splitCurrentFilterBarPhrase(s_.tablePhraseText(), nullptr, &filter, nullptr, nullptr, nullptr, nullptr, nullptr);
+    s_.splitCurrentFilterBarPhrase(phrase ? phrase : u"", &sort, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     U_array* joined = newFilterBarPhrase(bufferOf(filter), bufferOf(sort), nullptr, nullptr, nullptr, nullptr, nullptr);
     recorded = bufferOf(joined);
     for (U_array** a : {&filter, &sort, &joined}) U::releaseArray(a);
   } else {
-    recorded = phrase ? phrase : tablePhraseText();
+    recorded = phrase ? phrase : s_.tablePhraseText();
   }
   U_val blueprint = U_val::newMap();
   U_map* m = blueprint.getMapZ();
   if (name) m->setAtKey(S::blueprint.get(), U_val(name));
   if (U_symbol* type = composedType(windowType, subtype)) m->setAtKey(S::type.get(), U_val(type));
-  putPhraseKeys(this, m, recorded.c_str());
+  putPhraseKeys(&s_, m, recorded.c_str());
   if (noColumns) {
     for (U_symbol* key : {S::hiddenColumns.get(), S::columnWidths.get(), S::columnOrder.get()})
       m->setAtKey(key, U_val());
@@ -154,10 +156,10 @@ U_val Vey_editSession::newBlueprintFromCurrentTable(U_symbol* name, U_symbol* wi
   return blueprint;
 }
 
-int Vey_editSession::hiddenColumnsForBlueprint(U_val* out, bool requireSome) {
+int Vey_sessionColumns::hiddenColumnsForBlueprint(U_val* out, bool requireSome) {
   U_val hidden = U_val::newArray();
   U_array* shown = arrayOf(columnShown_);
-  const uint32_t n = tableView_->numColumns();
+  const uint32_t n = s_.table()->numColumns();
   for (uint32_t i = 0; shown && i < shown->length() && i < n; ++i) {
     U_val v = shown->valAtIndex(i);
     if (v.isBool() && !v.getBoolZ()) hidden.getArrayZ()->push(U_val(int32_t(i)));
@@ -167,11 +169,11 @@ int Vey_editSession::hiddenColumnsForBlueprint(U_val* out, bool requireSome) {
   return Ok;
 }
 
-int Vey_editSession::columnWidthsForBlueprint(U_val* out, bool requireSome) {
+int Vey_sessionColumns::columnWidthsForBlueprint(U_val* out, bool requireSome) {
   U_val result = U_val::newArray();
   U_array* widths = arrayOf(columnWidths_);
   U_array* r = result.getArrayZ();
-  const uint32_t n = tableView_->numColumns();
+  const uint32_t n = s_.table()->numColumns();
   bool some = false;
   for (uint32_t i = 0; widths && i < widths->length() && i < n; ++i) {
     double f = 0;
@@ -189,16 +191,17 @@ int Vey_editSession::columnWidthsForBlueprint(U_val* out, bool requireSome) {
   return Ok;
 }
 
-void Vey_editSession::consolidationCopy(U_val* out) { *out = consolidation().clone(2); }
+void Vey_sessionColumns::consolidationCopy(U_val* out) { *out = s_.consolidation().clone(2); }
 
-U_symbol* Vey_editSession::uniqueBlueprintName(const char16_t* prefix, bool skipBare, U_array* assigned,
-                                               int32_t firstNumber, int32_t width) {
-  Vey_editSession* blueprints = kind_ == Vey_tables::KindBlueprints ? this : siblingSession(Vey_tables::KindBlueprints);
-  return uniqueNumberedName(prefix, skipBare, assigned, firstNumber, width, blueprints, S::blueprint.get());
+U_symbol* Vey_sessionColumns::uniqueBlueprintName(const char16_t* prefix, bool skipBare, U_array* assigned,
+                                                  int32_t firstNumber, int32_t width) {
+  Vey_editSession* blueprints =
+      s_.kind() == Vey_tables::KindBlueprints ? &s_ : s_.siblingSession(Vey_tables::KindBlueprints);
+  return s_.uniqueNumberedName(prefix, skipBare, assigned, firstNumber, width, blueprints, S::blueprint.get());
 }
 
-U_val Vey_editSession::newBlueprintWithUniqueName(U_array* assigned, int32_t width) {
-  U_val prefix(false, app_ ? app_->newLocalized(u"||Blueprint-") : U_array::newStringFromWcs(u"Blueprint-"));
+U_val Vey_sessionColumns::newBlueprintWithUniqueName(U_array* assigned, int32_t width) {
+  U_val prefix(false, s_.app() ? s_.app()->newLocalized(u"||Blueprint-") : U_array::newStringFromWcs(u"Blueprint-"));
   const char16_t* text = prefix.getWcsPermissive();
   U_symbol* name = uniqueBlueprintName(text ? text : u"Blueprint-", true, assigned, 1, width);
   return U_val::newMap(S::blueprint.get(), name ? U_val(name) : U_val());
@@ -206,9 +209,9 @@ U_val Vey_editSession::newBlueprintWithUniqueName(U_array* assigned, int32_t wid
 
 // ---- Reading and matching ----------------------------------------------------------------
 
-U_val Vey_editSession::visibilityFromHiddenColumns(U_array* hidden) {
+U_val Vey_sessionColumns::visibilityFromHiddenColumns(U_array* hidden) {
   U_val result = U_val::newArray();
-  const uint32_t n = tableView_->numColumns();
+  const uint32_t n = s_.table()->numColumns();
   for (uint32_t i = 0; hidden && !hidden->isString() && i < hidden->length(); ++i) {
     double v = 0;
     U_val e = hidden->valAtIndex(i);
@@ -221,10 +224,10 @@ U_val Vey_editSession::visibilityFromHiddenColumns(U_array* hidden) {
   return result;
 }
 
-U_val Vey_editSession::widthsFromColumnWidths(U_array* widths) {
+U_val Vey_sessionColumns::widthsFromColumnWidths(U_array* widths) {
   U_val result = U_val::newArray();
   U_array* r = result.getArrayZ();
-  const uint32_t n = tableView_->numColumns();
+  const uint32_t n = s_.table()->numColumns();
   for (uint32_t i = 0; widths && !widths->isString() && i < widths->length() && i < n; ++i) {
     double f = 0;
     U_val e = widths->valAtIndex(i);
@@ -235,17 +238,18 @@ U_val Vey_editSession::widthsFromColumnWidths(U_array* widths) {
   return result;
 }
 
-int Vey_editSession::readTableBlueprint(U_map* blueprint, BlueprintRead* out) {
+int Vey_sessionColumns::readTableBlueprint(U_map* blueprint, BlueprintRead* out) {
   BlueprintRead read;
   auto text = [&](U_symbol* key) { return blueprint ? textOf(blueprint->valAtKey(key)) : nullptr; };
-  const bool script = kind_ == Vey_tables::KindScript;
+  const bool script = s_.kind() == Vey_tables::KindScript;
   U_array* joined = newFilterBarPhrase(text(S::filter.get()), text(S::sort.get()), nullptr,
                                        script ? text(S::pinIncrementsOnChangeOf.get()) : nullptr,
                                        script ? text(S::railSlatIncrementsOnChangeOf.get()) : nullptr,
                                        script ? text(S::railModuleIncrementsOnChangeOf.get()) : nullptr,
                                        script ? text(S::rackConstraints.get()) : nullptr);
   U_array* normal = nullptr;
-  read.phraseRead = joined && currentTablePhrase(&normal, joined->stringBuffer(), PhraseChange()) == Ok && normal;
+  read.phraseRead =
+      joined && s_.currentTablePhrase(&normal, joined->stringBuffer(), Vey_tableEditor::PhraseChange()) == Ok && normal;
   read.phrase = read.phraseRead ? U_val(false, normal) : U_val::newText(u"");
   U::releaseArray(&joined);
   auto valueAt = [&](U_symbol* key) { return blueprint ? blueprint->valAtKey(key) : U_val(); };
@@ -256,7 +260,7 @@ int Vey_editSession::readTableBlueprint(U_map* blueprint, BlueprintRead* out) {
   read.widths = widths ? widthsFromColumnWidths(widths) : U_val::newArray();
   read.columnOrder = order ? U_val(order).clone(2) : U_val::newArray();
   if (!read.columnOrder.isArray()) read.columnOrder = U_val::newArray();
-  read.consolidation = validConsolidation(valueAt(S::consolidation.get())).clone(2);
+  read.consolidation = s_.validConsolidation(valueAt(S::consolidation.get())).clone(2);
   read.pageBreak = valueAt(S::pageBreak.get()).clone(2);
   read.pageSize = valueAt(S::pageSize.get());
   read.pageOrientation = valueAt(S::pageOrientation.get());
@@ -267,19 +271,19 @@ int Vey_editSession::readTableBlueprint(U_map* blueprint, BlueprintRead* out) {
   return Ok;
 }
 
-U_val Vey_editSession::readTableBlueprint(U_map* blueprint) {
+U_val Vey_sessionColumns::readTableBlueprint(U_map* blueprint) {
   BlueprintRead read;
   readTableBlueprint(blueprint, &read);
   return read.phraseRead ? read.phrase : U_val();
 }
 
-void Vey_editSession::matchingBlueprint(U_val* out) {
+void Vey_sessionColumns::matchingBlueprint(U_val* out) {
   *out = U_val();
-  Vey_editSession* blueprints = siblingSession(Vey_tables::KindBlueprints);
-  U_array* rows = blueprints ? blueprints->rowStore_->rows() : nullptr;
-  U_symbol* plain = tableName();
+  Vey_editSession* blueprints = s_.siblingSession(Vey_tables::KindBlueprints);
+  U_array* rows = blueprints ? blueprints->rowStore()->rows() : nullptr;
+  U_symbol* plain = s_.tableName();
   U_symbol* layout = composedType(plain, S::layout.get());
-  const U_val inForce = normalisedConsolidation(consolidation());
+  const U_val inForce = normalisedConsolidation(s_.consolidation());
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_val type = row ? row->valAtKey(S::type.get()) : U_val();
@@ -290,7 +294,7 @@ void Vey_editSession::matchingBlueprint(U_val* out) {
     U_array* head = nullptr;
     splitFilterBarPhrase(read.phrase.getWcsPermissive(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                          &head);
-    const bool samePhrase = std::u16string(bufferOf(head)) == tablePhraseText();
+    const bool samePhrase = std::u16string(bufferOf(head)) == s_.tablePhraseText();
     U::releaseArray(&head);
     if (!samePhrase || !sameArrays(read.visibility, columnShown_) || !sameArrays(read.widths, columnWidths_) ||
         !sameArrays(read.columnOrder, columnOrder_) ||
@@ -303,17 +307,17 @@ void Vey_editSession::matchingBlueprint(U_val* out) {
 
 // ---- Applying ----------------------------------------------------------------------------
 
-int Vey_editSession::applyBlueprint(U_map* blueprint, bool quiet) {
+int Vey_sessionColumns::applyBlueprint(U_map* blueprint, bool quiet) {
   BlueprintRead read;
   readTableBlueprint(blueprint, &read);
   U_array *filter = nullptr, *head = nullptr;
   splitFilterBarPhrase(read.phrase.getWcsPermissive(), nullptr, &filter, nullptr, nullptr, nullptr, nullptr, nullptr,
                        &head);
-  if (dom_ && filterInputNode()) setFilterInputText(bufferOf(filter));
-  setTablePhrase(bufferOf(head), true);
+  if (s_.dom() && s_.filterInputNode()) s_.setFilterInputText(bufferOf(filter));
+  s_.setTablePhrase(bufferOf(head), true);
   U::releaseArray(&filter);
   U::releaseArray(&head);
-  U_array* slot = tableFormatSlot();
+  U_array* slot = s_.tableFormatSlot();
   U_VERIFY(slot);
   slot->setAtIndex(0, normalisedConsolidation(read.consolidation));
   columnWidths_ = read.widths;
@@ -324,39 +328,39 @@ int Vey_editSession::applyBlueprint(U_map* blueprint, bool quiet) {
   if (U_symbol* subtype = blueprint ? subtypeOf(blueprint->valAtKey(S::type.get())) : nullptr) group = subtype;
   U_val name = blueprint ? blueprint->valAtKey(S::blueprint.get()) : U_val();
   if (name.isSymbol()) setBlueprintCaption(name.getSymbolZ(), group);
-  if (!quiet) playSound(S::hoverOn.get());
-  tableView_->invalidate(1, true, false);
+  if (!quiet) s_.playSound(S::hoverOn.get());
+  s_.table()->invalidate(1, true, false);
   return Ok;
 }
 
-int Vey_editSession::applyAddressingBlueprint(int32_t* outCount, U_symbol* name, bool requireSelection) {
-  if (kind_ != Vey_tables::KindPositions) return 1;
-  U_val selected(false, selectedRows());
+int Vey_sessionColumns::applyAddressingBlueprint(int32_t* outCount, U_symbol* name, bool requireSelection) {
+  if (s_.kind() != Vey_tables::KindPositions) return 1;
+  U_val selected(false, s_.selectedRows());
   U_array* rows = selected.getArrayZ();
   const uint32_t n = rows ? rows->length() : 0;
   if (n == 0 && requireSelection) return 1;
   if (n > 0) {
-    Vey_undoStepScope step(rowStore_);
+    Vey_undoStepScope step(s_.rowStore());
     U_val props = U_val::newArray({U_val::newMap(S::addressingBlueprint.get(), name ? U_val(name) : U_val())});
-    rowStore_->setRowsProps(rows, props.getArrayZ(), true);
-    tableView_->invalidate(1, true, false);
+    s_.rowStore()->setRowsProps(rows, props.getArrayZ(), true);
+    s_.table()->invalidate(1, true, false);
   }
   if (outCount) *outCount = int32_t(n);
   return Ok;
 }
 
-int Vey_editSession::setConsolidation(const U_val& value, bool quiet) {
-  U_array* slot = tableFormatSlot();
+int Vey_sessionColumns::setConsolidation(const U_val& value, bool quiet) {
+  U_array* slot = s_.tableFormatSlot();
   U_VERIFY(slot);
-  slot->setAtIndex(0, validConsolidation(value).clone(2));
-  if (!quiet) playSound(S::hoverOn.get());
-  clearAppliedBlueprint();
-  if (app_) app_->invalidateMenus();
-  tableView_->invalidate(1, true, true);
+  slot->setAtIndex(0, s_.validConsolidation(value).clone(2));
+  if (!quiet) s_.playSound(S::hoverOn.get());
+  s_.clearAppliedBlueprint();
+  if (s_.app()) s_.app()->invalidateMenus();
+  s_.table()->invalidate(1, true, true);
   return Ok;
 }
 
-int Vey_editSession::setHiddenColumnsAndWidths(U_array* hidden, U_array* widths) {
+int Vey_sessionColumns::setHiddenColumnsAndWidths(U_array* hidden, U_array* widths) {
   if (hidden) {
     columnShown_ = visibilityFromHiddenColumns(hidden);
     columnsNeedFit_ = true;
@@ -365,13 +369,13 @@ int Vey_editSession::setHiddenColumnsAndWidths(U_array* hidden, U_array* widths)
     columnWidths_ = widthsFromColumnWidths(widths);
     columnsNeedFit_ = true;
   }
-  tableView_->invalidate(1, true, false);
+  s_.table()->invalidate(1, true, false);
   return Ok;
 }
 
 // ---- The caption ---------------------------------------------------------------------------
 
-int Vey_editSession::setBlueprintCaption(U_symbol* name, U_symbol* group) {
+int Vey_sessionColumns::setBlueprintCaption(U_symbol* name, U_symbol* group) {
   U_symbol* caption = nullptr;
   if (name) {
     // The label of the group comes with the session menus; until a label is
@@ -384,37 +388,37 @@ int Vey_editSession::setBlueprintCaption(U_symbol* name, U_symbol* group) {
   appliedBlueprintLabel_ = caption;
   appliedBlueprintName_ = caption ? name : nullptr;
   appliedBlueprintGroup_ = caption ? group : nullptr;
-  updateBlueprintSelector();
-  if (app_) app_->invalidateMenus();
+  s_.updateBlueprintSelector();
+  if (s_.app()) s_.app()->invalidateMenus();
   return Ok;
 }
 
-void Vey_editSession::clearBlueprintCaption() {
+void Vey_sessionColumns::clearBlueprintCaption() {
   if (!appliedBlueprintName_) return;
-  clearAppliedBlueprint();
-  updateBlueprintSelector();
-  if (app_) app_->invalidateMenus();
-  tableView_->invalidate(1, true, false);
+  s_.clearAppliedBlueprint();
+  s_.updateBlueprintSelector();
+  if (s_.app()) s_.app()->invalidateMenus();
+  s_.table()->invalidate(1, true, false);
 }
 
 // ---- Rows and columns ------------------------------------------------------------------------
 
-int Vey_editSession::updateBlueprintRow(U_map* row, U_map* props) {
-  if (kind_ != Vey_tables::KindBlueprints || !row || !props) return 1;
-  Vey_undoStepScope step(rowStore_);
+int Vey_sessionColumns::updateBlueprintRow(U_map* row, U_map* props) {
+  if (s_.kind() != Vey_tables::KindBlueprints || !row || !props) return 1;
+  Vey_undoStepScope step(s_.rowStore());
   U_val rows = U_val::newArray({U_val(row)}), list = U_val::newArray({U_val(props)});
-  rowStore_->setRowsProps(rows.getArrayZ(), list.getArrayZ(), true);
-  tableView_->invalidate(1, true, false);
+  s_.rowStore()->setRowsProps(rows.getArrayZ(), list.getArrayZ(), true);
+  s_.table()->invalidate(1, true, false);
   return Ok;
 }
 
-int Vey_editSession::moveColumn(int32_t column, int32_t direction) {
-  if (column < 0 || tableView_->moveColumn(uint32_t(column), direction) != Ok) return 1;
-  U_array* order = tableView_->newColumnOrderCopy();
+int Vey_sessionColumns::moveColumn(int32_t column, int32_t direction) {
+  if (column < 0 || s_.table()->moveColumn(uint32_t(column), direction) != Ok) return 1;
+  U_array* order = s_.table()->newColumnOrderCopy();
   columnOrder_ = order ? U_val(false, order) : U_val::newArray();
-  clearAppliedBlueprint();
+  s_.clearAppliedBlueprint();
   columnsNeedFit_ = true;
-  playSound(S::kerchunk.get());
-  tableView_->invalidate(1, true, false);
+  s_.playSound(S::kerchunk.get());
+  s_.table()->invalidate(1, true, false);
   return Ok;
 }

@@ -3,6 +3,8 @@
 // a group's subtree, events down from the first selected one and the missing
 // members of selected chains. Script rows the show does not represent keep
 // their selection. Like every selection change, none records an undo step.
+#include "app/session/selection/vey_session_selection.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -66,52 +68,52 @@ int selectChainMembers(Vey_show* show, K_table* table, U_map* chains) {
 
 }  // namespace
 
-int Vey_editSession::selectEventsInTimeRange(int32_t from, int32_t to) {
-  if (kind_ != Vey_tables::KindScript || !show_) return 1;
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionSelection::selectEventsInTimeRange(int32_t from, int32_t to) {
+  if (s_.kind() != Vey_tables::KindScript || !s_.show()) return 1;
+  K_tableChangeScope scope(s_.table());
   const Events* events = nullptr;
-  Vey_show::EventsView view(show_, &events, nullptr);
+  Vey_show::EventsView view(s_.show(), &events, nullptr);
   if (view.status() != Ok) return 1;
   SidSet sids;
   for (const Vey_representedEvent* e : *events)
     if (!isSelected(e) && from <= e->actionTime && (to == -1 || e->actionTime < to)) sids.add(e->sid);
-  if (!sids.empty()) rowStore_->setRowsWithSidsSelected(sids.map, true);
+  if (!sids.empty()) s_.rowStore()->setRowsWithSidsSelected(sids.map, true);
   return Ok;
 }
 
-int Vey_editSession::invertSelectionOfEvents() {
-  if (kind_ != Vey_tables::KindScript || !show_) return 1;
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionSelection::invertSelectionOfEvents() {
+  if (s_.kind() != Vey_tables::KindScript || !s_.show()) return 1;
+  K_tableChangeScope scope(s_.table());
   const Events* events = nullptr;
-  Vey_show::EventsView view(show_, &events, nullptr);
+  Vey_show::EventsView view(s_.show(), &events, nullptr);
   if (view.status() != Ok) return 1;
   SidSet selected, unselected;
   for (const Vey_representedEvent* e : *events) (isSelected(e) ? selected : unselected).add(e->sid);
-  if (!unselected.empty()) rowStore_->setRowsWithSidsSelected(unselected.map, true);
-  if (!selected.empty()) rowStore_->setRowsWithSidsSelected(selected.map, false);
+  if (!unselected.empty()) s_.rowStore()->setRowsWithSidsSelected(unselected.map, true);
+  if (!selected.empty()) s_.rowStore()->setRowsWithSidsSelected(selected.map, false);
   return Ok;
 }
 
-int Vey_editSession::selectAllRepresentedEvents(bool invertIfAllSelected) {
-  if (kind_ != Vey_tables::KindScript || !show_) return 1;
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionSelection::selectAllRepresentedEvents(bool invertIfAllSelected) {
+  if (s_.kind() != Vey_tables::KindScript || !s_.show()) return 1;
+  K_tableChangeScope scope(s_.table());
   const Events* events = nullptr;
-  Vey_show::EventsView view(show_, &events, nullptr);
+  Vey_show::EventsView view(s_.show(), &events, nullptr);
   if (view.status() != Ok) return 1;
   bool allSelected = std::all_of(events->begin(), events->end(), isSelected);
   bool wanted = !(invertIfAllSelected && allSelected);
   SidSet changes;
   for (const Vey_representedEvent* e : *events)
     if (isSelected(e) != wanted) changes.add(e->sid, wanted);
-  if (!changes.empty()) rowStore_->applySelectionMap(changes.map);
+  if (!changes.empty()) s_.rowStore()->applySelectionMap(changes.map);
   return Ok;
 }
 
-int Vey_editSession::selectSimilarEvents() {
-  if (kind_ != Vey_tables::KindScript || !show_) return 1;
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionSelection::selectSimilarEvents() {
+  if (s_.kind() != Vey_tables::KindScript || !s_.show()) return 1;
+  K_tableChangeScope scope(s_.table());
   const Events* events = nullptr;
-  Vey_show::EventsView view(show_, &events, nullptr);
+  Vey_show::EventsView view(s_.show(), &events, nullptr);
   if (view.status() != Ok) return 1;
   // The properties compared, in order, and whether they agree over the
   // selected events; the group always counts.
@@ -142,15 +144,15 @@ int Vey_editSession::selectSimilarEvents() {
         similar = false;
     if (similar) sids.add(e->sid);
   }
-  if (!sids.empty()) rowStore_->setRowsWithSidsSelected(sids.map, true);
+  if (!sids.empty()) s_.rowStore()->setRowsWithSidsSelected(sids.map, true);
   return Ok;
 }
 
-int Vey_editSession::selectGroupSubtree(int32_t sid) {
-  if (kind_ != Vey_tables::KindScript || !show_) return 1;
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionSelection::selectGroupSubtree(int32_t sid) {
+  if (s_.kind() != Vey_tables::KindScript || !s_.show()) return 1;
+  K_tableChangeScope scope(s_.table());
   const Events* events = nullptr;
-  Vey_show::EventsView view(show_, &events, nullptr);
+  Vey_show::EventsView view(s_.show(), &events, nullptr);
   if (view.status() != Ok || events->empty()) return 1;
   const Vey_representedEvent* target = nullptr;
   for (const Vey_representedEvent* e : *events)
@@ -160,11 +162,11 @@ int Vey_editSession::selectGroupSubtree(int32_t sid) {
   if (!target || !target->group) return 1;
   U_array* path = new U_array;
   U_array* editGroup = nullptr;
-  if (tableView_->filterEditGroup(&editGroup) == Ok && editGroup)
+  if (s_.table()->filterEditGroup(&editGroup) == Ok && editGroup)
     for (uint32_t i = 0; i < editGroup->length(); ++i) path->push(editGroup->valAtIndex(i));
   path->push(U_val(target->group));
   SidSet changes;
-  U_array* rows = rowStore_->rows();
+  U_array* rows = s_.rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     int32_t rowSid = 0;
@@ -173,19 +175,19 @@ int Vey_editSession::selectGroupSubtree(int32_t sid) {
     if (K_rowStoreApi::isPlainRowSelected(row) != wanted) changes.add(rowSid, wanted);
   }
   U_array::release(path);
-  if (!changes.empty()) rowStore_->applySelectionMap(changes.map);
+  if (!changes.empty()) s_.rowStore()->applySelectionMap(changes.map);
   return Ok;
 }
 
-int Vey_editSession::selectEventsDown() {
-  if (kind_ != Vey_tables::KindScript) return 1;
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionSelection::selectEventsDown() {
+  if (s_.kind() != Vey_tables::KindScript) return 1;
+  K_tableChangeScope scope(s_.table());
   int32_t boxFirst = -1;
-  if (tableView_->hasBox()) {
+  if (s_.table()->hasBox()) {
     int32_t left = 0, width = 0, height = 0;
-    tableView_->boxBounds(&left, &boxFirst, &width, &height);
+    s_.table()->boxBounds(&left, &boxFirst, &width, &height);
   }
-  U_array* shown = assembledRows();
+  U_array* shown = s_.assembledRows();
   U_array* originals = new U_array;
   std::vector<U_map*> ordered;
   bool on = false;
@@ -210,13 +212,13 @@ int Vey_editSession::selectEventsDown() {
     }
   }
   U_array::release(originals);
-  if (!sids.empty()) rowStore_->setRowsWithSidsSelected(sids.map, true);
+  if (!sids.empty()) s_.rowStore()->setRowsWithSidsSelected(sids.map, true);
   return Ok;
 }
 
-int Vey_editSession::selectMissingChainRows() {
-  K_tableChangeScope scope(tableView_);
-  U_array* selected = rowStore_->newSelectedRows();
+int Vey_sessionSelection::selectMissingChainRows() {
+  K_tableChangeScope scope(s_.table());
+  U_array* selected = s_.rowStore()->newSelectedRows();
   if (!selected) return 1;
   U_map* chains = new U_map;
   for (uint32_t i = 0; i < selected->length(); ++i) {
@@ -224,32 +226,32 @@ int Vey_editSession::selectMissingChainRows() {
     if (U_map::isValidKey(chain)) chains->setAtKey(chain, U_val(true));
   }
   U_array::release(selected);
-  int status = chains->length() > 0 ? selectChainMembers(show_, tableView_, chains) : Ok;
+  int status = chains->length() > 0 ? selectChainMembers(s_.show(), s_.table(), chains) : Ok;
   U_map::release(chains);
   return status;
 }
 
-int Vey_editSession::selectAllEventsUsingPart(U_symbol* partNumber, int32_t* outCount, bool clearFirst) {
+int Vey_sessionSelection::selectAllEventsUsingPart(U_symbol* partNumber, int32_t* outCount, bool clearFirst) {
   *outCount = 0;
-  if (kind_ != Vey_tables::KindScript || !show_) return 1;
-  K_tableChangeScope scope(tableView_);
+  if (s_.kind() != Vey_tables::KindScript || !s_.show()) return 1;
+  K_tableChangeScope scope(s_.table());
   const Events* events = nullptr;
-  Vey_show::EventsView view(show_, &events, nullptr);
+  Vey_show::EventsView view(s_.show(), &events, nullptr);
   if (view.status() != Ok) return 1;
-  if (clearFirst) rowStore_->unselectAllRows();
+  if (clearFirst) s_.rowStore()->unselectAllRows();
   SidSet sids;
   for (const Vey_representedEvent* e : *events)
     if (rowOf(e)->valAtKey(S::partNumber.get()) == U_val(partNumber)) sids.add(e->sid);
   *outCount = int32_t(sids.map->length());
-  if (!sids.empty()) rowStore_->setRowsWithSidsSelected(sids.map, true);
+  if (!sids.empty()) s_.rowStore()->setRowsWithSidsSelected(sids.map, true);
   return Ok;
 }
 
-int Vey_editSession::selectAllRepresentedPositions(bool invertIfAllSelected) {
-  if (kind_ != Vey_tables::KindPositions || !show_) return 1;
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionSelection::selectAllRepresentedPositions(bool invertIfAllSelected) {
+  if (s_.kind() != Vey_tables::KindPositions || !s_.show()) return 1;
+  K_tableChangeScope scope(s_.table());
   const std::vector<Vey_representedPosition*>* positions = nullptr;
-  Vey_show::PositionsView view(show_, &positions, nullptr);
+  Vey_show::PositionsView view(s_.show(), &positions, nullptr);
   if (view.status() != Ok) return 1;
   auto selected = [](const Vey_representedPosition* p) {
     return K_rowStoreApi::isPlainRowSelected(p->row.isMap() ? p->row.getMapZ() : nullptr);
@@ -258,20 +260,20 @@ int Vey_editSession::selectAllRepresentedPositions(bool invertIfAllSelected) {
   SidSet changes;
   for (const Vey_representedPosition* p : *positions)
     if (selected(p) != wanted) changes.add(p->sid, wanted);
-  if (!changes.empty()) rowStore_->applySelectionMap(changes.map);
+  if (!changes.empty()) s_.rowStore()->applySelectionMap(changes.map);
   return Ok;
 }
 
-int Vey_editSession::selectAllAtPosition() {
-  if (kind_ != Vey_tables::KindPositions || !show_) return 1;
-  auto* script = static_cast<Vey_editSession*>(show_->editSessionOfTable(S::script.get()));
+int Vey_sessionSelection::selectAllAtPosition() {
+  if (s_.kind() != Vey_tables::KindPositions || !s_.show()) return 1;
+  auto* script = static_cast<Vey_editSession*>(s_.show()->editSessionOfTable(S::script.get()));
   if (!script) return 1;
-  K_tableChangeScope scope(script->tableView_);
-  script->rowStore_->unselectAllRows();
+  K_tableChangeScope scope(script->table());
+  script->rowStore()->unselectAllRows();
   U_map* names = new U_map;
   {
     const std::vector<Vey_representedPosition*>* positions = nullptr;
-    Vey_show::PositionsView view(show_, &positions, nullptr);
+    Vey_show::PositionsView view(s_.show(), &positions, nullptr);
     for (const Vey_representedPosition* p : view.status() == Ok ? *positions : std::vector<Vey_representedPosition*>{})
       if (p->row.isMap() && K_rowStoreApi::isPlainRowSelected(p->row.getMapZ()) && U_map::isValidKey(p->name))
         names->setAtKey(p->name, U_val(true));
@@ -279,7 +281,7 @@ int Vey_editSession::selectAllAtPosition() {
   int status = Ok;
   if (names->length() > 0) {
     const Events* events = nullptr;
-    Vey_show::EventsView view(show_, &events, nullptr);
+    Vey_show::EventsView view(s_.show(), &events, nullptr);
     if (view.status() != Ok) {
       status = 1;
     } else {
@@ -288,25 +290,25 @@ int Vey_editSession::selectAllAtPosition() {
         U_val position = rowOf(e)->valAtKey(S::position.get());
         if (!isSelected(e) && U_map::isValidKey(position) && names->containsKey(position)) sids.add(e->sid);
       }
-      if (!sids.empty()) script->rowStore_->setRowsWithSidsSelected(sids.map, true);
+      if (!sids.empty()) script->rowStore()->setRowsWithSidsSelected(sids.map, true);
     }
   }
   U_map::release(names);
   return status;
 }
 
-int Vey_editSession::selectAllAtModel() {
-  if (kind_ != Vey_tables::KindModels || !show_) return 1;
-  auto* positions = static_cast<Vey_editSession*>(show_->editSessionOfTable(S::positions.get()));
+int Vey_sessionSelection::selectAllAtModel() {
+  if (s_.kind() != Vey_tables::KindModels || !s_.show()) return 1;
+  auto* positions = static_cast<Vey_editSession*>(s_.show()->editSessionOfTable(S::positions.get()));
   if (!positions) return 1;
-  K_tableChangeScope scope(positions->tableView_);
-  positions->rowStore_->unselectAllRows();
+  K_tableChangeScope scope(positions->table());
+  positions->rowStore()->unselectAllRows();
   // The numbers of the selected models (0 and the record's "none", -1, name
   // no model).
   U_map* refs = new U_map;
   {
     const std::vector<Vey_representedModel*>* models = nullptr;
-    Vey_show::ModelsView view(show_, &models, nullptr);
+    Vey_show::ModelsView view(s_.show(), &models, nullptr);
     for (const Vey_representedModel* m : view.status() == Ok ? *models : std::vector<Vey_representedModel*>{})
       if (m->row.isMap() && K_rowStoreApi::isPlainRowSelected(m->row.getMapZ()) && m->modelRef > 0)
         refs->setAtKey(m->modelRef, U_val(true));
@@ -314,7 +316,7 @@ int Vey_editSession::selectAllAtModel() {
   int status = Ok;
   if (refs->length() > 0) {
     const std::vector<Vey_representedPosition*>* list = nullptr;
-    Vey_show::PositionsView view(show_, &list, nullptr);
+    Vey_show::PositionsView view(s_.show(), &list, nullptr);
     if (view.status() != Ok) {
       status = 1;
     } else {
@@ -326,27 +328,27 @@ int Vey_editSession::selectAllAtModel() {
             refs->containsKey(ref))
           sids.add(p->sid);
       }
-      if (!sids.empty()) positions->rowStore_->setRowsWithSidsSelected(sids.map, true);
+      if (!sids.empty()) positions->rowStore()->setRowsWithSidsSelected(sids.map, true);
     }
   }
   U_map::release(refs);
   return status;
 }
 
-int Vey_editSession::selectGroupsOfSelectedEvents() {
-  if (kind_ != Vey_tables::KindScript || !show_) return 1;
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionSelection::selectGroupsOfSelectedEvents() {
+  if (s_.kind() != Vey_tables::KindScript || !s_.show()) return 1;
+  K_tableChangeScope scope(s_.table());
   const Events* events = nullptr;
-  Vey_show::EventsView view(show_, &events, nullptr);
+  Vey_show::EventsView view(s_.show(), &events, nullptr);
   if (view.status() != Ok) return 1;
   U_map* subgroups = new U_map;
   for (const Vey_representedEvent* e : *events)
     if (isSelected(e) && e->group) subgroups->setAtKey(U_val(e->group), U_val(true));
   U_array* editGroup = nullptr;
-  if (tableView_->filterEditGroup(&editGroup) != Ok) editGroup = nullptr;
+  if (s_.table()->filterEditGroup(&editGroup) != Ok) editGroup = nullptr;
   const uint32_t e = editGroup ? editGroup->length() : 0;
   SidSet changes;
-  U_array* rows = rowStore_->rows();
+  U_array* rows = s_.rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     int32_t sid = 0;
@@ -359,18 +361,18 @@ int Vey_editSession::selectGroupsOfSelectedEvents() {
     if (K_rowStoreApi::isPlainRowSelected(row) != wanted) changes.add(sid, wanted);
   }
   U_map::release(subgroups);
-  if (!changes.empty()) rowStore_->applySelectionMap(changes.map);
+  if (!changes.empty()) s_.rowStore()->applySelectionMap(changes.map);
   return Ok;
 }
 
-int Vey_editSession::selectSidIfUnselectedAndSelectGroups(int32_t sid) {
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionSelection::selectSidIfUnselectedAndSelectGroups(int32_t sid) {
+  K_tableChangeScope scope(s_.table());
   const int status = selectSidIfUnselected(sid, false);
   selectGroupsOfSelectedEvents();  // other kinds have no groups to widen to
   return status;
 }
 
-int Vey_editSession::selectIfUnselectedAndSelectGroups(U_array* args) {
+int Vey_sessionSelection::selectIfUnselectedAndSelectGroups(U_array* args) {
   int32_t at = args ? args->indexOf(U_val(S::kw_sid.get())) : -1;
   int32_t sid = 0;
   if (at < 0 || uint32_t(at + 1) >= args->length() || args->valAtIndex(uint32_t(at + 1)).intStrict(&sid) != Ok)

@@ -4,9 +4,12 @@
 // chain rows unselected. Selection lives in the rows' flags, which the row
 // store keeps out of the undo history, so none of these records an undo
 // step; each runs in one change scope so the table notifies once.
+#include "app/session/selection/vey_session_selection.h"
+
 #include <cstdint>
 #include <string_view>
 
+#include "app/session/chains/vey_event_grouping.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
@@ -54,9 +57,9 @@ bool nameStem(U_map* row, char16_t (&stem)[kStemCapacity]) {
 
 }  // namespace
 
-int Vey_editSession::selectAll(bool invertIfAllSelected) {
-  K_tableChangeScope scope(tableView_);
-  U_array* shown = assembledRows();
+int Vey_sessionSelection::selectAll(bool invertIfAllSelected) {
+  K_tableChangeScope scope(s_.table());
+  U_array* shown = s_.assembledRows();
   bool allSelected = shown && shown->length() > 0;
   for (uint32_t i = 0; allSelected && i < shown->length(); ++i)
     if (U_map* row = shown->mapAtIndexZ(i); row && !K_rowStoreApi::isRowFullySelected(row)) allSelected = false;
@@ -67,22 +70,22 @@ int Vey_editSession::selectAll(bool invertIfAllSelected) {
     int32_t sid = sidOf(original, &has);
     if (has && K_rowStoreApi::isPlainRowSelected(original) == unselect) sids->setAtKey(sid, U_val(true));
   });
-  if (sids->length() > 0) rowStore_->setRowsWithSidsSelected(sids, !unselect);
+  if (sids->length() > 0) s_.rowStore()->setRowsWithSidsSelected(sids, !unselect);
   U_map::release(sids);
   return Ok;
 }
 
-int Vey_editSession::endBoxSelection() {
-  K_tableChangeScope scope(tableView_);
-  tableView_->setBoxActive(false);
+int Vey_sessionSelection::endBoxSelection() {
+  K_tableChangeScope scope(s_.table());
+  s_.table()->setBoxActive(false);
   return Ok;
 }
 
-int Vey_editSession::selectIfUnselected(U_array* args) {
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionSelection::selectIfUnselected(U_array* args) {
+  K_tableChangeScope scope(s_.table());
   if (args && args->indexOf(U_val(S::kw_singleSelected.get())) >= 0) {
-    tableView_->leaveBox();
-    rowStore_->unselectAllRows();
+    s_.table()->leaveBox();
+    s_.rowStore()->unselectAllRows();
   }
   int32_t at = args ? args->indexOf(U_val(S::kw_sid.get())) : -1;
   if (at < 0 || uint32_t(at + 1) >= args->length()) return 1;
@@ -91,36 +94,36 @@ int Vey_editSession::selectIfUnselected(U_array* args) {
   return selectSidIfUnselected(sid, true);
 }
 
-int Vey_editSession::selectSidIfUnselected(int32_t sid, bool notifyDesignView) {
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionSelection::selectSidIfUnselected(int32_t sid, bool notifyDesignView) {
+  K_tableChangeScope scope(s_.table());
   bool selected = false;
-  if (rowStore_->isSidSelected(sid, &selected) != Ok) return 1;
+  if (s_.rowStore()->isSidSelected(sid, &selected) != Ok) return 1;
   if (!selected) {
     bool applied = false;
     convertBoxToRowSelectionAtSid(sid, &applied);
     if (!applied) {
-      tableView_->leaveBox();
-      rowStore_->unselectAllRows();
-      rowStore_->setSidSelected(sid, true);
+      s_.table()->leaveBox();
+      s_.rowStore()->unselectAllRows();
+      s_.rowStore()->setSidSelected(sid, true);
     }
   }
   // The position clicked becomes the 3D view's current one; a show without
   // a design window has no view to tell.
-  Vey_designWindow* design = show_ ? show_->designWindow() : nullptr;
-  if (notifyDesignView && kind_ == Vey_tables::KindPositions && design) design->setCurrentPosition(sid);
+  Vey_designWindow* design = s_.show() ? s_.show()->designWindow() : nullptr;
+  if (notifyDesignView && s_.kind() == Vey_tables::KindPositions && design) design->setCurrentPosition(sid);
   return Ok;
 }
 
-int Vey_editSession::convertBoxToRowSelectionAtSid(int32_t sid, bool* applied) {
+int Vey_sessionSelection::convertBoxToRowSelectionAtSid(int32_t sid, bool* applied) {
   *applied = false;
-  if (!tableView_->hasBox()) return Ok;
+  if (!s_.table()->hasBox()) return Ok;
   int32_t left = 0, top = 0, width = 0, height = 0;
-  tableView_->boxBounds(&left, &top, &width, &height);
+  s_.table()->boxBounds(&left, &top, &width, &height);
   if (height == 0 || height == -1) return Ok;
-  K_tableChangeScope scope(tableView_);
+  K_tableChangeScope scope(s_.table());
   U_map* sids = new U_map;
   bool found = false;
-  forEachShownOriginal(assembledRows(), [&](uint32_t index, U_map* original) {
+  forEachShownOriginal(s_.assembledRows(), [&](uint32_t index, U_map* original) {
     bool has = false;
     int32_t s = sidOf(original, &has);
     if (!has || int32_t(index) < top || int32_t(index) >= top + height) return;
@@ -128,35 +131,35 @@ int Vey_editSession::convertBoxToRowSelectionAtSid(int32_t sid, bool* applied) {
     if (s == sid) found = true;
   });
   if (found) {
-    tableView_->leaveBox();
-    rowStore_->unselectAllRows();
-    rowStore_->setRowsWithSidsSelected(sids, true);
+    s_.table()->leaveBox();
+    s_.rowStore()->unselectAllRows();
+    s_.rowStore()->setRowsWithSidsSelected(sids, true);
     *applied = true;
   }
   U_map::release(sids);
   return Ok;
 }
 
-int Vey_editSession::convertBoxToRowSelection() {
-  if (!tableView_->hasBox()) return 1;
+int Vey_sessionSelection::convertBoxToRowSelection() {
+  if (!s_.table()->hasBox()) return 1;
   int32_t left = 0, top = 0, width = 0, height = 0;
-  tableView_->boxBounds(&left, &top, &width, &height);
+  s_.table()->boxBounds(&left, &top, &width, &height);
   if (height <= 0) return 1;
-  K_tableChangeScope scope(tableView_);
-  U_array* shown = assembledRows();
+  K_tableChangeScope scope(s_.table());
+  U_array* shown = s_.assembledRows();
   for (uint32_t i = 0; shown && i < shown->length(); ++i)
     if (U_map* row = shown->mapAtIndexZ(i); row && K_rowStoreApi::isRowSelected(row)) {
-      rowStore_->unselectAllRows();
+      s_.rowStore()->unselectAllRows();
       break;
     }
-  tableView_->leaveBox();
-  tableView_->setAssembledRowsSelected(top, top + height - 1, true);
+  s_.table()->leaveBox();
+  s_.table()->setAssembledRowsSelected(top, top + height - 1, true);
   return Ok;
 }
 
-int Vey_editSession::numSelectedFlights(int32_t* out, bool doNotKeepChainsAtomic) {
+int Vey_sessionSelection::numSelectedFlights(int32_t* out, bool doNotKeepChainsAtomic) {
   *out = 0;
-  U_array* selected = selectedRows();
+  U_array* selected = s_.selectedRows();
   if (!selected) return 1;
   if (selected->length() > 0) {
     U_array* flights = Vey_eventGrouping::groupEventsIntoFlights(selected, doNotKeepChainsAtomic, U_val());
@@ -171,9 +174,9 @@ int Vey_editSession::numSelectedFlights(int32_t* out, bool doNotKeepChainsAtomic
   return Ok;
 }
 
-int Vey_editSession::numSelectedFlightsOrChains(int32_t* out) {
+int Vey_sessionSelection::numSelectedFlightsOrChains(int32_t* out) {
   *out = 0;
-  U_array* selected = selectedRows();
+  U_array* selected = s_.selectedRows();
   if (!selected) return 1;
   U_array* chained = new U_array;
   U_array* unchained = new U_array;
@@ -194,34 +197,34 @@ int Vey_editSession::numSelectedFlightsOrChains(int32_t* out) {
   return Ok;
 }
 
-int32_t Vey_editSession::numRepresentedSelectedRows() {
+int32_t Vey_sessionSelection::numRepresentedSelectedRows() {
   int32_t count = 0;
-  U_array* shown = assembledRows();
+  U_array* shown = s_.assembledRows();
   for (uint32_t i = 0; shown && i < shown->length(); ++i)
     if (U_map* row = shown->mapAtIndexZ(i)) count += K_rowStoreApi::numSelectedOriginals(row);
   return count;
 }
 
-int Vey_editSession::selectEventsMissingTubeAssignments() {
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionSelection::selectEventsMissingTubeAssignments() {
+  K_tableChangeScope scope(s_.table());
   U_map* wanted = new U_map;
-  U_array* rows = rowStore_->rows();
+  U_array* rows = s_.rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     bool has = false;
     int32_t sid = sidOf(row, &has);
     if (has) wanted->setAtKey(sid, U_val(!row->valAtKey(S::tube.get()).isNumber()));
   }
-  if (wanted->length() > 0) rowStore_->applySelectionMap(wanted);
+  if (wanted->length() > 0) s_.rowStore()->applySelectionMap(wanted);
   U_map::release(wanted);
-  tableView_->invalidate(0, false, true);
+  s_.table()->invalidate(0, false, true);
   return Ok;
 }
 
-int Vey_editSession::selectSimilarPositions() {
-  K_tableChangeScope scope(tableView_);
-  U_array* selected = rowStore_->newSelectedRows();
-  U_array* rows = rowStore_->rows();
+int Vey_sessionSelection::selectSimilarPositions() {
+  K_tableChangeScope scope(s_.table());
+  U_array* selected = s_.rowStore()->newSelectedRows();
+  U_array* rows = s_.rowStore()->rows();
   char16_t stem[kStemCapacity], other[kStemCapacity];
   for (uint32_t s = 0; selected && s < selected->length(); ++s) {
     if (!nameStem(selected->mapAtIndexZ(s), stem)) continue;
@@ -229,16 +232,16 @@ int Vey_editSession::selectSimilarPositions() {
       U_map* row = rows->mapAtIndexZ(i);
       if (row && row != selected->mapAtIndexZ(s) && nameStem(row, other) &&
           std::u16string_view(stem) == std::u16string_view(other))
-        rowStore_->selectRow(row);
+        s_.rowStore()->selectRow(row);
     }
   }
   if (selected) U_array::release(selected);
   return Ok;
 }
 
-int Vey_editSession::unselectChainRows() {
-  K_tableChangeScope scope(tableView_);
-  U_array* selected = rowStore_->newSelectedRows();
+int Vey_sessionSelection::unselectChainRows() {
+  K_tableChangeScope scope(s_.table());
+  U_array* selected = s_.rowStore()->newSelectedRows();
   if (!selected) return 1;
   U_map* sids = new U_map;
   for (uint32_t i = 0; i < selected->length(); ++i) {
@@ -247,18 +250,18 @@ int Vey_editSession::unselectChainRows() {
     int32_t sid = sidOf(row, &has);
     if (has && row->containsKey(U_val(S::chainRef.get()))) sids->setAtKey(sid, U_val(true));
   }
-  if (sids->length() > 0) rowStore_->setRowsWithSidsSelected(sids, false);
+  if (sids->length() > 0) s_.rowStore()->setRowsWithSidsSelected(sids, false);
   U_map::release(sids);
   U_array::release(selected);
   return Ok;
 }
 
-int Vey_editSession::boxedRow(U_map** out) {
+int Vey_sessionSelection::boxedRow(U_map** out) {
   *out = nullptr;
-  if (!tableView_->hasBox()) return 1;
+  if (!s_.table()->hasBox()) return 1;
   int32_t left = 0, top = 0, width = 0, height = 0;
-  tableView_->boxBounds(&left, &top, &width, &height);
-  U_array* shown = assembledRows();
+  s_.table()->boxBounds(&left, &top, &width, &height);
+  U_array* shown = s_.assembledRows();
   if (!shown || top < 0 || uint32_t(top) >= shown->length()) return 1;
   U_map* row = shown->mapAtIndexZ(uint32_t(top));
   U_array* originals = row ? K_rowStoreApi::newOriginalRows(row) : nullptr;
@@ -267,38 +270,38 @@ int Vey_editSession::boxedRow(U_map** out) {
   return *out ? Ok : 1;
 }
 
-int Vey_editSession::firstSelectedPlainRow(U_map** out) {
+int Vey_sessionSelection::firstSelectedPlainRow(U_map** out) {
   *out = nullptr;
-  forEachShownOriginal(assembledRows(), [&](uint32_t, U_map* original) {
+  forEachShownOriginal(s_.assembledRows(), [&](uint32_t, U_map* original) {
     if (!*out && K_rowStoreApi::isPlainRowSelected(original)) *out = original;
   });
   return *out ? Ok : 1;
 }
 
-U_map* Vey_editSession::firstSelectedRow() {
-  U_array* shown = assembledRows();
+U_map* Vey_sessionSelection::firstSelectedRow() {
+  U_array* shown = s_.assembledRows();
   for (uint32_t i = 0; shown && i < shown->length(); ++i)
     if (U_map* row = shown->mapAtIndexZ(i); row && K_rowStoreApi::isRowSelected(row)) return row;
   return nullptr;
 }
 
-int Vey_editSession::scrollToFirstSelectedRow() {
-  K_tableChangeScope scope(tableView_);
-  U_array* shown = assembledRows();
+int Vey_sessionSelection::scrollToFirstSelectedRow() {
+  K_tableChangeScope scope(s_.table());
+  U_array* shown = s_.assembledRows();
   for (uint32_t i = 0; shown && i < shown->length(); ++i)
     if (U_map* row = shown->mapAtIndexZ(i); row && K_rowStoreApi::isRowSelected(row))
-      return tableView_->scrollRowIntoView(int32_t(i), false);
+      return s_.table()->scrollRowIntoView(int32_t(i), false);
   return 1;
 }
 
-bool Vey_editSession::rowLacksPartNumber(U_map* row) {
+bool Vey_sessionSelection::rowLacksPartNumber(U_map* row) {
   U_val partNumber = row ? row->valAtKey(S::partNumber.get()) : U_val();
   return !partNumber.isSymbol() || partNumber.getSymbolZ()->name_[0] == 0;
 }
 
-U_map* Vey_editSession::selectedPartNumbers() {
+U_map* Vey_sessionSelection::selectedPartNumbers() {
   U_map* parts = new U_map;
-  U_array* selected = rowStore_->newSelectedRows();
+  U_array* selected = s_.rowStore()->newSelectedRows();
   for (uint32_t i = 0; selected && i < selected->length(); ++i) {
     U_val partNumber = selected->mapAtIndexZ(i)->valAtKey(S::partNumber.get());
     if (partNumber.isSymbol() && !U_string::isAllWhitespace(partNumber.getSymbolZ()->name_))

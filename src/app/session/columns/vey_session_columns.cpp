@@ -1,8 +1,10 @@
 // The session window's measures: the table metrics of the window and of
 // print, the layout map's panel, the fit of the column widths to the page
 // (fractions of the available width), and the column-edge drag that resizes
-// a column against its neighbours. Widths live in the session as factors of
+// a column against its neighbours. Widths live here as factors of
 // the template widths (columnWidths_), so a refit keeps the user's ratios.
+#include "app/session/columns/vey_session_columns.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,14 +51,14 @@ int pairAfter(U_array* args, U_symbol* keyword, double* outA, double* outB) {
 
 // ---- Metrics ---------------------------------------------------------------------------
 
-double Vey_editSession::roundedToNearestPixel(double points, double dpi) {
+double Vey_sessionColumns::roundedToNearestPixel(double points, double dpi) {
   if (dpi <= 0) return points;
   return std::round(points * dpi / 72.0) * 72.0 / dpi;
 }
 
-Vey_editSession::TableMetrics Vey_editSession::computeTableMetrics(int mode, double dpi, double em, double pageWidth,
-                                                                   double pageHeight, bool layoutKind,
-                                                                   const U_val& rowPadding) {
+Vey_sessionColumns::TableMetrics Vey_sessionColumns::computeTableMetrics(int mode, double dpi, double em,
+                                                                         double pageWidth, double pageHeight,
+                                                                         bool layoutKind, const U_val& rowPadding) {
   const bool window = mode == 1;
   double p = 0.75;
   if (rowPadding.isNumber()) rowPadding.doublePermissive(&p);
@@ -79,8 +81,8 @@ Vey_editSession::TableMetrics Vey_editSession::computeTableMetrics(int mode, dou
   return m;
 }
 
-void Vey_editSession::layoutPanelSize(double dpi, double em, double pageWidth, double pageHeight, double* outWidth,
-                                      double* outHeight) {
+void Vey_sessionColumns::layoutPanelSize(double dpi, double em, double pageWidth, double pageHeight, double* outWidth,
+                                         double* outHeight) {
   auto px = [dpi](double points) { return roundedToNearestPixel(points, dpi); };
   *outWidth = px(pageWidth - px(14) - px(5.5) - px(5.5));
   *outHeight = px(pageHeight - px(150) - px(2.5 * em) - px(5.5) - px(14) - px(11));
@@ -88,18 +90,18 @@ void Vey_editSession::layoutPanelSize(double dpi, double em, double pageWidth, d
 
 // ---- Columns as the session sees them --------------------------------------------------
 
-bool Vey_editSession::isLineNumberColumn(uint32_t column) {
+bool Vey_sessionColumns::isLineNumberColumn(uint32_t column) {
   U_symbol* key = nullptr;
-  return tableView_->columnKeyAt(column, &key) != Ok || !key || key == S::k_lineNumber.get();
+  return s_.table()->columnKeyAt(column, &key) != Ok || !key || key == S::k_lineNumber.get();
 }
 
-bool Vey_editSession::isColumnShownBySession(uint32_t column) {
+bool Vey_sessionColumns::isColumnShownBySession(uint32_t column) {
   U_val shown = overrideAt(columnShown_, column);
   if (shown.isBool()) return shown.isTruthy();
-  return tableView_->isTemplateColumnVisible(column);
+  return s_.table()->isTemplateColumnVisible(column);
 }
 
-double Vey_editSession::columnFactor(uint32_t column) {
+double Vey_sessionColumns::columnFactor(uint32_t column) {
   double f = 1;
   U_val v = overrideAt(columnWidths_, column);
   if (v.isNumber()) v.doublePermissive(&f);
@@ -116,24 +118,37 @@ double templateWidth(K_table* table, uint32_t column) {
 
 }  // namespace
 
-void Vey_editSession::sumColumnWidths(double* outData, double* outLineNumber) {
+void Vey_sessionColumns::sumColumnWidths(double* outData, double* outLineNumber) {
   double data = 0, lineNumber = 0;
-  const uint32_t n = tableView_->numColumns();
+  const uint32_t n = s_.table()->numColumns();
   for (uint32_t i = 0; i < n; ++i) {
     if (!isColumnShownBySession(i)) continue;
-    const double w = templateWidth(tableView_, i) * columnFactor(i);
+    const double w = templateWidth(s_.table(), i) * columnFactor(i);
     (isLineNumberColumn(i) ? lineNumber : data) += w;
   }
   *outData = data;
   *outLineNumber = lineNumber;
 }
 
-void Vey_editSession::fitColumnWidths(double availableWidth, double em) {
-  domRows_ = U_val::newArray();
+void Vey_sessionColumns::setColumnShown(uint32_t column, bool shown) {
+  if (!columnShown_.isArray()) columnShown_ = U_val::newArray();
+  U_array* overrides = columnShown_.getArrayZ();
+  while (overrides->length() <= column) overrides->push(U_val());
+  overrides->setAtIndex(column, U_val(shown));
+  columnsNeedFit_ = true;
+}
+
+void Vey_sessionColumns::clearAppliedBlueprint() {
+  appliedBlueprintLabel_ = nullptr;
+  appliedBlueprintName_ = nullptr;
+  appliedBlueprintGroup_ = nullptr;
+}
+
+void Vey_sessionColumns::fitColumnWidths(double availableWidth, double em) {
   fittedWidth_ = availableWidth;
   fittedEmToPoints_ = em;
   tableWidth_ = availableWidth;
-  emToPoints_ = em;
+  s_.takeFittedEm(em);
   columnsNeedFit_ = false;
   double d = 0, l = 0;
   sumColumnWidths(&d, &l);
@@ -142,24 +157,24 @@ void Vey_editSession::fitColumnWidths(double availableWidth, double em) {
   const double lineFactor = (l == 0 || w == 0) ? 0 : narrow ? 1 / l : 1 / w;
   const double c = (l == 0 || w == 0) ? 0 : l;
   const double dataFactor = narrow ? 0 : (w - c) / (d * w);
-  const uint32_t n = tableView_->numColumns();
+  const uint32_t n = s_.table()->numColumns();
   for (uint32_t i = 0; i < n; ++i) {
     const bool line = isLineNumberColumn(i), visible = isColumnShownBySession(i);
     const bool shown = line ? visible && l != 0 && w != 0 : visible && !narrow;
-    tableView_->setColumnVisible(i, shown);
+    s_.table()->setColumnVisible(i, shown);
     U_val order = overrideAt(columnOrder_, i);
-    tableView_->setColumnOrderPos(i, order.isInt() ? order.getIntZ() : -1);
+    s_.table()->setColumnOrderPos(i, order.isInt() ? order.getIntZ() : -1);
     if (!shown) continue;
-    tableView_->setColumnWidth(i, templateWidth(tableView_, i) * columnFactor(i) * (line ? lineFactor : dataFactor));
+    s_.table()->setColumnWidth(i, templateWidth(s_.table(), i) * columnFactor(i) * (line ? lineFactor : dataFactor));
   }
 }
 
-std::vector<uint32_t> Vey_editSession::displayedColumns() {
+std::vector<uint32_t> Vey_sessionColumns::displayedColumns() {
   std::vector<std::pair<int32_t, uint32_t>> placed;
-  const uint32_t n = tableView_->numColumns();
+  const uint32_t n = s_.table()->numColumns();
   for (uint32_t i = 0; i < n; ++i) {
     int32_t pos = -1;
-    if (tableView_->assembledPosOfColumn(int32_t(i), &pos) == Ok && pos >= 0) placed.push_back({pos, i});
+    if (s_.table()->assembledPosOfColumn(int32_t(i), &pos) == Ok && pos >= 0) placed.push_back({pos, i});
   }
   std::sort(placed.begin(), placed.end());
   std::vector<uint32_t> out;
@@ -169,7 +184,7 @@ std::vector<uint32_t> Vey_editSession::displayedColumns() {
 
 // ---- The column-edge drag ----------------------------------------------------------------
 
-bool Vey_editSession::hasDataColumnBeside(uint32_t column, bool before) {
+bool Vey_sessionColumns::hasDataColumnBeside(uint32_t column, bool before) {
   std::vector<uint32_t> shown = displayedColumns();
   auto at = std::find(shown.begin(), shown.end(), column);
   if (at == shown.end()) return false;
@@ -177,12 +192,12 @@ bool Vey_editSession::hasDataColumnBeside(uint32_t column, bool before) {
   return before ? std::any_of(shown.begin(), at, data) : std::any_of(at + 1, shown.end(), data);
 }
 
-Vey_editSession::EdgeHit Vey_editSession::hitTestColumnEdge(U_array* args) {
+Vey_sessionColumns::EdgeHit Vey_sessionColumns::hitTestColumnEdge(U_array* args) {
   EdgeHit out;
   double c = -1, r = -1, w = 0, h = 0, x = 0, y = 0;
   if (pairAfter(args, S::kw_cellAssembledPos.get(), &c, &r) != Ok || r != -1) return out;
   int32_t column = -1;
-  if (tableView_->columnOfAssembledPos(int32_t(c), &column) != Ok || column < 0) return out;
+  if (s_.table()->columnOfAssembledPos(int32_t(c), &column) != Ok || column < 0) return out;
   out.column = column;
   if (isLineNumberColumn(uint32_t(column))) return out;
   if (pairAfter(args, S::kw_cellBorderRectPoints.get(), &w, &h) != Ok ||
@@ -197,40 +212,40 @@ Vey_editSession::EdgeHit Vey_editSession::hitTestColumnEdge(U_array* args) {
   return out;
 }
 
-void Vey_editSession::updateColumnResizeFeedback() {
-  tableView_->setHoverState(columnResizeColumn_, columnResizeLeftEdge_, columnResizeNearEdge_,
+void Vey_sessionColumns::updateColumnResizeFeedback() {
+  s_.table()->setHoverState(columnResizeColumn_, columnResizeLeftEdge_, columnResizeNearEdge_,
                             columnResizeColumn_ != -1);
 }
 
-void Vey_editSession::updateColumnEdgeHover(U_array* args) {
+void Vey_sessionColumns::updateColumnEdgeHover(U_array* args) {
   if (columnResizeColumn_ != -1) return;
-  if (platform_ && platform_->mouseButtons() != 0) return;
+  if (s_.platform() && s_.platform()->mouseButtons() != 0) return;
   int32_t was = -1;
   bool l = false, n = false, hadHit = false;
-  tableView_->hoverState(&was, &l, &n, &hadHit);
+  s_.table()->hoverState(&was, &l, &n, &hadHit);
   EdgeHit hit;
   U_symbol* menu = nullptr;
-  if (args && !(app_ && app_->openContextMenuType(&menu) == Ok)) hit = hitTestColumnEdge(args);
-  tableView_->setHoverState(hit.column, hit.leftEdge, hit.nearEdge, hit.hit);
-  if (hit.hit != hadHit && app_) app_->nudgeCursor();
+  if (args && !(s_.app() && s_.app()->openContextMenuType(&menu) == Ok)) hit = hitTestColumnEdge(args);
+  s_.table()->setHoverState(hit.column, hit.leftEdge, hit.nearEdge, hit.hit);
+  if (hit.hit != hadHit && s_.app()) s_.app()->nudgeCursor();
 }
 
-int Vey_editSession::beginColumnResize(U_array* args) {
+int Vey_sessionColumns::beginColumnResize(U_array* args) {
   if (columnResizeColumn_ != -1) return 1;
   EdgeHit hit = hitTestColumnEdge(args);
   if (!hit.hit) return 1;
-  clearAppliedBlueprint();
+  s_.clearAppliedBlueprint();
   columnResizeColumn_ = hit.column;
   columnResizeLeftEdge_ = hit.leftEdge;
   columnResizeNearEdge_ = hit.nearEdge;
   columnResizeStarted_ = true;
   columnResizeLastDelta_[0] = columnResizeLastDelta_[1] = 0;
   updateColumnResizeFeedback();
-  if (app_) app_->nudgeCursor();
+  if (s_.app()) s_.app()->nudgeCursor();
   return Ok;
 }
 
-bool Vey_editSession::continueColumnResize(U_array* args) {
+bool Vey_sessionColumns::continueColumnResize(U_array* args) {
   if (columnResizeColumn_ == -1) return false;
   double dx = 0, dy = 0;
   if (pairAfter(args, S::kw_cursorDeltaFromAnchorPoints.get(), &dx, &dy) != Ok) return false;
@@ -250,13 +265,13 @@ bool Vey_editSession::continueColumnResize(U_array* args) {
   return resizeColumn(*(at - 1), false, change) == Ok;
 }
 
-double Vey_editSession::scaleColumnsInRange(const std::vector<uint32_t>& columns, double change, double minimum) {
+double Vey_sessionColumns::scaleColumnsInRange(const std::vector<uint32_t>& columns, double change, double minimum) {
   double total = 0;
-  for (uint32_t c : columns) total += templateWidth(tableView_, c) * columnFactor(c);
+  for (uint32_t c : columns) total += templateWidth(s_.table(), c) * columnFactor(c);
   if (total <= 0) return 0;
   double made = 0;
   for (uint32_t c : columns) {
-    const double w = templateWidth(tableView_, c);
+    const double w = templateWidth(s_.table(), c);
     if (w <= 1e-6) continue;
     const double v = w * columnFactor(c);
     const double next = std::max(v + change * v / total, minimum);
@@ -266,10 +281,10 @@ double Vey_editSession::scaleColumnsInRange(const std::vector<uint32_t>& columns
   return made;
 }
 
-int Vey_editSession::resizeColumn(uint32_t column, bool leftEdge, double change) {
-  if (column >= tableView_->numColumns() || isLineNumberColumn(column) || !isColumnShownBySession(column)) return 1;
+int Vey_sessionColumns::resizeColumn(uint32_t column, bool leftEdge, double change) {
+  if (column >= s_.table()->numColumns() || isLineNumberColumn(column) || !isColumnShownBySession(column)) return 1;
   if (tableWidth_ < 1e-6) return 1;
-  if (columnsNeedFit_) fitColumnWidths(fittedWidth_ > 0 ? fittedWidth_ : tableWidth_, emToPoints_);
+  if (columnsNeedFit_) fitColumnWidths(fittedWidth_ > 0 ? fittedWidth_ : tableWidth_, s_.emToPoints());
   double d = 0, l = 0;
   sumColumnWidths(&d, &l);
   if (d <= 0 || tableWidth_ - l <= 1e-6) return 1;
@@ -284,12 +299,12 @@ int Vey_editSession::resizeColumn(uint32_t column, bool leftEdge, double change)
   }
   if (nearSide.empty()) return 1;
   double nearTotal = 0;
-  for (uint32_t c : nearSide) nearTotal += templateWidth(tableView_, c) * columnFactor(c);
+  for (uint32_t c : nearSide) nearTotal += templateWidth(s_.table(), c) * columnFactor(c);
   double farTotal = 0;
-  for (uint32_t c : farSide) farTotal += templateWidth(tableView_, c) * columnFactor(c);
+  for (uint32_t c : farSide) farTotal += templateWidth(s_.table(), c) * columnFactor(c);
 
   const double m = (d + l) / 60;
-  const double w = templateWidth(tableView_, column);
+  const double w = templateWidth(s_.table(), column);
   if (w <= 1e-6) return 1;
   const double v = w * columnFactor(column);
   if (h >= 0) {
@@ -308,19 +323,19 @@ int Vey_editSession::resizeColumn(uint32_t column, bool leftEdge, double change)
     scaleColumnsInRange(nearSide, lost - farMade, m);
   }
   columnsNeedFit_ = true;
-  tableView_->invalidate(1, false, false);
+  s_.table()->invalidate(1, false, false);
   return Ok;
 }
 
-int Vey_editSession::cursorShape(int32_t* outCursor, bool pressed) {
+int Vey_sessionColumns::cursorShape(int32_t* outCursor, bool pressed) {
   int32_t cursor = 0;
-  if (tableView_->cursorShape(&cursor, false) == Ok && cursor != 0) {
+  if (s_.table()->cursorShape(&cursor, false) == Ok && cursor != 0) {
     *outCursor = cursor;
     return Ok;
   }
   int32_t column = -1;
   bool l = false, n = false, hit = false;
-  tableView_->hoverState(&column, &l, &n, &hit);
+  s_.table()->hoverState(&column, &l, &n, &hit);
   if (columnResizeColumn_ != -1 || (!pressed && hit)) {
     *outCursor = 6;
     return Ok;

@@ -5,6 +5,8 @@
 // background is the map's drawing, rebuilt before the window renders when
 // the view state or the show changed. The bars show the visible window over
 // the world and move it.
+#include "app/session/canvas/vey_layout_canvas.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,140 +37,146 @@ void canvasSizeOfPage(K_domApi* dom, double* outWidth, double* outHeight) {
 
 }  // namespace
 
-U_map* Vey_editSession::buildLayoutCanvas(U_map* body, U_map* topPanel) {
+U_map* Vey_layoutCanvas::buildLayoutCanvas(U_map* body, U_map* topPanel) {
   layoutPanel_ = U_val();
   layoutGenerationShown_ = -1;
   for (std::array<double, 3>& thumb : layoutThumbShown_) thumb = {-1, -1, -1};
   layoutHScrollTracking_ = layoutVScrollTracking_ = K_scrollDragState();
-  if (!dom_ || !body || kind_ != Vey_tables::KindLayout || !layoutGui_ || !layoutViewState_) return nullptr;
-  U_map* panel = dom_->newElementWithClass(S::n_div.get(), S::layoutPanel.get());
+  if (!s_.dom() || !body || s_.kind() != Vey_tables::KindLayout || !s_.layoutGui() || !s_.layoutViewState())
+    return nullptr;
+  U_map* panel = s_.dom()->newElementWithClass(S::n_div.get(), S::layoutPanel.get());
   const U_val action =
-      U_val::newArray({U_val(S::handleDomEventLayout.get()), U_val(true, scriptObject_), U_val(S::event_.get())});
+      U_val::newArray({U_val(S::handleDomEventLayout.get()), U_val(true, s_.scriptObject()), U_val(S::event_.get())});
   for (U_symbol* type : {S::buttonDown.get(), S::specialKeyDown.get(), S::rightButtonDown.get(), S::buttonStateUp.get(),
                          S::cursorPosition.get(), S::scrollWheelDelta.get()})
-    dom_->setAttribute(panel, type, action);
+    s_.dom()->setAttribute(panel, type, action);
   layoutPanel_ = U_val(false, panel);
   sizeLayoutCanvas();
 
   // body -> upper section -> vertical panel -> sideways panel -> top panel
   // and the canvas's parent; each bar follows its panel.
-  upperSection_ = U_val(false, dom_->newElementWithClass(S::n_div.get(), S::upperSection.get()));
-  lowerSection_ = U_val(false, dom_->newElementWithClass(S::n_div.get(), S::lowerSection.get()));
-  layoutPanelParent_ = U_val(false, dom_->newElementWithClass(S::n_div.get(), S::layoutPanelParent.get()));
+  upperSection_ = U_val(false, s_.dom()->newElementWithClass(S::n_div.get(), S::upperSection.get()));
+  lowerSection_ = U_val(false, s_.dom()->newElementWithClass(S::n_div.get(), S::lowerSection.get()));
+  layoutPanelParent_ = U_val(false, s_.dom()->newElementWithClass(S::n_div.get(), S::layoutPanelParent.get()));
   U_map *vPanel = nullptr, *vBar = nullptr, *hPanel = nullptr, *hBar = nullptr;
-  dom_->newVerticalScrollBar(&vPanel, &vBar, nullptr);
-  dom_->newHorizontalScrollBar(&hPanel, &hBar, false, nullptr);
+  s_.dom()->newVerticalScrollBar(&vPanel, &vBar, nullptr);
+  s_.dom()->newHorizontalScrollBar(&hPanel, &hBar, false, nullptr);
   layoutVScroll_ = U_val(false, vPanel);
   layoutVScrollHandle_ = U_val(false, vBar);
   layoutHScroll_ = U_val(false, hPanel);
   layoutHScrollHandle_ = U_val(false, hBar);
-  for (U_map* bar : {hBar, vBar}) dom_->attachScrollBarHandler(S::handleDomEventLayout.get(), bar, scriptObject_, true);
+  for (U_map* bar : {hBar, vBar})
+    s_.dom()->attachScrollBarHandler(S::handleDomEventLayout.get(), bar, s_.scriptObject(), true);
   U_map* upper = upperSection_.getMapZ();
-  dom_->appendChild(body, upper);
-  dom_->appendChild(upper, vPanel);
-  dom_->appendChild(upper, vBar);
-  dom_->appendChild(vPanel, hPanel);
-  dom_->appendChild(vPanel, hBar);
-  if (topPanel) dom_->appendChild(hPanel, topPanel);
-  dom_->appendChild(hPanel, layoutPanelParent_.getMapZ());
-  dom_->appendChild(layoutPanelParent_.getMapZ(), panel);
-  dom_->appendChild(body, lowerSection_.getMapZ());
+  s_.dom()->appendChild(body, upper);
+  s_.dom()->appendChild(upper, vPanel);
+  s_.dom()->appendChild(upper, vBar);
+  s_.dom()->appendChild(vPanel, hPanel);
+  s_.dom()->appendChild(vPanel, hBar);
+  if (topPanel) s_.dom()->appendChild(hPanel, topPanel);
+  s_.dom()->appendChild(hPanel, layoutPanelParent_.getMapZ());
+  s_.dom()->appendChild(layoutPanelParent_.getMapZ(), panel);
+  s_.dom()->appendChild(body, lowerSection_.getMapZ());
   updateLayoutScrollBars();
   return lowerSection_.getMapZ();
 }
 
-int Vey_editSession::sizeLayoutCanvas() {
+int Vey_layoutCanvas::sizeLayoutCanvas() {
   U_map* panel = layoutCanvasNode();
-  if (!dom_ || !panel) return 1;
+  if (!s_.dom() || !panel) return 1;
   double width = 0, height = 0;
-  canvasSizeOfPage(dom_, &width, &height);
+  canvasSizeOfPage(s_.dom(), &width, &height);
   double shownWidth = 0, shownHeight = 0;
   if (nodeStyleProperty(panel, S::width.get()).doublePermissive(&shownWidth) == Ok && shownWidth == width &&
       nodeStyleProperty(panel, S::height.get()).doublePermissive(&shownHeight) == Ok && shownHeight == height)
     return Ok;
-  dom_->setStyleProperty(panel, S::width.get(), U_val(width), true);
-  dom_->setStyleProperty(panel, S::height.get(), U_val(height), true);
+  s_.dom()->setStyleProperty(panel, S::width.get(), U_val(width), true);
+  s_.dom()->setStyleProperty(panel, S::height.get(), U_val(height), true);
   return Ok;
 }
 
-U_map* Vey_editSession::layoutScrollBar(bool vertical) const {
+U_map* Vey_layoutCanvas::layoutScrollBar(bool vertical) const {
   const U_val& bar = vertical ? layoutVScrollHandle_ : layoutHScrollHandle_;
   return bar.isMap() ? bar.getMapZ() : nullptr;
 }
 
-int Vey_editSession::updateLayoutScrollBars() {
-  if (!dom_ || !layoutViewState_ || !layoutScrollBar(false) || !layoutScrollBar(true)) return 1;
-  K_domRendererApi* renderer = dom_->renderer() ? dom_->renderer() : dynamic_cast<K_domRendererApi*>(dom_);
+int Vey_layoutCanvas::updateLayoutScrollBars() {
+  if (!s_.dom() || !s_.layoutViewState() || !layoutScrollBar(false) || !layoutScrollBar(true)) return 1;
+  K_domRendererApi* renderer = s_.dom()->renderer() ? s_.dom()->renderer() : dynamic_cast<K_domRendererApi*>(s_.dom());
   const double dpi = renderer ? renderer->pixelsPerInch() : 96;
   const double pageWidth = renderer ? renderer->pageWidth() : 800, pageHeight = renderer ? renderer->pageHeight() : 600;
   for (int axis = 0; axis < 2; ++axis) {
     double visible = 0, world = 0, leading = 0;
-    if (layoutViewState_->scrollAxis(axis, &visible, &world, &leading) != Ok) return 1;
+    if (s_.layoutViewState()->scrollAxis(axis, &visible, &world, &leading) != Ok) return 1;
     // The thumb stands for the visible window, placed by its leading edge
     // in a world that starts at minus half its extent.
     const std::array<double, 3> thumb = {leading + world / 2, visible, world};
     const double length =
-        axis == 0 ? roundedToNearestPixel(pageWidth - kBar, dpi) : std::max(pageHeight - kLowerSection, 0.0);
+        axis == 0 ? s_.roundedToNearestPixel(pageWidth - kBar, dpi) : std::max(pageHeight - kLowerSection, 0.0);
     const double minimum = scrollThumbFraction(length, kBar);
     std::array<double, 3>& shown = layoutThumbShown_[axis];
     if (thumb == shown) continue;
     shown = thumb;
-    if (axis == 0) dom_->setHorizontalScrollBarPosition(layoutScrollBar(false), minimum, thumb[0], thumb[1], thumb[2]);
-    else dom_->setVerticalScrollBarPosition(layoutScrollBar(true), minimum, thumb[0], thumb[1], thumb[2]);
+    if (axis == 0)
+      s_.dom()->setHorizontalScrollBarPosition(layoutScrollBar(false), minimum, thumb[0], thumb[1], thumb[2]);
+    else s_.dom()->setVerticalScrollBarPosition(layoutScrollBar(true), minimum, thumb[0], thumb[1], thumb[2]);
   }
   layoutScrollWidthSeen_ = pageWidth;
   layoutScrollHeightSeen_ = pageHeight;
   return Ok;
 }
 
-U_val Vey_editSession::handleLayoutScrollBarEvent(U_map* event, bool vertical) {
+U_val Vey_layoutCanvas::handleLayoutScrollBarEvent(U_map* event, bool vertical) {
   U_map* bar = layoutScrollBar(vertical);
   const int axis = vertical ? 1 : 0;
   double visible = 0, world = 0, leading = 0;
-  if (!dom_ || !bar || !layoutViewState_ || layoutViewState_->scrollAxis(axis, &visible, &world, &leading) != Ok)
+  if (!s_.dom() || !bar || !s_.layoutViewState() ||
+      s_.layoutViewState()->scrollAxis(axis, &visible, &world, &leading) != Ok)
     return U_val(true);
   bool handled = false;
   K_scrollResult result;
   K_scrollDragState* drag = vertical ? &layoutVScrollTracking_ : &layoutHScrollTracking_;
-  if (handleScrollBarEvent(&handled, uiSoundPlayer_, dom_, event, bar, vertical, false, drag, visible, world,
+  if (handleScrollBarEvent(&handled, s_.uiSoundPlayer(), s_.dom(), event, bar, vertical, false, drag, visible, world,
                            &result) != Ok)
     return U_val(true);
   int32_t steps = 0;
   double at = 0;
   int moved = 1;
   if (result.code == K_scrollResult::Step && result.value.intPermissive(&steps) == Ok) {
-    moved = layoutViewState_->panAlong(axis, visible * 0.05 * steps);
+    moved = s_.layoutViewState()->panAlong(axis, visible * 0.05 * steps);
   } else if (result.code == K_scrollResult::Wheel && result.value.intPermissive(&steps) == Ok) {
     // A wheel turned away from the user scrolls back, as over the table's bar.
-    moved = layoutViewState_->panAlong(axis, -visible * 0.05 * steps);
+    moved = s_.layoutViewState()->panAlong(axis, -visible * 0.05 * steps);
   } else if (result.code == K_scrollResult::ScrollTo && result.value.doublePermissive(&at) == Ok) {
-    moved = layoutViewState_->setLeadingEdge(axis, at - world / 2);
+    moved = s_.layoutViewState()->setLeadingEdge(axis, at - world / 2);
   }
   if (moved == Ok) {
     refreshLayoutCanvas();
-    dom_->invalidate();
+    s_.dom()->invalidate();
   }
   return U_val(handled);
 }
 
-int Vey_editSession::refreshLayoutCanvas() {
+int Vey_layoutCanvas::refreshLayoutCanvas() {
   U_map* panel = layoutCanvasNode();
-  if (!dom_ || !panel || !layoutGui_ || !layoutViewState_ || !show_) return 1;
+  if (!s_.dom() || !panel || !s_.layoutGui() || !s_.layoutViewState() || !s_.show()) return 1;
   // The size the page leaves the canvas first (the node takes it at the
   // next layout): it clamps a centre a drag scrolled outside the world.
   double width = 0, height = 0;
   sizeLayoutCanvas();
-  canvasSizeOfPage(dom_, &width, &height);
-  layoutViewState_->setViewSize(width, height);
+  canvasSizeOfPage(s_.dom(), &width, &height);
+  s_.layoutViewState()->setViewSize(width, height);
   updateLayoutScrollBars();
   U_val drawingSize, drawing;
   int32_t generation = -1;
-  const bool metric = app_ ? app_->distanceUnitsMetric() : true;
-  if (layoutGui_->buildDomForShow(&drawingSize, &drawing, &generation, show_, layoutViewState_, metric) != Ok) return 1;
+  const bool metric = s_.app() ? s_.app()->distanceUnitsMetric() : true;
+  if (s_.layoutGui()->buildDomForShow(&drawingSize, &drawing, &generation, s_.show(), s_.layoutViewState(), metric) !=
+      Ok)
+    return 1;
   if (generation == layoutGenerationShown_) return Ok;
   layoutGenerationShown_ = generation;
-  dom_->setStyleProperty(panel, S::backgroundImageSize.get(), drawingSize, false);
-  dom_->setStyleProperty(panel, S::backgroundImageData.get(), drawing, false);
-  dom_->invalidate();
+  s_.dom()->setStyleProperty(panel, S::backgroundImageSize.get(), drawingSize, false);
+  s_.dom()->setStyleProperty(panel, S::backgroundImageData.get(), drawing, false);
+  s_.dom()->invalidate();
   return Ok;
 }

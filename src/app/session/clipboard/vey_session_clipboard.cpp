@@ -6,6 +6,8 @@
 // Duplication copies the selection as a table of texts straight from the
 // table and inserts it like a paste: the system clipboard is never touched,
 // so whatever the user had there (text, an image, a file list) stays.
+#include "app/session/clipboard/vey_session_clipboard.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -116,50 +118,50 @@ U_array* newRowsOfText(const char16_t* text, int delimiterKind) {
 
 // ---- Deleting and detaching ---------------------------------------------------------------
 
-int Vey_editSession::deleteSelectedRowsOfChild(Vey_editSession* child) {
+int Vey_sessionClipboard::deleteSelectedRowsOfChild(Vey_editSession* child) {
   if (!child) return 1;
   // The user may have left a box in the child table: a cascade deletes rows,
   // never the contents of boxed cells.
-  child->tableView_->leaveBox();
-  if (child->kind_ != Vey_tables::KindScript) {
+  child->table()->leaveBox();
+  if (child->kind() != Vey_tables::KindScript) {
     U_val none = U_val::newArray();
     return child->deleteSelected(none.getArrayZ());
   }
   // Events go from the store itself, those the script's filter hides too:
   // none may be left at a position that is gone.
-  K_tableChangeScope scope(child->tableView_);
-  U_val events = selectedStoredRows(child->rowStore_);
-  if (events.getArrayZ()->length()) child->rowStore_->removeRows(events.getArrayZ());
+  K_tableChangeScope scope(child->table());
+  U_val events = selectedStoredRows(child->rowStore());
+  if (events.getArrayZ()->length()) child->rowStore()->removeRows(events.getArrayZ());
   return Ok;
 }
 
-int Vey_editSession::deleteSelected(U_array* args) {
+int Vey_sessionClipboard::deleteSelected(U_array* args) {
   const int mode = hasKeyword(args, S::kw_ignoreChildren.get())   ? 2
                    : hasKeyword(args, S::kw_detachChildren.get()) ? 3
                                                                   : 1;
-  K_tableChangeScope scope(tableView_);
+  K_tableChangeScope scope(s_.table());
   U_val none = U_val::newArray();
-  selectIfUnselected(args ? args : none.getArrayZ());
-  switch (kind_) {
+  s_.selectIfUnselected(args ? args : none.getArrayZ());
+  switch (s_.kind()) {
     case Vey_tables::KindLayout: return deleteSelectedLayoutItems();
     case Vey_tables::KindPositions: return deleteSelectedPositions(mode);
     case Vey_tables::KindModels: return deleteSelectedModels(mode);
     default: {
-      K_tableChangeScope inner(tableView_);
-      return tableView_->deleteSelection();
+      K_tableChangeScope inner(s_.table());
+      return s_.table()->deleteSelection();
     }
   }
 }
 
-int Vey_editSession::deleteSelectedPositions(int mode) {
-  if (kind_ != Vey_tables::KindPositions) return 1;
-  K_tableChangeScope scope(tableView_);
-  Vey_undoStepScope step(rowStore_);
-  Vey_editSession* script = siblingSession(Vey_tables::KindScript);
+int Vey_sessionClipboard::deleteSelectedPositions(int mode) {
+  if (s_.kind() != Vey_tables::KindPositions) return 1;
+  K_tableChangeScope scope(s_.table());
+  Vey_undoStepScope step(s_.rowStore());
+  Vey_editSession* script = s_.siblingSession(Vey_tables::KindScript);
   if (script && mode != 2) {
-    U_val positions = selectedStoredRows(rowStore_);
-    K_rowStoreApi* events = script->rowStore_;
-    K_tableChangeScope scriptScope(script->tableView_);
+    U_val positions = selectedStoredRows(s_.rowStore());
+    K_rowStoreApi* events = script->rowStore();
+    K_tableChangeScope scriptScope(script->table());
     for (uint32_t i = 0; i < positions.getArrayZ()->length(); ++i) {
       U_symbol* name = positions.getArrayZ()->mapAtIndexZ(i)->symbolAtKey(S::position.get());
       events->unselectAllRows();
@@ -171,21 +173,21 @@ int Vey_editSession::deleteSelectedPositions(int mode) {
       else script->detachSelectedEventsFromPositions();
     }
   }
-  tableView_->deleteSelection();
-  if (script) script->tableView_->unselectAll();
-  tableView_->unselectAll();
+  s_.table()->deleteSelection();
+  if (script) script->table()->unselectAll();
+  s_.table()->unselectAll();
   return Ok;
 }
 
-int Vey_editSession::deleteSelectedModels(int mode) {
-  if (kind_ != Vey_tables::KindModels) return 1;
-  K_tableChangeScope scope(tableView_);
-  Vey_undoStepScope step(rowStore_);
-  Vey_editSession* positions = siblingSession(Vey_tables::KindPositions);
+int Vey_sessionClipboard::deleteSelectedModels(int mode) {
+  if (s_.kind() != Vey_tables::KindModels) return 1;
+  K_tableChangeScope scope(s_.table());
+  Vey_undoStepScope step(s_.rowStore());
+  Vey_editSession* positions = s_.siblingSession(Vey_tables::KindPositions);
   if (positions && mode != 2) {
-    U_val models = selectedStoredRows(rowStore_);
-    K_rowStoreApi* store = positions->rowStore_;
-    K_tableChangeScope positionsScope(positions->tableView_);
+    U_val models = selectedStoredRows(s_.rowStore());
+    K_rowStoreApi* store = positions->rowStore();
+    K_tableChangeScope positionsScope(positions->table());
     for (uint32_t i = 0; i < models.getArrayZ()->length(); ++i) {
       int64_t ref = referenceOf(models.getArrayZ()->mapAtIndexZ(i)->valAtKey(S::modelRef.get()));
       store->unselectAllRows();
@@ -198,92 +200,92 @@ int Vey_editSession::deleteSelectedModels(int mode) {
       else positions->detachSelectedPositionsFromModels();
     }
   }
-  tableView_->deleteSelection();
+  s_.table()->deleteSelection();
   for (int kind : {Vey_tables::KindPositions, Vey_tables::KindScript, Vey_tables::KindLayout})
-    if (Vey_editSession* s = siblingSession(kind)) s->tableView_->unselectAll();
-  tableView_->unselectAll();
+    if (Vey_editSession* s = s_.siblingSession(kind)) s->table()->unselectAll();
+  s_.table()->unselectAll();
   return Ok;
 }
 
-int Vey_editSession::deleteSelectedLayoutItems() {
-  if (kind_ != Vey_tables::KindLayout) return 1;
-  K_tableChangeScope scope(tableView_);
-  Vey_undoStepScope step(rowStore_);
-  Vey_editSession* script = siblingSession(Vey_tables::KindScript);
+int Vey_sessionClipboard::deleteSelectedLayoutItems() {
+  if (s_.kind() != Vey_tables::KindLayout) return 1;
+  K_tableChangeScope scope(s_.table());
+  Vey_undoStepScope step(s_.rowStore());
+  Vey_editSession* script = s_.siblingSession(Vey_tables::KindScript);
   if (script) script->racks().clearTubeAssignmentsOfSelectedRacks();
-  tableView_->deleteSelection();
-  if (script) script->tableView_->unselectAll();
-  tableView_->unselectAll();
+  s_.table()->deleteSelection();
+  if (script) script->table()->unselectAll();
+  s_.table()->unselectAll();
   return Ok;
 }
 
-int Vey_editSession::detachSelectedEventsFromPositions() {
-  if (kind_ != Vey_tables::KindScript) return 1;
-  K_tableChangeScope scope(tableView_);
-  Vey_undoStepScope step(rowStore_);
-  U_val rows = selectedStoredRows(rowStore_);
-  clearKeyOfRows(rowStore_, rows.getArrayZ(), S::position.get());
+int Vey_sessionClipboard::detachSelectedEventsFromPositions() {
+  if (s_.kind() != Vey_tables::KindScript) return 1;
+  K_tableChangeScope scope(s_.table());
+  Vey_undoStepScope step(s_.rowStore());
+  U_val rows = selectedStoredRows(s_.rowStore());
+  clearKeyOfRows(s_.rowStore(), rows.getArrayZ(), S::position.get());
   return Ok;
 }
 
-int Vey_editSession::detachSelectedPositionsFromModels() {
-  if (kind_ != Vey_tables::KindPositions) return 1;
-  K_tableChangeScope scope(tableView_);
-  Vey_undoStepScope step(rowStore_);
-  U_val rows = selectedStoredRows(rowStore_);
-  clearKeyOfRows(rowStore_, rows.getArrayZ(), S::modelRef.get());
+int Vey_sessionClipboard::detachSelectedPositionsFromModels() {
+  if (s_.kind() != Vey_tables::KindPositions) return 1;
+  K_tableChangeScope scope(s_.table());
+  Vey_undoStepScope step(s_.rowStore());
+  U_val rows = selectedStoredRows(s_.rowStore());
+  clearKeyOfRows(s_.rowStore(), rows.getArrayZ(), S::modelRef.get());
   return Ok;
 }
 
 // ---- Cutting ------------------------------------------------------------------------------
 
-int Vey_editSession::cutPositions() {
-  if (kind_ != Vey_tables::KindPositions) return 1;
-  Vey_editSession* script = siblingSession(Vey_tables::KindScript);
+int Vey_sessionClipboard::cutPositions() {
+  if (s_.kind() != Vey_tables::KindPositions) return 1;
+  Vey_editSession* script = s_.siblingSession(Vey_tables::KindScript);
   if (!script) return Ok;
-  K_tableChangeScope scope(script->tableView_);
-  Vey_undoStepScope step(rowStore_);
-  U_val positions = selectedStoredRows(rowStore_);
+  K_tableChangeScope scope(script->table());
+  Vey_undoStepScope step(s_.rowStore());
+  U_val positions = selectedStoredRows(s_.rowStore());
   U_val names = U_val::newMap();
   for (uint32_t i = 0; i < positions.getArrayZ()->length(); ++i)
     if (U_symbol* name = positions.getArrayZ()->mapAtIndexZ(i)->symbolAtKey(S::position.get()))
       names.getMapZ()->setAtKey(name, U_val(true));
-  U_val events = storedRowsWhere(script->rowStore_, [&](U_map* row) {
+  U_val events = storedRowsWhere(script->rowStore(), [&](U_map* row) {
     U_symbol* name = row->symbolAtKey(S::position.get());
     return name && names.getMapZ()->containsKey(U_val(name));
   });
-  clearKeyOfRows(script->rowStore_, events.getArrayZ(), S::position.get());
+  clearKeyOfRows(script->rowStore(), events.getArrayZ(), S::position.get());
   return Ok;
 }
 
-int Vey_editSession::cutModels() {
-  if (kind_ != Vey_tables::KindModels) return 1;
-  Vey_editSession* positions = siblingSession(Vey_tables::KindPositions);
+int Vey_sessionClipboard::cutModels() {
+  if (s_.kind() != Vey_tables::KindModels) return 1;
+  Vey_editSession* positions = s_.siblingSession(Vey_tables::KindPositions);
   if (!positions) return Ok;
-  K_tableChangeScope scope(positions->tableView_);
-  Vey_undoStepScope step(rowStore_);
-  U_val models = selectedStoredRows(rowStore_);
+  K_tableChangeScope scope(positions->table());
+  Vey_undoStepScope step(s_.rowStore());
+  U_val models = selectedStoredRows(s_.rowStore());
   U_val refs = U_val::newMap();
   for (uint32_t i = 0; i < models.getArrayZ()->length(); ++i) {
     U_val ref = models.getArrayZ()->mapAtIndexZ(i)->valAtKey(S::modelRef.get());
     if (ref.isInt()) refs.getMapZ()->setAtKey(ref.getIntZ(), U_val(true));
   }
-  U_val on = storedRowsWhere(positions->rowStore_, [&](U_map* row) {
+  U_val on = storedRowsWhere(positions->rowStore(), [&](U_map* row) {
     U_val ref = row->valAtKey(S::modelRef.get());
     return ref.isInt() && ref.getIntZ() != 0 && refs.getMapZ()->containsKey(U_val(ref.getIntZ()));
   });
-  clearKeyOfRows(positions->rowStore_, on.getArrayZ(), S::modelRef.get());
+  clearKeyOfRows(positions->rowStore(), on.getArrayZ(), S::modelRef.get());
   return Ok;
 }
 
 // ---- Duplicating --------------------------------------------------------------------------
 
-U_val Vey_editSession::newCopiedTextTable(bool noEditGroupArray, bool noFilter) {
+U_val Vey_sessionClipboard::newCopiedTextTable(bool noEditGroupArray, bool noFilter) {
   U_val options = U_val::newArray({U_val(S::kw_noBox.get()), U_val(S::kw_noClipboard.get())});
   if (noEditGroupArray) options.getArrayZ()->push(U_val(S::kw_noEditGroupArray.get()));
   if (noFilter) options.getArrayZ()->push(U_val(S::kw_noFilter.get()));
   U_val copied;
-  if (tableView_->copy(&copied, platform_, options.getArrayZ()) != Ok || !copied.isArray()) return U_val();
+  if (s_.table()->copy(&copied, s_.platform(), options.getArrayZ()) != Ok || !copied.isArray()) return U_val();
   // As the copy writes the clipboard: a tab or line break inside a cell
   // would shift the cells after it, so it becomes a space.
   U_val table = U_val::newArray();
@@ -305,44 +307,44 @@ U_val Vey_editSession::newCopiedTextTable(bool noEditGroupArray, bool noFilter) 
   return table;
 }
 
-int Vey_editSession::duplicateSelected(U_array* args) {
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionClipboard::duplicateSelected(U_array* args) {
+  K_tableChangeScope scope(s_.table());
   const bool leaveOnly = hasKeyword(args, S::kw_leaveOnlyTheCopiesSelected.get());
   U_val none = U_val::newArray();
-  selectIfUnselected(args ? args : none.getArrayZ());
+  s_.selectIfUnselected(args ? args : none.getArrayZ());
   return duplicateSelectedRows(leaveOnly, nullptr, nullptr, hasKeyword(args, S::kw_noEditGroupArray.get()),
                                hasKeyword(args, S::kw_noSubgroupRenaming.get()),
                                hasKeyword(args, S::kw_noFilter.get()));
 }
 
-int Vey_editSession::duplicateSelectedRows(bool leaveOnlyTheCopiesSelected, U_map* chainMap, U_map* groupMap,
-                                           bool noEditGroupArray, bool noSubgroupRenaming, bool noFilter) {
-  K_tableChangeScope scope(tableView_);
-  Vey_undoStepScope step(rowStore_);
-  switch (kind_) {
+int Vey_sessionClipboard::duplicateSelectedRows(bool leaveOnlyTheCopiesSelected, U_map* chainMap, U_map* groupMap,
+                                                bool noEditGroupArray, bool noSubgroupRenaming, bool noFilter) {
+  K_tableChangeScope scope(s_.table());
+  Vey_undoStepScope step(s_.rowStore());
+  switch (s_.kind()) {
     case Vey_tables::KindPositions: return duplicatePositionsViaClipboard(leaveOnlyTheCopiesSelected, true);
     case Vey_tables::KindModels: return duplicateModelsViaClipboard(leaveOnlyTheCopiesSelected);
     default:
-      return duplicateRowsViaClipboard(leaveOnlyTheCopiesSelected, kind_ == Vey_tables::KindScript, chainMap, groupMap,
-                                       noEditGroupArray, noSubgroupRenaming, noFilter);
+      return duplicateRowsViaClipboard(leaveOnlyTheCopiesSelected, s_.kind() == Vey_tables::KindScript, chainMap,
+                                       groupMap, noEditGroupArray, noSubgroupRenaming, noFilter);
   }
 }
 
-int Vey_editSession::duplicateSelectedRowsWithoutRenaming(bool leaveOnlyTheCopiesSelected, bool noFilter) {
+int Vey_sessionClipboard::duplicateSelectedRowsWithoutRenaming(bool leaveOnlyTheCopiesSelected, bool noFilter) {
   return duplicateSelectedRows(leaveOnlyTheCopiesSelected, nullptr, nullptr, true, true, noFilter);
 }
 
-int Vey_editSession::duplicateRowsViaClipboard(bool leaveOnlyTheCopiesSelected, bool isScript, U_map* chainMap,
-                                               U_map* groupMap, bool noEditGroupArray, bool noSubgroupRenaming,
-                                               bool noFilter) {
+int Vey_sessionClipboard::duplicateRowsViaClipboard(bool leaveOnlyTheCopiesSelected, bool isScript, U_map* chainMap,
+                                                    U_map* groupMap, bool noEditGroupArray, bool noSubgroupRenaming,
+                                                    bool noFilter) {
   U_val table = newCopiedTextTable(noEditGroupArray || noSubgroupRenaming, noFilter);
   if (!table.isArray()) return 1;
-  return insertRows(table.getArrayZ(), false, leaveOnlyTheCopiesSelected, false, false, isScript, chainMap, 0, 0,
-                    groupMap, noEditGroupArray, noSubgroupRenaming, true, false);
+  return s_.insertRows(table.getArrayZ(), false, leaveOnlyTheCopiesSelected, false, false, isScript, chainMap, 0, 0,
+                       groupMap, noEditGroupArray, noSubgroupRenaming, true, false);
 }
 
 // Logs a copy that held no data row: its size, never its contents.
-void Vey_editSession::logEmptyCopy(U_array* table) {
+void Vey_sessionClipboard::logEmptyCopy(U_array* table) {
   uint32_t characters = 0;
   for (uint32_t r = 0; table && r < table->length(); ++r) {
     U_array* cells = table->valAtIndex(r).isArray() ? table->arrayAtIndexZ(r) : nullptr;
@@ -351,39 +353,39 @@ void Vey_editSession::logEmptyCopy(U_array* table) {
       for (; text && *text; ++text) ++characters;
     }
   }
-  U_LOG(u"ERROR: len <= 1 (the copy of table ~p held ~p lines and ~p characters)", U_val(tableName()),
+  U_LOG(u"ERROR: len <= 1 (the copy of table ~p held ~p lines and ~p characters)", U_val(s_.tableName()),
         U_val(int32_t(table ? table->length() : 0)), U_val(int32_t(characters)));
 }
 
-int Vey_editSession::duplicatePositionsViaClipboard(bool leaveOnlyTheCopiesSelected, bool applyOffset) {
-  if (kind_ != Vey_tables::KindPositions) return 1;
-  K_tableChangeScope scope(tableView_);
-  Vey_undoStepScope step(rowStore_);
+int Vey_sessionClipboard::duplicatePositionsViaClipboard(bool leaveOnlyTheCopiesSelected, bool applyOffset) {
+  if (s_.kind() != Vey_tables::KindPositions) return 1;
+  K_tableChangeScope scope(s_.table());
+  Vey_undoStepScope step(s_.rowStore());
   U_val copied = newCopiedTextTable(false, false);
   U_array* table = copied.isArray() ? copied.getArrayZ() : nullptr;
   if (!table || table->length() < 2) {
     logEmptyCopy(table);
     return 1;
   }
-  const int32_t nameCell = headerCellOf(tableView_, table, S::position.get());
-  const int32_t angleCell = headerCellOf(tableView_, table, S::angle.get());
-  const int32_t coordinatesCell = headerCellOf(tableView_, table, S::coordinates.get());
-  const int32_t sizeCell = headerCellOf(tableView_, table, S::size.get());
+  const int32_t nameCell = headerCellOf(s_.table(), table, S::position.get());
+  const int32_t angleCell = headerCellOf(s_.table(), table, S::angle.get());
+  const int32_t coordinatesCell = headerCellOf(s_.table(), table, S::coordinates.get());
+  const int32_t sizeCell = headerCellOf(s_.table(), table, S::size.get());
   if (nameCell < 0) return 1;
-  U_val toSelect = leaveOnlyTheCopiesSelected ? U_val::newArray() : selectedStoredRows(rowStore_);
+  U_val toSelect = leaveOnlyTheCopiesSelected ? U_val::newArray() : selectedStoredRows(s_.rowStore());
 
   // The offset: -5/3 of the first row's size along its own third axis.
   U_dvec3 offset{0, 0, -5};
   U_array* first = table->arrayAtIndexZ(1);
   if (sizeCell >= 0 && cellText(first, sizeCell)[0]) {
-    U_val size = tableView_->cellValueFromText(nullptr, uint32_t(columnOfKey(tableView_, S::size.get())),
+    U_val size = s_.table()->cellValueFromText(nullptr, uint32_t(columnOfKey(s_.table(), S::size.get())),
                                                cellText(first, sizeCell), S::kw_errorIfInvalid.get());
     double s = 2;
     if (size.isNumber()) size.doublePermissive(&s);
     offset.z = s * -1.6666666666666667;
   }
   if (angleCell >= 0 && cellText(first, angleCell)[0]) {
-    U_val angle = tableView_->cellValueFromText(nullptr, uint32_t(columnOfKey(tableView_, S::angle.get())),
+    U_val angle = s_.table()->cellValueFromText(nullptr, uint32_t(columnOfKey(s_.table(), S::angle.get())),
                                                 cellText(first, angleCell), S::kw_defaultIfInvalid.get());
     double h = 0, p = 0, r = 0;
     if (Vey_functions::tripleFromVal(angle, &h, &p, &r) == Ok) {
@@ -394,32 +396,32 @@ int Vey_editSession::duplicatePositionsViaClipboard(bool leaveOnlyTheCopiesSelec
       offset = turned;
     }
   }
-  Vey_editSession* script = siblingSession(Vey_tables::KindScript);
+  Vey_editSession* script = s_.siblingSession(Vey_tables::KindScript);
   U_val chains = U_val::newMap(), groups = U_val::newMap();
-  const int32_t coordinatesColumn = columnOfKey(tableView_, S::coordinates.get());
+  const int32_t coordinatesColumn = columnOfKey(s_.table(), S::coordinates.get());
   for (uint32_t r = 1; r < table->length(); ++r) {
     U_array* row = table->arrayAtIndexZ(r);
     if (coordinatesCell >= 0 && coordinatesColumn >= 0 && cellText(row, coordinatesCell)[0]) {
-      U_val point = tableView_->cellValueFromText(nullptr, uint32_t(coordinatesColumn), cellText(row, coordinatesCell),
+      U_val point = s_.table()->cellValueFromText(nullptr, uint32_t(coordinatesColumn), cellText(row, coordinatesCell),
                                                   S::kw_defaultIfInvalid.get());
       U_dvec3 p;
       if (Vey_functions::tripleFromVal(point, &p.x, &p.y, &p.z) == Ok) {
         if (applyOffset) p = p + offset;
-        setCellFromValue(U_val::newArray({U_val(p.x), U_val(p.y), U_val(p.z)}), row, uint32_t(coordinatesCell),
-                         uint32_t(coordinatesColumn));
+        s_.setCellFromValue(U_val::newArray({U_val(p.x), U_val(p.y), U_val(p.z)}), row, uint32_t(coordinatesCell),
+                            uint32_t(coordinatesColumn));
       }
     }
     U_symbol* oldName = nullptr;
     K_string::readStandardNameSymbol(cellText(row, nameCell), &oldName);
     U_val one = headerAndRow(table, r);
-    insertRows(one.getArrayZ(), false, true, false, false, false, nullptr, 0, 0, nullptr, true, true, false, false);
-    U_map* copy = tableView_->firstSelectedStoreRow();
+    s_.insertRows(one.getArrayZ(), false, true, false, false, false, nullptr, 0, 0, nullptr, true, true, false, false);
+    U_map* copy = s_.table()->firstSelectedStoreRow();
     if (!copy) continue;
     toSelect.getArrayZ()->pushMap(copy);
     U_symbol* newName = copy->symbolAtKey(S::position.get());
     if (!newName || !script || !oldName) continue;
-    K_tableChangeScope scriptScope(script->tableView_);
-    K_rowStoreApi* events = script->rowStore_;
+    K_tableChangeScope scriptScope(script->table());
+    K_rowStoreApi* events = script->rowStore();
     events->unselectAllRows();
     U_val at = storedRowsWhere(events, [&](U_map* e) { return e->symbolAtKey(S::position.get()) == oldName; });
     if (at.getArrayZ()->length() == 0) continue;
@@ -427,37 +429,37 @@ int Vey_editSession::duplicatePositionsViaClipboard(bool leaveOnlyTheCopiesSelec
     script->duplicateSelectedRows(true, chains.getMapZ(), groups.getMapZ(), true, true, true);
     U_val copies = selectedStoredRows(events);
     setKeyOfRows(events, copies.getArrayZ(), S::position.get(), U_val(newName));
-    script->tableView_->invalidate(1, false, true);
+    script->table()->invalidate(1, false, true);
   }
-  if (script) script->tableView_->unselectAll();
-  rowStore_->unselectAllRows();
-  if (toSelect.getArrayZ()->length()) rowStore_->setRowsSelected(toSelect.getArrayZ(), true);
+  if (script) script->table()->unselectAll();
+  s_.rowStore()->unselectAllRows();
+  if (toSelect.getArrayZ()->length()) s_.rowStore()->setRowsSelected(toSelect.getArrayZ(), true);
   return Ok;
 }
 
-int Vey_editSession::duplicateModelsViaClipboard(bool leaveOnlyTheCopiesSelected) {
-  if (kind_ != Vey_tables::KindModels) return 1;
-  K_tableChangeScope scope(tableView_);
-  Vey_undoStepScope step(rowStore_);
+int Vey_sessionClipboard::duplicateModelsViaClipboard(bool leaveOnlyTheCopiesSelected) {
+  if (s_.kind() != Vey_tables::KindModels) return 1;
+  K_tableChangeScope scope(s_.table());
+  Vey_undoStepScope step(s_.rowStore());
   U_val copied = newCopiedTextTable(false, false);
   U_array* table = copied.isArray() ? copied.getArrayZ() : nullptr;
   if (!table || table->length() < 2) return 1;
-  const int32_t refCell = headerCellOf(tableView_, table, S::modelRef.get());
+  const int32_t refCell = headerCellOf(s_.table(), table, S::modelRef.get());
   if (refCell < 0) return 1;
-  U_val toSelect = leaveOnlyTheCopiesSelected ? U_val::newArray() : selectedStoredRows(rowStore_);
-  Vey_editSession* positions = siblingSession(Vey_tables::KindPositions);
+  U_val toSelect = leaveOnlyTheCopiesSelected ? U_val::newArray() : selectedStoredRows(s_.rowStore());
+  Vey_editSession* positions = s_.siblingSession(Vey_tables::KindPositions);
   for (uint32_t r = 1; r < table->length(); ++r) {
     int32_t oldRef = 0;
     if (K_string::readIntRounding(&oldRef, cellText(table->arrayAtIndexZ(r), refCell)) != Ok) oldRef = 0;
     U_val one = headerAndRow(table, r);
-    insertRows(one.getArrayZ(), false, true, false, false, false, nullptr, 0, 0, nullptr, true, true, false, false);
-    U_map* copy = tableView_->firstSelectedStoreRow();
+    s_.insertRows(one.getArrayZ(), false, true, false, false, false, nullptr, 0, 0, nullptr, true, true, false, false);
+    U_map* copy = s_.table()->firstSelectedStoreRow();
     if (!copy) continue;
     toSelect.getArrayZ()->pushMap(copy);
     U_val newRef = copy->valAtKey(S::modelRef.get());
     if (!newRef.isNumber() || !positions || oldRef == 0) continue;
-    K_tableChangeScope positionsScope(positions->tableView_);
-    K_rowStoreApi* store = positions->rowStore_;
+    K_tableChangeScope positionsScope(positions->table());
+    K_rowStoreApi* store = positions->rowStore();
     store->unselectAllRows();
     U_val on = storedRowsWhere(store, [&](U_map* p) { return referenceOf(p->valAtKey(S::modelRef.get())) == oldRef; });
     if (on.getArrayZ()->length() == 0) continue;
@@ -465,78 +467,78 @@ int Vey_editSession::duplicateModelsViaClipboard(bool leaveOnlyTheCopiesSelected
     positions->duplicatePositionsViaClipboard(true, false);
     U_val copies = selectedStoredRows(store);
     setKeyOfRows(store, copies.getArrayZ(), S::modelRef.get(), newRef);
-    positions->tableView_->invalidate(1, false, true);
+    positions->table()->invalidate(1, false, true);
   }
   for (int kind : {Vey_tables::KindPositions, Vey_tables::KindScript, Vey_tables::KindLayout})
-    if (Vey_editSession* s = siblingSession(kind)) s->tableView_->unselectAll();
-  rowStore_->unselectAllRows();
-  if (toSelect.getArrayZ()->length()) rowStore_->setRowsSelected(toSelect.getArrayZ(), true);
+    if (Vey_editSession* s = s_.siblingSession(kind)) s->table()->unselectAll();
+  s_.rowStore()->unselectAllRows();
+  if (toSelect.getArrayZ()->length()) s_.rowStore()->setRowsSelected(toSelect.getArrayZ(), true);
   return Ok;
 }
 
 // ---- Pasting ------------------------------------------------------------------------------
 
-int Vey_editSession::pasteText(const char16_t* text, bool atOriginalTimes, int32_t songStart, int32_t timeMs,
-                               bool pasteAtOriginalPositionsOnly, bool adjustCoordinatesToAvoidCollision,
-                               bool pasteRacksAtLayoutCollection) {
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionClipboard::pasteText(const char16_t* text, bool atOriginalTimes, int32_t songStart, int32_t timeMs,
+                                    bool pasteAtOriginalPositionsOnly, bool adjustCoordinatesToAvoidCollision,
+                                    bool pasteRacksAtLayoutCollection) {
+  K_tableChangeScope scope(s_.table());
   U_val clipboard;
   if (!text) {
-    char16_t* own = platform_ ? platform_->newClipboardWcs() : nullptr;
+    char16_t* own = s_.platform() ? s_.platform()->newClipboardWcs() : nullptr;
     if (!own) return 1;
     clipboard = U_val::newText(own);
     delete[] own;
     text = clipboard.getWcsPermissive();
   }
-  if (tableView_->hasBox()) {
+  if (s_.table()->hasBox()) {
     int32_t anchorColumn = 0, anchorRow = 0, cursorColumn = 0, cursorRow = 0;
-    tableView_->boxAnchorCell(&anchorColumn, &anchorRow);
-    tableView_->boxCursorCell(&cursorColumn, &cursorRow);
-    if (!tableView_->csvTextStartsWithColumnNames(text, kTabDelimited) || anchorColumn != cursorColumn ||
+    s_.table()->boxAnchorCell(&anchorColumn, &anchorRow);
+    s_.table()->boxCursorCell(&cursorColumn, &cursorRow);
+    if (!s_.table()->csvTextStartsWithColumnNames(text, kTabDelimited) || anchorColumn != cursorColumn ||
         anchorRow != cursorRow)
-      return tableView_->pasteTextIntoBox(text, kTabDelimited);
+      return s_.table()->pasteTextIntoBox(text, kTabDelimited);
     // A one-cell box gives way to its row's selection; the text goes in as
     // rows.
-    tableView_->rowSelectionFromBox(false);
-    tableView_->leaveBox();
+    s_.table()->rowSelectionFromBox(false);
+    s_.table()->leaveBox();
   }
   return insertPastedText(text, kTabDelimited, atOriginalTimes, songStart, timeMs, pasteAtOriginalPositionsOnly,
                           adjustCoordinatesToAvoidCollision, pasteRacksAtLayoutCollection);
 }
 
-int Vey_editSession::insertPastedText(const char16_t* text, int delimiterKind, bool atOriginalTimes, int32_t songStart,
-                                      int32_t timeMs, bool pasteAtOriginalPositionsOnly,
-                                      bool adjustCoordinatesToAvoidCollision, bool pasteRacksAtLayoutCollection) {
+int Vey_sessionClipboard::insertPastedText(const char16_t* text, int delimiterKind, bool atOriginalTimes,
+                                           int32_t songStart, int32_t timeMs, bool pasteAtOriginalPositionsOnly,
+                                           bool adjustCoordinatesToAvoidCollision, bool pasteRacksAtLayoutCollection) {
   U_array* rows = newRowsOfText(text, delimiterKind);
   if (!rows) return 1;
   int status =
-      insertRows(rows, false, false, !atOriginalTimes, !pasteAtOriginalPositionsOnly, true, nullptr, songStart, timeMs,
-                 nullptr, false, false, adjustCoordinatesToAvoidCollision, pasteRacksAtLayoutCollection);
+      s_.insertRows(rows, false, false, !atOriginalTimes, !pasteAtOriginalPositionsOnly, true, nullptr, songStart,
+                    timeMs, nullptr, false, false, adjustCoordinatesToAvoidCollision, pasteRacksAtLayoutCollection);
   U::releaseArray(&rows);
   return status;
 }
 
-int Vey_editSession::earliestEventTimeOfText(const char16_t* text, int delimiterKind, uint32_t* out) {
-  if (kind_ != Vey_tables::KindScript) return 1;
+int Vey_sessionClipboard::earliestEventTimeOfText(const char16_t* text, int delimiterKind, uint32_t* out) {
+  if (s_.kind() != Vey_tables::KindScript) return 1;
   U_array* rows = newRowsOfText(text, delimiterKind);
   if (!rows) return 1;
   uint32_t earliest = 0;
   U_val ownChains = U_val::newMap(), ownGroups = U_val::newMap();
-  int status = normalizeEventRow(rows, &earliest, false, ownChains.getMapZ(), ownGroups.getMapZ(), false, false);
+  int status = s_.normalizeEventRow(rows, &earliest, false, ownChains.getMapZ(), ownGroups.getMapZ(), false, false);
   U::releaseArray(&rows);
   if (status != Ok) return 1;
   *out = earliest;
   return Ok;
 }
 
-int Vey_editSession::earliestSongStart(U_array* rows, int32_t* out) {
-  if (kind_ != Vey_tables::KindSongs || !isTableOfRows(rows) || rows->length() < 2) return 1;
-  const int32_t cell = headerCellOf(tableView_, rows, S::startTime.get());
-  const int32_t column = columnOfKey(tableView_, S::startTime.get());
+int Vey_sessionClipboard::earliestSongStart(U_array* rows, int32_t* out) {
+  if (s_.kind() != Vey_tables::KindSongs || !isTableOfRows(rows) || rows->length() < 2) return 1;
+  const int32_t cell = headerCellOf(s_.table(), rows, S::startTime.get());
+  const int32_t column = columnOfKey(s_.table(), S::startTime.get());
   if (cell < 0 || column < 0) return 1;
   int64_t earliest = std::numeric_limits<int64_t>::max();
   for (uint32_t r = 1; r < rows->length(); ++r) {
-    U_val v = tableView_->cellValueFromText(nullptr, uint32_t(column), cellText(rows->arrayAtIndexZ(r), cell),
+    U_val v = s_.table()->cellValueFromText(nullptr, uint32_t(column), cellText(rows->arrayAtIndexZ(r), cell),
                                             S::kw_defaultIfInvalid.get());
     int64_t ms = v.isNumber() ? referenceOf(v) : 0;
     if (ms < earliest) earliest = ms;
@@ -545,16 +547,16 @@ int Vey_editSession::earliestSongStart(U_array* rows, int32_t* out) {
   return Ok;
 }
 
-int Vey_editSession::earliestSongStartOfText(const char16_t* text, int delimiterKind, int32_t* out) {
-  if (kind_ != Vey_tables::KindSongs) return 1;
+int Vey_sessionClipboard::earliestSongStartOfText(const char16_t* text, int delimiterKind, int32_t* out) {
+  if (s_.kind() != Vey_tables::KindSongs) return 1;
   U_array* rows = newRowsOfText(text, delimiterKind);
   int status = rows ? earliestSongStart(rows, out) : 1;
   U::releaseArray(&rows);
   return status;
 }
 
-int Vey_editSession::selectedEmptyEventAtTime(U_map** out, int32_t timeMs, bool onlyWhenUnique) {
-  U_array* rows = assembledRows();
+int Vey_sessionClipboard::selectedEmptyEventAtTime(U_map** out, int32_t timeMs, bool onlyWhenUnique) {
+  U_array* rows = s_.assembledRows();
   U_map* found = nullptr;
   int count = 0;
   U_array* originals = new U_array;
@@ -565,7 +567,7 @@ int Vey_editSession::selectedEmptyEventAtTime(U_map** out, int32_t timeMs, bool 
     K_rowStoreApi::appendOriginalRows(originals, row);
     for (uint32_t j = 0; j < originals->length(); ++j) {
       U_map* original = originals->mapAtIndexZ(j);
-      if (!original || !K_rowStoreApi::isPlainRowSelected(original) || !rowLacksPartNumber(original)) continue;
+      if (!original || !K_rowStoreApi::isPlainRowSelected(original) || !s_.rowLacksPartNumber(original)) continue;
       U_val at = original->valAtKey(S::actionTime.get());
       if (!(at.isInt() && at.getIntZ() == timeMs)) continue;
       if (!found) found = original;
@@ -578,15 +580,15 @@ int Vey_editSession::selectedEmptyEventAtTime(U_map** out, int32_t timeMs, bool 
   return Ok;
 }
 
-int Vey_editSession::newTextOfRowsWithUnknownKeys(U_val* out, const char16_t* text, U_symbol* key, U_map* known) {
+int Vey_sessionClipboard::newTextOfRowsWithUnknownKeys(U_val* out, const char16_t* text, U_symbol* key, U_map* known) {
   if (!text || !text[0] || !key) return 1;
   U_array* rows = newRowsOfText(text, kTabDelimited);
   if (!isTableOfRows(rows)) {
     U::releaseArray(&rows);
     return 1;
   }
-  const int32_t cell = headerCellOf(tableView_, rows, key);
-  const int32_t column = columnOfKey(tableView_, key);
+  const int32_t cell = headerCellOf(s_.table(), rows, key);
+  const int32_t column = columnOfKey(s_.table(), key);
   if (cell < 0 || column < 0) {
     U::releaseArray(&rows);
     return 1;
@@ -595,7 +597,7 @@ int Vey_editSession::newTextOfRowsWithUnknownKeys(U_val* out, const char16_t* te
   for (uint32_t r = 1; r < rows->length(); ++r) {
     U_array* row = rows->arrayAtIndexZ(r);
     U_val v =
-        tableView_->cellValueFromText(nullptr, uint32_t(column), cellText(row, cell), S::kw_defaultIfInvalid.get());
+        s_.table()->cellValueFromText(nullptr, uint32_t(column), cellText(row, cell), S::kw_defaultIfInvalid.get());
     bool isKnown =
         !(v.isSymbol() && v.getSymbolZ() == S::error.get()) && U_map::isValidKey(v) && known && known->containsKey(v);
     if (!isKnown) kept.getArrayZ()->pushArray(row);
