@@ -101,12 +101,9 @@ class Vey_editSession : public K_callbackHandlerApi,
   U_map* dataMap() const { return dataMap_; }
   // What the editors reach the session's rows, owner and services through
   // (borrowed; null where the session has none).
+  // (show, app, platform and evaluator come with the editors' face below)
   K_rowStoreApi* rowStore() const { return rowStore_; }
-  Vey_show* show() const { return show_; }
-  Vey_appApi* app() const { return app_; }
   Vey_auxParts* collection() const { return collection_; }
-  K_platformApi* platform() const { return platform_; }
-  U_evaluator* evaluator() const { return evaluator_; }
   const U_val& uiSoundPlayer() const { return uiSoundPlayer_; }
   K_windowApi* window() const { return window_; }
   K_domApi* dom() const { return dom_; }
