@@ -2,7 +2,7 @@
 function of the session that answers a short account of what it saw, or
 raises StepFailure saying what it saw instead.
 
-Three steps the program cannot pass yet are marked as expected failures,
+Two steps the program cannot pass yet are marked as expected failures,
 each with its reason; the change that mends one removes its mark."""
 
 
@@ -41,8 +41,7 @@ JOURNEY = [
     Step("still", steps_outputs.still),
     Step("save_reopen", steps_files.save_reopen),
     Step("damaged_file", steps_files.damaged_file),
-    Step("second_controller", steps_addressing.second_controller,
-         expected_failure="choosing Galaxis in the addressing dialogs leaves the module list and the export on Cobra"),
+    Step("second_controller", steps_addressing.second_controller),
     Step("movie", steps_outputs.movie,
          expected_failure="a movie keeps every frame's render scene: memory grows until the program is killed"),
 ]

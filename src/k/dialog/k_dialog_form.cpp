@@ -283,12 +283,17 @@ int K_dialog::addClassToElement(U_array* element, U_symbol* cls) {
 
 namespace {
 
-// A copy of the input dialog's wrapper that shares its state map: the
-// dialog recognises its own map, never a copy of it.
-U_val wrapperCopy(const U_array* wrapper) {
-  const U_array* call = wrapper->arrayAtIndexZ(1);
-  U_val copy = U_val::newArray({wrapper->valAtIndex(0), U_val(false, call->newClone())});
-  for (uint32_t i = 2; i < wrapper->length(); ++i) copy.push(wrapper->valAtIndex(i).clone(2));
+// A field's own copy of a handler: its arrays copied at every depth, its
+// maps shared. A map in a handler names the one it is handed to (the input
+// dialog's state, a session, the application), and a copy of a map that
+// carries an object carries nothing, so a copied map would make the handler
+// a call that answers error and changes nothing.
+U_val handlerCopy(const U_val& handler) {
+  if (!handler.isArray()) return handler;
+  const U_array* source = handler.getArrayZ();
+  if (source->kind() != U_array::KindValues) return handler.clone(1);
+  U_val copy = U_val::newArray();
+  for (uint32_t i = 0; i < source->length(); ++i) copy.push(handlerCopy(source->valAtIndex(i)));
   return copy;
 }
 
@@ -309,8 +314,8 @@ int K_dialog::addFormFieldNotifications(U_array* element, const U_val& handler) 
   if (dialogWrapper) change = wrapper->valAtIndex(2);
   for (U_symbol* name :
        {S::specialKeyDownNotification.get(), S::characterNotification.get(), S::buttonDownNotification.get()})
-    element->push(U_val::newArray({U_val(name), dialogWrapper ? wrapperCopy(wrapper) : handler.clone(2)}));
-  if (change.isDefined()) element->push(U_val::newArray({U_val(S::changeNotification.get()), change.clone(2)}));
+    element->push(U_val::newArray({U_val(name), handlerCopy(handler)}));
+  if (change.isDefined()) element->push(U_val::newArray({U_val(S::changeNotification.get()), handlerCopy(change)}));
   for (uint32_t i = 0; i < children.getArrayZ()->length(); ++i) element->push(children.getArrayZ()->valAtIndex(i));
   return Ok;
 }

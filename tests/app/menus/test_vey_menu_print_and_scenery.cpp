@@ -398,49 +398,66 @@ TEST_CASE("Saving the default configuration needs a show", "[app][menus][configu
 TEST_CASE("The firing-system choice refreshes the module types while the dialog is open", "[app][menus][dialogs]") {
   ScriptedApp s;
   s.addShow();
-  // The form the menu's dialog shows, as the dialog layer builds its
-  // document.
-  U_val fields = valueOf(s, u"[operationFormFields corvel_ :firingSystemAndModuleType]");
-  REQUIRE(fields.isArray());
-  U_val options = U_val::newArray({U_val::newText(u"||Firing system"), U_val(S::kw_formFields.get()), fields});
-  U_val kml = K_dialog::newDialogKml(&s.f.ev, options.getArrayZ());
-  K_domApi dom(s.f.platform);
-  U_map* root = dom.newNodeFromKml(kml, false);
-  REQUIRE(root);
-  dom.setDocument(root, true);
-  K_domApi::releaseNode(&root);
-  U_map* controller = dom.findNodeWithClass(nullptr, S::controllerType.get());
-  U_map* module = dom.findNodeWithClass(nullptr, S::moduleType.get());
-  REQUIRE((controller && module));
-
-  // The handler the menu's command hands the dialog, evaluated as the
-  // document does at an input event: each field holds its own deep copy of
-  // it, evaluated with event_ bound to the event.
-  const U_val handler = valueOf(s, u"[getValue corvel_ :addressingDialogEventNotificationHandler]").clone(2);
+  // The handler each form's menu command hands getUserInput, wrapped as the
+  // input dialog wraps it.
+  const U_val handler = valueOf(s, u"[getValue corvel_ :addressingDialogEventNotificationHandler]");
   REQUIRE(handler.isArray());
-  auto chooseController = [&](const char16_t* name) {
-    dom.setAttribute(controller, S::value.get(), U_val(U::internSymbol(name)));
-    s.f.ev.setVariable(S::event_.get(), U_val::newMap(S::deepestHandlerNode.get(), U_val(controller)), false);
-    U_val out;
-    s.f.ev.evaluate(&out, handler);
-    REQUIRE_FALSE(s.f.ev.hasError());
-    CHECK(out == U_val(true));
+  const U_val wrapper =
+      U_val::newArray({U_val(S::progn.get()),
+                       U_val::newArray({U_val(S::getUserInputHandleEventNotification.get()), U_val(S::event_.get()),
+                                        U_val::newMap(S::selectorContextMenuState.get(), U_val::newMap())}),
+                       handler});
+  // Every form with the firing system and module type pair.
+  const char16_t* const forms[] = {
+      u"[operationFormFields corvel_ :firingSystemAndModuleType]",
+      u"[operationFormFields corvel_ :showInformation]",
+      u"[objectFormFields corvel_ :readdress]",
   };
-  auto moduleAttribute = [&](U_symbol* name) {
-    U_val v;
-    nodeAttribute(module, name, &v);
-    return v;
-  };
-  for (const char16_t* name : {u"cobra", u"fireone"}) {
-    INFO(u8(name));
-    chooseController(name);
-    const U_val choices = s.f.app->addresser()->moduleTypeChoices(U::internSymbol(name));
-    REQUIRE(choices.isArray());
-    REQUIRE(choices.getArrayZ()->length() > 0);
-    CHECK(stringified(moduleAttribute(S::options.get())) == stringified(choices));
-    CHECK(moduleAttribute(S::value.get()) == choices.getArrayZ()->arrayAtIndexZ(0)->valAtIndex(0));
+  for (const char16_t* form : forms) {
+    INFO(u8(form));
+    U_val fields = valueOf(s, form);
+    REQUIRE(fields.isArray());
+    U_val options = U_val::newArray({U_val::newText(u"||Firing system"), U_val(S::kw_formFields.get()), fields,
+                                     U_val(S::kw_eventNotificationHandler.get()), wrapper});
+    U_val kml = K_dialog::newDialogKml(&s.f.ev, options.getArrayZ());
+    K_domApi dom(s.f.platform);
+    U_map* root = dom.newNodeFromKml(kml, false);
+    REQUIRE(root);
+    dom.setDocument(root, true);
+    K_domApi::releaseNode(&root);
+    U_map* controller = dom.findNodeWithClass(nullptr, S::controllerType.get());
+    U_map* module = dom.findNodeWithClass(nullptr, S::moduleType.get());
+    REQUIRE((controller && module));
+    auto attribute = [](U_map* node, U_symbol* name) {
+      U_val v;
+      nodeAttribute(node, name, &v);
+      return v;
+    };
+    // A choice from the field's drop-down, as the dialog layer delivers it:
+    // the value set, then the field's own change notification run by the
+    // document's evaluator, which binds none of the application's names.
+    const U_val change = attribute(controller, S::changeNotification.get());
+    REQUIRE(change.isArray());
+    for (const char16_t* name : {u"galaxis", u"cobra", u"fireone"}) {
+      INFO(u8(name));
+      dom.setAttribute(controller, S::value.get(), U_val(U::internSymbol(name)));
+      U_evaluator* documentEvaluator = dom.evaluator();
+      documentEvaluator->setVariable(S::event_.get(),
+                                     U_val::newMap({U_val(S::eventType.get()), U_val(S::changeNotification.get()),
+                                                    U_val(S::deepestHandlerNode.get()), U_val(controller)}),
+                                     false);
+      U_val out;
+      documentEvaluator->evaluate(&out, change);
+      documentEvaluator->setVariable(S::event_.get(), U_val(), false);
+      CHECK_FALSE(documentEvaluator->hasError());
+      CHECK(out == U_val(true));
+      const U_val choices = s.f.app->addresser()->moduleTypeChoices(U::internSymbol(name));
+      REQUIRE(choices.isArray());
+      REQUIRE(choices.getArrayZ()->length() > 0);
+      CHECK(stringified(attribute(module, S::options.get())) == stringified(choices));
+      CHECK(attribute(module, S::value.get()) == choices.getArrayZ()->arrayAtIndexZ(0)->valAtIndex(0));
+    }
   }
-  s.f.ev.setVariable(S::event_.get(), U_val(), false);
 
   // The menu's command hands that handler to its dialog.
   s.answers->queueCancel();
@@ -471,7 +488,9 @@ TEST_CASE("Each dialog's handler reaches the table that keeps its fields in step
     REQUIRE(handler.isArray());
     REQUIRE(handler.getArrayZ()->length() == 5);
     CHECK(handler.getArrayZ()->symbolAtIndexZ(0) == S::appCommand.get());
-    CHECK(handler.getArrayZ()->symbolAtIndexZ(1) == S::corvel_.get());
+    // The application's own script object: the dialog's document, which
+    // evaluates it, binds no corvel_.
+    CHECK(handler.getArrayZ()->mapAtIndexZ(1) == s.f.app->scriptObjectMap());
     CHECK(handler.getArrayZ()->symbolAtIndexZ(3) == S::event_.get());
     CHECK(u8(handler.getArrayZ()->symbolAtIndexZ(4)->name_) == c.dialog);
     // An event without a document is answered true and changes nothing.

@@ -30,6 +30,8 @@ class Vey_appSettingsHost {
   virtual Vey_show* activeShow() = 0;
   virtual void invalidateMenus() = 0;
   virtual Vey_viewFlags& viewFlags() = 0;
+  // The application's script object (what dialog handlers carry).
+  virtual U_map* scriptObjectMap() = 0;
   virtual ~Vey_appSettingsHost() = default;
 };
 
@@ -135,9 +137,10 @@ class Vey_appSettingsService {
   U_val getValueForScript(U_array* rest);
   // The event handler a dialog's form is given for the handler key (the
   // script table's :addressingDialogEventNotificationHandler and the
-  // others getValue answers): [appCommand corvel_ :dialogEventNotification
-  // event_ dialog]; undefined for another key.
-  static U_val dialogEventNotificationHandler(U_symbol* key);
+  // others getValue answers): [appCommand app :dialogEventNotification
+  // event_ dialog], app the application's script object itself; undefined
+  // for another key.
+  static U_val dialogEventNotificationHandler(U_symbol* key, U_map* app);
   // One input event of the dialog (its symbol, :addressingDialog ...) for
   // the active show's table that keeps its fields in step, or the show
   // itself. Always true.

@@ -448,13 +448,16 @@ const DialogHandler kDialogHandlers[] = {
 
 }  // namespace
 
-// The form copies its handler into each field, and a copy of a session's
-// object map carries no object: the handler names the application and the
-// dialog, and the table's session is found at each event.
-U_val Vey_appSettingsService::dialogEventNotificationHandler(U_symbol* key) {
+// The handler is evaluated by the dialog's own document, whose evaluator
+// binds none of the application's names (no corvel_): it carries the
+// application's script object, which the form shares into each field, and
+// the table's session is found at each event, so that a session closed
+// meanwhile is never reached.
+U_val Vey_appSettingsService::dialogEventNotificationHandler(U_symbol* key, U_map* app) {
+  if (!app) return U_val();
   for (const DialogHandler& entry : kDialogHandlers)
     if (key == entry.key->get())
-      return U_val::newArray({U_val(S::appCommand.get()), U_val(S::corvel_.get()),
+      return U_val::newArray({U_val(S::appCommand.get()), U_val(true, app),
                               U_val(Vey_appCommands::dialogEventNotificationKeyword()), U_val(S::event_.get()),
                               U_val(entry.dialog->get())});
   return U_val();
@@ -479,5 +482,5 @@ U_val Vey_appSettingsService::getValueForScript(U_array* rest) {
   if (!key.isSymbol()) return U_val();
   if (key.getSymbolZ() == S::kw_sessionUsername.get()) return currentUsername();
   if (key.getSymbolZ() == S::kw_userSettings.get()) return accountTicket_;
-  return host_->activeShow() ? dialogEventNotificationHandler(key.getSymbolZ()) : U_val();
+  return host_->activeShow() ? dialogEventNotificationHandler(key.getSymbolZ(), host_->scriptObjectMap()) : U_val();
 }
