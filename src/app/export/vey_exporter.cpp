@@ -373,6 +373,15 @@ int Vey_exporter::exportScript(Vey_exportShowApi* show, const char16_t* path, U_
     if (status) *status = ExportStatusFailed;
     return Ok;
   };
+  // Events without an address are left out: when that leaves none, the
+  // show is not empty, and the designer is told what to do.
+  if (unitCount == 0 && missingCount == 1)
+    return failWith(
+        U_val::newText(u"||No events to export: the show's one event has no address: address the show first."));
+  if (unitCount == 0 && missingCount > 1)
+    return failWith(U_val(false, U::format(u"||No events to export: none of the {{~p}} events has an address: address "
+                                           u"the show first.",
+                                           U_val(missingCount))));
   if (unitCount == 0) return failWith(U_val::newText(u"||No events to export."));
   for (int32_t j = 0; j < unitCount; ++j) {
     U_val offending;

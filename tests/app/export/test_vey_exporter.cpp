@@ -40,13 +40,28 @@ struct ManagerFixture {
 }  // namespace
 
 TEST_CASE("A show without module types has nothing to export", "[export][manager]") {
-  ManagerFixture f;
-  f.show.rows = newRows({spec(1).pin(u""), spec(2).pin(u"  ")});
-  REQUIRE(f.run("show.sho") == 0);
-  CHECK(f.status == 3);
-  CHECK(texts(f.problems) == std::vector<std::string>{"||No events to export."});
-  CHECK(texts(f.summary).empty());
-  CHECK(folderFiles(f.dir).empty());
+  // Events that have no address are left out; when they are all the show
+  // has, the message says so and what to do.
+  const struct {
+    U_val rows;
+    const char* message;
+  } cases[] = {
+      {U_val::newArray(), "||No events to export."},
+      {newRows({spec(1).pin(u"")}),
+       "||No events to export: the show's one event has no address: address the show first."},
+      {newRows({spec(1).pin(u""), spec(2).pin(u"  ")}),
+       "||No events to export: none of the {{2}} events has an address: address the show first."},
+  };
+  for (const auto& c : cases) {
+    INFO(c.message);
+    ManagerFixture f;
+    f.show.rows = c.rows;
+    REQUIRE(f.run("show.sho") == 0);
+    CHECK(f.status == 3);
+    CHECK(texts(f.problems) == std::vector<std::string>{c.message});
+    CHECK(texts(f.summary).empty());
+    CHECK(folderFiles(f.dir).empty());
+  }
 }
 
 TEST_CASE("Each universe becomes a file named with its number", "[export][manager]") {
