@@ -33,6 +33,7 @@ class BenchShow : public Vey_exportShowApi {
   void setRowSelected(U_map*, bool) override {}
   void setRowsSelected(U_array*, bool) override {}
   U_val actionTimeText(int) override { return U_val(); }
+  U_val timeText(int32_t) override { return U_val(); }
 
   U_val rows = U_val::newArray();
   U_val parts = U_val::newMap();

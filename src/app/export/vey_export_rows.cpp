@@ -97,12 +97,9 @@ int countIncompatibleModuleTypes(int32_t* outCount, U_val* outFirstRow, U_array*
 
 // ---- Messages about rows ----------------------------------------------------------------
 
-U_val eventMessage(Vey_exportShowApi* show, const char16_t* message, int32_t count, U_map* row) {
-  if (!message) message = u"";
-  if (!show) return U_val(false, U::format(u"Show=NULL (test case) ~p", U_val(message)));
-  int32_t sid = 0;
-  if (!row || row->intAtKeyPermissive(S::sid.get(), &sid) != Ok) return U_val::newText(u"||Internal error");
-  U_val timeText = show->actionTimeText(sid);
+namespace {
+
+U_val timedMessage(U_val timeText, const char16_t* message, int32_t count) {
   if (timeText.isUndefined()) timeText = U_val(u"||(no time)");
   const char16_t* prefix = u"";
   if (message[0] == u'|' && message[1] == u'|') {
@@ -111,6 +108,22 @@ U_val eventMessage(Vey_exportShowApi* show, const char16_t* message, int32_t cou
   }
   if (count == -1) return U_val(false, U::format(u"~p~p ~p", U_val(prefix), timeText, U_val(message)));
   return U_val(false, U::format(u"~p~p (~p) ~p", U_val(prefix), timeText, U_val(count), U_val(message)));
+}
+
+}  // namespace
+
+U_val eventMessage(Vey_exportShowApi* show, const char16_t* message, int32_t count, U_map* row) {
+  if (!message) message = u"";
+  if (!show) return U_val(false, U::format(u"Show=NULL (test case) ~p", U_val(message)));
+  int32_t sid = 0;
+  if (!row || row->intAtKeyPermissive(S::sid.get(), &sid) != Ok) return U_val::newText(u"||Internal error");
+  return timedMessage(show->actionTimeText(sid), message, count);
+}
+
+U_val eventMessageAtTime(Vey_exportShowApi* show, const char16_t* message, int32_t count, int32_t ms) {
+  if (!message) message = u"";
+  if (!show) return U_val(false, U::format(u"Show=NULL (test case) ~p", U_val(message)));
+  return timedMessage(show->timeText(ms), message, count);
 }
 
 }  // namespace Vey_exportRows

@@ -32,5 +32,9 @@ bool isBlankText(const U_val& value);
 // prefix kept in front; count -1 leaves out the count. Without a show:
 // "Show=NULL (test case) <message>".
 U_val eventMessage(Vey_exportShowApi* show, const char16_t* message, int32_t count, U_map* row);
+// The same naming the time given (ms of the show) instead of the row's
+// effect time: a message about firing times names the firing time, which
+// differs from the effect time by the effect's prefire.
+U_val eventMessageAtTime(Vey_exportShowApi* show, const char16_t* message, int32_t count, int32_t ms);
 
 }  // namespace Vey_exportRows

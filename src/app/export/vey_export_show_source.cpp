@@ -90,3 +90,5 @@ U_val Vey_showExportSource::actionTimeText(int sid) {
   }
   return U_val();
 }
+
+U_val Vey_showExportSource::timeText(int32_t ms) { return U_val(false, show_->newTimeTextInShowFormat(ms, 0)); }

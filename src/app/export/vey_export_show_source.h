@@ -21,6 +21,7 @@ class Vey_showExportSource : public Vey_exportShowApi {
   void setRowSelected(U_map* row, bool selected) override;
   void setRowsSelected(U_array* rows, bool selected) override;
   U_val actionTimeText(int sid) override;
+  U_val timeText(int32_t ms) override;
 
  private:
   Vey_show* show_;

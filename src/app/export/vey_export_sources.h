@@ -48,6 +48,8 @@ class Vey_exportShowApi {
   // The editable text of the row's actionTime as the script table shows it
   // (a new text), or undefined when there is none.
   virtual U_val actionTimeText(int sid) = 0;
+  // A time of the show (ms) as the script table shows times (a new text).
+  virtual U_val timeText(int32_t ms) = 0;
   virtual ~Vey_exportShowApi() = default;
 };
 

@@ -170,6 +170,7 @@ int roundBucketTimes(const Vey_exportRun& run, U_array* buckets, U_symbol* timeK
   sortByIntKey(buckets, timeKey);
   int32_t roundedRows = 0;
   U_map* roundedRow = nullptr;
+  int32_t roundedMs = 0;
   U_map* previous = nullptr;
   int64_t previousShifted = 0, previousCount = 0;
   for (uint32_t i = 0; i < buckets->length(); ++i) {
@@ -202,7 +203,10 @@ int roundBucketTimes(const Vey_exportRun& run, U_array* buckets, U_symbol* timeK
     if (back != int64_t(offsetMs) + t) {
       U_array* events = bucket->arrayAtKey(S::bucketEvents.get());
       roundedRows += events ? int32_t(events->length()) : 0;
-      if (!roundedRow) roundedRow = bucket->mapAtKey(eventRowKey(timeKey));
+      if (!roundedRow) {
+        roundedRow = bucket->mapAtKey(eventRowKey(timeKey));
+        roundedMs = t;
+      }
       if (mode == ExportModeUnalignedTimes && show && events) show->setRowsSelected(events, true);
     }
     bucket->setAtKey(timeKey, U_val(int32_t(a)));
@@ -216,12 +220,13 @@ int roundBucketTimes(const Vey_exportRun& run, U_array* buckets, U_symbol* timeK
     previousShifted = shifted;
     previousCount = a;
   }
+  // Each names the time that was rounded: the effect time, or the firing
+  // time, which is earlier than the row's effect time by its prefire.
   if (roundedRows > 0 && messages)
-    messages->push(Vey_exportRows::eventMessage(show,
-                                                timeKey == S::bucketActionTime.get()
-                                                    ? u"||Effect time rounded to resolution"
-                                                    : u"||Event time rounded to resolution",
-                                                roundedRows, roundedRow));
+    messages->push(
+        timeKey == S::bucketActionTime.get()
+            ? Vey_exportRows::eventMessage(show, u"||Effect time rounded to resolution", roundedRows, roundedRow)
+            : Vey_exportRows::eventMessageAtTime(show, u"||Event time rounded to resolution", roundedRows, roundedMs));
   return Ok;
 }
 

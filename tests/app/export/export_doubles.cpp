@@ -89,6 +89,8 @@ U_val FakeShow::actionTimeText(int sid) {
   return U_val();
 }
 
+U_val FakeShow::timeText(int32_t ms) { return U_val::newFormatted(u"t=~d", {U_val(ms)}); }
+
 // ---- FakeCatalogue --------------------------------------------------------------------------
 
 namespace {

@@ -72,6 +72,8 @@ class FakeShow : public Vey_exportShowApi {
   void setRowsSelected(U_array* rowList, bool selected) override;
   // "t=<actionTime>"; undefined for a sid the rows do not hold.
   U_val actionTimeText(int sid) override;
+  // "t=<ms>".
+  U_val timeText(int32_t ms) override;
 
   Vey_perShowSettingsRecord settings;
   U_val settingValues;  // setting name -> value (a map, or undefined for none)

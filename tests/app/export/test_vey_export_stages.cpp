@@ -365,6 +365,31 @@ TEST_CASE("Times are rounded to the time unit, colliding buckets kept apart", "[
     CHECK(texts(messages) == std::vector<std::string>{"||t=1020 (3) Event time rounded to resolution"});
     CHECK((show.selectedSids == std::set<int>{1020, 1021, 1040}));
   }
+  SECTION("each message names the time that was rounded: the firing time, or the effect time") {
+    // One event fired at 1.002 s whose effect shows 2 s later.
+    FakeShow show;
+    U_val bucket = newBucket(1002, u"1");
+    U_val row = bucket[U_val(S::bucketEvents.get())][U_val(0)];
+    row.setAtKey(S::actionTime.get(), U_val(3002));
+    bucket.setAtKey(S::bucketActionTime.get(), U_val(3002));
+    bucket.setAtKey(S::bucketEventForBucketActionTime.get(), row);
+    show.rows = U_val::newArray({row});
+    const struct {
+      U_symbol* key;
+      const char* message;
+    } cases[] = {
+        {S::bucketEventTime.get(), "||t=1002 (1) Event time rounded to resolution"},
+        {S::bucketActionTime.get(), "||t=3002 (1) Effect time rounded to resolution"},
+    };
+    for (const auto& c : cases) {
+      INFO(c.message);
+      U_val buckets = U_val::newArray({bucket.clone(1)});
+      messages = U_val::newArray();
+      Vey_exportStages::roundBucketTimes(f.stageRun(&show, 1), buckets.getArrayZ(), c.key, nullptr, 5,
+                                         messages.getArrayZ(), 1);
+      CHECK(texts(messages) == std::vector<std::string>{c.message});
+    }
+  }
   SECTION("a second key keeps its distance in units") {
     U_symbol* second = S::bucketActionTime.get();
     U_val early = newBucket(1000, u"1"), late = newBucket(2000, u"1");
