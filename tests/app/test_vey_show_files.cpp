@@ -220,3 +220,39 @@ TEST_CASE("Show files: damaged and foreign files are refused and change nothing"
   REQUIRE(isSym(f.open(f.p("good.vey")), S::ok));
   CHECK(f.lastMessage(false).empty());
 }
+
+TEST_CASE("Show files: script times that cannot be read are named, kept without a time", "[app][showFiles]") {
+  FilesFixture f;
+  // A word, a number past any show, and two signed times the reader would
+  // take as 1 s and 97 hours; then two good ones.
+  const char* times[] = {"abc", "99999999999", "-1", "-99:99:99", "4", "00:05.000"};
+  std::string tables = "##scriptHeader\tactionTime\tpartNumber\tposition\trailAddress\tpinAddress\tmoduleType\n";
+  for (int i = 0; i < 6; ++i)
+    tables += std::string("##scriptRow\t") + times[i] + "\tP" + std::to_string(i) + "\tpos1\t10\t" +
+              std::to_string(i + 1) + "\tcobra_18m_100ths\n";
+  writeFile(f.p("times.vey"), archiveOf({{"version.txt", std::string("10100\0", 6)}, {"show_tables.txt", tables}}));
+  REQUIRE(isSym(f.open(f.p("times.vey")), S::ok));
+  const std::string message = f.lastMessage(false);
+  CHECK(message.rfind("||The times of these events could not be read.", 0) == 0);
+  for (const char* named : {"row 1 (part P0, position pos1): abc", "row 2 (part P1, position pos1): 99999999999",
+                            "row 3 (part P2, position pos1): -1", "row 4 (part P3, position pos1): -99:99:99"})
+    CHECK(message.find(std::string("\n") + named) != std::string::npos);
+  CHECK(message.find("P4") == std::string::npos);
+
+  Vey_show* show = f.app->activeShow();
+  REQUIRE(show);
+  U_array* rows = show->session(Vey_tables::KindScript)->rowStore()->rows();
+  REQUIRE(rows->length() == 6);
+  // Four rows keep no time; the good ones keep theirs.
+  int untimed = 0;
+  std::vector<int32_t> timed;
+  for (uint32_t i = 0; i < rows->length(); ++i) {
+    int32_t ms = 0;
+    U_map* row = rows->mapAtIndexZ(i);
+    if (!row->valAtKey(S::actionTime.get()).isDefined()) ++untimed;
+    else if (row->intAtKeyPermissive(S::actionTime.get(), &ms) == Ok) timed.push_back(ms);
+  }
+  std::sort(timed.begin(), timed.end());
+  CHECK(untimed == 4);
+  CHECK(timed == (std::vector<int32_t>{4000, 5000}));
+}

@@ -119,6 +119,12 @@ struct Vey_exportRun {
   int32_t universeIndex = 0;
   // False in a run that only collects messages.
   bool textWanted = true;
+  // False in a run that makes the text and its verdict but writes no file
+  // (the first pass over the universes of a script written whole); true
+  // again with madeBefore set, the file is written from that text without
+  // running the exporter a second time.
+  bool writeFile = true;
+  bool madeBefore = false;
 
   // What the stages make of the group; a staged exporter starts every run
   // with none of it.

@@ -393,33 +393,60 @@ int Vey_exporter::exportScript(Vey_exportShowApi* show, const char16_t* path, U_
     return failWith(U_val::newText(u"||Invalid default module type."));
   }
 
-  U_val allProblems = U_val::newArray();
-  U_val allSummary = U_val::newArray({U_val(false, U::format(u"||Universes: {{~p}}", U_val(unitCount)))});
+  U_val allProblems, allSummary;
   int32_t overall = ExportStatusDone;
+  // Every unit's run, made in the first pass.
+  std::vector<Vey_exportRun> runs;
+  std::vector<int> indices;
+  std::vector<U_symbol*> extensions;
   for (int32_t j = 0; j < unitCount; ++j) {
     U_array* unit = units.getArrayZ()->arrayAtIndexZ(uint32_t(j));
     U_symbol* controller = nullptr;
     U_symbol* moduleType = nullptr;
-    int index =
-        exporterIndexForEvents(unit, defaultModuleType, customController, &controller, nullptr, nullptr, &moduleType);
+    indices.push_back(
+        exporterIndexForEvents(unit, defaultModuleType, customController, &controller, nullptr, nullptr, &moduleType));
     U_symbol* extension = S::txt.get();
     if (moduleType) exportFileExtension(&extension, moduleType, customController, false);
-    U_val unitPath = path[0] ? universePathname(path, j, unitCount) : U_val::newText(u"");
+    extensions.push_back(extension);
     // Each unit gets a run of its own: the stages keep their state in it.
     Vey_exportRun run = showRun;
     run.groupRows = unit;
     run.groupCount = unitCount;
     run.universeIndex = j;
     run.textWanted = !checkOnly;
-    if (writeExport(exporters_[size_t(index)], run, encodingKindOfIndex(index), unitPath.stringOrArrayStringBuffer(),
-                    extension->name_) != Ok)
-      return 1;
-    const int32_t unitStatus = run.result.status;
-    if (unitStatus == ExportStatusFailed) overall = ExportStatusFailed;
-    else if (unitStatus == ExportStatusDoneWithMessages && overall == ExportStatusDone)
-      overall = ExportStatusDoneWithMessages;
-    appendAll(&allProblems, run.result.problems);
-    appendAll(&allSummary, run.result.summary);
+    runs.push_back(std::move(run));
+  }
+  // Runs every unit; a unit writes its file only when write is set, from the
+  // text made before when there is one.
+  auto runUnits = [&](bool write, bool madeBefore) {
+    allProblems = U_val::newArray();
+    allSummary = U_val::newArray({U_val(false, U::format(u"||Universes: {{~p}}", U_val(unitCount)))});
+    overall = ExportStatusDone;
+    for (int32_t j = 0; j < unitCount; ++j) {
+      Vey_exportRun& run = runs[size_t(j)];
+      U_val unitPath = path[0] ? universePathname(path, j, unitCount) : U_val::newText(u"");
+      run.writeFile = write;
+      run.madeBefore = madeBefore;
+      if (writeExport(exporters_[size_t(indices[size_t(j)])], run, encodingKindOfIndex(indices[size_t(j)]),
+                      unitPath.stringOrArrayStringBuffer(), extensions[size_t(j)]->name_) != Ok)
+        return 1;
+      const int32_t unitStatus = run.result.status;
+      if (unitStatus == ExportStatusFailed) overall = ExportStatusFailed;
+      else if (unitStatus == ExportStatusDoneWithMessages && overall == ExportStatusDone)
+        overall = ExportStatusDoneWithMessages;
+      appendAll(&allProblems, run.result.problems);
+      appendAll(&allSummary, run.result.summary);
+    }
+    return 0;
+  };
+  // A script of several universes is written whole or not at all: every
+  // universe is made first, and one that is refused leaves every previous
+  // file as it was, not the first universes new beside the old rest.
+  if (!checkOnly && unitCount > 1) {
+    if (runUnits(false, false) != 0) return 1;
+    if (overall != ExportStatusFailed && runUnits(true, true) != 0) return 1;
+  } else if (runUnits(true, false) != 0) {
+    return 1;
   }
   // Every check run says how many rows it left out for lack of a module type.
   const bool checkRun = checkOnly || mode != ExportModeExport;

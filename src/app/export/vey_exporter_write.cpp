@@ -90,8 +90,10 @@ int Vey_exporter::writeExport(Vey_simpleExporterApi* exporter, Vey_exportRun& ru
     delete[] withExtension;
   }
 
-  run.result = Vey_exportResult();
-  if (exporter->exportUniverse(run) != 0) return 1;
+  if (!run.madeBefore) {
+    run.result = Vey_exportResult();
+    if (exporter->exportUniverse(run) != 0) return 1;
+  }
   const bool messagesOnly = !run.textWanted;
   const int32_t mode = run.mode;
   const std::u16string& pathname = run.path;
@@ -123,7 +125,7 @@ int Vey_exporter::writeExport(Vey_simpleExporterApi* exporter, Vey_exportRun& ru
   // Rows left out with a warning make a written script "done with
   // warnings": the user must learn that the script lacks them.
   const int32_t doneStatus = run.result.rowsLeftOut ? ExportStatusDoneWithMessages : ExportStatusDone;
-  if (!fileText.isArray() || !fileText.getArrayZ()->isString() || pathname.empty())
+  if (!fileText.isArray() || !fileText.getArrayZ()->isString() || pathname.empty() || !run.writeFile)
     return finish(exporterProblems, exporterSummary, doneStatus);
   const char16_t* text = fileText.getArrayZ()->stringBuffer();
   const size_t textLength = fileText.getArrayZ()->stringLength();

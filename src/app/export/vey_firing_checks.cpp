@@ -54,6 +54,41 @@ bool firesRepeatedly(const Vey_exportStageValues& values, U_symbol* type) {
          (values.customModulesAreDmx && type == S::custom_module.get());
 }
 
+// Whether a pin text is the pin its exporter will write: the readers take a
+// letter for its place in the alphabet and a decimal number as far as it
+// reads ("1e1" is 10), but exporters write the text or its plain digits. So
+// a pin is decimal digits (hexadecimal digits under a '$' field), or one
+// letter under a letter field, whose outputs a digit names too; blanks round
+// it are allowed.
+bool pinTextIsPlain(const char16_t* pinText, const char16_t* templateText) {
+  if (!pinText || !templateText) return false;
+  int start = 0;
+  for (int i = 0; templateText[i]; ++i)
+    if (templateText[i] == u'-') start = i + 1;
+  bool hex = false, hash = false;
+  int fieldStart = -1, fieldLength = 0;
+  Vey_functions::scanTemplateSection(templateText, start, &hex, &hash, &fieldStart, &fieldLength);
+  if (fieldStart < 0) return false;
+  const char16_t body = templateText[fieldStart];
+  const bool letterField = !hex && !(body >= u'0' && body <= u'9');
+  auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  auto digit = [&](char16_t c) {
+    return (c >= u'0' && c <= u'9') || (hex && ((c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')));
+  };
+  auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+  const char16_t* p = pinText;
+  while (blank(*p)) ++p;
+  const char16_t* first = p;
+  if (letterField && letter(*p)) {
+    ++p;
+  } else {
+    while (digit(*p)) ++p;
+  }
+  const bool read = p > first;
+  while (blank(*p)) ++p;
+  return read && *p == 0;
+}
+
 // A row the checks refuse, with the rule it breaks.
 struct Offence {
   U_map* row;
@@ -89,7 +124,10 @@ U_val rowRuleMessage(Vey_exportShowApi* show, const char16_t* rule, U_map* row) 
   }
   std::u16string time;
   int32_t sid = 0;
-  if (row && row->intAtKeyPermissive(S::sid.get(), &sid) == Ok) {
+  double readMs = 0;
+  // A time that does not read is not shown as the time the table makes of it.
+  const bool timeReads = row && row->doubleAtKeyPermissive(S::actionTime.get(), &readMs) == Ok;
+  if (timeReads && row->intAtKeyPermissive(S::sid.get(), &sid) == Ok) {
     U_val shown = show->actionTimeText(sid);
     if (shown.isDefined()) time = Vey_exportHelpers::textOfValue(shown);
   }
@@ -121,16 +159,6 @@ bool checkRows(Vey_exportRun& run, const Vey_exportStageValues& values, U_array*
 
   U_array* rows = run.rows.getArrayZ();
   Vey_exportCatalogueApi* catalogue = run.catalogue;
-  // The rows that may fire, with their pins and firing times: a pin fires
-  // once, so its rows must share one firing time. Outputs that fire again
-  // and again (DMX devices) are not held to it.
-  struct PinUse {
-    uint32_t rail;
-    int32_t pin;
-    int64_t firing;
-    uint32_t index;
-  };
-  std::vector<PinUse> uses;
   // The section size of the last module type met: rows mostly share one.
   U_symbol* sectionType = nullptr;
   int32_t sectionOffset = 0;
@@ -145,6 +173,10 @@ bool checkRows(Vey_exportRun& run, const Vey_exportStageValues& values, U_array*
     if (catalogue->readRailAndPinAddress(run.customModuleRailAddressTemplate, run.defaultModuleType, type,
                                          wcsAt(row, S::railAddress.get()), wcsAt(row, S::pinAddress.get()), &rail, &pin,
                                          &templateText) != Ok) {
+      offences.push_back({row, kInvalidAddress});
+      continue;
+    }
+    if (!pinTextIsPlain(wcsAt(row, S::pinAddress.get()), templateText)) {
       offences.push_back({row, kInvalidAddress});
       continue;
     }
@@ -174,26 +206,12 @@ bool checkRows(Vey_exportRun& run, const Vey_exportStageValues& values, U_array*
         offences.push_back({row, kPastControllerLimit});
         continue;
       }
+    } else {
+      // A time that did not read would fire at the start.
+      offences.push_back({row, kTimeUnreadable});
+      continue;
     }
-    if (!repeats) uses.push_back({rail, pin, firing, i});
   }
-
-  std::sort(uses.begin(), uses.end(), [](const PinUse& a, const PinUse& b) {
-    if (a.rail != b.rail) return a.rail < b.rail;
-    if (a.pin != b.pin) return a.pin < b.pin;
-    if (a.firing != b.firing) return a.firing < b.firing;
-    return a.index < b.index;
-  });
-  std::vector<bool> twice(count, false);
-  for (size_t first = 0; first < uses.size();) {
-    size_t end = first + 1;
-    while (end < uses.size() && uses[end].rail == uses[first].rail && uses[end].pin == uses[first].pin) ++end;
-    if (uses[end - 1].firing != uses[first].firing)
-      for (size_t k = first; k < end; ++k) twice[uses[k].index] = true;
-    first = end;
-  }
-  for (uint32_t i = 0; i < count; ++i)
-    if (twice[i]) offences.push_back({mapAt(rows, i), kPinUsedTwice});
 
   if (offences.empty()) return false;
   std::set<U_map*> refused;

@@ -1,12 +1,14 @@
 // The firing checks of an export. A controller next to live product fires
 // what its script says, so before any bucket is made every row a script
 // would fire is checked against its controller: its address must be one the
-// module type's template and the controller's sections can hold, its time
-// must lie between the show's start and the controller's longest show, and
-// its pin must fire at one time only (rows on one pin at one firing time are
-// one cue). A row that breaks a rule is named in a message of its own and
-// the script is refused: nothing of it is written and the previous file
-// stays.
+// module type's template and the controller's sections can hold, written
+// as the check read it, and its time must read and lie between the show's
+// start and the controller's longest show. A pin fired at several times is
+// no fault here: controllers fire a cue again (flames, DMX devices, re-fired
+// cues), and each exporter writes it as its controller takes it (a cue a
+// time, or the first time reported). A row that breaks a rule is named in a
+// message of its own and the script is refused: nothing of it is written
+// and the previous file stays.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +23,15 @@ namespace Vey_firingChecks {
 
 // The rules' messages.
 inline constexpr const char16_t* kInvalidAddress = u"||Invalid address";
-inline constexpr const char16_t* kPinUsedTwice = u"||Pin used twice";
 inline constexpr const char16_t* kBeforeShowStart = u"||Time before the show's start";
 inline constexpr const char16_t* kPastControllerLimit = u"||Time past the controller's limit";
+inline constexpr const char16_t* kTimeUnreadable = u"||Time that could not be read";
 
 // Checks the run's rows (the validated copy) and the rows whose addresses
 // did not read (unreadable, may be null): every offending row is taken out
 // of run.rows and named in run.problems with the rule it breaks, and the run
-// is refused. Rows of module types that fire an output more than once (DMX
-// devices) are not held to one time per pin. True when a row broke a rule.
+// is refused. Rows of module types whose rails and pins name channels (DMX
+// devices) are not held to the module's range. True when a row broke a rule.
 bool checkRows(Vey_exportRun& run, const Vey_exportStageValues& values, U_array* unreadable);
 
 // Whether a rail number read under the template names a module the

@@ -138,7 +138,9 @@ class Vey_show : public K_callbackHandlerApi,
   int showTablesCsv(U_val* out, bool includeSongs, bool includeModels, int* outChangedCells) {
     return tables_.showTablesCsv(out, includeSongs, includeModels, outChangedCells);
   }
-  int loadShowTablesCsv(U_array* rows) { return tables_.loadShowTablesCsv(rows); }
+  int loadShowTablesCsv(U_array* rows, std::vector<std::u16string>* outUnreadableTimes = nullptr) {
+    return tables_.loadShowTablesCsv(rows, outUnreadableTimes);
+  }
   int writeBackupTablesIfChanged() { return tables_.writeBackupTablesIfChanged(); }
 
   int perShowSettings(const Vey_perShowSettingsRecord** outRecord, int* outChangeCount) {
@@ -156,6 +158,7 @@ class Vey_show : public K_callbackHandlerApi,
   U_array* newTimeTextInShowFormat(int32_t ms, int mode) { return settings_.newTimeTextInShowFormat(ms, mode); }
   U_val timeReadFunction() { return settings_.timeReadFunction(); }
   int readTimeInShowFormat(const char16_t* text, int32_t* outMs) { return settings_.readTimeInShowFormat(text, outMs); }
+  bool timeTextReads(const char16_t* text) { return settings_.timeTextReads(text); }
   U_array* newTimeTextWithoutZeroRemainder(const char16_t* text) {
     return settings_.newTimeTextWithoutZeroRemainder(text);
   }
@@ -578,6 +581,10 @@ class Vey_show : public K_callbackHandlerApi,
 
  private:
   void releaseAll();
+  // Clears the time of the rows just loaded from the table's unreadable rows
+  // (1-based table indices; new rows start at firstNew), naming each.
+  void clearUnreadableTimes(U_array* table, const std::vector<uint32_t>& unreadable, K_rowStoreApi* store,
+                            uint32_t firstNew, bool allAdded, std::vector<std::u16string>* outNames);
   void freeAudioResources();
   void loadDefaultModel();
   void handleEditSessionChange(int kind, const U_val& argument);

@@ -52,6 +52,9 @@ class Vey_showSettings {
   // Reads a time text in the show's format by applying timeReadFunction on a
   // short-lived evaluator: Ok and ms (a real result truncated), else 1.
   int readTimeInShowFormat(const char16_t* text, int32_t* outMs);
+  // Whether a stored time text reads whole in the show's format, unsigned:
+  // the table's readers take what they cannot read as 0 and drop a sign.
+  bool timeTextReads(const char16_t* text);
   // New text (count 1): the text without a "＋00" remainder when the time
   // format counts frames at exactly the snap rate; else a copy.
   U_array* newTimeTextWithoutZeroRemainder(const char16_t* text);

@@ -84,3 +84,11 @@ int Vey_showSettings::readTimeInShowFormat(const char16_t* text, int32_t* outMs)
   *outMs = ms;
   return Ok;
 }
+
+bool Vey_showSettings::timeTextReads(const char16_t* text) {
+  const char16_t* p = text;
+  while (p && (*p == u' ' || *p == u'\t' || *p == u'\r' || *p == u'\n')) ++p;
+  if (!p || *p == u'-' || *p == u'+') return false;
+  int32_t ms = 0;
+  return readTimeInShowFormat(p, &ms) == Ok && ms >= 0;
+}

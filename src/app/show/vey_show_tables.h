@@ -10,9 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/show/vey_table_templates.h"
 
+class K_rowStoreApi;
 class U_array;
 class U_map;
 class U_symbol;
@@ -95,8 +98,12 @@ class Vey_showTables {
   int showTablesCsv(U_val* out, bool includeSongs, bool includeModels, int* outChangedCells);
   // Loads the tables of a split table of texts (rows as read from the show
   // file) into the sessions, then unselects every row and resets the marks
-  // and the undo history. Unknown rows and columns are dropped.
-  int loadShowTablesCsv(U_array* rows);
+  // and the undo history. Unknown rows and columns are dropped. A script
+  // row whose time text cannot be read in the show's time format (a word, a
+  // sign, a number past any show) is kept without a time, so that nothing
+  // fires it at the show's start; each is named in *outUnreadableTimes (when
+  // given) as "row N (part P, position Q): text".
+  int loadShowTablesCsv(U_array* rows, std::vector<std::u16string>* outUnreadableTimes = nullptr);
   // The idle backup: when a table changed since the backup mark, the tables
   // text (songs and models included) beside the show file as "_bkp~.txt",
   // CR LF line ends, written safely. 0 done or nothing to do; 1 failed (the
@@ -104,6 +111,10 @@ class Vey_showTables {
   int writeBackupTablesIfChanged();
 
  private:
+  // Clears the time of the rows just loaded from the table's unreadable rows
+  // (1-based table indices; new rows start at firstNew), naming each.
+  void clearUnreadableTimes(U_array* table, const std::vector<uint32_t>& unreadable, K_rowStoreApi* store,
+                            uint32_t firstNew, bool allAdded, std::vector<std::u16string>* outNames);
   Vey_appApi* app_;
   // The owner: the sessions' show, and the file path of the backup.
   Vey_show* show_;

@@ -7,6 +7,7 @@
 #include "app/show/vey_show_tables_text.h"
 
 #include <string>
+#include <vector>
 
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_tables.h"
@@ -104,6 +105,18 @@ void logDroppedRows(const int* dropped) {
   }
   if (counts.empty()) return;
   U_LOG(u"show tables text: rows dropped on loading: ~p", U_val(static_cast<const char16_t*>(counts.c_str())));
+}
+
+// The text of a table's cell, or null.
+const char16_t* cellText(U_array* table, uint32_t row, int column) {
+  U_array* cells = column >= 0 ? table->arrayAtIndexZ(row) : nullptr;
+  return cells && uint32_t(column) < cells->length() ? cells->valAtIndex(uint32_t(column)).getWcsPermissive() : nullptr;
+}
+
+bool isBlankText(const char16_t* text) {
+  for (const char16_t* p = text; p && *p; ++p)
+    if (!isCellSpace(*p)) return false;
+  return true;
 }
 
 }  // namespace
@@ -219,7 +232,7 @@ int Vey_showTables::showTablesCsv(U_val* out, bool includeSongs, bool includeMod
   return Ok;
 }
 
-int Vey_showTables::loadShowTablesCsv(U_array* rows) {
+int Vey_showTables::loadShowTablesCsv(U_array* rows, std::vector<std::u16string>* outUnreadableTimes) {
   U_array* tables = nullptr;
   int dropped[Vey_tables::kNumKinds + 1];
   if (splitShowTablesCsv(&tables, rows, dropped) != Ok) return 1;
@@ -233,10 +246,21 @@ int Vey_showTables::loadShowTablesCsv(U_array* rows) {
       dropped[at] += int(offered);
       continue;
     }
+    // The script rows whose time does not read (1-based in the table).
+    std::vector<uint32_t> unreadable;
+    const int timeColumn =
+        kind == Vey_tables::KindScript ? table->arrayAtIndexZ(0)->indexOfWcs(S::actionTime.name()) : -1;
+    for (uint32_t r = 1; timeColumn >= 0 && r < table->length(); ++r) {
+      const char16_t* time = cellText(table, r, timeColumn);
+      if (!isBlankText(time) && !show_->timeTextReads(time)) unreadable.push_back(r);
+    }
     const uint32_t before = rowCountOf(sessions_[kind]->rowStore());
     sessions_[kind]->insertRows(table);
     const uint32_t added = rowCountOf(sessions_[kind]->rowStore()) - before;
     if (added < offered) dropped[at] += int(offered - added);
+    if (!unreadable.empty())
+      clearUnreadableTimes(table, unreadable, sessions_[kind]->rowStore(), before, added == offered,
+                           outUnreadableTimes);
   }
   U_array::release(tables);
   logDroppedRows(dropped);
@@ -245,6 +269,58 @@ int Vey_showTables::loadShowTablesCsv(U_array* rows) {
   markTablesUnchanged();
   clearTableChangeLists();
   return Ok;
+}
+
+void Vey_showTables::clearUnreadableTimes(U_array* table, const std::vector<uint32_t>& unreadable,
+                                          K_rowStoreApi* store, uint32_t firstNew, bool allAdded, std::vector<std::u16string>* outNames) {
+  U_array* header = table->arrayAtIndexZ(0);
+  const int timeColumn = header->indexOfWcs(S::actionTime.name());
+  const int partColumn = header->indexOfWcs(S::partNumber.name());
+  const int positionColumn = header->indexOfWcs(S::position.name());
+  U_array* stored = store ? store->rows() : nullptr;
+  const uint32_t count = stored ? stored->length() : 0;
+  auto same = [&](U_map* row, uint32_t r) {
+    const char16_t* part = cellText(table, r, partColumn);
+    U_val value = row ? row->valAtKey(S::partNumber.get()) : U_val();
+    const char16_t* kept = value.isDefined() ? value.getWcsPermissive() : nullptr;
+    return std::u16string(part ? part : u"") == std::u16string(kept ? kept : u"");
+  };
+  std::vector<bool> taken(count, false);
+  for (uint32_t r : unreadable) {
+    // Rows are added in the table's order; where some were dropped, the
+    // first new row of the same part whose time read as 0 is the one.
+    U_map* row = nullptr;
+    const uint32_t guess = firstNew + r - 1;
+    if (allAdded && guess < count && same(stored->mapAtIndexZ(guess), r)) {
+      row = stored->mapAtIndexZ(guess);
+      taken[guess] = true;
+    }
+    for (uint32_t i = firstNew; !row && i < count; ++i) {
+      U_map* candidate = stored->mapAtIndexZ(i);
+      int32_t ms = -1;
+      if (taken[i] || !same(candidate, r)) continue;
+      if (candidate->valAtKey(S::actionTime.get()).isDefined() &&
+          (candidate->intAtKeyPermissive(S::actionTime.get(), &ms) != Ok || ms != 0))
+        continue;
+      row = candidate;
+      taken[i] = true;
+    }
+    if (row) row->setAtKey(S::actionTime.get(), U_val());
+    if (!outNames) continue;
+    const char16_t* time = cellText(table, r, timeColumn);
+    const char16_t* part = cellText(table, r, partColumn);
+    const char16_t* position = cellText(table, r, positionColumn);
+    std::u16string name = u"row ";
+    for (char c : std::to_string(r)) name += char16_t(c);
+    name += u" (part ";
+    name += part && *part ? part : u"-";
+    name += u", position ";
+    name += position && *position ? position : u"-";
+    name += u"): ";
+    name += time ? time : u"";
+    outNames->push_back(name);
+    U_LOG(u"show tables text: the time of script ~p could not be read", U_val::newText(name.c_str()));
+  }
 }
 
 int Vey_showTables::writeBackupTablesIfChanged() {

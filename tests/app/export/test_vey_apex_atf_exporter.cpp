@@ -107,13 +107,15 @@ TEST_CASE("Apex fires at most 20 pins a frame and one pin a module a frame", "[e
   CHECK(f.status == ExportStatusDoneWithMessages);
 }
 
-TEST_CASE("An Apex pin fired at two times refuses the script and names both rows", "[export][apex]") {
+TEST_CASE("An Apex pin fired at two times keeps its earliest and is reported", "[export][apex]") {
   ApexFixture f;
   f.at(2300, u"p10000", u"pos11", u"01-A", u"1", u"apex_m144");
   f.at(1300, u"p10001", u"pos11", u"01-A", u"1", u"apex_m144");
-  CHECK(f.run(kPath).empty());
-  CHECK(f.status == ExportStatusFailed);
-  CHECK(f.messages() == std::vector<std::string>(2, "Show=NULL (test case) ||Pin used twice"));
+  const std::string text = f.run(kPath);
+  CHECK(text.find("1,3,1,A,1,00:00:01:00,(2) Red Peony2 ...\r\n") != std::string::npos);
+  CHECK(f.messages() == std::vector<std::string>{"Show=NULL (test case) ||Multiple event times on same pin"});
+  CHECK(texts(f.summary) ==
+        std::vector<std::string>{"||{{1}}. File: \"{{test.sho}}\"; controller: Apex; modules: {{1}}; pins: {{1}}"});
 }
 
 TEST_CASE("Apex summaries name the file, the modules and the pins", "[export][apex]") {

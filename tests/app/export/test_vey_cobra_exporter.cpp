@@ -86,6 +86,17 @@ TEST_CASE("Cobra scripts are written as the worked examples show", "[export][cob
       {"tenths.csv", [](CobraFixture& f) { f.peonies(u"cobra_18m_10ths"); }, 0, {kRounded}},
       {"hundredths_semi_auto.csv", [](CobraFixture& f) { f.peonies(u"cobra_18m_100ths_semi_auto"); }, 0, {}},
       {"hundredths.csv", [](CobraFixture& f) { f.peonies(u"cobra_18m_100ths"); }, 0, {}},
+      // A flame takes its part's duration, another effect its row's; one pin
+      // at two times gives two cues.
+      {"pulses.csv", [](CobraFixture& f) {
+         for (U_map* r : {f.cue(4000, u"p10000flame", u"1", u"2", u"cobra_18m_100ths"),
+                          f.cue(4010, u"p10000other", u"2", u"2", u"cobra_18m_100ths")}) {
+           r->setAtKey(S::duration.get(), U_val(2500));
+           r->setAtKey(S::lockout.get(), U_val(sym(u"wind")));
+         }
+         f.cue(4100, u"p10002", u"3", u"2", u"cobra_18m_100ths");
+         f.cue(4110, u"p10003", u"3", u"2", u"cobra_18m_100ths");
+       }, 0, {}},
       {"equal_times.csv", [](CobraFixture& f) {
          f.cue(4000, u"p10000", u"1", u"2", u"cobra_18m_100ths");
          f.cue(5200, u"p10001", u"2", u"2", u"cobra_18m_100ths");
@@ -115,35 +126,6 @@ TEST_CASE("Cobra scripts are written as the worked examples show", "[export][cob
     CHECK_SAME_BYTES(f.run(kPath), golden("cobra", c.golden));
     CHECK(f.messages() == c.messages);
     CHECK(f.status == (c.messages.empty() ? ExportStatusDone : ExportStatusDoneWithMessages));
-  }
-}
-
-TEST_CASE("Cobra pulses carry their durations; a cue at two times refuses the script", "[export][cobra]") {
-  auto pulses = [](CobraFixture& f) {
-    for (U_map* r : {f.cue(4000, u"p10000flame", u"1", u"2", u"cobra_18m_100ths"),
-                     f.cue(4010, u"p10000other", u"2", u"2", u"cobra_18m_100ths")}) {
-      r->setAtKey(S::duration.get(), U_val(2500));
-      r->setAtKey(S::lockout.get(), U_val(sym(u"wind")));
-    }
-    f.cue(4100, u"p10002", u"3", u"2", u"cobra_18m_100ths");
-  };
-  SECTION("a flame's duration is its part's, another effect's its row's") {
-    CobraFixture f;
-    pulses(f);
-    const std::string text = f.run(kPath);
-    CHECK(text.find("00:00:01.00s,channel 10,cue 1,E-peony,wind,1.5\r\n") != std::string::npos);
-    CHECK(text.find("00:00:01.01s,channel 10,cue 2,E-peony,wind,2.5\r\n") != std::string::npos);
-    CHECK(text.find("00:00:01.10s,channel 10,cue 3,G-peony,,\r\n") != std::string::npos);
-    CHECK(f.messages().empty());
-    CHECK(f.status == ExportStatusDone);
-  }
-  SECTION("cue 3 again 10 ms later could never fire: both rows named, nothing written") {
-    CobraFixture f;
-    pulses(f);
-    f.cue(4110, u"p10003", u"3", u"2", u"cobra_18m_100ths");
-    CHECK(f.run(kPath).empty());
-    CHECK(f.status == ExportStatusFailed);
-    CHECK(f.messages() == std::vector<std::string>(2, "Show=NULL (test case) ||Pin used twice"));
   }
 }
 
@@ -186,11 +168,11 @@ TEST_CASE("With a show the Cobra script opens with its positions", "[export][cob
   }
 }
 
-TEST_CASE("Cobra counts pins by address, not by row", "[export][cobra]") {
+TEST_CASE("Cobra counts pins by address, not by cue", "[export][cobra]") {
   CobraFixture f;
-  // Two rows fired together on one pin are one cue.
+  // One pin fired at two times is two cues and one pin.
   f.cue(1000, u"pa", u"1", u"1", u"cobra_18m_100ths");
-  f.cue(1000, u"pb", u"1", u"1", u"cobra_18m_100ths");
+  f.cue(2000, u"pb", u"1", u"1", u"cobra_18m_100ths");
   f.cue(2000, u"pc", u"2", u"1", u"cobra_18m_100ths", u"11");
   f.run(kPath);
   CHECK(texts(f.summary) ==

@@ -39,8 +39,8 @@ TEST_CASE("Explo show files are written as the worked example shows", "[export][
   f.shot(4010, u"p10001", u"10", u"2", u"explo_70k");
   f.shot(4100, u"p10002", u"10", u"3", u"explo_70k");
   f.shot(4110, u"p10003", u"10", u"4", u"explo_70k");
-  // A pin fires once: the tilted shot is on the next pin.
-  U_map* tilted = f.shot(5110, u"p10003", u"10", u"5", u"explo_70k");
+  // The tilted repeat fires box 10/4 again a second later.
+  U_map* tilted = f.shot(5110, u"p10003", u"10", u"4", u"explo_70k");
   tilted->setAtKey(S::tilt.get(), U_val(30));
   tilted->setAtKey(S::pan.get(), U_val(90));
   tilted->setAtKey(S::customScriptField.get(), U_val::newText(u"c"));

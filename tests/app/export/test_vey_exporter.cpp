@@ -168,7 +168,7 @@ TEST_CASE("An exporter that cannot run ends the export with result 1", "[export]
   }
 }
 
-TEST_CASE("A failed unit makes the export fail while the others are still written", "[export][manager]") {
+TEST_CASE("A failed unit makes the export fail and no unit is written", "[export][manager]") {
   ManagerFixture f;
   f.apex.status = ExportStatusFailed;
   f.apex.problems = {u"||Invalid address"};
@@ -176,7 +176,9 @@ TEST_CASE("A failed unit makes the export fail while the others are still writte
   REQUIRE(f.run("show.sho") == 0);
   CHECK(f.status == 3);
   CHECK(texts(f.problems) == std::vector<std::string>{"||Invalid address"});
-  CHECK(folderFiles(f.dir) == std::vector<std::string>{"show_2.gs2"});
+  // The Galaxis universe was made, not written beside the refused one.
+  CHECK(f.galaxis.calls.size() == 1);
+  CHECK(folderFiles(f.dir).empty());
 }
 
 TEST_CASE("Units' pathnames and extensions", "[export][manager]") {

@@ -110,15 +110,15 @@ TEST_CASE("A FireTek group without addressed rows writes the header alone", "[ex
 }
 
 TEST_CASE("FireTek reports pins fired at several times and mixed layouts", "[export][firetek]") {
-  SECTION("the pin layout refuses a pin fired at two times and names both rows") {
+  SECTION("the pin layout writes one line at the pin's first time") {
     FireTekFixture f;
     f.part(u"a");
     f.line(1, 1000, u"firetek_m48", u"1-1", u"1", u"a");
     f.line(2, 2000, u"firetek_m48", u"1-1", u"1", u"a");
     REQUIRE(f.run() == 0);
-    CHECK(texts(f.problems) == std::vector<std::string>(2, "Show=NULL (test case) ||Pin used twice"));
-    CHECK(f.status == ExportStatusFailed);
-    CHECK(text(f.fileText).empty());
+    CHECK(texts(f.problems) == std::vector<std::string>{"Show=NULL (test case) ||Multiple event times on same pin"});
+    CHECK(f.status == ExportStatusDoneWithMessages);
+    CHECK(text(f.fileText) == "Module Address,Slat Address,Pin Address,Ignition Time (ms)\n1,1,1,1000\n");
   }
   SECTION("the DMX layout does not report them") {
     FireTekFixture f;

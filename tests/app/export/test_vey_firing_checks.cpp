@@ -1,10 +1,10 @@
 // The firing checks over every text exporter: a show of three good rows and
-// one bad row (an address the controller lacks, a pin fired at two times, a
-// time outside the show) is exported through the export run into a folder
+// one bad row (an address the controller lacks, a pin text the exporter would
+// write as another pin, a time outside the show) is exported through the export run into a folder
 // that holds a previous script. The script is refused with a message naming
 // the bad row, and the previous script stays byte for byte; a check run
 // says the same before anything is written. Rows on one pin at one time are
-// one cue in every exporter.
+// one cue in every exporter, and a pin at two times is never refused.
 #include <catch.hpp>
 
 #include <algorithm>
@@ -30,6 +30,7 @@ struct Target {
   const char16_t* pins[4];  // the good rows' pins, then the bad row's own
   const char16_t* pinPastLast;
   bool pinZeroIsPin = false;
+  bool pinBIsPin = false;  // a letter output, or a hexadecimal digit
 };
 
 // clang-format off
@@ -40,7 +41,7 @@ const Target kTargets[] = {
     {u"csv", u"csv_32ch", u"10", u"1000", u"0", {u"1", u"2", u"3", u"4"}, u"33"},
     {u"explo", u"explo_70k", u"10", u"100", u"0", {u"1", u"2", u"3", u"4"}, u"71"},
     // Outputs are the letters A to P; a digit names a letter (0 is A).
-    {u"firecontrol", u"firecontrol_fm16", u"7", u"1000", u"0", {u"B", u"C", u"D", u"E"}, u"Q", true},
+    {u"firecontrol", u"firecontrol_fm16", u"7", u"1000", u"0", {u"B", u"C", u"D", u"E"}, u"Q", true, true},
     {u"firelinxLt", u"firelinxLt_64ch", u"10", u"1000", u"0", {u"1", u"2", u"3", u"4"}, u"65"},
     // The template reads a pin 0 the module lacks.
     {u"firepioneer", u"firepioneer_32ch_csv", u"10", u"100", u"0", {u"1", u"2", u"3", u"4"}, u"33"},
@@ -50,7 +51,7 @@ const Target kTargets[] = {
     {u"piroshow", u"piroshow_30ch", u"10", u"1000", u"0", {u"1", u"2", u"3", u"4"}, u"31"},
     {u"pirotex", u"pirotex_10ms_32_pin_module", u"10", u"100", u"0", {u"1", u"2", u"3", u"4"}, u"33"},
     // Hexadecimal modules 1 to FF in sections of 256; pins from 0 to F.
-    {u"pyrodigital", u"pyrodigital_fm_30fps", u"10", u"A00", u"0", {u"1", u"2", u"3", u"4"}, u"10", true},
+    {u"pyrodigital", u"pyrodigital_fm_30fps", u"10", u"A00", u"0", {u"1", u"2", u"3", u"4"}, u"10", true, true},
     {u"pyroleda", u"pyroleda_f3", u"10", u"1000", u"0", {u"1", u"2", u"3", u"4"}, u"33"},
     {u"pyromac", u"pyromac_32ch", u"10", u"100", u"0", {u"1", u"2", u"3", u"4"}, u"33"},
     {u"pyroneo", u"pyroneo_20ch", u"10", u"100", u"0", {u"1", u"2", u"3", u"4"}, u"21"},
@@ -64,7 +65,20 @@ const Target kTargets[] = {
 };
 // clang-format on
 
-enum Bad { RailPastLast, RailBelowFirst, PinZero, PinMinusOne, PinPastLast, PinTwoTimes, PinSameTime, Early, Late };
+enum Bad {
+  RailPastLast,
+  RailBelowFirst,
+  PinZero,
+  PinMinusOne,
+  PinPastLast,
+  PinLetterB,
+  PinLetterX,
+  PinExponent,
+  PinTwoTimes,
+  PinSameTime,
+  Early,
+  Late
+};
 
 // The bad row and the rule it breaks (null: none, it is one cue with row 1).
 struct BadRow {
@@ -78,7 +92,11 @@ const BadRow kBadRows[] = {
     {PinZero, "pin 0", "Invalid address"},
     {PinMinusOne, "pin -1", "Invalid address"},
     {PinPastLast, "pin past the last", "Invalid address"},
-    {PinTwoTimes, "row 1's pin 3 s later", "Pin used twice"},
+    // The readers take a letter for its place in the alphabet and "1e1" for
+    // 10; an exporter would write the text, or another pin.
+    {PinLetterB, "pin b", "Invalid address"},
+    {PinLetterX, "pin x", "Invalid address"},
+    {PinExponent, "pin 1e1", "Invalid address"},
     {PinSameTime, "row 1's pin at its time", nullptr},
     {Early, "-5000 ms", "Time before the show's start"},
     {Late, "2e9 ms", "Time past the controller's limit"},
@@ -109,6 +127,9 @@ struct Show : ExporterFixture {
       case PinZero: pin = u"0"; break;
       case PinMinusOne: pin = u"-1"; break;
       case PinPastLast: pin = target.pinPastLast; break;
+      case PinLetterB: pin = u"b"; break;
+      case PinLetterX: pin = u"x"; break;
+      case PinExponent: pin = u"1e1"; break;
       case PinTwoTimes: pin = target.pins[0]; break;
       case PinSameTime:
         pin = target.pins[0];
@@ -144,6 +165,13 @@ TEST_CASE("No exporter writes a row it cannot fire as asked; the previous script
   for (const Target& t : kTargets) {
     for (const BadRow& b : kBadRows) {
       INFO(u8(t.controller) << ": " << b.name);
+      if (b.bad == PinLetterB && t.pinBIsPin) {
+        // A real pin there: the script is written.
+        Show s(t);
+        s.addBad(b.bad);
+        CHECK(s.exportTo(false) != ExportStatusFailed);
+        continue;
+      }
       const bool refused = b.rule && !(b.bad == PinZero && t.pinZeroIsPin);
       Show s(t);
       s.addBad(b.bad);
@@ -175,14 +203,20 @@ TEST_CASE("No exporter writes a row it cannot fire as asked; the previous script
   }
 }
 
-TEST_CASE("A pin fired at two times names every row on it", "[export][firing]") {
-  Show s(kTargets[1]);  // Cobra
-  s.addBad(PinTwoTimes);
-  CHECK(s.exportTo(false) == ExportStatusFailed);
-  CHECK(s.messages() == (std::vector<std::string>{
-                            "||t=4000 (position pos11, part p, rail 10, pin 1) Pin used twice",
-                            "||t=7000 (position pos11, part p, rail 10, pin 1) Pin used twice",
-                        }));
+TEST_CASE("A pin fired at two times is written as its controller takes it, never refused", "[export][firing]") {
+  // Controllers fire a pin again (a flame, a DMX device, a re-fired cue):
+  // the script gets a second cue, or one line at the first time with the
+  // exporter's own report.
+  for (const Target& t : kTargets) {
+    INFO(u8(t.controller));
+    Show s(t);
+    s.addBad(PinTwoTimes);
+    writeText(s.dir + "/" + s.file, "previous script");
+    const int32_t status = s.exportTo(false);
+    CHECK(status != ExportStatusFailed);
+    CHECK(fileText(s.dir + "/" + s.file) != "previous script");
+    for (const std::string& m : s.messages()) CHECK(m.find("Multiple event times on same pin") != std::string::npos);
+  }
 }
 
 TEST_CASE("A module past the template's range is refused unless a section of the controller holds it",
@@ -258,5 +292,47 @@ TEST_CASE("The show's offset moves rows before the start or past the limit", "[e
     CHECK(std::count(all.begin(), all.end(),
                      "||t=" + std::to_string(time) + " (position pos11, part p, rail 10, pin " +
                          (c.offsetMs < 0 ? "1" : "3") + ") " + c.rule) == 1);
+  }
+}
+
+TEST_CASE("A two-universe script is written whole or not at all", "[export][firing]") {
+  // Cobra, universes 1 and 2 of one show; the second gets pin 99 of a
+  // module of 18.
+  Show s(kTargets[1]);
+  REQUIRE(u8(s.target.controller) == "cobra");
+  for (uint32_t i = 0; i < 3; ++i)
+    s.show.rows.getArrayZ()->mapAtIndexZ(i)->setAtKey(S::universe.get(), U_val(i < 2 ? 1 : 2));
+  U_map* bad = s.at(kBadTime, u"p", u"pos11", s.target.rail, u"99", s.target.moduleType);
+  bad->setAtKey(S::universe.get(), U_val(2));
+  const std::string first = s.dir + "/show_1.csv", second = s.dir + "/show_2.csv";
+  writeText(first, "previous first universe");
+  writeText(second, "previous second universe");
+  CHECK(s.exportTo(false) == ExportStatusFailed);
+  CHECK(s.namesBadRow("Invalid address"));
+  CHECK(fileText(first) == "previous first universe");
+  CHECK(fileText(second) == "previous second universe");
+  CHECK(folderFiles(s.dir) == (std::vector<std::string>{"show_1.csv", "show_2.csv"}));
+
+  // Mended, both universes are written.
+  bad->setAtKey(S::pinAddress.get(), U_val::newText(u"4"));
+  CHECK(s.exportTo(false) == ExportStatusDone);
+  CHECK(fileText(first).find("cue 1") != std::string::npos);
+  CHECK(fileText(second).find("cue 4") != std::string::npos);
+}
+
+TEST_CASE("A row whose time could not be read is refused, never fired at the start", "[export][firing]") {
+  for (const Target& t : kTargets) {
+    INFO(u8(t.controller));
+    Show s(t);
+    U_map* row = s.at(kBadTime, u"p", u"pos11", t.rail, t.pins[3], t.moduleType);
+    row->setAtKey(S::actionTime.get(), U_val());
+    writeText(s.dir + "/" + s.file, "previous script");
+    CHECK(s.exportTo(false) == ExportStatusFailed);
+    const std::vector<std::string> all = s.messages();
+    INFO(all.size() << ": " << (all.empty() ? "" : all[0]));
+    CHECK(std::count(all.begin(), all.end(),
+                     "||(no time) (position pos11, part p, rail " + u8(t.rail) + ", pin " + u8(t.pins[3]) +
+                         ") Time that could not be read") == 1);
+    CHECK(fileText(s.dir + "/" + s.file) == "previous script");
   }
 }

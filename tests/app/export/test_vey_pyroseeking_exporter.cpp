@@ -47,13 +47,13 @@ TEST_CASE("Pyroseeking rows are written as the database takes them", "[export][p
           std::vector<std::string>{
               "||{{1}}. File: \"{{test.mdb}}\"; controller: Pyroseeking; modules: {{2}}; pins: {{4}}"});
   }
-  SECTION("one output at two times: both rows named, no rows written") {
+  SECTION("one output at two times: one row at the earlier, reported") {
     PyroseekingFixture f;
     f.output(5000, u"E-peony", u"3", u"4");
     f.output(4500, u"F-peony", u"3", u"4");
-    CHECK(f.run(kPath).empty());
-    CHECK(f.messages() == std::vector<std::string>(2, "Show=NULL (test case) ||Pin used twice"));
-    CHECK(f.status == ExportStatusFailed);
+    CHECK(f.run(kPath) == "(0, 'HOST', 1, 3500, '03', '04', 0, 0)\n");
+    CHECK(f.messages() == std::vector<std::string>{"Show=NULL (test case) ||Multiple event times on same pin"});
+    CHECK(f.status == ExportStatusDoneWithMessages);
   }
   SECTION("no rows: no text") {
     PyroseekingFixture f;

@@ -87,7 +87,7 @@ TEST_CASE("PyroSoftware projects are written as the worked example shows", "[exp
   CHECK(text(f.fileText).rfind("{\"fireworkName\":\"\",\"psoftVersion\":\"1.1.2\",", 0) == 0);
 }
 
-TEST_CASE("A PyroSoftware pin has one record, at one time", "[export][pyrosoft]") {
+TEST_CASE("A PyroSoftware pin has one record, at its first time", "[export][pyrosoft]") {
   SECTION("two rows fired together: one record counting both") {
     PyroSoftFixture f;
     f.pricedPart(u"a", u"A", 0);
@@ -101,15 +101,19 @@ TEST_CASE("A PyroSoftware pin has one record, at one time", "[export][pyrosoft]"
     CHECK(bytes.find("\"Temps de tir\":1000") != std::string::npos);
     CHECK(bytes.find("\"Calibre\":0") != std::string::npos);
   }
-  SECTION("at two times: both rows named, no script") {
+  SECTION("at two times: one record at the first, reported") {
     PyroSoftFixture f;
     f.pricedPart(u"a", u"A", 0);
     f.pricedPart(u"b", u"B", 0);
     f.row(4000, u"a", u"3", u"7");
     f.row(5000, u"b", u"3", u"7", u"pyrosoft_25c");
-    CHECK(f.run(kPath).empty());
-    CHECK(f.messages() == std::vector<std::string>(2, "Show=NULL (test case) ||Pin used twice"));
-    CHECK(f.status == ExportStatusFailed);
+    const std::string bytes = f.run(kPath);
+    CHECK(f.messages() == std::vector<std::string>{"Show=NULL (test case) ||Multiple event times on same pin"});
+    CHECK(f.status == ExportStatusDoneWithMessages);
+    CHECK(bytes.find("\"Effet\":\"(2) A ...\"") != std::string::npos);
+    CHECK(bytes.find("\"Temps de tir\":1000") != std::string::npos);
+    CHECK(bytes.find("\"Temps de tir\":2000") == std::string::npos);
+    CHECK(bytes.find("\"Calibre\":0") != std::string::npos);
   }
 }
 

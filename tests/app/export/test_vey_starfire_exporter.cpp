@@ -65,7 +65,7 @@ TEST_CASE("Starfire scripts are written as the worked examples show", "[export][
   CHECK(f.endMarker == kExportEndMarker);
 }
 
-TEST_CASE("Starfire writes one line a pin, and a pin at one time", "[export][starfire]") {
+TEST_CASE("Starfire writes one line a pin, at its earliest time", "[export][starfire]") {
   SECTION("rows fired together are one line") {
     StarfireFixture f;
     f.at(4000, u"p10001", u"pos11", u"10", u"1", u"starfire_fm");
@@ -75,13 +75,14 @@ TEST_CASE("Starfire writes one line a pin, and a pin at one time", "[export][sta
     CHECK(text.substr(text.find("\r\n") + 2) == "10\t1\t1.00\t4.00\t2\tp10001\t(2) F-peony ...\tshell\t3\"\t\r\n");
     CHECK(f.messages().empty());
   }
-  SECTION("rows at two times refuse the script") {
+  SECTION("rows at two times: one line at the earliest, reported") {
     StarfireFixture f;
     f.at(5000, u"p10001", u"pos11", u"10", u"1", u"starfire_fm");
     f.at(4000, u"p10000", u"pos11", u"10", u"1", u"starfire_fm");
-    CHECK(f.run(kPath).empty());
-    CHECK(f.status == ExportStatusFailed);
-    CHECK(f.messages() == std::vector<std::string>(2, "Show=NULL (test case) ||Pin used twice"));
+    const std::string text = f.run(kPath);
+    REQUIRE(text.find("\r\n") != std::string::npos);
+    CHECK(text.substr(text.find("\r\n") + 2) == "10\t1\t1.00\t4.00\t2\tp10000\t(2) E-peony ...\tshell\t3\"\t\r\n");
+    CHECK(f.messages() == std::vector<std::string>{"Show=NULL (test case) ||Multiple event times on same pin"});
   }
 }
 

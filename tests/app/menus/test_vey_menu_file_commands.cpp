@@ -34,10 +34,10 @@ const char16_t* const kCleanCues =
 // A cue on a module type no firing system has: an export error.
 const char16_t* const kBadModuleCues =
     u"[{[actionTime 4000] [partNumber p1] [railAddress \"10\"] [pinAddress \"1\"] [moduleType no_such_module_type]}]";
-// Two cues on one pin at different times: a warning in the dry run, which
-// the export itself refuses.
-const char16_t* const kConflictingCues =
-    u"[{[actionTime 4000] [partNumber p1] [railAddress \"10\"] [pinAddress \"1\"] [moduleType cobra_18m_100ths]}"
+// A good cue and one on a pin its module lacks: a warning in the dry run,
+// which the export itself refuses.
+const char16_t* const kRefusedCues =
+    u"[{[actionTime 4000] [partNumber p1] [railAddress \"10\"] [pinAddress \"99\"] [moduleType cobra_18m_100ths]}"
     u" {[actionTime 6000] [partNumber p2] [railAddress \"10\"] [pinAddress \"1\"] [moduleType cobra_18m_100ths]}]";
 // A clean cue and an empty one: a warning only.
 const char16_t* const kWarnedCues =
@@ -131,7 +131,7 @@ TEST_CASE("A firing script with errors is not written; warnings are asked about"
     CHECK(filesIn(folder) == std::vector<std::string>{"warned.csv"});
   }
   SECTION("a warning the export itself refuses: its errors are shown, nothing is written") {
-    addCues(s, kConflictingCues);
+    addCues(s, kRefusedCues);
     s.answers->queueAnswer(U_val(S::ok.get()));
     dialogs->queueAnswer(wide((folder / "refused.csv").string()));
     CHECK(s.run(u"[safeExportScript corvel_]") == "error");

@@ -90,20 +90,17 @@ TEST_CASE("Script export: a check run that finds conflicts selects the rows and 
   CHECK(text[1].find("(2) Multiple event times on same pin") != std::string::npos);
   CHECK((selectedTimes(f) == std::vector<int>{4000, 6000}));
 
-  SECTION("a real export of it refuses the script and writes nothing") {
+  SECTION("a real export fires the pin at both times, as the controller takes it") {
     std::string message;
-    CHECK(
-        isPair(f.exportScript((u"[\"" + wide(f.p("refused.csv")) + u"\" :exportFiles]").c_str()), S::error, &message));
-    CHECK(lines(message).at(0) == "Errors:");
-    CHECK(lines(message).size() > 1);
-    CHECK_FALSE(fs::exists(f.p("refused.csv")));
+    CHECK(isPair(f.exportScript((u"[\"" + wide(f.p("refired.csv")) + u"\" :exportFiles]").c_str()), S::ok, &message));
+    CHECK(lines(message).at(0) == "Summary of exported files");
+    const std::string script = readFile(f.p("refired.csv"));
+    CHECK(script.find(",channel 10,cue 1,") != script.rfind(",channel 10,cue 1,"));
+    CHECK(script.find(",channel 10,cue 2,") != std::string::npos);
   }
-  SECTION("a dry run reports the conflict as a warning") {
-    const std::vector<std::string> warnings = lines(u8(f.exportScript(u"[:getWarningMessage]")));
-    CHECK(warnings.at(0) == "Warnings:");
-    CHECK(warnings.size() > 1);
+  SECTION("a dry run has nothing to warn of: the controller fires a cue again") {
+    CHECK(f.exportScript(u"[:getWarningMessage]").isUndefined());
     CHECK(f.exportScript(u"[:getErrorMessage]").isUndefined());
-    CHECK(f.exportScript(u"[:getSummaryMessage]").isUndefined());
   }
 }
 

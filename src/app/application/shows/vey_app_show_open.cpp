@@ -343,7 +343,15 @@ int Vey_appShows::loadShowFile(const char16_t* pathname, U_array* rows, Vey_show
   convertAngleColumn(rows);
   // Merged rows keep the show's own parts and positions.
   U_val merged(false, merging ? newRowsMergedIntoShow(rows, show) : nullptr);
-  if (show->loadShowTablesCsv(merged.isArray() ? merged.getArrayZ() : rows) != Ok) return 1;
+  std::vector<std::u16string> unreadableTimes;
+  if (show->loadShowTablesCsv(merged.isArray() ? merged.getArrayZ() : rows, &unreadableTimes) != Ok) return 1;
+  if (!unreadableTimes.empty()) {
+    std::u16string warning = host_->localizeText(
+        u"||The times of these events could not be read. They are kept without a time, and no firing script is "
+        u"written until each has one:");
+    for (const std::u16string& name : unreadableTimes) warning += u"\n" + name;
+    openShowMessage_ = U_val::newText(warning.c_str());
+  }
   // The duration covers the imported cues: a new show's from its script, a
   // merged-into show's raised to them.
   int32_t lastMs = 0;
