@@ -271,8 +271,8 @@ int Vey_showTables::loadShowTablesCsv(U_array* rows, std::vector<std::u16string>
   return Ok;
 }
 
-void Vey_showTables::clearUnreadableTimes(U_array* table, const std::vector<uint32_t>& unreadable,
-                                          K_rowStoreApi* store, uint32_t firstNew, bool allAdded, std::vector<std::u16string>* outNames) {
+void Vey_showTables::clearUnreadableTimes(U_array* table, const std::vector<uint32_t>& unreadable, K_rowStoreApi* store,
+                                          uint32_t firstNew, bool allAdded, std::vector<std::u16string>* outNames) {
   U_array* header = table->arrayAtIndexZ(0);
   const int timeColumn = header->indexOfWcs(S::actionTime.name());
   const int partColumn = header->indexOfWcs(S::partNumber.name());
