@@ -16,10 +16,10 @@
 // (vey_app_icons.cpp), window arrangements, detaching and activation (vey_app_arrange.cpp), the
 // keyboard shortcuts and window cycling (vey_app_keyboard.cpp), the
 // language switch (vey_app_language.cpp), the window helpers
-// (vey_app_window_helpers.cpp), the selection commands (vey_app_selection.cpp),
+// (vey_app_window_helpers.cpp), the selection commands (application/selection),
 // the soundtrack import job and playback (vey_app_audio_importer.cpp,
 // vey_app_playback.cpp), typed sounds, the master volume and group
-// recordings (vey_app_sound.cpp), the jobs by kind (vey_app_jobs.cpp). The
+// recordings (vey_app_sound.cpp), the jobs by kind (application/jobs). The
 // programs' start-up is in vey_app_main.cpp, vey_graphics_checks.h and
 // vey_script_startup.h.
 //
@@ -39,6 +39,8 @@
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_translation_files.h"
 #include "app/appcommand/vey_app_commands.h"
+#include "app/application/jobs/vey_app_jobs.h"
+#include "app/application/selection/vey_app_selection.h"
 #include "app/application/settings/vey_app_per_show_settings.h"
 #include "app/application/settings/vey_app_settings_service.h"
 #include "app/application/shows/vey_app_shows.h"
@@ -93,6 +95,10 @@ struct Vey_appInterfaces;
 struct Vey_appShowServices;
 struct sqlite3;
 
+class Vey_app;
+// The application as its job service sees it (vey_app_jobs.cpp).
+std::unique_ptr<Vey_appJobsHost> newAppJobsHost(Vey_app& app);
+
 class Vey_app : public K_eventHandlerApi,
                 public K_callbackHandlerApi,
                 public U_objectApi,
@@ -105,7 +111,8 @@ class Vey_app : public K_eventHandlerApi,
                 public Vey_iconCacheHost,
                 public Vey_appSettingsHost,
                 public Vey_appPerShowSettingsHost,
-                public Vey_appShowsHost {
+                public Vey_appShowsHost,
+                public Vey_appSelectionHost {
  public:
   // The body of the built-in corvelApp: error when an application object is
   // registered already or the first argument is an unsuitable array; else
@@ -177,22 +184,15 @@ class Vey_app : public K_eventHandlerApi,
   // Puts the crash and effect editor operations into their built-ins' slots.
   static void installCommandOperations();
 
-  // ---- Jobs (vey_app_jobs.cpp) ----------------------------------------------------
-  // The job of the kind made with the arguments (jobServiceApi), by the
-  // service that does that work; empty for another kind or an absent
-  // service.
-  std::shared_ptr<K_job> createJob(U_symbol* kind, U_array* args);
-  // :downloadScript [system port pathname]: the serial download of the file
-  // (the arguments logged first); empty when one is missing or of another
-  // kind.
-  std::shared_ptr<K_job> createDownloadScriptJob(U_array* args);
-  // The movie (or its soundtrack alone) and the still image of the active
-  // show; empty without an active show or a renderer's writer.
-  std::shared_ptr<K_job> createRenderMovieJob(U_array* args, bool soundtrackOnly);
-  std::shared_ptr<K_job> createRenderStillImageJob(U_array* args);
-  // The sign-in job of [e-mail password], finished when made; its ticket,
-  // when it got one, becomes the current account ticket.
-  std::shared_ptr<K_job> createLoginTicketJob(U_array* args);
+  // ---- Jobs (application/jobs/vey_app_jobs.h) ------------------------------------
+  // The job service and the order requests of the web service.
+  Vey_appJobs* jobs() { return &jobs_; }
+  // The job of the kind made with the arguments (jobServiceApi).
+  std::shared_ptr<K_job> createJob(U_symbol* kind, U_array* args) { return jobs_.createJob(kind, args); }
+  // The job services the factories made (null when absent).
+  K_jobServiceApi* audioImporter() const { return audioImporter_.get(); }
+  K_jobServiceApi* partsImporter() const { return partsImporter_.get(); }
+  Vey_syncManagerApi* syncManager() const { return syncManager_.get(); }
 
   // ---- Events and the tick ------------------------------------------------------
   // A close request of the app window queues [safeQuit <script object>].
@@ -505,28 +505,13 @@ class Vey_app : public K_eventHandlerApi,
   U_val currentAuthToken() const { return settings_.currentAuthToken(); }
   U_val currentUsername() const { return settings_.currentUsername(); }
   U_val currentAccountTicket() const { return settings_.accountTicket(); }
-  // The network synchronisation's summary of pending changes, and whether
-  // My effects holds unsaved edits: error without a synchronisation manager.
-  U_val getNetworkSyncChangeSummaryForScript(U_array* rest);
   U_val loadCachedNetworkPartsForScript(U_array* rest);
-  U_val syncManagerHasUnsavedChangesForScript(U_array* rest);
   // The account dialog's six read-only fields: e-mail, build id, GPU vendor
   // and renderer, the machine id's first 7 characters, the machine name.
   U_val accountFormFields();
   // [kind option...]: the form of the dialog or panel of the kind; error for
   // a kind without one and, for the kinds that need it, without a show.
   U_val objectFormFieldsForScript(U_array* rest);
-  // The account's orders, and an order's update with the rows (the Result2
-  // as a map), asked of the web service for the current account.
-  Result2 getOrderInfos();
-  U_val updateOrder(const U_val& orderId, const U_val& rows);
-  // Takes the order list under the entry (forQuotas or toUpdate) of a
-  // getOrderInfos reply for the order chooser; Err, and an empty list, when
-  // the reply holds none.
-  Result2 takeOrderListFromReply(const U_val& reply, U_symbol* entry);
-  // Both: the account's orders asked for, the list under the entry taken
-  // from the reply; the Result2 as a map, its Ok value the list.
-  U_val fetchOrderList(U_symbol* entry);
   // The order chooser's rows (chooser kind 1) for its callback map; other
   // kinds leave the map as it is.
   void orderChooserRows(int32_t type, U_map* data);
@@ -767,71 +752,12 @@ class Vey_app : public K_eventHandlerApi,
   U_val showFileTitle(Vey_show* show) override { return windowTitle(show, nullptr, false, false, false); }
   const char16_t* localizeText(const char16_t* text) override { return localize(text); }
 
-  // ---- Selection commands (vey_app_selection.cpp) -------------------------------------
-  // The active show's edit session of the kind; null without a show or when
-  // the table's session is not an edit session.
-  Vey_editSession* activeShowEditSession(int kind);
-  // By an item keyword (:event, :position, :model, :song) or a table symbol.
-  Vey_editSession* editSessionOfTableOrItem(const U_val& tableOrItem);
-  U_val selectSimilarForScript(U_array* rest);
-  // [tableOperation app table keyword … :cell {[x column] [y row]}]: one
-  // operation of the table's session; ok, or error without the table.
-  U_val tableOperationForScript(U_array* rest);
-  // The session's table shows the rows of the positions selected in the
-  // positions table (a position selector); 1 when none is selected or the
-  // table has no position column.
-  int filterToSelectedPositions(Vey_editSession* session);
-  U_val selectAllAtPositionForScript(U_array* rest);
-  U_val selectAllAtModelForScript(U_array* rest);
-  U_val invertSelectionOfEventsForScript(U_array* rest);
-  U_val selectGroupSubtreeNoFilterForScript(U_array* rest);
-  U_val selectMissingChainRowsForScript(U_array* rest);
-  U_val unselectChainRowsForScript(U_array* rest);
-  U_val numSelectedFlightsForScript(U_array* rest);
-  U_val numSelectedFlightsOrChainsForScript(U_array* rest);
-  U_val numRepresentedSelectedEventsForScript(U_array* rest);
-  U_val numRepresentedSelectedPositionsForScript(U_array* rest);
-  U_val selectAllRepresentedEventsForScript(U_array* rest);
-  U_val selectAllRepresentedPositionsForScript(U_array* rest);
-  U_val selectIfUnselectedForScript(U_array* rest);
-  U_val selectIfUnselectedAndSelectGroupsNoFilterForScript(U_array* rest);
-  U_val convertBoxToRowSelectionForScript(U_array* rest);
-  // [table :rowOnly :cell {[x column] [y row]}]: the represented row's cell
-  // boxed or its row selected, unless selected already; error without the
-  // table or the cell.
-  U_val selectBoxOrRowIfUnselectedForScript(U_array* rest);
-  // The selectAll target: a table symbol, or a table number (10: the first
-  // of the script, positions, models and songs tables that represents rows).
-  Vey_editSession* selectAllTarget(U_array* rest);
-  // ---- The edit commands' targets and helpers (app/edit) ----------------------------
+  // ---- Selection commands (application/selection/vey_app_selection.h) -----------------
+  // The selection commands and the edit commands' shared targets.
+  Vey_appSelection* selection() { return &selection_; }
   // The application's face for the edit commands (null before the
   // interfaces are registered).
-  Vey_editHostApi* editHost();
-  // 1 to 8 the active show's session of that kind; 9 the show's own parts
-  // while collection 2 is active, else the active collection's; 10 (when
-  // allowed) the session with the selection. Null when nothing fits.
-  Vey_editSession* editSessionByNumber(int32_t number, bool allowSelectionTable);
-  // The first of the script, songs, positions and models sessions with a
-  // selected row.
-  Vey_editSession* editSessionWithSelection();
-  // The active show's session of the table symbol, never a collection's.
-  Vey_editSession* showEditSessionOfTable(U_symbol* table);
-  // The first of script, songs, positions and models the array names.
-  Vey_editSession* editSessionOfFirstTableNamed(U_array* tables);
-  // The first of the script, positions, models and songs sessions that
-  // represents rows.
-  Vey_editSession* firstEditSessionWithRows();
-  // Appends the rack parts of the active collection (the selected ones when
-  // asked); 1 without a collection.
-  int collectRackParts(U_array* out, bool onlySelected);
-  // The network inventory's locations chosen (app/edit/vey_edit_selection.h);
-  // 0.
-  int selectLocation(U_symbol* location);
-  // Before an undo or redo: kind 1 the show's tables the step acts on lose
-  // their selection, kind 2 the active collection's table.
-  int unselectTablesOfNextUndoStep(int kind, bool redo);
-  U_val selectAllForScript(U_array* rest);
-  U_val unselectAllForScript(U_array* rest);
+  Vey_editHostApi* editHost() override;
 
   // ---- Effect icons (vey_app_icons.cpp) ------------------------------------------------------
   // The step of the icon timer; more while requests remain.
@@ -1065,4 +991,8 @@ class Vey_app : public K_eventHandlerApi,
   Vey_appSettingsService settings_{this, evaluator_};
   Vey_appPerShowSettings perShowSettings_{this, &settings_};
   Vey_appShows shows_{this, this, &perShowSettings_};
+  // The services carved out of the application (src/app/application/).
+  Vey_appSelection selection_{*this};
+  std::unique_ptr<Vey_appJobsHost> jobsHost_ = newAppJobsHost(*this);
+  Vey_appJobs jobs_{*jobsHost_};
 };

@@ -217,7 +217,7 @@ class AppCommandsHost final : public Vey_appCommandsHost {
   int renameCameraPreset(int32_t sid, const char16_t* text) override { return app_->renameCameraPreset(sid, text); }
   U_symbol* regeneratePartsIcons() override { return app_->regeneratePartsIcons(); }
   int activatePartsWindow() override { return app_->activatePartsWindow(); }
-  int selectLocation(U_symbol* location) override { return app_->selectLocation(location); }
+  int selectLocation(U_symbol* location) override { return app_->selection()->selectLocation(location); }
   int addTemporaryStateLease(U_symbol* key, const U_val& value, double seconds) override {
     return app_->addTemporaryStateLease(key, value, seconds);
   }
@@ -260,7 +260,9 @@ class AppCommandsHost final : public Vey_appCommandsHost {
   void closeContextMenuOrChooserOrPreviewer() override {
     if (app_->transients()) app_->transients()->closePopupAndChooserWithRefresh();
   }
-  U_val updateOrder(const U_val& orderId, const U_val& rows) override { return app_->updateOrder(orderId, rows); }
+  U_val updateOrder(const U_val& orderId, const U_val& rows) override {
+    return app_->jobs()->updateOrder(orderId, rows);
+  }
   void setOrderList(const U_val& list) override {
     app_->orderChooserRows().setOrderList(list);
     if (app_->transients()) app_->transients()->setOrderRows(list);

@@ -51,31 +51,9 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_APP_REST(activateWindowType) \
   VEY_APP_REST(detachOrReattachWindowType) \
   VEY_APP_REST(importExportOperation) \
-  VEY_APP_REST(tableOperation) \
-  VEY_APP_REST(selectSimilar) \
-  VEY_APP_REST(selectAllAtPosition) \
-  VEY_APP_REST(selectAllAtModel) \
-  VEY_APP_REST(invertSelectionOfEvents) \
-  VEY_APP_REST(selectGroupSubtreeNoFilter) \
-  VEY_APP_REST(selectMissingChainRows) \
-  VEY_APP_REST(unselectChainRows) \
-  VEY_APP_REST(numSelectedFlights) \
-  VEY_APP_REST(numSelectedFlightsOrChains) \
-  VEY_APP_REST(numRepresentedSelectedEvents) \
-  VEY_APP_REST(numRepresentedSelectedPositions) \
-  VEY_APP_REST(selectAllRepresentedEvents) \
-  VEY_APP_REST(selectAllRepresentedPositions) \
-  VEY_APP_REST(selectIfUnselected) \
-  VEY_APP_REST(selectIfUnselectedAndSelectGroupsNoFilter) \
-  VEY_APP_REST(convertBoxToRowSelection) \
-  VEY_APP_REST(selectBoxOrRowIfUnselected) \
-  VEY_APP_REST(selectAll) \
   VEY_APP_REST(playOrPause) \
   VEY_APP_REST(gotoTime) \
-  VEY_APP_REST(unselectAll) \
-  VEY_APP_REST(getNetworkSyncChangeSummary) \
-  VEY_APP_REST(loadCachedNetworkParts) \
-  VEY_APP_REST(syncManagerHasUnsavedChanges)
+  VEY_APP_REST(loadCachedNetworkParts)
 
 // The edit commands, answered by the application's edit commands over
 // their host (app/edit): the forwarding ones by their verb, the others by
@@ -138,9 +116,10 @@ U_val pending() { return U_val(S::error.get()); }
 // accessor of its object: the view and interaction modes
 // (app/viewmodes/vey_view_modes.h), the filter bar and layout operations
 // (app/tableops/vey_table_operations.h), the settings and the per-show
-// settings (app/application/settings) and the open shows
-// (app/application/shows), with the arguments after the object (a rest
-// array, an integer or none).
+// settings (app/application/settings), the open shows
+// (app/application/shows) and the selection commands
+// (app/application/selection/vey_app_selection.h), with the arguments after
+// the object (a rest array, an integer or none).
 #define VEY_DELEGATED_ADAPTERS \
   VEY_DELEGATED(settings, toggleBoolSetting) \
   VEY_DELEGATED(settings, setPerMachineSetting) \
@@ -183,7 +162,29 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_DELEGATED(viewModes, modifyTerrain) \
   VEY_DELEGATED(viewModes, setSpecialInteractionMode) \
   VEY_DELEGATED(tableOperations, filterBarOperation) \
-  VEY_DELEGATED(tableOperations, layoutOperation)
+  VEY_DELEGATED(tableOperations, layoutOperation) \
+  VEY_DELEGATED(selection, selectSimilar) \
+  VEY_DELEGATED(selection, selectAllAtPosition) \
+  VEY_DELEGATED(selection, selectAllAtModel) \
+  VEY_DELEGATED(selection, invertSelectionOfEvents) \
+  VEY_DELEGATED(selection, selectGroupSubtreeNoFilter) \
+  VEY_DELEGATED(selection, selectMissingChainRows) \
+  VEY_DELEGATED(selection, unselectChainRows) \
+  VEY_DELEGATED(selection, numSelectedFlights) \
+  VEY_DELEGATED(selection, numSelectedFlightsOrChains) \
+  VEY_DELEGATED(selection, numRepresentedSelectedEvents) \
+  VEY_DELEGATED(selection, numRepresentedSelectedPositions) \
+  VEY_DELEGATED(selection, selectAllRepresentedEvents) \
+  VEY_DELEGATED(selection, selectAllRepresentedPositions) \
+  VEY_DELEGATED(selection, selectIfUnselected) \
+  VEY_DELEGATED(selection, selectIfUnselectedAndSelectGroupsNoFilter) \
+  VEY_DELEGATED(selection, convertBoxToRowSelection) \
+  VEY_DELEGATED(selection, selectBoxOrRowIfUnselected) \
+  VEY_DELEGATED(selection, selectAll) \
+  VEY_DELEGATED(selection, unselectAll) \
+  VEY_DELEGATED(selection, tableOperation) \
+  VEY_DELEGATED(jobs, getNetworkSyncChangeSummary) \
+  VEY_DELEGATED(jobs, syncManagerHasUnsavedChanges)
 
 // One adapter per form of the command's arguments.
 #define VEY_ADAPTER_NAME(verb) verb##Adapter

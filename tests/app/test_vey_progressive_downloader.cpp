@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/vey_progressive_downloader.h"
+#include "app/application/jobs/vey_progressive_downloader.h"
 #include "k/k_test_support.h"
 #include "k/platform/k_platform_api.h"
 #include "k/win32/pty_test_support.h"

@@ -185,7 +185,7 @@ TEST_CASE("The order chooser's rows are rebuilt only when asked for other rows",
 
 TEST_CASE("The chooser's callback of kind 1 reaches the application's order rows", "[orders]") {
   AccountApp a;
-  a.app->takeOrderListFromReply(U::read(u"{[toUpdate [{[orderId B]} {[orderId A]}]]}"), S::toUpdate.get());
+  a.app->jobs()->takeOrderListFromReply(U::read(u"{[toUpdate [{[orderId B]} {[orderId A]}]]}"), S::toUpdate.get());
   U_val data = callback(0, 5);
   // No show yet: no rows.
   a.app->transients()->chooserCommand(Vey_transientWindows::kOrderRowSourceId, data.getMapZ());

@@ -60,12 +60,13 @@ TEST_CASE("getOrderInfos and updateOrder ask the service for the signed-in accou
   AccountApp a;
   a.app->setAccountTicket(read(u"{[username \"u@x\"] [auth_token \"tok\"]}"));
   s.server.answer("/api1/getOrderInfos", {HttpTestServer::reply(200, "{[forQuotas [{[orderId SO_1]}]]}")});
-  Result2 infos = a.app->getOrderInfos();
+  Result2 infos = a.app->jobs()->getOrderInfos();
   REQUIRE(infos.isOk());
   CHECK(stringified(infos.okValue()) == "{[forQuotas [{[orderId SO_1]}]]}");
   s.server.answer("/api1/updateOrder", {HttpTestServer::reply(200, "{[updated true]}")});
   U_val rows = read(u"[[\"partNumber\" \"qty\"] [\"P1\" \"2\"]]");
-  CHECK(stringified(a.app->updateOrder(read(u"SO_1"), rows)) == "{[t Result2] [is_err false] [v {[updated true]}]}");
+  CHECK(stringified(a.app->jobs()->updateOrder(read(u"SO_1"), rows)) ==
+        "{[t Result2] [is_err false] [v {[updated true]}]}");
   std::vector<ReceivedRequest> got = s.server.requests();
   REQUIRE(got.size() == 2);
   CHECK(got[0].path == "/api1/getOrderInfos");
@@ -78,7 +79,7 @@ TEST_CASE("getOrderInfos and updateOrder ask the service for the signed-in accou
   // The service's own error status carries its errorResult back.
   s.server.answer("/api1/updateOrder",
                   {HttpTestServer::reply(598, "{[errorResult {[errorMessageBig \"||Order is closed.\"]}]}")});
-  CHECK(stringified(a.app->updateOrder(read(u"SO_1"), rows)) ==
+  CHECK(stringified(a.app->jobs()->updateOrder(read(u"SO_1"), rows)) ==
         "{[t Result2] [is_err true] [v {[errorMessageBig \"||Order is closed.\"]}]}");
 }
 
@@ -87,7 +88,7 @@ TEST_CASE("An order request to a silent server ends within the transfer limits",
   AccountApp a;
   ShortLimits limits(1);
   s.server.answer("/api1/getOrderInfos", {HttpTestServer::hang(5)});
-  Result2 infos = a.app->getOrderInfos();
+  Result2 infos = a.app->jobs()->getOrderInfos();
   REQUIRE_FALSE(infos.isOk());
   const std::string message = U_val::access(U_val(), infos.errValue(), S::errorMessageBig.get()).toStdString();
   CHECK(message.rfind("Error during network request: ", 0) == 0);
@@ -96,7 +97,7 @@ TEST_CASE("An order request to a silent server ends within the transfer limits",
 TEST_CASE("An order request to a refused base sends nothing", "[orders]") {
   AccountApp a;
   ScopedEnv base("CORVEL3D_API_BASE", std::string("http://example.invalid"));
-  Result2 infos = a.app->getOrderInfos();
+  Result2 infos = a.app->jobs()->getOrderInfos();
   REQUIRE_FALSE(infos.isOk());
   CHECK(stringified(infos.errValue()) ==
         "{[errorMessageBig #[\"Error during network request: only https addresses may be used\"]]}");
@@ -105,18 +106,18 @@ TEST_CASE("An order request to a refused base sends nothing", "[orders]") {
 TEST_CASE("The order list a chooser takes from a reply", "[orders]") {
   AccountApp a;
   U_val reply = read(u"{[forQuotas [{[orderId SO_1]} {[orderId SO_2]}]] [toUpdate 7]}");
-  Result2 quotas = a.app->takeOrderListFromReply(reply, S::forQuotas.get());
+  Result2 quotas = a.app->jobs()->takeOrderListFromReply(reply, S::forQuotas.get());
   CHECK(quotas.isOk());
   CHECK(stringified(a.app->orderChooserRows().orderList()) == "[{[orderId SO_1]} {[orderId SO_2]}]");
   CHECK(a.app->orderChooserRows().generation() == 0);
   // An entry that is no list, or none at all: no orders, and the reason.
   for (U_symbol* entry : {S::toUpdate.get(), S::csvData.get()}) {
-    Result2 none = a.app->takeOrderListFromReply(reply, entry);
+    Result2 none = a.app->jobs()->takeOrderListFromReply(reply, entry);
     REQUIRE_FALSE(none.isOk());
     CHECK(stringified(none.errValue()) == "{[errorMessageBig #[\"||The server sent no orders.\"]]}");
     CHECK(stringified(a.app->orderChooserRows().orderList()) == "[]");
   }
-  CHECK_FALSE(a.app->takeOrderListFromReply(U_val(42), S::forQuotas.get()).isOk());
+  CHECK_FALSE(a.app->jobs()->takeOrderListFromReply(U_val(42), S::forQuotas.get()).isOk());
 }
 
 TEST_CASE("Fetching the order list for a chooser", "[orders]") {
@@ -124,16 +125,16 @@ TEST_CASE("Fetching the order list for a chooser", "[orders]") {
   AccountApp a;
   s.server.answer("/api1/getOrderInfos",
                   {HttpTestServer::reply(200, "{[toUpdate [{[orderId SO_8]}]]}"), HttpTestServer::reply(401)});
-  U_val none = a.app->fetchOrderList(S::forQuotas.get());
+  U_val none = a.app->jobs()->fetchOrderList(S::forQuotas.get());
   CHECK(stringified(none) == "{[t Result2] [is_err true] [v {[errorMessageBig #[\"||The server sent no orders.\"]]}]}");
   CHECK(stringified(a.app->orderChooserRows().orderList()) == "[]");
   s.server.answer("/api1/getOrderInfos",
                   {HttpTestServer::reply(200, "{[toUpdate [{[orderId SO_8]}]]}"), HttpTestServer::reply(401)});
-  U_val some = a.app->fetchOrderList(S::toUpdate.get());
+  U_val some = a.app->jobs()->fetchOrderList(S::toUpdate.get());
   CHECK(stringified(some) == "{[t Result2] [is_err false] [v [{[orderId SO_8]}]]}");
   CHECK(stringified(a.app->orderChooserRows().orderList()) == "[{[orderId SO_8]}]");
   // A failed request keeps the list there is.
-  U_val failed = a.app->fetchOrderList(S::toUpdate.get());
+  U_val failed = a.app->jobs()->fetchOrderList(S::toUpdate.get());
   CHECK(stringified(failed) ==
         "{[t Result2] [is_err true] [v {[errorMessageBig #[\"Error during network request: response_code 401\"]]}]}");
   CHECK(stringified(a.app->orderChooserRows().orderList()) == "[{[orderId SO_8]}]");

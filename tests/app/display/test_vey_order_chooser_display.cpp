@@ -86,7 +86,7 @@ TEST_CASE("The order chooser on the display", "[display][orders]") {
   REQUIRE(platform.waitFor([&] { return app->appWindow()->visible(); }));
   app->setAccountTicket(U::read(u"{[username \"u@x\"] [auth_token \"tok\"]}"));
 
-  const U_val fetched = app->fetchOrderList(S::forQuotas.get());
+  const U_val fetched = app->jobs()->fetchOrderList(S::forQuotas.get());
   INFO(stringified(fetched));
   REQUIRE(U_val::access(U_val(), fetched, S::is_err.get()) == U_val(false));
   REQUIRE(app->transients()->openChooser(S::chooseOrderForQuotas.get(), U_val::newText(u"")) == Ok);

@@ -105,9 +105,9 @@ TEST_CASE("Edit commands: addRacks without a collection to take racks from", "[a
   CHECK(isError(f.run(u"[]")));
   CHECK(isError(f.run(u"[:removeAndAdd]")));
   U_val racks = U_val::newArray();
-  CHECK(f.app->collectRackParts(racks.getArrayZ(), false) == 1);
+  CHECK(f.app->selection()->collectRackParts(racks.getArrayZ(), false) == 1);
   f.app->setActivePartsCollection(f.generic(), 1);
-  CHECK(f.app->collectRackParts(racks.getArrayZ(), false) == Ok);
+  CHECK(f.app->selection()->collectRackParts(racks.getArrayZ(), false) == Ok);
   CHECK(racks.getArrayZ()->length() >= 4);
 }
 

@@ -58,7 +58,7 @@ TEST_CASE("Edit commands: without an active show every one answers error and not
     CHECK(answerOf(f.ev, call) == "error");
   }
   CHECK(f.app->numShows() == 0);
-  CHECK(f.app->editSessionByNumber(1, true) == nullptr);
+  CHECK(f.app->selection()->editSessionByNumber(1, true) == nullptr);
   // addPosition shows its message instead, and answers what the box answers.
   RecordingHost host(f.app);
   host.dialogAnswer = U_val(S::cancel.get());
@@ -173,39 +173,40 @@ TEST_CASE("Edit commands: each forwarding command passes its row's values", "[ap
 TEST_CASE("Edit commands: the target finders", "[app][edit]") {
   collectionsTest::CollectionsFixture f;
   REQUIRE(f.app);
-  CHECK(f.app->editSessionByNumber(9, false) == collectionsTest::sessionOf(f.generic()));
+  CHECK(f.app->selection()->editSessionByNumber(9, false) == collectionsTest::sessionOf(f.generic()));
   Vey_show* show = f.newShow();
   REQUIRE(show);
   Vey_app* app = f.app;
-  for (int kind = 1; kind <= 8; ++kind) CHECK(app->editSessionByNumber(kind, false) == sessionOf(app, kind));
-  CHECK(app->editSessionByNumber(0, true) == nullptr);
-  CHECK(app->editSessionByNumber(11, true) == nullptr);
+  for (int kind = 1; kind <= 8; ++kind)
+    CHECK(app->selection()->editSessionByNumber(kind, false) == sessionOf(app, kind));
+  CHECK(app->selection()->editSessionByNumber(0, true) == nullptr);
+  CHECK(app->selection()->editSessionByNumber(11, true) == nullptr);
   // 9: the active collection's session, or the show's own parts while the
   // per-show collection is active.
-  CHECK(app->editSessionByNumber(9, false) == collectionsTest::sessionOf(f.generic()));
+  CHECK(app->selection()->editSessionByNumber(9, false) == collectionsTest::sessionOf(f.generic()));
   Vey_auxParts* generic = f.generic();
   app->setActivePartsCollection(nullptr, 2);
-  CHECK(app->editSessionByNumber(9, false) == sessionOf(app, Vey_tables::KindParts));
+  CHECK(app->selection()->editSessionByNumber(9, false) == sessionOf(app, Vey_tables::KindParts));
   app->setActivePartsCollection(generic, 1);
   // 10: the first of script, songs, positions and models with a selection,
   // only where allowed.
   addShowRows(app);
-  CHECK(app->editSessionWithSelection() == nullptr);
+  CHECK(app->selection()->editSessionWithSelection() == nullptr);
   selectStoredRows(storeOf(app, KindPositions), {1});
-  CHECK(app->editSessionByNumber(10, false) == nullptr);
-  CHECK(app->editSessionByNumber(10, true) == sessionOf(app, KindPositions));
+  CHECK(app->selection()->editSessionByNumber(10, false) == nullptr);
+  CHECK(app->selection()->editSessionByNumber(10, true) == sessionOf(app, KindPositions));
   selectStoredRows(storeOf(app, KindScript), {0});
-  CHECK(app->editSessionWithSelection() == sessionOf(app, KindScript));
+  CHECK(app->selection()->editSessionWithSelection() == sessionOf(app, KindScript));
   // By symbol: the show's tables only.
-  CHECK(app->showEditSessionOfTable(S::layout.get()) == sessionOf(app, Vey_tables::KindLayout));
-  CHECK(app->showEditSessionOfTable(S::parts.get()) == nullptr);
-  CHECK(app->showEditSessionOfTable(S::design.get()) == nullptr);
+  CHECK(app->selection()->showEditSessionOfTable(S::layout.get()) == sessionOf(app, Vey_tables::KindLayout));
+  CHECK(app->selection()->showEditSessionOfTable(S::parts.get()) == nullptr);
+  CHECK(app->selection()->showEditSessionOfTable(S::design.get()) == nullptr);
   U_val tables = args(u"[models songs layout]");
-  CHECK(app->editSessionOfFirstTableNamed(tables.getArrayZ()) == sessionOf(app, KindSongs));
+  CHECK(app->selection()->editSessionOfFirstTableNamed(tables.getArrayZ()) == sessionOf(app, KindSongs));
   U_val noTable = args(u"[layout parts]");
-  CHECK(app->editSessionOfFirstTableNamed(noTable.getArrayZ()) == nullptr);
+  CHECK(app->selection()->editSessionOfFirstTableNamed(noTable.getArrayZ()) == nullptr);
   // The first table that represents rows: the script.
-  CHECK(app->firstEditSessionWithRows() == sessionOf(app, KindScript));
+  CHECK(app->selection()->firstEditSessionWithRows() == sessionOf(app, KindScript));
 }
 
 TEST_CASE("Edit commands: forwarding on the active show", "[app][edit]") {

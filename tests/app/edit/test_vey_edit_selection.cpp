@@ -157,17 +157,17 @@ TEST_CASE("Edit commands: an undo unselects only the tables its step touches", "
   // The last step changed the script; select in both tables.
   selectStoredRows(storeOf(f.app, KindPositions), {0});
   selectStoredRows(storeOf(f.app, KindScript), {1});
-  CHECK(f.app->unselectTablesOfNextUndoStep(1, false) == Ok);
+  CHECK(f.app->selection()->unselectTablesOfNextUndoStep(1, false) == Ok);
   CHECK(f.selected(KindScript).empty());
   CHECK(f.selected(KindPositions) == "0");
   // Adding a position is the last step now.
   addRows(f.app, KindPositions, u"[{[coordinates [40.0 0.0 0.0]]}]", {u"C-1"});
   selectStoredRows(storeOf(f.app, KindScript), {1, 2});
   selectStoredRows(storeOf(f.app, KindPositions), {1});
-  CHECK(f.app->unselectTablesOfNextUndoStep(1, false) == Ok);
+  CHECK(f.app->selection()->unselectTablesOfNextUndoStep(1, false) == Ok);
   CHECK(f.selected(KindPositions).empty());
   CHECK(f.selected(KindScript) == "1 2");
   // Without a parts collection kind 2 has nothing to act on.
-  CHECK(f.app->unselectTablesOfNextUndoStep(2, false) == 1);
-  CHECK(f.app->unselectTablesOfNextUndoStep(3, false) == 1);
+  CHECK(f.app->selection()->unselectTablesOfNextUndoStep(2, false) == 1);
+  CHECK(f.app->selection()->unselectTablesOfNextUndoStep(3, false) == 1);
 }

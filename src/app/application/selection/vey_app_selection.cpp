@@ -13,13 +13,13 @@
 
 #include <vector>
 
+#include "app/application/selection/vey_app_selection.h"
 #include "app/edit/vey_add_racks_command.h"
 #include "app/edit/vey_edit_selection.h"
 #include "app/edit/vey_edit_targets.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "k/table/k_filter.h"
 #include "k/table/k_table.h"
 #include "k/util/k_log_printf.h"
@@ -83,45 +83,45 @@ int32_t indexOfOption(U_array* args, U_symbol* option) {
 
 }  // namespace
 
-Vey_editSession* Vey_app::activeShowEditSession(int kind) {
-  return activeShow() ? dynamic_cast<Vey_editSession*>(activeShow()->session(kind)) : nullptr;
+Vey_editSession* Vey_appSelection::activeShowEditSession(int kind) {
+  return host_.activeShow() ? dynamic_cast<Vey_editSession*>(host_.activeShow()->session(kind)) : nullptr;
 }
 
-Vey_editSession* Vey_app::editSessionOfTableOrItem(const U_val& tableOrItem) {
+Vey_editSession* Vey_appSelection::editSessionOfTableOrItem(const U_val& tableOrItem) {
   if (!tableOrItem.isSymbol()) return nullptr;
   U_symbol* symbol = tableOrItem.getSymbolZ();
   if (int kind = kindOfItemKeyword(symbol)) return activeShowEditSession(kind);
-  return dynamic_cast<Vey_editSession*>(editSessionOfKind(symbol));
+  return dynamic_cast<Vey_editSession*>(host_.editSessionOfKind(symbol));
 }
 
-U_val Vey_app::selectSimilarForScript(U_array* rest) {
+U_val Vey_appSelection::selectSimilarForScript(U_array* rest) {
   if (hasOption(rest, S::kw_positions.get())) {
     Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
     return positions ? okOrError(positions->selectSimilarPositions()) : error();
   }
   U_val table = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
   Vey_editSession* session =
-      table.isSymbol() ? dynamic_cast<Vey_editSession*>(editSessionOfKind(table.getSymbolZ())) : nullptr;
+      table.isSymbol() ? dynamic_cast<Vey_editSession*>(host_.editSessionOfKind(table.getSymbolZ())) : nullptr;
   if (!session || session->kind() != Vey_tables::KindScript) return error();
   return okOrError(session->selectSimilarEvents());
 }
 
-U_val Vey_app::selectAllAtPositionForScript(U_array*) {
+U_val Vey_appSelection::selectAllAtPositionForScript(U_array*) {
   Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
   return positions ? okOrError(positions->selectAllAtPosition()) : error();
 }
 
-U_val Vey_app::selectAllAtModelForScript(U_array*) {
+U_val Vey_appSelection::selectAllAtModelForScript(U_array*) {
   Vey_editSession* models = activeShowEditSession(Vey_tables::KindModels);
   return models ? okOrError(models->selectAllAtModel()) : error();
 }
 
-U_val Vey_app::invertSelectionOfEventsForScript(U_array*) {
+U_val Vey_appSelection::invertSelectionOfEventsForScript(U_array*) {
   Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
   return script ? okOrError(script->invertSelectionOfEvents()) : error();
 }
 
-U_val Vey_app::selectGroupSubtreeNoFilterForScript(U_array* rest) {
+U_val Vey_appSelection::selectGroupSubtreeNoFilterForScript(U_array* rest) {
   Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
   if (!script) return error();
   int32_t sid = -1;
@@ -129,17 +129,17 @@ U_val Vey_app::selectGroupSubtreeNoFilterForScript(U_array* rest) {
   return okOrError(script->selectGroupSubtree(sid));
 }
 
-U_val Vey_app::selectMissingChainRowsForScript(U_array*) {
+U_val Vey_appSelection::selectMissingChainRowsForScript(U_array*) {
   Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
   return script ? okOrError(script->selectMissingChainRows()) : error();
 }
 
-U_val Vey_app::unselectChainRowsForScript(U_array*) {
+U_val Vey_appSelection::unselectChainRowsForScript(U_array*) {
   Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
   return script ? okOrError(script->unselectChainRows()) : error();
 }
 
-U_val Vey_app::numSelectedFlightsForScript(U_array* rest) {
+U_val Vey_appSelection::numSelectedFlightsForScript(U_array* rest) {
   Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
   int32_t count = 0;
   if (!script || script->numSelectedFlights(&count, hasOption(rest, S::kw_doNotKeepChainsAtomic.get())) != Ok)
@@ -147,19 +147,19 @@ U_val Vey_app::numSelectedFlightsForScript(U_array* rest) {
   return U_val(count);
 }
 
-U_val Vey_app::numSelectedFlightsOrChainsForScript(U_array*) {
+U_val Vey_appSelection::numSelectedFlightsOrChainsForScript(U_array*) {
   Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
   int32_t count = 0;
   if (!script || script->numSelectedFlightsOrChains(&count) != Ok) return error();
   return U_val(count);
 }
 
-U_val Vey_app::numRepresentedSelectedEventsForScript(U_array*) {
+U_val Vey_appSelection::numRepresentedSelectedEventsForScript(U_array*) {
   Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
   return script ? U_val(script->numRepresentedSelectedRows()) : error();
 }
 
-U_val Vey_app::numRepresentedSelectedPositionsForScript(U_array*) {
+U_val Vey_appSelection::numRepresentedSelectedPositionsForScript(U_array*) {
   Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
   if (!positions) return error();
   U_array* selected = positions->selectedRows();
@@ -168,20 +168,20 @@ U_val Vey_app::numRepresentedSelectedPositionsForScript(U_array*) {
   return U_val(count);
 }
 
-U_val Vey_app::selectAllRepresentedEventsForScript(U_array* rest) {
+U_val Vey_appSelection::selectAllRepresentedEventsForScript(U_array* rest) {
   Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
   if (!script) return error();
   if (hasOption(rest, S::kw_down.get())) return okOrError(script->selectEventsDown());
   return okOrError(script->selectAllRepresentedEvents(hasOption(rest, S::kw_invertIfAllSelected.get())));
 }
 
-U_val Vey_app::selectAllRepresentedPositionsForScript(U_array* rest) {
+U_val Vey_appSelection::selectAllRepresentedPositionsForScript(U_array* rest) {
   Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
   if (!positions) return error();
   return okOrError(positions->selectAllRepresentedPositions(hasOption(rest, S::kw_invertIfAllSelected.get())));
 }
 
-U_val Vey_app::selectIfUnselectedForScript(U_array* rest) {
+U_val Vey_appSelection::selectIfUnselectedForScript(U_array* rest) {
   U_val item = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
   int32_t sid = 0;
   if (!item.isSymbol() || !kindOfItemKeyword(item.getSymbolZ()) || !intAt(rest, 1, &sid)) return error();
@@ -191,7 +191,7 @@ U_val Vey_app::selectIfUnselectedForScript(U_array* rest) {
   return okOrError(session->selectIfUnselected(args.getArrayZ()));
 }
 
-U_val Vey_app::selectIfUnselectedAndSelectGroupsNoFilterForScript(U_array* rest) {
+U_val Vey_appSelection::selectIfUnselectedAndSelectGroupsNoFilterForScript(U_array* rest) {
   int32_t sid = 0;
   Vey_editSession* session = rest && rest->length() > 0 ? editSessionOfTableOrItem(rest->valAtIndex(0)) : nullptr;
   if (!session || !intAt(rest, 1, &sid)) return error();
@@ -199,23 +199,23 @@ U_val Vey_app::selectIfUnselectedAndSelectGroupsNoFilterForScript(U_array* rest)
   return okOrError(session->selectIfUnselectedAndSelectGroups(args.getArrayZ()));
 }
 
-U_val Vey_app::convertBoxToRowSelectionForScript(U_array* rest) {
+U_val Vey_appSelection::convertBoxToRowSelectionForScript(U_array* rest) {
   U_val table = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
   Vey_editSession* session =
-      table.isSymbol() ? dynamic_cast<Vey_editSession*>(editSessionOfKind(table.getSymbolZ())) : nullptr;
+      table.isSymbol() ? dynamic_cast<Vey_editSession*>(host_.editSessionOfKind(table.getSymbolZ())) : nullptr;
   return session ? okOrError(session->convertBoxToRowSelection()) : error();
 }
 
-Vey_editSession* Vey_app::selectAllTarget(U_array* rest) {
+Vey_editSession* Vey_appSelection::selectAllTarget(U_array* rest) {
   U_val first = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
-  if (first.isSymbol()) return dynamic_cast<Vey_editSession*>(editSessionOfKind(first.getSymbolZ()));
+  if (first.isSymbol()) return dynamic_cast<Vey_editSession*>(host_.editSessionOfKind(first.getSymbolZ()));
   if (!first.isInt()) return nullptr;
   // The first of the tables the user sees rows of in the views.
   if (first.getIntZ() == Vey_editTargets::kSelectionTable) return firstEditSessionWithRows();
   return editSessionByNumber(first.getIntZ(), false);
 }
 
-U_val Vey_app::selectAllForScript(U_array* rest) {
+U_val Vey_appSelection::selectAllForScript(U_array* rest) {
   Vey_editSession* target = selectAllTarget(rest);
   if (target && hasOption(rest, S::kw_unselectAll.get())) {
     target->table()->unselectAll();
@@ -245,17 +245,17 @@ U_val Vey_app::selectAllForScript(U_array* rest) {
   return ok();
 }
 
-U_val Vey_app::unselectAllForScript(U_array* rest) {
+U_val Vey_appSelection::unselectAllForScript(U_array* rest) {
   int32_t number = 0;
   Vey_editSession* target = intAt(rest, 0, &number) ? editSessionByNumber(number, true) : nullptr;
   if (!target) return error();
   return static_cast<K_unselectAllApi*>(target->table())->unselectAllForScript(rest);
 }
 
-U_val Vey_app::selectBoxOrRowIfUnselectedForScript(U_array* rest) {
+U_val Vey_appSelection::selectBoxOrRowIfUnselectedForScript(U_array* rest) {
   U_val table = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
   Vey_editSession* session =
-      table.isSymbol() ? dynamic_cast<Vey_editSession*>(editSessionOfKind(table.getSymbolZ())) : nullptr;
+      table.isSymbol() ? dynamic_cast<Vey_editSession*>(host_.editSessionOfKind(table.getSymbolZ())) : nullptr;
   const int32_t x = cellCoordinate(rest, S::x.get());
   const int32_t y = cellCoordinate(rest, S::y.get());
   if (!session || x < 0 || y < 0) return error();
@@ -264,42 +264,43 @@ U_val Vey_app::selectBoxOrRowIfUnselectedForScript(U_array* rest) {
 
 // ---- The edit commands' targets ------------------------------------------------------------
 
-Vey_editSession* Vey_app::editSessionByNumber(int32_t number, bool allowSelectionTable) {
-  return editHost() ? Vey_editTargets::editSessionByNumber(editHost(), number, allowSelectionTable) : nullptr;
+Vey_editSession* Vey_appSelection::editSessionByNumber(int32_t number, bool allowSelectionTable) {
+  return host_.editHost() ? Vey_editTargets::editSessionByNumber(host_.editHost(), number, allowSelectionTable)
+                          : nullptr;
 }
 
-Vey_editSession* Vey_app::editSessionWithSelection() {
-  return editHost() ? Vey_editTargets::editSessionWithSelection(editHost()) : nullptr;
+Vey_editSession* Vey_appSelection::editSessionWithSelection() {
+  return host_.editHost() ? Vey_editTargets::editSessionWithSelection(host_.editHost()) : nullptr;
 }
 
-Vey_editSession* Vey_app::showEditSessionOfTable(U_symbol* table) {
-  return editHost() ? Vey_editTargets::showEditSessionOfTable(editHost(), table) : nullptr;
+Vey_editSession* Vey_appSelection::showEditSessionOfTable(U_symbol* table) {
+  return host_.editHost() ? Vey_editTargets::showEditSessionOfTable(host_.editHost(), table) : nullptr;
 }
 
-Vey_editSession* Vey_app::editSessionOfFirstTableNamed(U_array* tables) {
-  return editHost() ? Vey_editTargets::editSessionOfFirstTableNamed(editHost(), tables) : nullptr;
+Vey_editSession* Vey_appSelection::editSessionOfFirstTableNamed(U_array* tables) {
+  return host_.editHost() ? Vey_editTargets::editSessionOfFirstTableNamed(host_.editHost(), tables) : nullptr;
 }
 
-Vey_editSession* Vey_app::firstEditSessionWithRows() {
-  return editHost() ? Vey_editTargets::firstEditSessionWithRows(editHost()) : nullptr;
+Vey_editSession* Vey_appSelection::firstEditSessionWithRows() {
+  return host_.editHost() ? Vey_editTargets::firstEditSessionWithRows(host_.editHost()) : nullptr;
 }
 
-int Vey_app::collectRackParts(U_array* out, bool onlySelected) {
-  return editHost() ? Vey_addRacksCommand::collectRackParts(editHost(), out, onlySelected) : 1;
+int Vey_appSelection::collectRackParts(U_array* out, bool onlySelected) {
+  return host_.editHost() ? Vey_addRacksCommand::collectRackParts(host_.editHost(), out, onlySelected) : 1;
 }
 
-int Vey_app::selectLocation(U_symbol* location) {
-  return editHost() ? Vey_editSelection::selectLocation(editHost(), location) : 1;
+int Vey_appSelection::selectLocation(U_symbol* location) {
+  return host_.editHost() ? Vey_editSelection::selectLocation(host_.editHost(), location) : 1;
 }
 
-int Vey_app::unselectTablesOfNextUndoStep(int kind, bool redo) {
-  return editHost() ? Vey_editSelection::unselectTablesOfNextUndoStep(editHost(), kind, redo) : 1;
+int Vey_appSelection::unselectTablesOfNextUndoStep(int kind, bool redo) {
+  return host_.editHost() ? Vey_editSelection::unselectTablesOfNextUndoStep(host_.editHost(), kind, redo) : 1;
 }
 
-U_val Vey_app::tableOperationForScript(U_array* rest) {
+U_val Vey_appSelection::tableOperationForScript(U_array* rest) {
   U_val table = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
   Vey_editSession* session =
-      table.isSymbol() ? dynamic_cast<Vey_editSession*>(editSessionOfKind(table.getSymbolZ())) : nullptr;
+      table.isSymbol() ? dynamic_cast<Vey_editSession*>(host_.editSessionOfKind(table.getSymbolZ())) : nullptr;
   if (!session) return error();
   const int32_t x = cellCoordinate(rest, S::x.get());
   const int32_t y = cellCoordinate(rest, S::y.get());
@@ -368,7 +369,7 @@ U_val Vey_app::tableOperationForScript(U_array* rest) {
   return ok();
 }
 
-int Vey_app::filterToSelectedPositions(Vey_editSession* session) {
+int Vey_appSelection::filterToSelectedPositions(Vey_editSession* session) {
   Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
   uint32_t column = 0;
   if (!positions || !session || session->table()->columnIndexOfKey(S::position.get(), &column) != Ok) return 1;

@@ -1,5 +1,5 @@
 // The progressive download job.
-#include "app/vey_progressive_downloader.h"
+#include "app/application/jobs/vey_progressive_downloader.h"
 
 #include "k/platform/k_platform_api.h"
 #include "u/text/u_format.h"
