@@ -44,4 +44,5 @@ JOURNEY = [
     Step("second_controller", steps_addressing.second_controller),
     Step("movie", steps_outputs.movie,
          expected_failure="a movie keeps every frame's render scene: memory grows until the program is killed"),
+    Step("unreadable_times", steps_files.unreadable_times),
 ]

@@ -38,6 +38,41 @@ def _ask_file(session, pathname, *menu):
     return tables.wait_save_dialog(session, asked, "the file dialog of %s" % " > ".join(menu))
 
 
+def _message_box(session, known, title, what):
+    """Waits for the program's message box about what (a window new since
+    known, the show's title still title unless it is None); answers the
+    box, its title, its geometry, its words and whether it has the keyboard."""
+    def message_box():
+        now = session.title()  # fails once the program has ended
+        if title is not None and now != title:
+            raise StepFailure("the title became %r: %s took the open show's place" % (now, what))
+        fresh = _new_windows(known)
+        if not fresh:
+            raise NotYet("no message box; the title %r" % now)
+        return fresh[-1]
+    box = wait_for("the program's message about %s" % what, message_box, 20)
+    box_title = desktop.title_of(box)
+    geometry = desktop.geometry_of(box)
+
+    def words_of_box():
+        text = " ".join(desktop.read_text(desktop.crop(desktop.screenshot(), geometry), line=False).split())
+        if not text:
+            raise NotYet("no words in the message box")
+        return text
+    text = wait_for("the words of the message box", words_of_box, 10)
+    focused = desktop.run("xdotool", "getactivewindow", check=False).strip() == str(box)
+    return box, box_title, geometry, text, focused
+
+
+def _close_by_return(box, geometry, focused):
+    if not focused:
+        # The box did not take the keyboard: a person clicks it first.
+        desktop.click(geometry[0] + geometry[2] // 2, geometry[1] + 10)
+    desktop.keys("Return")
+    wait_for("the message box closed by Return",
+             lambda: not desktop.geometry_of(box) or (_ for _ in ()).throw(NotYet("it is still open")), 10)
+
+
 def _script_rows(session, name):
     return tables.export_script_table(session, os.path.join(session.home, name))
 
@@ -277,36 +312,12 @@ def damaged_file(session):
     known = set(desktop.window_ids())
     _ask_file(session, damaged, "File", "Open...")
 
-    def message_box():
-        now = session.title()  # fails once the program has ended
-        if now != title:
-            raise StepFailure("the title became %r: the damaged file took the open show's place" % now)
-        fresh = _new_windows(known)
-        if not fresh:
-            raise NotYet("no message box; the title %r" % now)
-        return fresh[-1]
-    box = wait_for("the program's message about %s" % DAMAGED_FILE, message_box, 20)
-    box_title = desktop.title_of(box)
-    geometry = desktop.geometry_of(box)
-
-    def words_of_box():
-        text = " ".join(desktop.read_text(desktop.crop(desktop.screenshot(), geometry), line=False).split())
-        if not text:
-            raise NotYet("no words in the message box")
-        return text
-    text = wait_for("the words of the message box", words_of_box, 10)
+    box, box_title, geometry, text, focused = _message_box(session, known, title, DAMAGED_FILE)
     desktop.screenshot(os.path.join(session.out, "damaged-file-message.png"))
     if not re.search(r"damaged|incomplete|corrupt|truncated|unreadable|cannot be (read|opened)|not a (valid )?show",
                      text, re.I):
         raise StepFailure("the message box %r says %r: nothing about a damaged file" % (box_title, text))
-
-    focused = desktop.run("xdotool", "getactivewindow", check=False).strip() == str(box)
-    if not focused:
-        # The box did not take the keyboard: a person clicks it first.
-        desktop.click(geometry[0] + geometry[2] // 2, geometry[1] + 10)
-    desktop.keys("Return")
-    wait_for("the message box closed by Return",
-             lambda: not desktop.geometry_of(box) or (_ for _ in ()).throw(NotYet("it is still open")), 10)
+    _close_by_return(box, geometry, focused)
 
     after_title = session.title()
     if after_title != title:
@@ -322,3 +333,38 @@ def damaged_file(session):
     return "%s (%d of %d bytes) refused with the box %r: %r%s; closed by Return; title %r and %d events unchanged" % (
         DAMAGED_FILE, len(data) // 2, len(data), box_title, text,
         "" if focused else " (it took the keys only once clicked)", after_title, len(after))
+
+
+# ---- a show file whose times do not read
+
+TIMES_FILE = "Journey bad times.vey"
+
+
+def unreadable_times(session):
+    """A show file whose script rows hold times no reader takes (a word, a
+    sign): opening it names those rows, and its firing script is refused
+    naming them, never fired at 00:00."""
+    rows = [["##scriptHeader", "actionTime", "partNumber", "position", "railAddress", "pinAddress", "moduleType"]]
+    for i, time_text in enumerate(["abc", "-1", "4", "5"]):
+        rows.append(["##scriptRow", time_text, "P%d" % i, "pos11", "10", str(i + 1), "cobra_18m_100ths"])
+    path = os.path.join(session.home, TIMES_FILE)
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr("version.txt", b"10100\0")
+        z.writestr("show_tables.txt", "".join("\t".join(r) + "\n" for r in rows).encode("utf-8"))
+        z.writestr("song_assets_list.txt", b"[]")
+        z.writestr("model_assets_list.txt", b"[]")
+    known = set(desktop.window_ids())
+    _ask_file(session, path, "File", "Open...")
+    box, box_title, geometry, text, focused = _message_box(session, known, None, TIMES_FILE)
+    if re.search(r"save\s*the\s*changes", text, re.I):
+        # The open show has changes since it was saved: Return saves them to
+        # its own file, and the open goes on.
+        known = set(desktop.window_ids())
+        _close_by_return(box, geometry, focused)
+        box, box_title, geometry, text, focused = _message_box(session, known, None, TIMES_FILE)
+    desktop.screenshot(os.path.join(session.out, "unreadable-times-message.png"))
+    if not re.search(r"could\s*not\s*be\s*read", text, re.I) or "abc" not in text:
+        raise StepFailure("opening %s said %r (box %r): not that the times of its rows could not be read"
+                          % (TIMES_FILE, text, box_title))
+    _close_by_return(box, geometry, focused)
+    return "opening %s said %r; closed by Return" % (TIMES_FILE, text)
