@@ -1,13 +1,11 @@
 // The firing checks of an export (see vey_firing_checks.h).
 #include "app/export/vey_firing_checks.h"
 
-#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/addressing/vey_address_template.h"
-#include "app/addressing/vey_show_arithmetic.h"
 #include "app/export/vey_export_helpers.h"
 #include "app/export/vey_export_rows.h"
 #include "app/export/vey_export_sources.h"
@@ -31,19 +29,13 @@ bool holds(const std::vector<U_symbol*>& list, U_symbol* symbol) {
   return false;
 }
 
-// The row's effect time and firing time in milliseconds of the show, the
-// offset added; false when the row has no time that reads.
-bool rowTimes(const Vey_exportRun& run, U_map* row, int64_t* outAction, int64_t* outFiring) {
-  double action = 0, external = 0, internal = 0;
+// The row's effect time in milliseconds of the show, the offset added;
+// false when the row has no time that reads. Times far outside any show
+// are kept far outside it, not wrapped.
+bool rowActionTime(const Vey_exportRun& run, U_map* row, int64_t* outAction) {
+  double action = 0;
   if (!row || row->doubleAtKeyPermissive(S::actionTime.get(), &action) != Ok) return false;
-  row->doubleAtKeyPermissive(S::externalDelay.get(), &external);
-  U_map* part = nullptr;
-  if (Vey_functions::partRowOfRow(&part, row, run.partNumbers) == Ok && part)
-    part->doubleAtKeyPermissive(S::internalDelay.get(), &internal);
-  // Times far outside any show are kept far outside it, not wrapped.
-  auto clamp = [](double ms) { return ms < -1e15 ? -1e15 : ms > 1e15 ? 1e15 : ms; };
-  *outAction = int64_t(clamp(action)) + run.offsetMs;
-  *outFiring = int64_t(clamp(action - internal - external)) + run.offsetMs;
+  *outAction = int64_t(action < -1e15 ? -1e15 : action > 1e15 ? 1e15 : action) + run.offsetMs;
   return true;
 }
 
@@ -194,8 +186,8 @@ bool checkRows(Vey_exportRun& run, const Vey_exportStageValues& values, U_array*
       offences.push_back({row, kInvalidAddress});
       continue;
     }
-    int64_t action = 0, firing = 0;
-    if (rowTimes(run, row, &action, &firing)) {
+    int64_t action = 0;
+    if (rowActionTime(run, row, &action)) {
       // A firing time before the start (a lift longer than the effect's
       // time) is the script's to clamp: the cue fires at the start.
       if (action < 0) {
