@@ -4,31 +4,10 @@
 // forwards the members outside callers name.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <optional>
-#include <set>
-#include <string>
-#include <vector>
 
-#include "u/math/u_math.h"
 #include "u/value/u_val.h"
 
-class K_domApi;
-class K_filterBarLayout;
-class K_platformApi;
-class K_printerApi;
-class K_rowStoreApi;
-class K_table;
-class K_windowApi;
-class U_evaluator;
-class Vey_appApi;
-class Vey_auxParts;
-class Vey_layoutGui;
-class Vey_layoutViewState;
-class Vey_show;
 class Vey_editSession;
 
 class Vey_sessionClipboard {
