@@ -41,3 +41,11 @@ bool equalKeyValue(const U_val& a, const U_val& b);
 bool equalArraysShallow(const U_val& a, const U_val& b);
 
 }  // namespace K_rowConsolidation
+
+namespace K {
+
+// Self-tests of consolidateMaps and tallyMaps as scripts call them.
+int testConsolidateMaps();
+int testTallyMaps();
+
+}  // namespace K
