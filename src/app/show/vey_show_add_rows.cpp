@@ -6,6 +6,8 @@
 // step: the steps it made are merged.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "app/show/vey_show.h"
 #include "k/files/k_file.h"
@@ -25,12 +27,6 @@ int roundHalfUp(double x) { return int(std::floor(x + 0.5)); }
 
 // One day: no firework part lasts longer.
 constexpr double kMaxPartDurationMs = 24.0 * 60 * 60 * 1000;
-
-double roundToHundredths(double x) { return std::floor(x * 100.0 + 0.5) / 100.0; }
-
-U_val pointValue(const U_dvec3& p) {
-  return U_val::newArray({U_val(roundToHundredths(p.x)), U_val(roundToHundredths(p.y)), U_val(roundToHundredths(p.z))});
-}
 
 bool isAimable(U_symbol* partType) {
   if (!partType) return false;
@@ -143,8 +139,13 @@ int Vey_show::addEvents(int eventsPerPosition, U_map* partRow, int32_t time, boo
     if (autoCreatePositionGroup(positions.getArrayZ()) == Ok) app_->playUiSound(S::pickupBright.get());
   }
 
-  // Blank placeholder events give their times and their number.
+  // Blank placeholder events give their times and their number. One at a
+  // position is filled there, once: nine blanks on nine positions become
+  // nine events, not nine on each. One without a position gives its time to
+  // every position, as a beat marked on the timeline does.
   std::vector<int32_t> placeholderTimes;
+  std::vector<std::pair<U_symbol*, int32_t>> placedPlaceholders;
+  bool anyPlaceholder = false;
   if (!keepPlaceholders) {
     U_array* selected = scriptStore->newSelectedRows();
     U_val placeholders = U_val::newArray();
@@ -153,14 +154,28 @@ int Vey_show::addEvents(int eventsPerPosition, U_map* partRow, int32_t time, boo
       if (!row || row->symbolAtKey(S::partNumber.get())) continue;
       int t = 0;
       row->intAtKeyPermissive(S::actionTime.get(), &t);
-      placeholderTimes.push_back(t);
+      if (U_symbol* at = row->symbolAtKey(S::position.get())) placedPlaceholders.push_back({at, t});
+      else placeholderTimes.push_back(t);
       placeholders.getArrayZ()->pushMap(row);
     }
     U_array::release(selected);
-    if (!placeholderTimes.empty()) {
+    anyPlaceholder = placeholders.getArrayZ()->length() > 0;
+    if (anyPlaceholder) {
       scriptStore->removeRows(placeholders.getArrayZ());
       eventsPerPosition = int(placeholderTimes.size());
     }
+  }
+  // Each new event: its position (or none) and its time.
+  std::vector<std::pair<U_symbol*, int32_t>> slots;
+  {
+    uint32_t passes = positions.getArrayZ()->length() ? positions.getArrayZ()->length() : 1;
+    for (uint32_t p = 0; p < passes; ++p) {
+      U_map* positionRow = positions.getArrayZ()->mapAtIndexZ(p);
+      U_symbol* position = positionRow ? positionRow->symbolAtKey(S::position.get()) : nullptr;
+      for (int k = 0; k < eventsPerPosition; ++k)
+        slots.push_back({position, anyPlaceholder ? placeholderTimes[size_t(k)] : time});
+    }
+    slots.insert(slots.end(), placedPlaceholders.begin(), placedPlaceholders.end());
   }
 
   // What the part gives every event.
@@ -203,48 +218,42 @@ int Vey_show::addEvents(int eventsPerPosition, U_map* partRow, int32_t time, boo
   U_val usedChains = chain ? script->newUsedChainNumbersMap() : U_val();
   if (chain && !usedChains.isMap()) usedChains = U_val::newMap();
   U_val rows = U_val::newArray();
-  uint32_t passes = positions.getArrayZ()->length() ? positions.getArrayZ()->length() : 1;
-  for (uint32_t p = 0; p < passes; ++p) {
-    U_map* positionRow = positions.getArrayZ()->mapAtIndexZ(p);
-    U_symbol* position = positionRow ? positionRow->symbolAtKey(S::position.get()) : nullptr;
-    for (int k = 0; k < eventsPerPosition; ++k) {
-      int chainNumber = 0;
-      if (chain) {
-        chainNumber = firstFreeIndex(usedChains.getMapZ());
-        usedChains.getMapZ()->setAtKey(chainNumber, U_val(true));
+  for (const auto& [position, eventTime] : slots) {
+    int chainNumber = 0;
+    if (chain) {
+      chainNumber = firstFreeIndex(usedChains.getMapZ());
+      usedChains.getMapZ()->setAtKey(chainNumber, U_val(true));
+    }
+    for (int i = 0; i < devices; ++i) {
+      U_val row = script->newRow();
+      if (!row.isMap()) row = U_val::newMap();
+      U_map* r = row.getMapZ();
+      r->setAtKey(S::randomSeed.get(), U_val(platform_->newRandomSeed()));
+      if (position) r->setAtKey(S::position.get(), U_val(position));
+      r->setAtKey(S::railAddress.get(), U_val::newText(u""));
+      r->setAtKey(S::pinAddress.get(), U_val::newText(u""));
+      int offset = chain && devices > 1 ? roundHalfUp(double(i) * duration / (devices - 1)) : 0;
+      r->setAtKey(S::actionTime.get(), U_val(int(eventTime) + offset));
+      if (part) {
+        r->setAtKey(S::partNumber.get(), U_val(partNumber));
+        if (lockout.isDefined()) r->setAtKey(S::lockout.get(), lockout);
+        if (rackType.isDefined()) r->setAtKey(S::rackType.get(), rackType);
+        double delay = 0;
+        if (fuseDelay.isNumber() && fuseDelay.doublePermissive(&delay) == Ok && delay != -1)
+          r->setAtKey(S::externalDelay.get(), U_val(int(delay)));
       }
-      int32_t eventTime = placeholderTimes.empty() ? time : placeholderTimes[size_t(k)];
-      for (int i = 0; i < devices; ++i) {
-        U_val row = script->newRow();
-        if (!row.isMap()) row = U_val::newMap();
-        U_map* r = row.getMapZ();
-        r->setAtKey(S::randomSeed.get(), U_val(platform_->newRandomSeed()));
-        if (position) r->setAtKey(S::position.get(), U_val(position));
-        r->setAtKey(S::railAddress.get(), U_val::newText(u""));
-        r->setAtKey(S::pinAddress.get(), U_val::newText(u""));
-        int offset = chain && devices > 1 ? roundHalfUp(double(i) * duration / (devices - 1)) : 0;
-        r->setAtKey(S::actionTime.get(), U_val(int(eventTime) + offset));
-        if (part) {
-          r->setAtKey(S::partNumber.get(), U_val(partNumber));
-          if (lockout.isDefined()) r->setAtKey(S::lockout.get(), lockout);
-          if (rackType.isDefined()) r->setAtKey(S::rackType.get(), rackType);
-          double delay = 0;
-          if (fuseDelay.isNumber() && fuseDelay.doublePermissive(&delay) == Ok && delay != -1)
-            r->setAtKey(S::externalDelay.get(), U_val(int(delay)));
-        }
-        U_symbol* devicePart = nullptr;
-        if (chain && vdl && parser->nthCompositeDescriptionPart(&devicePart, i, vdl->name_) == Ok && devicePart) {
-          r->setAtKey(S::chainDeviceVdl.get(), U_val(devicePart));
-          double seconds = 0;
-          if (parser->effectDurationSeconds(&seconds, devicePart->name_, sizeMeters, height) == Ok)
-            r->setAtKey(S::duration.get(), U_val(roundHalfUp(1000.0 * seconds)));
-        } else if (hasDuration && !chain) {
-          r->setAtKey(S::duration.get(), U_val(duration));
-        }
-        if (chain) r->setAtKey(S::chainRef.get(), U_val(chainNumber));
-        if (isAimable(partType)) r->setAtKey(S::pan.get(), U_val(90.0));
-        rows.getArrayZ()->push(row);
+      U_symbol* devicePart = nullptr;
+      if (chain && vdl && parser->nthCompositeDescriptionPart(&devicePart, i, vdl->name_) == Ok && devicePart) {
+        r->setAtKey(S::chainDeviceVdl.get(), U_val(devicePart));
+        double seconds = 0;
+        if (parser->effectDurationSeconds(&seconds, devicePart->name_, sizeMeters, height) == Ok)
+          r->setAtKey(S::duration.get(), U_val(roundHalfUp(1000.0 * seconds)));
+      } else if (hasDuration && !chain) {
+        r->setAtKey(S::duration.get(), U_val(duration));
       }
+      if (chain) r->setAtKey(S::chainRef.get(), U_val(chainNumber));
+      if (isAimable(partType)) r->setAtKey(S::pan.get(), U_val(90.0));
+      rows.getArrayZ()->push(row);
     }
   }
 

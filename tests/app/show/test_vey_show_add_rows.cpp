@@ -196,6 +196,24 @@ TEST_CASE("placeholder events give their times", "[show][add]") {
   CHECK(stringified(lastRow(f, KindScript)->valAtKey(S::actionTime.get())) == "500");
 }
 
+TEST_CASE("placeholders at positions are filled where they stand, once each", "[show][add]") {
+  ShowFixture f{ShowFixture::RealSessions{}};
+  positions(f);
+  U_val part = U::read(u"{[partNumber S1] [description shell] [partType shell] [duration 800]}");
+  SECTION("one blank event at each selected position: as many events, not their square") {
+    REQUIRE(f.show->addEvents(1, nullptr, 1500, false, true, -1) == Ok);
+    REQUIRE((events(f) == std::vector<std::string>{"[A 1500 undefined undefined]", "[B 1500 undefined undefined]"}));
+    REQUIRE(f.show->addEvents(1, part.getMapZ(), 500, false, false, -1) == Ok);
+    CHECK((events(f) == std::vector<std::string>{"[A 1500 undefined 800]", "[B 1500 undefined 800]"}));
+  }
+  SECTION("with a beat marked without a position: it goes to every selected position") {
+    REQUIRE(f.addRows(KindScript, u"[{[position C] [actionTime 1000]} {[actionTime 3000]}]") == Ok);
+    REQUIRE(f.show->addEvents(1, part.getMapZ(), 500, false, false, -1) == Ok);
+    CHECK((events(f) ==
+           std::vector<std::string>{"[A 3000 undefined 800]", "[B 3000 undefined 800]", "[C 1000 undefined 800]"}));
+  }
+}
+
 TEST_CASE("pans, positions by sid, and blank events", "[show][add]") {
   ShowFixture f{ShowFixture::RealSessions{}};
   positions(f);
