@@ -98,7 +98,7 @@ bool Vey_designView::refreshTrajectories(double widthPoints, double heightPoints
                              double(timelineDragMode()),
                              show_ && show_->hideTrajectoryDots() ? 1.0 : 0.0,
                              app_ && app_->trajectoriesReplaceEffects() ? 1.0 : 0.0,
-                             canvasHeight_,
+                             double(canvasHeight_),
                              pixelsPerInch_,
                              double(dragState() == 5 ? drags_.record().effect.sid : -1),
                              double(dragState() == 5 ? drags_.record().effect.ring.choice : -1)};
