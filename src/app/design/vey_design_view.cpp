@@ -24,6 +24,7 @@
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
 #include "u/text/u_format.h"
+#include "u/value/u_live_objects.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -143,6 +144,7 @@ Vey_designView::~Vey_designView() {
   for (ButtonBar* bar : {&controlButtons_, &presetButtons_, &groupButtons_}) bar->clear();
   if (objectMap_) {
     U_map::setObjectPointer(objectMap_, nullptr);
+    U::forgetLiveObject(this);  // copies of the map name nothing either
     U::releaseMap(&objectMap_);
   }
   textureLoader_.clear();

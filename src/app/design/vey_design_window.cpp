@@ -16,6 +16,7 @@
 #include "k/window/k_window_api.h"
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
+#include "u/value/u_live_objects.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -88,6 +89,7 @@ Vey_appDesignWindow::~Vey_appDesignWindow() {
   // A script holding the map must not reach a window that is gone.
   if (objectMap_) {
     U_map::setObjectPointer(objectMap_, nullptr);
+    U::forgetLiveObject(this);  // copies of the map name nothing either
     U::releaseMap(&objectMap_);
   }
   if (timeline_) timeline_->setHost(nullptr);

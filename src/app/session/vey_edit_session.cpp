@@ -17,6 +17,7 @@
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_live_objects.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -147,6 +148,7 @@ Vey_editSession::~Vey_editSession() {
   filterTokens_ = U_val();
   if (scriptObject_) {
     U_map::setObjectPointer(scriptObject_, nullptr);
+    U::forgetLiveObject(this);  // copies of the map name nothing either
     U::releaseMap(&scriptObject_);
   }
   // 3. The layout view state and map.

@@ -6,6 +6,7 @@
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
+#include "u/value/u_live_objects.h"
 #include "u/value/u_symbols.h"
 
 Vey_show::Vey_show(Vey_appApi* app, uint8_t byteArgument, int partsSource, U_map* translationTable)
@@ -65,6 +66,7 @@ Vey_show::~Vey_show() { releaseAll(); }
 void Vey_show::releaseAll() {
   if (scriptObjectMap_) {
     U_map::setObjectPointer(scriptObjectMap_, nullptr);
+    U::forgetLiveObject(this);  // copies of the map name nothing either
     U::releaseMap(&scriptObjectMap_);
   }
   if (terrain_) terrain_->release();

@@ -13,6 +13,7 @@
 #include "k/platform/k_canvas_api.h"
 #include "u/base/u_base.h"
 #include "u/value/u_intern.h"
+#include "u/value/u_live_objects.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -66,6 +67,7 @@ Vey_timeline::~Vey_timeline() {
   // A script holding the map must not reach a timeline that is gone.
   if (scriptObject_) {
     U_map::setObjectPointer(scriptObject_, nullptr);
+    U::forgetLiveObject(this);  // copies of the map name nothing either
     U::releaseMap(&scriptObject_);
   }
 }

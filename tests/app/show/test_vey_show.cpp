@@ -11,6 +11,8 @@
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/value/u_intern.h"
+#include "u/value/u_live_objects.h"
+#include "u/value/u_map.h"
 #include "u/value/u_recursion_guard.h"
 #include "u/value/u_symbols.h"
 
@@ -494,4 +496,17 @@ TEST_CASE("scriptRowIndexOfSid: resumes, wraps, and restarts after a miss", "[sh
   CHECK(f.show->scriptRowIndexOfSid(sidsInOrder[0], &index) == Ok);
   CHECK(index == 0);
   CHECK(f.show->scriptRowSearchSteps() - before == 1);
+}
+
+TEST_CASE("a show that is gone answers no map that still names it", "[show]") {
+  ShowFixture f{ShowFixture::RealSessions{}};
+  Vey_show* show = f.show.get();
+  U_symbol* domEvents = U::internSymbol(u"handleDomEventOptionalArgsApi");
+  // A second map of the show, made apart from the show's own (as a script
+  // argument or a window list would), outlives it.
+  U_val other(false, U_map::newObjectMap(U::internSymbol(u"show"), show, show));
+  REQUIRE(U::apiFromObjectMap(other.getMapZ(), domEvents) != nullptr);
+  f.show.reset();
+  CHECK_FALSE(U::isLiveObject(show, static_cast<U_objectApi*>(show)));
+  CHECK(U::apiFromObjectMap(other.getMapZ(), domEvents) == nullptr);
 }
