@@ -113,6 +113,12 @@ class AppTransientHost : public Vey_transientHostApi {
   U_val perUserSetting(U_symbol* name) override { return app_->perUserSettingValue(name); }
   void setPerUserSetting(U_symbol* name, const U_val& value) override { app_->setPerUserSetting(name, value); }
   U_val orderCsvRows(U_map* order) override { return Vey_app::orderCsvRows(order); }
+  // An order update sends the show's usage, assortments broken apart when the
+  // preferred network inventory asks for it.
+  U_val usageCsv(int32_t partsId) override {
+    U_val usage = app_->usageCsv(false, app_->breakApartAndRecombineAssortmentQuantities(), partsId);
+    return usage.isArray() ? usage : U_val();
+  }
   void testAndUpdateFormattedRows(int32_t type, U_map* data) override { app_->testAndUpdateFormattedRows(type, data); }
   int tablesOfCollection(K_table** out, int capacity, int* outCount, int32_t id) override {
     return app_->tablesOfCollection(out, capacity, outCount, id);

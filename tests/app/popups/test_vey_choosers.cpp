@@ -276,6 +276,19 @@ TEST_CASE("The chooser's commands and the choice of a row") {
     chooserCommand(f, 1, u"{[command chooseRow] [assembledRowId SO_5]}");
     CHECK(f.lastQueued() == "[safeApplyOrderQuotas <application> [quote [[#[\"P1\"] #[\"3\"]]]]]");
   }
+  SECTION("an order to update: sent with the show's usage") {
+    Vey_editSessionApi* script = f.app->activeShow()->session(Vey_tables::KindScript);
+    REQUIRE(script);
+    U_val events = U::read(u"[{[partNumber P1] [actionTime 1000]} {[partNumber P1] [actionTime 2000]}]");
+    REQUIRE(script->insertRowMaps(events.getArrayZ()) == Ok);
+    REQUIRE(t->openChooser(S::chooseOrderToUpdate.get(), U_val::newText(u"")) == Ok);
+    t->setOrderRows(U::read(u"[{[orderId SO_4]} {[orderId SO_5]}]"));
+    chooserCommand(f, 1, u"{[command chooseRow] [assembledRowId SO_5]}");
+    const std::string queued = f.lastQueued();
+    CHECK(queued.rfind("[safeUpdateOrder <application> [quote SO_5] [quote [", 0) == 0);
+    CHECK(queued.find("P1") != std::string::npos);
+    CHECK(f.sounds.played == std::vector<std::string>{"operation"});
+  }
   SECTION("an order whose csvData is no table: an error message, nothing applied") {
     REQUIRE(t->openChooser(S::chooseOrderForQuotas.get(), U_val::newText(u"")) == Ok);
     t->setOrderRows(U::read(u"[{[assembledRowId 5] [csvData \"\"]} {[assembledRowId 6] [csvData 17]}]"));
