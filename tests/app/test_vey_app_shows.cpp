@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "k/api/k_capability_apis.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
+#include "render/definitions/vey_parse_cache.h"
+#include "render/definitions/vey_particle_event.h"
+#include "render/definitions/vey_particle_services.h"
 #include "show/show_doubles.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
@@ -305,6 +309,34 @@ TEST_CASE("Vey_app shows: closing deletes the backup the show writes, and can ke
   CHECK(app.numShows() == 0);
   CHECK(isError(app.shows()->closeShowForScript(close.getArrayZ())));
   fs::remove_all(folder);
+}
+
+TEST_CASE("Vey_app shows: a closed show leaves no parses in the platform's cache", "[app][shows]") {
+  K_platformApi* platform = vocabularyPlatform();
+  AppFixture f(true);
+  f.ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(platform)), false);
+  if (!platform->services().makeParseCache) installParticleServices(platform->services());
+  Vey_app app(&f.ev, true);
+  std::shared_ptr<Vey_parseCache> cache = platform->parseCache();
+  REQUIRE(cache);
+  cache->clear();
+  for (int round = 0; round < 20; ++round) {
+    INFO("round " << round);
+    REQUIRE(app.shows()->newShow(U_val::newArray().getArrayZ()) != 0);
+    // Each show's effects are parsed under their own names.
+    for (int e = 0; e < 3; ++e) {
+      Vey_particleEvent event;
+      event.caliber = 0.0762;
+      const std::u16string name =
+          u"red peony " + std::u16string(1, char16_t(u'a' + e)) + std::u16string(1, char16_t(u'a' + round));
+      event.description = U::internSymbol(name.c_str());
+      cache->parse(&event);
+    }
+    CHECK(cache->size() == 3);
+    U_val close = U_val::newArray();
+    CHECK(isOk(app.shows()->closeShowForScript(close.getArrayZ())));
+    CHECK(cache->size() == 0);
+  }
 }
 
 TEST_CASE("Vey_app shows: the session of a kind and the table the app window shows", "[app][shows]") {

@@ -187,6 +187,10 @@ class K_platformApi : public K_randomGeneratorApi {
   std::shared_ptr<Vey_launchDefCompiler> launchDefCompiler();
   std::shared_ptr<Vey_particleDefinitionBuilder> particleDefinitionBuilder();
   std::shared_ptr<Vey_parseCache> parseCache();
+  // The renderer and the parse cache when they were made, without making
+  // them (and, for the renderer, the master OpenGL context) on the way.
+  std::shared_ptr<Renderer> existingRenderer() const { return renderer_; }
+  std::shared_ptr<Vey_parseCache> existingParseCache() const { return parseCache_; }
   std::shared_ptr<Vey_particleStaticData> particleStaticData();
   K_platformServices& services() { return services_; }
 

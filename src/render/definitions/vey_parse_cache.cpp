@@ -20,6 +20,8 @@ Vey_parseCache::~Vey_parseCache() = default;
 
 void Vey_parseCache::clear() { cache_ = U_val::newMap(); }
 
+uint32_t Vey_parseCache::size() const { return cache_.isMap() ? cache_.getMapZ()->length() : 0; }
+
 U_val Vey_parseCache::parseText(const U_val& description, const U_val& inputParams) {
   if (parseFunction_) return parseFunction_(description, inputParams);
   return parser_ ? parser_->parse(description, inputParams) : U_val();

@@ -34,6 +34,8 @@ class Vey_parseCache {
   // parser gave none.
   U_val parse(const Vey_particleEvent* event);
   void clear();
+  // The number of descriptions parsed since the last clear.
+  uint32_t size() const;
   // The parse of a text with the measurements, straight from the shared
   // parser (or the function), not kept; undefined without either.
   U_val parseText(const U_val& description, const U_val& inputParams);

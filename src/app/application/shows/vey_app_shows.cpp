@@ -13,7 +13,10 @@
 #include "app/show/vey_table_templates.h"
 #include "k/files/k_file_names.h"
 #include "k/platform/k_platform_api.h"
+#include "k/platform/k_platform_services.h"
 #include "k/table/k_table.h"
+#include "render/definitions/vey_parse_cache.h"
+#include "render/renderer/k_renderer.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
 #include "u/value/u_map.h"
@@ -79,9 +82,22 @@ int32_t Vey_appShows::newShow(U_array* args) {
 
 // ---- The active show ------------------------------------------------------------------------
 
-void Vey_appShows::releaseRendererCaches(bool) {
-  // The effect parse cache and the per-show caches belong to the renderer,
-  // which the application does not hold yet: nothing is cached.
+void Vey_appShows::releaseRendererCaches(bool withContext) {
+  K_platformApi* platform = host_->platform();
+  if (!platform) return;
+  // The parses of the show that goes would otherwise stay for the program's
+  // life: the cache never evicts. Nothing is made here that was not made
+  // before: a program that never drew has no renderer and no context.
+  if (std::shared_ptr<Vey_parseCache> cache = platform->existingParseCache()) cache->clear();
+  std::shared_ptr<Renderer> renderer = withContext ? platform->existingRenderer() : nullptr;
+  K_platformServices& services = platform->services();
+  if (!renderer || !services.masterGlContext || !services.makeGlContextCurrent) return;
+  // GL objects go with the master context current; the canvas that was
+  // drawing goes on with its own.
+  K_glContext* previous = services.currentGlContext ? services.currentGlContext() : nullptr;
+  services.makeGlContextCurrent(services.masterGlContext());
+  renderer->release_gl_objects();
+  services.makeGlContextCurrent(previous);
 }
 
 void Vey_appShows::shareActiveShowPartsWithCollections() {
@@ -127,6 +143,9 @@ int Vey_appShows::removeShow(int32_t id) {
   if (wasActive) activeShow_ = nullptr;
   delete show;
   if (wasActive) {
+    // The parses and GL objects of the show that went go with it, also when
+    // no show follows.
+    releaseRendererCaches(true);
     shareActiveShowPartsWithCollections();
     if (!shows_.empty()) activateShowAtIndex(uint32_t(index + 1) % uint32_t(shows_.size()));
   }
