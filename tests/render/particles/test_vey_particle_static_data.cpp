@@ -2,6 +2,7 @@
 // named curves from the effect properties, and the lookups' failures.
 #include <catch.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -125,6 +126,10 @@ TEST_CASE("The ground strobe alternates growing runs and becomes a rising time c
   CHECK((std::vector<int>(runs.begin(), runs.begin() + 8) == std::vector<int>{10, 10, 12, 15, 13, 19, 15, 23}));
   CHECK(runs.size() % 2 == 1);  // ends inside a run of ones
   CHECK(runs.back() == 20);
+  // The pattern's area is its emitting samples: 364 by the rule of the runs.
+  // The conversion integrates by trapezoids, where each run's two edges
+  // count half, and the last run ends the table, so its integral is one less.
+  CHECK(std::count(rate.begin(), rate.end(), 1.0f) == 364);
   CHECK(area == 363.0f);
 
   Data data;
