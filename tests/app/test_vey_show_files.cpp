@@ -205,6 +205,16 @@ TEST_CASE("Show files: damaged and foreign files are refused and change nothing"
       {"a huge table text", archiveOf({{"version.txt", version}, {"show_tables.txt", std::string(300u << 20, 'a')}}),
        tooLarge},
   };
+  // Names that hold no file: said so, not called damaged.
+  for (const std::string& missing : {f.p("missing.vey"), f.p("good.vey/inside.vey")}) {
+    INFO(missing);
+    CHECK(isSym(f.open(missing), S::error));
+    CHECK(f.lastMessage(false) == "||This show file does not exist.");
+    CHECK(f.app->activeShow() == keep);
+  }
+  std::filesystem::create_directories(f.p("folder.vey"));
+  CHECK(isSym(f.open(f.p("folder.vey")), S::error));
+  CHECK(f.lastMessage(false) == notShow);
   for (const Case& c : cases) {
     INFO(c.what);
     writeFile(f.p("bad.vey"), c.bytes);

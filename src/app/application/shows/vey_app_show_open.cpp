@@ -4,6 +4,7 @@
 // songs and models copied into the asset cache only under names of their own
 // form whose bytes match them. A refused file opens nothing and touches
 // nothing; a doubtful asset is skipped and the show opens without it.
+#include <cerrno>
 #include <climits>
 #include <set>
 #include <string>
@@ -41,6 +42,8 @@ constexpr size_t kMaxAssetBytes = size_t(1) << 30;
 const char16_t* const kNotShowFile = u"||This file is not a show file.";
 const char16_t* const kDamaged = u"||This show file is damaged or incomplete.";
 const char16_t* const kTooLarge = u"||This show file is too large to open.";
+const char16_t* const kMissing = u"||This show file does not exist.";
+const char16_t* const kUnreadable = u"||This show file cannot be read.";
 
 const char16_t* const kOpenFilter =
     u"VEY/HBS/FIR/SCX/GS2/SHW/PTX\\*.VEY;*.HBS;*.FIR;*.SCX;*.GS2;*.SHW;*.PTX\\VEY (Corvel 3D)\\*.VEY\\HBS (Corvel "
@@ -223,7 +226,10 @@ U_val Vey_appShows::openShowForScript(U_array* rest) {
   if (!K_fileNames::hasExtension(pathname.c_str(), u"vey")) return refuse(kNotShowFile);
   const std::string path = K_safeSave::systemPathname(host_->platform(), pathname.c_str());
   Os::FileInfo info;
-  if (Os::stat(path, &info) != 0 || !info.isRegular) return refuse(kDamaged);
+  // A file that is not there, or that may not be read, is no damaged file.
+  if (const int failed = Os::stat(path, &info))
+    return refuse(failed == ENOENT || failed == ENOTDIR ? kMissing : kUnreadable);
+  if (!info.isRegular) return refuse(kNotShowFile);
   K_zipImage::Reader archive(path);
   if (!archive.isOpen()) {
     // A zip's local header or its end record is what a cut-off archive still
