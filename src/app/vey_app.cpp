@@ -212,8 +212,7 @@ void* Vey_app::queryInterface(U_symbol* interfaceName, U_map*, void*) {
 
 // ---- Construction and teardown --------------------------------------------------------
 
-Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
-    : evaluator_(evaluator), noWindow_(noWindow), appWindowType_(S::design.get()) {
+Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow) : evaluator_(evaluator), noWindow_(noWindow) {
   // Each neighbour whose factory is empty is absent: its step is skipped.
   const Vey_appFactories& factories = Vey_appFactories::installed();
   iconCache_ = std::make_unique<Vey_iconCache>(this);
@@ -224,7 +223,6 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
   }
   registerApis();
   settings_.resetPerUserSettings();
-  shortcutTable_ = newShortcutTable();
   if (playback_) playback_->attachApplication(this);
   // The object's own script object: attaching counts a reference, which is
   // dropped at once, so that it holds none.
@@ -242,16 +240,16 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
   settings_.openDatabase(platform_);
   vdlBuilder_ = std::make_unique<Vdl_builder>();
   if (platform_) vdlBuilder_->init(platform_);
-  for (int i = 0; i < kNumJoists; ++i) joists_[i].init(this, joistType(i), platform_);
+  windows_.initJoists(platform_);
   commandQueue_ = evaluator_->lookupArray(S::commandQueue_.get());
   if (commandQueue_) commandQueue_->retain();
   windowList_ = evaluator_->lookupArray(S::appWindows_.get());
   if (windowList_) windowList_->retain();
   // The GUI services' current table and its language ([table language]).
-  if (U_array* handle = evaluator_->lookupArray(S::translationTableHandle_.get())) {
-    if (handle->length() > 0 && handle->valAtIndex(0).isMap()) translationTable_ = handle->valAtIndex(0);
-    if (handle->length() > 1 && handle->valAtIndex(1).isSymbol()) currentLanguage_ = handle->valAtIndex(1).u_.sym;
-  }
+  if (U_array* handle = evaluator_->lookupArray(S::translationTableHandle_.get()))
+    windows_.adoptTranslation(
+        handle->length() > 0 ? handle->valAtIndex(0) : U_val(),
+        handle->length() > 1 && handle->valAtIndex(1).isSymbol() ? handle->valAtIndex(1).u_.sym : nullptr);
   makeSoundPlayers();
   callbackHandlerObject_ = U_map::newObjectMapWithoutApi(S::callbackHandlerApi.get(),
                                                          static_cast<void*>(static_cast<K_callbackHandlerApi*>(this)));
@@ -266,7 +264,7 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
   fileOutputs_ = std::make_unique<Vey_fileOutputs>(fileOutputsHost_.get());
   importExportHost_ = std::make_unique<ImportExportHost>(this);
   if (!noWindow_) {
-    addAppWindow();
+    windows_.addAppWindow();
     if (windowList_)
       windowList_->push(
           U_val::newObjectMap(S::corvelApp.get(), static_cast<void*>(this), static_cast<U_objectApi*>(this)));
@@ -343,8 +341,8 @@ Vey_app::~Vey_app() {
   releaseAuxParts();
   shows_.closeAllShows();
   showServices_.reset();
-  releaseWindows();
-  translationTable_ = U_val();
+  windows_.releaseWindows();
+  windows_.releaseTranslationTable();
   menuSet_.reset();
   U_map::release(callbackHandlerObject_);
   callbackHandlerObject_ = nullptr;
@@ -384,18 +382,6 @@ int Vey_app::releaseAuxParts() {
   return Ok;
 }
 
-int Vey_app::releaseWindows() {
-  if (!appWindow_) return 1;
-  appWindow_->removeEventHandlerObject(this);
-  appWindow_->setCallbackHandler(nullptr);
-  appWindow_->closeOwnedWindows(nullptr, nullptr);
-  appWindow_->setVisible(false);
-  appWindow_->release();
-  appWindow_ = nullptr;
-  for (Vey_windowJoist& joist : joists_) joist.destroyWindow();
-  return Ok;
-}
-
 void Vey_app::removeFromWindowList() {
   if (!windowList_) return;
   for (uint32_t i = 0; i < windowList_->length(); ++i) {
@@ -424,11 +410,11 @@ U_val Vey_app::quitForScript() {
       if (bound > kQuitFlushSeconds) bound = kQuitFlushSeconds;
       recorder->flushToNetwork();
     }
-  if (!appWindow_) return errorValue();
+  if (!windows_.appWindow()) return errorValue();
   if (tickTimerId_ != 0 && platform_) platform_->killTimer(tickTimerId_);
   tickTimerId_ = 0;
   stopBackgroundTaskTimers();
-  releaseWindows();
+  windows_.releaseWindows();
   removeFromWindowList();
   // The process ends with this call: the object goes now, even while the
   // call's own arguments still hold corvel_'s map (they reach nothing

@@ -1,22 +1,21 @@
 // Vey_app: the one application object of the interactive program. Scripts
 // hold its script object (type corvelApp, bound to corvel_) and reach its
 // commands by interface name through the registry; the app window, the ten
-// window joists (one window per window type, vey_window_joist.h) and the
-// tick timer deliver their events to it. It owns its services
+// window joists (application/windows/vey_window_joist.h) and the tick timer
+// deliver their events to it. It owns its services
 // (app/application): the settings (the settings database of the per-user
 // folder, the per-user and per-show settings) and the open shows, one of
 // them active, with their files and idle backups; and it holds its
 // neighbours: those the factory table makes
 // (app/core/vey_app_factories.h; an empty entry leaves one absent) and the
 // effect builder, firing catalogue, exporter and progressive addresser it
-// makes itself. The windows' code is in vey_app_windows.cpp. It is the
-// Vey_appApi the shows and their sessions see (vey_app_show_host.cpp).
+// makes itself; its windows are a service of their own (application/windows).
+// It is the Vey_appApi the shows and their sessions see
+// (vey_app_show_host.cpp).
 //
 // Its other members live by concern beside it: the effect icons
-// (vey_app_icons.cpp), window arrangements, detaching and activation (vey_app_arrange.cpp), the
-// keyboard shortcuts and window cycling (vey_app_keyboard.cpp), the
-// language switch (vey_app_language.cpp), the window helpers
-// (vey_app_window_helpers.cpp), the selection commands (application/selection),
+// (vey_app_icons.cpp), the popups and choosers it hosts (vey_app_popups.cpp),
+// the selection commands (application/selection),
 // the soundtrack import job and playback (vey_app_audio_importer.cpp,
 // vey_app_playback.cpp), typed sounds, the master volume and group
 // recordings (vey_app_sound.cpp), the jobs by kind (application/jobs). The
@@ -44,6 +43,8 @@
 #include "app/application/settings/vey_app_per_show_settings.h"
 #include "app/application/settings/vey_app_settings_service.h"
 #include "app/application/shows/vey_app_shows.h"
+#include "app/application/windows/vey_app_windows.h"
+#include "app/application/windows/vey_window_arrangements.h"
 #include "app/collections/vey_parts_registry.h"
 #include "app/core/vey_app_factories.h"
 #include "app/core/vey_entry_builtins.h"
@@ -53,7 +54,6 @@
 #include "app/show/vey_app_api.h"
 #include "app/showimport/vey_import_export_operation.h"
 #include "app/tableops/vey_table_operations.h"
-#include "app/vey_window_joist.h"
 #include "app/viewmodes/vey_view_modes.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_event_handler_api.h"
@@ -98,6 +98,8 @@ struct sqlite3;
 class Vey_app;
 // The application as its job service sees it (vey_app_jobs.cpp).
 std::unique_ptr<Vey_appJobsHost> newAppJobsHost(Vey_app& app);
+// The application as its windows see it (vey_app_windows.cpp).
+std::unique_ptr<Vey_appWindowsHost> newAppWindowsHost(Vey_app& app);
 
 class Vey_app : public K_eventHandlerApi,
                 public K_callbackHandlerApi,
@@ -219,7 +221,7 @@ class Vey_app : public K_eventHandlerApi,
   // ---- Commands ---------------------------------------------------------------------
   // The text size of the documents when the script global emToPoints_ is
   // unset.
-  static constexpr double kDefaultEmToPoints = 15;
+  static constexpr double kDefaultEmToPoints = Vey_appWindows::kDefaultEmToPoints;
   // The line ending kind of text exports on this platform (2, crLf).
   static constexpr int kTextExportLineEndingKind = 2;
   // Whether a command element equals a placeholder: numbers numerically,
@@ -246,153 +248,56 @@ class Vey_app : public K_eventHandlerApi,
   static U_val orderCsvRows(U_map* order);
   // Whether the app window owns more windows than the program's own.
   bool modalWindowIsOpen();
-  // The documents' text size from emToPoints_.
-  int applyEmToPoints();
   void nudgeCursor() override;
   // Pushes a copy of the command on the command queue with the script object
   // inserted as its first argument. 1 without a queue or for a non-array.
   int enqueueCommand(const U_val& command);
+  // The command queue (null without one).
+  U_array* commandQueue() const { return commandQueue_; }
 
-  // ---- Windows ------------------------------------------------------------------------
+  // ---- Windows (application/windows/vey_app_windows.h) --------------------------------
+  // The app window and the joists, their titles, the keyboard and the
+  // language; and the named arrangements over them.
+  Vey_appWindows* windows() { return &windows_; }
+  Vey_windowArrangements* arrangements() { return &arrangements_; }
   // The joists' window types in joist order.
-  static constexpr int kNumJoists = 10;
-  static U_symbol* joistType(int index);
-  // Whether the symbol is one of the ten window types.
-  static bool isWindowType(U_symbol* type);
-  // The app window (its title "Corvel") and the ten joist windows. 1 when
-  // the app window exists, or there is no platform or no window.
-  int addAppWindow();
-  // The joist of a window type, null for any other symbol.
-  Vey_windowJoist* windowJoistOfType(U_symbol* type);
-  // False for symbols that are no window type.
-  bool isWindowTypeDetached(U_symbol* type) override;
-  U_symbol* appWindowType() override { return appWindowType_; }
-  // The app window type, or emptyPage while that type is detached.
-  U_symbol* effectiveAppWindowType() override;
-  // Whether the app window shows the active show's content (not a parts
-  // collection of its own, nor the empty page).
-  bool appWindowShowsShowContent();
-  // What the app window shows: the edit session (null for the design window
-  // and the placeholder) and the document node.
-  void appWindowContent(Vey_editSessionApi** outSession, U_map** outNode);
-  // The placeholder page of the app window, rebuilt when its document has
-  // none; a render is asked for when the language changed. 1 without a
-  // window.
-  int refreshAppWindowContent();
-  // A new text: "Corvel" without a show, else the show's file name (or the
-  // translated "||Unnamed show"), " (type title)" with the type, " *" for
-  // unsaved changes when asked.
-  U_val windowTitle(Vey_show* show, U_symbol* type, bool withType, bool capitalised, bool withUnsavedMark);
-  U_val windowTitleForEffectiveType(Vey_show* show, bool withType, bool capitalised, bool withUnsavedMark);
-  // A new text: the translated title of the window type ("||Error" for
-  // other symbols).
-  U_val windowTypeTitle(U_symbol* type, bool capitalised) override;
-  // The app window shows the type, brought back into it when detached.
-  // Nothing changes (0) for the current, attached type; 1 for a symbol that
-  // is no window type.
-  int setAppWindowType(U_symbol* type) override;
-  // Show state normal, frame position, frame size.
-  void setAppWindowRect(double x, double y, double width, double height);
-  // The type's window goes back into the app window (a joist window's close
-  // request): the flag cleared, the views refreshed and the menus
-  // invalidated. 1 for a symbol that is no window type.
-  int reattachWindowType(U_symbol* type);
-  // ---- Arrangements, activation, detaching (vey_app_arrange.cpp) ---------------------
-  // The named arrangement: the app window type, the types with windows of
-  // their own and where every window goes (on the first display, or the
-  // first two when the user lays windows out on several). A name that is
-  // no arrangement shows the script and places nothing. 1 without the app
-  // window.
-  int arrangeWindows(U_symbol* arrangement);
-  // The type comes up for the user: in the app window, in its own window,
-  // or by the arrangement that suits what is shown. 1 for a symbol that is
-  // no window type.
-  int bringUpWindowType(U_symbol* type);
-  int activateDesignWindow() override;
-  int activateScriptWindow();
-  int activatePartsWindow();
-  // The type's window is activated when it is shown; otherwise the
-  // arrangement (when given) brings it up, or the type is detached.
-  int activateWindowType(U_symbol* type, U_symbol* arrangement) override;
-  // A command about one table brings it to the front when it is not.
-  int bringModelsToFront();
-  int bringPositionsToFront();
-  int activateAppWindow();
-  // Toggles the type's own window (detachOnly: only ever detaches); a
-  // minimised one is only restored. 1 for a symbol that is no window type.
-  int detachOrReattachWindowType(U_symbol* type, bool detachOnly);
-  U_val arrangeWindowsForScript(U_symbol* arrangement);
-  U_val activateWindowTypeForScript(U_array* rest);
-  U_val detachOrReattachWindowTypeForScript(U_array* rest);
-  // The title of the app window and of every detached joist window; the
-  // windows count as up to date after. 1 without the app window.
-  int refreshWindows();
-  void refreshAppWindowTitleIfStale();
-  // Stores the unsaved state and the title and sets it on the window.
-  int updateAppWindowTitle(const U_val& title, bool unsaved);
-  // The shows' and collections' views, the titles, then every joist
-  // window's visibility.
-  void refreshAllViews();
-  // The placeholder page, the translated "||(one minute, please...)",
-  // becomes the document's content at the font size. 1 without a document.
-  int pleaseWaitDocument(K_domApi* document, double fontSize);
-  // The page in the app window at font size 40; 1 without it.
-  int showPleaseWaitPage();
-  // The placeholder page's KML text for the font size and translated text.
-  static std::u16string pleaseWaitKml(double fontSize, const char16_t* text);
-  K_windowApi* appWindow() override { return appWindow_; }
-  // [left top width height] of the visible windows, undefined for none.
-  U_val visibleWindowsBounds();
-  // Asks the view the app window shows to bring its content up to date, or
-  // refreshes the placeholder when it shows none.
-  int relayoutActiveView();
-  // The cursor for the content shown in the window: the hovered item's over
-  // the design view, else the window's own; the session may override it.
-  int updateCursor(Vey_editSessionApi* session, K_windowApi* window) override;
-  // Whether a mouse button is held on the active show's design view.
-  bool designViewMouseHeld();
-  // A drag in a view holds the other windows (their events reach no
-  // document; a press comes as type 16), and releases them when it ends.
-  void setViewDragActive(bool active) override;
-  bool viewDragActive() const { return viewDragActive_; }
-
-  // ---- Keyboard (vey_app_keyboard.cpp) ------------------------------------------------
-  // The shortcut table the program holds (menu item -> binding).
-  static U_val newShortcutTable();
-  U_map* shortcutTable() const { return shortcutTable_.isMap() ? shortcutTable_.getMapZ() : nullptr; }
-  // A key press no document took: text editing, window cycling, timeline
-  // zoom, or the shortcut of a menu item, whose action is queued.
-  int handleKeyPress(const K_platformEvent& event, bool* handled);
-  // Drops a pending chord lead.
-  void resetShortcutChord() override;
-  int32_t pendingChordKey() const { return pendingChordKey_; }
-  // Whether the key belongs to text being edited rather than to shortcuts
-  // (never with control held).
-  bool keyGoesToText(int32_t key, uint32_t modifiers);
-  // Activates the next (or previous) of the app window and the shown
-  // detached windows; nothing with fewer than two.
-  int cycleWindows(bool backwards);
-
-  // ---- Window helpers (vey_app_window_helpers.cpp) -------------------------------------
-  // visible: the type is detached or the app window's type. 1 for a symbol
-  // that is no window type.
-  int isWindowTypeVisible(U_symbol* type, bool* outVisible);
-  // The tick's step for the effect previewer: the parts session while the
-  // parts window type is visible, and the active show's script session while
-  // the script window type is visible; more when either wants more ticks.
-  void updateVdlPreviewers(bool* outMore);
-  // Whether a master GL context exists and the shared renderer has its
-  // textures loaded: the pace of effect icons and previews.
-  bool rendererReady();
-  // The layout view shows the one selected position, or all. 1 without a
-  // show.
-  int focusLayoutOnSelectedPosition() override;
+  static constexpr int kNumJoists = Vey_appWindows::kNumJoists;
+  // The faces of the shows, the sessions, the commands and the collections,
+  // answered by the windows.
+  K_windowApi* appWindow() override { return windows_.appWindow(); }
+  U_symbol* appWindowType() override { return windows_.appWindowType(); }
+  U_symbol* effectiveAppWindowType() override { return windows_.effectiveAppWindowType(); }
+  bool isWindowTypeDetached(U_symbol* type) override { return windows_.isWindowTypeDetached(type); }
+  int setAppWindowType(U_symbol* type) override { return windows_.setAppWindowType(type); }
+  U_val windowTypeTitle(U_symbol* type, bool capitalised) override {
+    return windows_.windowTypeTitle(type, capitalised);
+  }
+  int updateCursor(Vey_editSessionApi* session, K_windowApi* window) override {
+    return windows_.updateCursor(session, window);
+  }
+  void setViewDragActive(bool active) override { windows_.setViewDragActive(active); }
+  void resetShortcutChord() override { windows_.resetShortcutChord(); }
+  int focusLayoutOnSelectedPosition() override { return windows_.focusLayoutOnSelectedPosition(); }
+  int toggleChainsGrouping() override { return windows_.toggleChainsGrouping(); }
+  int toggleGroupsGrouping() override { return windows_.toggleGroupsGrouping(); }
+  U_val temporaryStateLease(U_symbol* key) override { return windows_.temporaryStateLease(key); }
+  void endTemporaryStateLease(U_symbol* key) override { windows_.endTemporaryStateLease(key); }
+  int activateDesignWindow() override { return arrangements_.activateDesignWindow(); }
+  int activateWindowType(U_symbol* type, U_symbol* arrangement) override {
+    return arrangements_.activateWindowType(type, arrangement);
+  }
+  // What the shows, the show files and the menus ask of the windows most.
+  Vey_windowJoist* windowJoistOfType(U_symbol* type) { return windows_.windowJoistOfType(type); }
+  void refreshAllViews() { windows_.refreshAllViews(); }
+  U_val windowTitle(Vey_show* show, U_symbol* type, bool withType, bool capitalised, bool withUnsavedMark) {
+    return windows_.windowTitle(show, type, withType, capitalised, withUnsavedMark);
+  }
   // A template form's page configuration in the blueprint, through the
   // printers' own reading of it (Vey_fileOutputs). Always 0.
   int applyReportOrLabelsOrDiagramConfigurationFormValues(U_map* blueprint, U_array* formValues,
                                                           U_symbol* kind) override;
-  // 1 without a show.
-  int clearDesignViewClickFlag();
+
+  // ---- Popups and choosers (vey_app_popups.cpp) ---------------------------------------
   // The first of the types that is null or names the open popup's type;
   // undefined when no popup is open.
   U_val openPopupTypeAmong(U_array* types);
@@ -407,48 +312,19 @@ class Vey_app : public K_eventHandlerApi,
   // or the arguments themselves), over the app window unless they name a
   // :parent.
   void veyMessageDialogForScript(U_evaluator* ev, U_array* rest);
-  // The script table's grouping modes swap in pairs; 1 without a show.
-  // The mode after each toggle (null: none).
-  static U_symbol* nextChainsGrouping(U_symbol* mode);
-  static U_symbol* nextGroupsGrouping(U_symbol* mode);
-  int toggleChainsGrouping() override;
-  int toggleGroupsGrouping() override;
-  // [value expiry] under the key, the expiry the clock's seconds plus the
-  // seconds. 1 without a key.
-  int addTemporaryStateLease(U_symbol* key, const U_val& value, double seconds);
-  const U_val& temporaryStateLeases() const { return temporaryStateLeases_; }
-  // The value of an unexpired lease (an expired one is removed), else
-  // undefined; and the lease of the key removed.
-  U_val temporaryStateLease(U_symbol* key) override;
-  void endTemporaryStateLease(U_symbol* key) override;
-  // 1 when the design view has no preset of the sid.
-  int renameCameraPreset(int32_t sid, const char16_t* text);
 
-  // ---- Language ------------------------------------------------------------------------
+  // ---- Language (the windows' translation table) -----------------------------------------
   // The text through the current translation table, or the interned text
   // unchanged without one.
-  const char16_t* localize(const char16_t* text);
+  const char16_t* localize(const char16_t* text) { return windows_.localize(text); }
   // The same for an application that may be null (no table).
-  static const char16_t* localizeForApp(Vey_app* app, const char16_t* text);
+  static const char16_t* localizeForApp(Vey_app* app, const char16_t* text) {
+    return Vey_appWindows::localizeWith(app ? app->translationTable() : nullptr, text);
+  }
   // The symbol's text translated with its holes filled, or its own text.
-  const char16_t* localizedSymbolName(U_symbol* symbol);
-  // The translated text as a symbol.
-  U_symbol* localizedSymbol(const char16_t* text);
-  // The translated "||Name".
-  const char16_t* nameLabel();
-  U_symbol* currentLanguage() const { return currentLanguage_; }
-  U_map* translationTable() const { return translationTable_.isMap() ? translationTable_.getMapZ() : nullptr; }
-  // Every window, show and effect collection gets the language's table;
-  // the evaluator's current table follows. Nothing for the current
-  // language; 1 for one without a table.
-  int setLanguage(U_symbol* language);
-  U_val setLanguageForScript(U_symbol* language);
-  // Installs a translator's file as its language's table and switches to
-  // that language even when it is current; the reader's result map. A file
-  // that is not a translation file, or is over 10 MB, changes nothing.
-  U_val installLanguageTranslationFile(const char16_t* path);
-  // The translator's file merged with the program's phrases.
-  U_val updateLanguageTranslationFile(const char16_t* path);
+  const char16_t* localizedSymbolName(U_symbol* symbol) { return windows_.localizedSymbolName(symbol); }
+  U_symbol* currentLanguage() const { return windows_.currentLanguage(); }
+  U_map* translationTable() const { return windows_.translationTable(); }
 
   // ---- Settings (app/application/settings) ---------------------------------------------
   // The settings database, the per-machine and per-user settings, the
@@ -675,8 +551,8 @@ class Vey_app : public K_eventHandlerApi,
   U_map* currentTranslationTable() override { return translationTable(); }
   void storePerUserSetting(U_symbol* key, const U_val& value) override { setPerUserSetting(key, value); }
   void refreshViews() override { refreshAllViews(); }
-  void bringPartsWindowForward() override { activatePartsWindow(); }
-  void bringAppWindowForward() override { activateAppWindow(); }
+  void bringPartsWindowForward() override { arrangements_.activatePartsWindow(); }
+  void bringAppWindowForward() override { arrangements_.activateAppWindow(); }
   void showMessageBox(U_evaluator* evaluator, const char16_t* text) override { showMessage(evaluator, text); }
   void lastTableExport(U_symbol** format, U_symbol** encoding, U_symbol** lineEnding) override {
     *format = textExport_.format, *encoding = textExport_.encoding, *lineEnding = textExport_.lineEnding;
@@ -686,7 +562,7 @@ class Vey_app : public K_eventHandlerApi,
   }
   int openEffectChooser(U_symbol* context, const U_val& filter) override;
   void effectChooserCollectionChanged(int32_t id) override;
-  // The choosers' row source (vey_app_window_helpers.cpp): the callback
+  // The choosers' row source (vey_app_popups.cpp): the callback
   // map's generation, scroll position, row count and filter text read, then
   // the rows of the chooser kind (0 effects, 1 orders) written into it.
   void testAndUpdateFormattedRows(int32_t kind, U_map* data);
@@ -779,7 +655,7 @@ class Vey_app : public K_eventHandlerApi,
   Vey_iconCache& iconCache() { return *iconCache_; }
   // ---- Vey_iconCacheHost
   K_platformApi* iconPlatform() override { return platform_; }
-  bool rendererReadyForIcons() override { return rendererReady(); }
+  bool rendererReadyForIcons() override { return windows_.rendererReady(); }
   bool hasMasterGlContext() override;
   int renderIconToFile(const char16_t* pathname, int width, int height, const IconFilenameRec& icon) override;
   void notifyIconChanged(int mode, U_symbol* filename) override;
@@ -886,13 +762,6 @@ class Vey_app : public K_eventHandlerApi,
   int startPlayback(bool fromBeginning);
 
  private:
-  void placeTypeWindow(U_symbol* type, double x, double y, double width, double height);
-  void placeArrangement(U_symbol* arrangement, const U_val& quorvBounds);
-  bool isLayoutVisible();
-  bool typeIsShownOrDetached(U_symbol* type);
-  int bringTableToFront(U_symbol* type);
-  void runShortcutItem(U_symbol* item, double time);
-  Vey_functions::Vey_translationContext translationContext(U_val* holder);
   void registerApis();
   // The interface-sound player the GUI services publish, or null.
   K_uiSoundPlayerApi* uiSoundPlayer();
@@ -901,7 +770,6 @@ class Vey_app : public K_eventHandlerApi,
   void releaseInterfaces();
   void makeSoundPlayers();
   void makeEffectCollections();
-  int releaseWindows();
   void removeFromWindowList();
   void releaseSoundPlayers();
   void makeTransientWindows();
@@ -915,26 +783,10 @@ class Vey_app : public K_eventHandlerApi,
   Vey_appInterfaces* interfaces_ = nullptr;
   U_array* commandQueue_ = nullptr;
   U_array* windowList_ = nullptr;
-  K_windowApi* appWindow_ = nullptr;
-  U_val appWindowTitle_;
-  bool appWindowTitleUnsaved_ = false;
-  // The language the app window's placeholder was built for.
-  U_symbol* appWindowLanguage_ = nullptr;
-  U_symbol* currentLanguage_ = nullptr;
-  U_val translationTable_;
-  Vey_windowJoist joists_[kNumJoists];
-  // The shortcut table and the pending chord lead (0: none).
-  U_val shortcutTable_;
-  int32_t pendingChordKey_ = 0;
-  uint32_t pendingChordModifiers_ = 0;
-  U_val temporaryStateLeases_;
-  bool viewDragActive_ = false;
   K_timerApi* clock_ = nullptr;
   uint32_t tickTimerId_ = 0;
   int64_t tickKeepAliveMs_ = 0;
-  bool windowsUpToDate_ = true;
   bool menusStale_ = false;
-  U_symbol* appWindowType_;
   double lastAppWindowClientWidth_ = 0;
   // The neighbours made through the factories; null when absent.
   std::unique_ptr<Vey_menuSetApi> menuSet_;
@@ -995,4 +847,7 @@ class Vey_app : public K_eventHandlerApi,
   Vey_appSelection selection_{*this};
   std::unique_ptr<Vey_appJobsHost> jobsHost_ = newAppJobsHost(*this);
   Vey_appJobs jobs_{*jobsHost_};
+  std::unique_ptr<Vey_appWindowsHost> windowsHost_ = newAppWindowsHost(*this);
+  Vey_appWindows windows_{*windowsHost_};
+  Vey_windowArrangements arrangements_{windows_, *windowsHost_};
 };

@@ -55,7 +55,7 @@ U_val Vey_app::partNumbersOfAllCollections() {
 U_val Vey_app::subtractUsedFromAvailable(bool preflight) {
   if (!activeShow()) return U_val(S::error.get());
   U_symbol* arrangement = S::kw_designScriptParts.get();
-  if (appWindowType_ == S::layout.get())
+  if (appWindowType() == S::layout.get())
     arrangement = isWindowTypeDetached(S::script.get()) ? S::layoutScriptParts.get() : S::layoutParts.get();
   activateWindowType(S::parts.get(), arrangement);
   const int32_t id = activePartsCollectionId();

@@ -108,8 +108,8 @@ int32_t Vey_app::activeTableNumber(U_symbol* symbol) {
   if (symbol && symbol != S::thisActiveWindow.get()) return 0;
   // The window the user works in decides.
   K_windowApi* active = platform_ ? platform_->activeWindow() : nullptr;
-  if (!active || active != appWindow_) return 0;
-  int32_t number = windowTypeNumber(appWindowType_);
+  if (!active || active != windows_.appWindow()) return 0;
+  int32_t number = windowTypeNumber(windows_.appWindowType());
   if (number == 9) return activePartsCollection_ || activeShow() ? 9 : 0;
   return activeShow() ? number : 0;
 }
@@ -208,18 +208,20 @@ class AppCommandsHost final : public Vey_appCommandsHost {
   U_val currentUsername() override { return app_->currentUsername(); }
   Vey_editSessionApi* activePartsSession() override { return app_->activePartsSession(); }
   U_val installLanguageTranslationFile(const char16_t* path) override {
-    return app_->installLanguageTranslationFile(path);
+    return app_->windows()->installLanguageTranslationFile(path);
   }
   U_val updateLanguageTranslationFile(const char16_t* path) override {
-    return app_->updateLanguageTranslationFile(path);
+    return app_->windows()->updateLanguageTranslationFile(path);
   }
   int deleteCameraPreset(int32_t sid) override { return app_->deleteCameraPreset(sid); }
-  int renameCameraPreset(int32_t sid, const char16_t* text) override { return app_->renameCameraPreset(sid, text); }
+  int renameCameraPreset(int32_t sid, const char16_t* text) override {
+    return app_->windows()->renameCameraPreset(sid, text);
+  }
   U_symbol* regeneratePartsIcons() override { return app_->regeneratePartsIcons(); }
-  int activatePartsWindow() override { return app_->activatePartsWindow(); }
+  int activatePartsWindow() override { return app_->arrangements()->activatePartsWindow(); }
   int selectLocation(U_symbol* location) override { return app_->selection()->selectLocation(location); }
   int addTemporaryStateLease(U_symbol* key, const U_val& value, double seconds) override {
-    return app_->addTemporaryStateLease(key, value, seconds);
+    return app_->windows()->addTemporaryStateLease(key, value, seconds);
   }
   int32_t perShowEffectsUpdateCount(Vey_show* show) override {
     int32_t count = 0;
@@ -272,7 +274,7 @@ class AppCommandsHost final : public Vey_appCommandsHost {
   }
   void showMessage(const char16_t* text) override { app_->showMessage(app_->evaluator(), text); }
   int isWindowTypeVisible(U_symbol* type, bool* outVisible) override {
-    return app_->isWindowTypeVisible(type, outVisible);
+    return app_->windows()->isWindowTypeVisible(type, outVisible);
   }
   int fillDownAddresses(U_array* formValues) override { return app_->fillDownAddresses(formValues); }
   int setSkyImage(const char16_t* path) override { return app_->setSkyImage(path); }

@@ -35,7 +35,7 @@ int Vey_app::handleEvent(const K_platformEvent& event, bool* handled) {
       break;
     case K_platformEvent::TypeSpecialKey:
       // Only presses reach the shortcuts (extra1 holds the key-down flag).
-      if (event.extra1 != 0) handleKeyPress(event, &consumed);
+      if (event.extra1 != 0) windows_.handleKeyPress(event, &consumed);
       break;
     case kEventMenuCommand:
       handleMenuCommand(event);
@@ -57,8 +57,8 @@ int Vey_app::handleEvent(const K_platformEvent& event, bool* handled) {
       break;
     case K_platformEvent::TypeButtonDownWhileHeld: consumed = true; break;
     case kEventResized:
-      if (appWindow_) {
-        double width = appWindow_->clientRect().x;
+      if (K_windowApi* appWindow = windows_.appWindow()) {
+        double width = appWindow->clientRect().x;
         if (width != lastAppWindowClientWidth_) lastAppWindowClientWidth_ = width;
       }
       invalidateMenus();
@@ -71,7 +71,7 @@ int Vey_app::handleEvent(const K_platformEvent& event, bool* handled) {
 }
 
 void Vey_app::requestSafeQuit(int32_t windowId) {
-  if (!appWindow_ || static_cast<uint32_t>(windowId) != appWindow_->id()) return;
+  if (!windows_.appWindow() || static_cast<uint32_t>(windowId) != windows_.appWindow()->id()) return;
   enqueueCommand(U_val::newArray({U_val(S::safeQuit.get())}));
 }
 
@@ -94,7 +94,7 @@ void Vey_app::setTickTimerActive(bool active) {
 }
 
 void Vey_app::invalidateWindows() {
-  windowsUpToDate_ = false;
+  windows_.markOutOfDate();
   setTickTimerActive(true);
 }
 
@@ -112,14 +112,14 @@ void Vey_app::stopBackgroundTaskTimers() {
 void Vey_app::tick() {
   // A drag whose view no longer reports it (or whose show went) ends here.
   Vey_designWindow* design = activeShow() ? activeShow()->designWindow() : nullptr;
-  if (viewDragActive_ && !(design && design->viewDragging())) setViewDragActive(false);
+  if (windows_.viewDragActive() && !(design && design->viewDragging())) windows_.setViewDragActive(false);
   bool showChanged = false;
   if (activeShow()) activeShow()->tick(&showChanged);
   bool soundTestMore = false;
   if (perUserSettingValue(S::soundSystemTest.get()).isTruthy()) stepSoundSystemTest(&soundTestMore);
   bool previewerMore = false;
-  updateVdlPreviewers(&previewerMore);
-  if (!windowsUpToDate_) refreshWindows();
+  windows_.updateVdlPreviewers(&previewerMore);
+  if (!windows_.upToDate()) windows_.refreshWindows();
   if (menuSet_) menuSet_->refreshIfStale();
   menusStale_ = false;
   updateSoundListener();

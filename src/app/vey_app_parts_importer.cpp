@@ -48,7 +48,7 @@ class AppImportHost final : public Vey_partsImport::Vey_importJobHost {
   void setPerUserSetting(U_symbol* key, const U_val& value) override {
     if (app_) app_->setPerUserSetting(key, value);
   }
-  bool rendererReadyForIcons() override { return app_ && app_->rendererReady(); }
+  bool rendererReadyForIcons() override { return app_ && app_->windows()->rendererReady(); }
 
   void requestIcon(const char16_t* effect, double sizeMeters, double prefireSeconds, double durationSeconds,
                    double height, int32_t numDevices) override {

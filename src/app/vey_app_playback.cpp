@@ -289,7 +289,7 @@ void installAppPlayback(Vey_appFactories& factories) {
 bool Vey_app::playbackCommandsReachable() {
   if (playback_ && playback_->isPlaying()) return true;
   if (isWindowTypeDetached(S::design.get())) return true;
-  return appWindow_ && platform_ && platform_->activeWindow() == appWindow_ &&
+  return appWindow() && platform_ && platform_->activeWindow() == appWindow() &&
          effectiveAppWindowType() == S::design.get();
 }
 
@@ -313,7 +313,7 @@ int Vey_app::startPlayback(bool fromBeginning) {
 
 U_val Vey_app::playOrPauseForScript(U_array* rest) {
   if (!activeShow() || !playback_ || !playbackCommandsReachable()) return answer(false);
-  clearDesignViewClickFlag();
+  windows_.clearDesignViewClickFlag();
   const bool play = hasOption(rest, S::kw_play.get());
   const bool pause = hasOption(rest, S::kw_pause.get());
   const bool replay = hasOption(rest, S::kw_replay.get());

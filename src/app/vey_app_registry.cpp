@@ -48,8 +48,6 @@ U_val pending() { return U_val(S::error.get()); }
 // The commands built on the application object's own operations, each
 // with the arguments after the object (a rest array, an integer or none).
 #define VEY_APP_REST_ADAPTERS \
-  VEY_APP_REST(activateWindowType) \
-  VEY_APP_REST(detachOrReattachWindowType) \
   VEY_APP_REST(importExportOperation) \
   VEY_APP_REST(playOrPause) \
   VEY_APP_REST(gotoTime) \
@@ -117,9 +115,10 @@ U_val pending() { return U_val(S::error.get()); }
 // (app/viewmodes/vey_view_modes.h), the filter bar and layout operations
 // (app/tableops/vey_table_operations.h), the settings and the per-show
 // settings (app/application/settings), the open shows
-// (app/application/shows) and the selection commands
-// (app/application/selection/vey_app_selection.h), with the arguments after
-// the object (a rest array, an integer or none).
+// (app/application/shows), the selection commands
+// (app/application/selection/vey_app_selection.h) and the window
+// arrangements (app/application/windows/vey_window_arrangements.h), with the
+// arguments after the object (a rest array, an integer or none).
 #define VEY_DELEGATED_ADAPTERS \
   VEY_DELEGATED(settings, toggleBoolSetting) \
   VEY_DELEGATED(settings, setPerMachineSetting) \
@@ -184,7 +183,9 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_DELEGATED(selection, unselectAll) \
   VEY_DELEGATED(selection, tableOperation) \
   VEY_DELEGATED(jobs, getNetworkSyncChangeSummary) \
-  VEY_DELEGATED(jobs, syncManagerHasUnsavedChanges)
+  VEY_DELEGATED(jobs, syncManagerHasUnsavedChanges) \
+  VEY_DELEGATED(arrangements, activateWindowType) \
+  VEY_DELEGATED(arrangements, detachOrReattachWindowType)
 
 // One adapter per form of the command's arguments.
 #define VEY_ADAPTER_NAME(verb) verb##Adapter
@@ -314,9 +315,9 @@ class Vey_appEditHost final : public Vey_editHostApi {
     U_val args = U_val::newArray({U_val::newText(text)});
     app_->veyMessageDialogForScript(evaluator, args.getArrayZ());
   }
-  int activateAppWindow() override { return app_->activateAppWindow(); }
-  int bringPositionsToFront() override { return app_->bringPositionsToFront(); }
-  int bringModelsToFront() override { return app_->bringModelsToFront(); }
+  int activateAppWindow() override { return app_->arrangements()->activateAppWindow(); }
+  int bringPositionsToFront() override { return app_->arrangements()->bringPositionsToFront(); }
+  int bringModelsToFront() override { return app_->arrangements()->bringModelsToFront(); }
   int activateWindowType(U_symbol* type, U_symbol* arrangement) override {
     return app_->activateWindowType(type, arrangement);
   }
@@ -541,7 +542,9 @@ class quitAdapter final : public K_quitApi {
 class addAppWindowAdapter final : public K_addAppWindowApi {
  public:
   explicit addAppWindowAdapter(Vey_app* app) : app_(app) {}
-  U_val addAppWindowForScript() override { return U_val(app_->addAppWindow() == Ok ? S::ok.get() : S::error.get()); }
+  U_val addAppWindowForScript() override {
+    return U_val(app_->windows()->addAppWindow() == Ok ? S::ok.get() : S::error.get());
+  }
 
  private:
   Vey_app* app_;
@@ -572,7 +575,9 @@ class setAppWindowTypeAdapter final : public K_setAppWindowTypeApi {
 class arrangeWindowsAdapter final : public K_arrangeWindowsApi {
  public:
   explicit arrangeWindowsAdapter(Vey_app* app) : app_(app) {}
-  U_val arrangeWindowsForScript(U_symbol* arrangement) override { return app_->arrangeWindowsForScript(arrangement); }
+  U_val arrangeWindowsForScript(U_symbol* arrangement) override {
+    return app_->arrangements()->arrangeWindowsForScript(arrangement);
+  }
 
  private:
   Vey_app* app_;
@@ -581,7 +586,7 @@ class arrangeWindowsAdapter final : public K_arrangeWindowsApi {
 class setLanguageAdapter final : public K_setLanguageApi {
  public:
   explicit setLanguageAdapter(Vey_app* app) : app_(app) {}
-  U_val setLanguageForScript(U_symbol* language) override { return app_->setLanguageForScript(language); }
+  U_val setLanguageForScript(U_symbol* language) override { return app_->windows()->setLanguageForScript(language); }
 
  private:
   Vey_app* app_;

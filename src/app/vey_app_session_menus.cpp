@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/application/windows/vey_window_joist.h"
 #include "app/core/vey_app_factories.h"
 #include "app/menus/vey_menu_host_api.h"
 #include "app/menus/vey_session_menus.h"
@@ -18,7 +19,6 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
-#include "app/vey_window_joist.h"
 #include "k/platform/k_ui_sound_player_api.h"
 #include "k/table/k_filter.h"
 #include "k/table/k_row_store_api.h"
@@ -38,7 +38,7 @@ class AppMenuHost : public Vey_menuHostApi {
   explicit AppMenuHost(Vey_app* app) : app_(app) {}
 
   U_map* translationTable() override { return app_->translationTable(); }
-  U_map* shortcutMap() override { return app_->shortcutTable(); }
+  U_map* shortcutMap() override { return app_->windows()->shortcutTable(); }
   K_windowApi* window() override { return app_->appWindow(); }
   int bindCommand(U_val* out, const U_val& prototype, U_map* context, U_symbol* stop) override {
     return app_->enqueueCommandFromPrototype(out, prototype, context, stop);

@@ -71,7 +71,7 @@ TEST_CASE("Vey_app: the first argument of corvelApp") {
 }
 
 TEST_CASE("Vey_app: the placeholder page") {
-  std::u16string kml = Vey_app::pleaseWaitKml(40, u"(one minute, please...)");
+  std::u16string kml = Vey_appWindows::pleaseWaitKml(40, u"(one minute, please...)");
   CHECK(utf8(kml) ==
         "[kml [body [style {[fontColor \"ddd\"] [paddingSize [180 0 0 0]] [fontWeight bold] [backgroundColor "
         "\"fff\"] [textAlign center] [fontSize 40.000000] [widthFraction 1.0] [height 5000]}] \"(one minute, "
@@ -79,7 +79,7 @@ TEST_CASE("Vey_app: the placeholder page") {
   CHECK(isKmlDocument(U::read(kml.c_str())));
 
   SECTION("a translation with quotes and backslashes still reads, and keeps them") {
-    U_val page = U::read(Vey_app::pleaseWaitKml(12.5, u"un \"moment\" \\ svp").c_str());
+    U_val page = U::read(Vey_appWindows::pleaseWaitKml(12.5, u"un \"moment\" \\ svp").c_str());
     REQUIRE(isKmlDocument(page));
     U_val body = page.getArrayZ()->valAtIndex(1);
     REQUIRE(body.isArray());
@@ -89,7 +89,7 @@ TEST_CASE("Vey_app: the placeholder page") {
   }
   SECTION("the text is cut to 5000 characters") {
     std::u16string longText(6000, u'x');
-    U_val page = U::read(Vey_app::pleaseWaitKml(40, longText.c_str()).c_str());
+    U_val page = U::read(Vey_appWindows::pleaseWaitKml(40, longText.c_str()).c_str());
     REQUIRE(isKmlDocument(page));
     U_val text = page.getArrayZ()->valAtIndex(1).getArrayZ()->valAtIndex(2);
     CHECK(std::u16string(text.stringOrArrayStringBuffer()).size() == 5000);

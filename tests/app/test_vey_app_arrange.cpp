@@ -43,7 +43,8 @@ std::array<int, 4> frameOfType(Vey_app* app, const char16_t* type) {
 std::vector<std::string> detachedTypes(Vey_app* app) {
   std::vector<std::string> out;
   for (int i = 0; i < Vey_app::kNumJoists; ++i)
-    if (app->isWindowTypeDetached(Vey_app::joistType(i))) out.push_back(U_val(Vey_app::joistType(i)).toStdString());
+    if (app->isWindowTypeDetached(Vey_appWindows::joistType(i)))
+      out.push_back(U_val(Vey_appWindows::joistType(i)).toStdString());
   return out;
 }
 
@@ -84,7 +85,7 @@ TEST_CASE("Vey_app arrangeWindows places the windows on one display") {
   };
   for (const Case& c : cases) {
     INFO(U_val(sym(c.arrangement)).toStdString());
-    REQUIRE(f.app->arrangeWindows(sym(c.arrangement)) == Ok);
+    REQUIRE(f.app->arrangements()->arrangeWindows(sym(c.arrangement)) == Ok);
     CHECK(f.app->appWindowType() == sym(c.appType));
     CHECK(frameOf(f.app->appWindow()) == c.app);
     std::vector<std::string> expected;
@@ -98,18 +99,18 @@ TEST_CASE("Vey_app arrangeWindows places the windows on one display") {
   }
 
   SECTION("small keeps the type and brings every window back") {
-    REQUIRE(f.app->arrangeWindows(sym(u"designScript")) == Ok);
+    REQUIRE(f.app->arrangements()->arrangeWindows(sym(u"designScript")) == Ok);
     REQUIRE(f.app->setAppWindowType(S::models.get()) == Ok);
-    REQUIRE(f.app->arrangeWindows(S::small.get()) == Ok);
+    REQUIRE(f.app->arrangements()->arrangeWindows(S::small.get()) == Ok);
     CHECK(f.app->appWindowType() == S::models.get());
     CHECK(frameOf(f.app->appWindow()) == (std::array<int, 4>{43, 43, 1536, 864}));
     CHECK(detachedTypes(f.app).empty());
     CHECK_FALSE(f.app->windowJoistOfType(S::script.get())->window()->visible());
   }
   SECTION("a name of no arrangement shows the script and moves nothing") {
-    REQUIRE(f.app->arrangeWindows(sym(u"designScript")) == Ok);
-    f.app->setAppWindowRect(5, 6, 700, 500);
-    REQUIRE(f.app->arrangeWindows(sym(u"noSuchArrangement")) == Ok);
+    REQUIRE(f.app->arrangements()->arrangeWindows(sym(u"designScript")) == Ok);
+    f.app->windows()->setAppWindowRect(5, 6, 700, 500);
+    REQUIRE(f.app->arrangements()->arrangeWindows(sym(u"noSuchArrangement")) == Ok);
     CHECK(f.app->appWindowType() == S::script.get());
     CHECK(detachedTypes(f.app).empty());
     CHECK(frameOf(f.app->appWindow()) == (std::array<int, 4>{5, 6, 700, 500}));
@@ -140,7 +141,7 @@ TEST_CASE("Vey_app leaves box selection before windows move") {
 
   SECTION("an arrangement") {
     boxBoth();
-    REQUIRE(f.app->arrangeWindows(sym(u"designScript")) == Ok);
+    REQUIRE(f.app->arrangements()->arrangeWindows(sym(u"designScript")) == Ok);
     checkLeft();
   }
   SECTION("a move or size of the app window") {
@@ -161,23 +162,23 @@ TEST_CASE("Vey_app arrangeWindows on two displays") {
   f.platform->screens = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
 
   SECTION("one display unless the user lays windows out on several") {
-    REQUIRE(f.app->arrangeWindows(sym(u"designScript")) == Ok);
+    REQUIRE(f.app->arrangements()->arrangeWindows(sym(u"designScript")) == Ok);
     CHECK(frameOf(f.app->appWindow()) == (std::array<int, 4>{0, 0, 960, 1080}));
   }
   SECTION("the first display for the app window, the second for the script") {
     f.app->setPerUserSetting(S::useMultipleMonitorsForWindowLayout.get(), U_val(true));
-    REQUIRE(f.app->arrangeWindows(sym(u"designScript")) == Ok);
+    REQUIRE(f.app->arrangements()->arrangeWindows(sym(u"designScript")) == Ok);
     CHECK(frameOf(f.app->appWindow()) == (std::array<int, 4>{0, 0, 1920, 1080}));
     CHECK(frameOfType(f.app, u"script") == (std::array<int, 4>{1920, 0, 1280, 1024}));
 
     f.app->setPerUserSetting(S::swapMainAndSecondaryMonitorsForWindowLayout.get(), U_val(true));
-    REQUIRE(f.app->arrangeWindows(sym(u"designScript")) == Ok);
+    REQUIRE(f.app->arrangements()->arrangeWindows(sym(u"designScript")) == Ok);
     CHECK(frameOf(f.app->appWindow()) == (std::array<int, 4>{1920, 0, 1280, 1024}));
     CHECK(frameOfType(f.app, u"script") == (std::array<int, 4>{0, 0, 1920, 1080}));
   }
   SECTION("four windows: the tables share the second display") {
     f.app->setPerUserSetting(S::useMultipleMonitorsForWindowLayout.get(), U_val(true));
-    REQUIRE(f.app->arrangeWindows(sym(u":designScriptPartsPositions")) == Ok);
+    REQUIRE(f.app->arrangements()->arrangeWindows(sym(u":designScriptPartsPositions")) == Ok);
     CHECK(frameOf(f.app->appWindow()) == (std::array<int, 4>{0, 0, 1920, 1080}));
     CHECK(frameOfType(f.app, u"script") == (std::array<int, 4>{1920, 0, 640, 1024}));
     CHECK(frameOfType(f.app, u"positions") == (std::array<int, 4>{2560, 0, 320, 1024}));
@@ -185,7 +186,7 @@ TEST_CASE("Vey_app arrangeWindows on two displays") {
   }
   SECTION("the parts icons stay on the first display") {
     f.app->setPerUserSetting(S::useMultipleMonitorsForWindowLayout.get(), U_val(true));
-    REQUIRE(f.app->arrangeWindows(sym(u":designPartsIcons")) == Ok);
+    REQUIRE(f.app->arrangements()->arrangeWindows(sym(u":designPartsIcons")) == Ok);
     CHECK(frameOfType(f.app, u"parts") == (std::array<int, 4>{1478, 0, 441, 1080}));
   }
 }
@@ -227,22 +228,22 @@ TEST_CASE("Vey_app detaching, reattaching and bringing types up") {
   Vey_windowJoist* models = f.app->windowJoistOfType(S::models.get());
 
   SECTION("detachOnly keeps a detached window, a toggle reattaches it") {
-    REQUIRE(f.app->detachOrReattachWindowType(S::models.get(), true) == Ok);
+    REQUIRE(f.app->arrangements()->detachOrReattachWindowType(S::models.get(), true) == Ok);
     CHECK(models->detached());
     CHECK(models->window()->visible());
     // Bringing it to the front activates its own window.
     CHECK(f.platform->active == models->window());
-    REQUIRE(f.app->detachOrReattachWindowType(S::models.get(), true) == Ok);
+    REQUIRE(f.app->arrangements()->detachOrReattachWindowType(S::models.get(), true) == Ok);
     CHECK(models->detached());
-    REQUIRE(f.app->detachOrReattachWindowType(S::models.get(), false) == Ok);
+    REQUIRE(f.app->arrangements()->detachOrReattachWindowType(S::models.get(), false) == Ok);
     CHECK_FALSE(models->detached());
     CHECK_FALSE(models->window()->visible());
   }
   SECTION("a minimised detached window is only restored") {
-    REQUIRE(f.app->detachOrReattachWindowType(S::models.get(), true) == Ok);
+    REQUIRE(f.app->arrangements()->detachOrReattachWindowType(S::models.get(), true) == Ok);
     for (bool detachOnly : {true, false}) {
       models->setShowState(S::n_min.get());
-      REQUIRE(f.app->detachOrReattachWindowType(S::models.get(), detachOnly) == Ok);
+      REQUIRE(f.app->arrangements()->detachOrReattachWindowType(S::models.get(), detachOnly) == Ok);
       CHECK(models->detached());
       U_symbol* state = nullptr;
       REQUIRE(models->showState(&state) == Ok);
@@ -256,22 +257,22 @@ TEST_CASE("Vey_app detaching, reattaching and bringing types up") {
   }
   SECTION("the app window's own type activates the app window") {
     f.platform->active = nullptr;
-    REQUIRE(f.app->bringUpWindowType(S::design.get()) == Ok);
+    REQUIRE(f.app->arrangements()->bringUpWindowType(S::design.get()) == Ok);
     CHECK(f.platform->active == f.app->appWindow());
-    CHECK(f.app->bringUpWindowType(sym(u"fooType")) == 1);
+    CHECK(f.app->arrangements()->bringUpWindowType(sym(u"fooType")) == 1);
   }
   SECTION("the script comes up beside the design view") {
-    REQUIRE(f.app->bringUpWindowType(S::script.get()) == Ok);
+    REQUIRE(f.app->arrangements()->bringUpWindowType(S::script.get()) == Ok);
     CHECK(f.app->appWindowType() == S::design.get());
     CHECK(f.app->isWindowTypeDetached(S::script.get()));
     CHECK_FALSE(f.app->isWindowTypeDetached(S::parts.get()));
     // The parts come up with the script and the design view.
-    REQUIRE(f.app->bringUpWindowType(S::parts.get()) == Ok);
+    REQUIRE(f.app->arrangements()->bringUpWindowType(S::parts.get()) == Ok);
     CHECK(detachedTypes(f.app) == (std::vector<std::string>{"parts", "script"}));
   }
   SECTION("the camera comes up beside the design view") {
     REQUIRE(f.app->setAppWindowType(S::script.get()) == Ok);
-    REQUIRE(f.app->bringUpWindowType(S::camera.get()) == Ok);
+    REQUIRE(f.app->arrangements()->bringUpWindowType(S::camera.get()) == Ok);
     CHECK(f.app->appWindowType() == S::design.get());
     CHECK(detachedTypes(f.app) == (std::vector<std::string>{"camera"}));
   }
@@ -284,7 +285,7 @@ TEST_CASE("Vey_app detaching, reattaching and bringing types up") {
     CHECK(f.app->menusStale());
   }
   SECTION("a detached window's close request reattaches its type only") {
-    REQUIRE(f.app->detachOrReattachWindowType(S::models.get(), true) == Ok);
+    REQUIRE(f.app->arrangements()->detachOrReattachWindowType(S::models.get(), true) == Ok);
     K_platformEvent close;
     close.type = 8;
     bool handled = false;
@@ -296,11 +297,11 @@ TEST_CASE("Vey_app detaching, reattaching and bringing types up") {
   SECTION("a table comes to the front for a command") {
     f.platform->active = f.app->appWindow();
     REQUIRE(f.app->setAppWindowType(S::songs.get()) == Ok);
-    REQUIRE(f.app->bringModelsToFront() == Ok);
+    REQUIRE(f.app->arrangements()->bringModelsToFront() == Ok);
     CHECK(f.app->appWindowType() == S::models.get());
-    REQUIRE(f.app->detachOrReattachWindowType(S::positions.get(), true) == Ok);
+    REQUIRE(f.app->arrangements()->detachOrReattachWindowType(S::positions.get(), true) == Ok);
     f.platform->active = f.app->appWindow();
-    REQUIRE(f.app->bringPositionsToFront() == Ok);
+    REQUIRE(f.app->arrangements()->bringPositionsToFront() == Ok);
     CHECK(f.platform->active == f.app->windowJoistOfType(S::positions.get())->window());
   }
 }
@@ -311,35 +312,35 @@ TEST_CASE("Vey_app cycleWindows and isWindowTypeVisible") {
   K_windowApi* app = f.app->appWindow();
   f.platform->active = app;
   const int before = f.platform->activations;
-  REQUIRE(f.app->cycleWindows(false) == Ok);
+  REQUIRE(f.app->windows()->cycleWindows(false) == Ok);
   CHECK(f.platform->activations == before);
   CHECK(f.platform->active == app);
 
-  REQUIRE(f.app->detachOrReattachWindowType(S::script.get(), true) == Ok);
-  REQUIRE(f.app->detachOrReattachWindowType(S::models.get(), true) == Ok);
+  REQUIRE(f.app->arrangements()->detachOrReattachWindowType(S::script.get(), true) == Ok);
+  REQUIRE(f.app->arrangements()->detachOrReattachWindowType(S::models.get(), true) == Ok);
   K_windowApi* script = f.app->windowJoistOfType(S::script.get())->window();
   K_windowApi* models = f.app->windowJoistOfType(S::models.get())->window();
   f.platform->active = app;
-  f.app->cycleWindows(false);
+  f.app->windows()->cycleWindows(false);
   CHECK(f.platform->active == script);
-  f.app->cycleWindows(false);
+  f.app->windows()->cycleWindows(false);
   CHECK(f.platform->active == models);
-  f.app->cycleWindows(false);
+  f.app->windows()->cycleWindows(false);
   CHECK(f.platform->active == app);
-  f.app->cycleWindows(true);
+  f.app->windows()->cycleWindows(true);
   CHECK(f.platform->active == models);
   // An active window outside the list counts as the first.
   f.platform->active = nullptr;
-  f.app->cycleWindows(true);
+  f.app->windows()->cycleWindows(true);
   CHECK(f.platform->active == models);
 
   bool visible = false;
-  CHECK(f.app->isWindowTypeVisible(sym(u"fooType"), &visible) == 1);
-  REQUIRE(f.app->isWindowTypeVisible(S::script.get(), &visible) == Ok);
+  CHECK(f.app->windows()->isWindowTypeVisible(sym(u"fooType"), &visible) == 1);
+  REQUIRE(f.app->windows()->isWindowTypeVisible(S::script.get(), &visible) == Ok);
   CHECK(visible);
-  REQUIRE(f.app->isWindowTypeVisible(S::design.get(), &visible) == Ok);
+  REQUIRE(f.app->windows()->isWindowTypeVisible(S::design.get(), &visible) == Ok);
   CHECK(visible);
-  REQUIRE(f.app->isWindowTypeVisible(S::songs.get(), &visible) == Ok);
+  REQUIRE(f.app->windows()->isWindowTypeVisible(S::songs.get(), &visible) == Ok);
   CHECK_FALSE(visible);
 }
 
@@ -354,8 +355,8 @@ TEST_CASE("Vey_app setLanguage switches the windows and shows") {
   f.ev.setVariable(S::languageTables_.get(), U_val::newArray({entry, noTable}), false);
   ShowFixture show;
   f.app->shows()->setActiveShow(show.show.get());
-  REQUIRE(f.app->detachOrReattachWindowType(S::script.get(), true) == Ok);
-  f.app->refreshWindows();
+  REQUIRE(f.app->arrangements()->detachOrReattachWindowType(S::script.get(), true) == Ok);
+  f.app->windows()->refreshWindows();
   K_windowApi* script = f.app->windowJoistOfType(S::script.get())->window();
   // Without a table the texts stay as written.
   CHECK(titleOf(script) == "||Script");
@@ -368,7 +369,7 @@ TEST_CASE("Vey_app setLanguage switches the windows and shows") {
   CHECK(f.app->translationTable() == table.getMapZ());
   CHECK(K_dialog::currentLanguage(&f.ev) == S::es.get());
   CHECK(show.app.log.count("designWindow invalidate") >= 1);
-  f.app->refreshWindows();
+  f.app->windows()->refreshWindows();
   CHECK(titleOf(script) == "Guion");
 
   SECTION("a language without a table, or unlisted, changes nothing") {
@@ -380,7 +381,7 @@ TEST_CASE("Vey_app setLanguage switches the windows and shows") {
   }
   SECTION("the current language again does nothing") {
     show.app.log.clear();
-    REQUIRE(f.app->setLanguage(S::es.get()) == Ok);
+    REQUIRE(f.app->windows()->setLanguage(S::es.get()) == Ok);
     CHECK(show.app.log.count("designWindow invalidate") == 0);
   }
   f.app->shows()->setActiveShow(nullptr);
@@ -399,8 +400,8 @@ TEST_CASE("Vey_app grouping toggles and the helpers without a show") {
       {S::groups_and_chains.get(), S::groups.get(), S::chains.get()},
   };
   for (const Step& step : steps) {
-    CHECK(Vey_app::nextChainsGrouping(step.from) == step.chains);
-    CHECK(Vey_app::nextGroupsGrouping(step.from) == step.groups);
+    CHECK(Vey_appWindows::nextChainsGrouping(step.from) == step.chains);
+    CHECK(Vey_appWindows::nextGroupsGrouping(step.from) == step.groups);
   }
 
   AppFixture f(false);
@@ -408,17 +409,17 @@ TEST_CASE("Vey_app grouping toggles and the helpers without a show") {
   CHECK(f.app->toggleChainsGrouping() == 1);
   CHECK(f.app->toggleGroupsGrouping() == 1);
   CHECK(f.app->focusLayoutOnSelectedPosition() == 1);
-  CHECK(f.app->clearDesignViewClickFlag() == 1);
-  CHECK(f.app->renameCameraPreset(3, u"Wide") == 1);
+  CHECK(f.app->windows()->clearDesignViewClickFlag() == 1);
+  CHECK(f.app->windows()->renameCameraPreset(3, u"Wide") == 1);
   // No master GL context on the headless platform: no renderer to be ready.
-  CHECK_FALSE(f.app->rendererReady());
+  CHECK_FALSE(f.app->windows()->rendererReady());
   // No popup is open: nothing is dropped or found.
   f.app->dropClosedPopups();
   U_val types = U::read(u"[contextMenu chooser]");
   CHECK(f.app->openPopupTypeAmong(types.getArrayZ()).isUndefined());
-  CHECK(f.app->addTemporaryStateLease(nullptr, U_val(1), 5) == 1);
-  REQUIRE(f.app->addTemporaryStateLease(sym(u"hint"), U_val(7), 5) == Ok);
-  U_val lease = f.app->temporaryStateLeases().getMapZ()->valAtKey(sym(u"hint"));
+  CHECK(f.app->windows()->addTemporaryStateLease(nullptr, U_val(1), 5) == 1);
+  REQUIRE(f.app->windows()->addTemporaryStateLease(sym(u"hint"), U_val(7), 5) == Ok);
+  U_val lease = f.app->windows()->temporaryStateLeases().getMapZ()->valAtKey(sym(u"hint"));
   REQUIRE(lease.isArray());
   CHECK(lease.getArrayZ()->valAtIndex(0) == U_val(7));
   CHECK(lease.getArrayZ()->valAtIndex(1).getDoubleZ() >= 5);
@@ -435,7 +436,7 @@ TEST_CASE("Vey_app grouping toggles and the helpers without a show") {
     REQUIRE(f.app->toggleGroupsGrouping() == Ok);
     CHECK(script->grouping == S::chains.get());
     show.app.designWindow()->mouseHeld = true;
-    REQUIRE(f.app->clearDesignViewClickFlag() == Ok);
+    REQUIRE(f.app->windows()->clearDesignViewClickFlag() == Ok);
     CHECK_FALSE(show.app.designWindow()->mouseHeld);
     f.app->shows()->setActiveShow(nullptr);
   }
@@ -448,7 +449,7 @@ TEST_CASE("Vey_app installLanguageTranslationFile refuses what is no translation
   U_val table(false, K_translate::newTranslationTable(phrases.getMapZ()));
   U_val entry = U_val::newArray({U_val(S::es.get()), U_val::newText(u"Espanol"), U_val(), table});
   f.ev.setVariable(S::languageTables_.get(), U_val::newArray({entry}), false);
-  REQUIRE(f.app->setLanguage(S::es.get()) == Ok);
+  REQUIRE(f.app->windows()->setLanguage(S::es.get()) == Ok);
 
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("corvel_install_language_" + std::to_string(std::random_device()()));
@@ -474,7 +475,7 @@ TEST_CASE("Vey_app installLanguageTranslationFile refuses what is no translation
     const std::string path = (folder / c.name).string();
     writeText(path, c.content);
     std::u16string path16(path.begin(), path.end());
-    U_val result = f.app->installLanguageTranslationFile(path16.c_str());
+    U_val result = f.app->windows()->installLanguageTranslationFile(path16.c_str());
     REQUIRE(result.isMap());
     CHECK(result.getMapZ()->valAtKey(S::result.get()) == U_val(S::error.get()));
     CHECK(result.getMapZ()->valAtKey(S::message.get()).stringOrArrayStringBuffer() != nullptr);
@@ -495,10 +496,10 @@ TEST_CASE("Vey_app installLanguageTranslationFile applies a valid file even in t
   U_val table(false, K_translate::newTranslationTable(phrases.getMapZ()));
   U_val entry = U_val::newArray({U_val(S::es.get()), U_val::newText(u"Espanol"), U_val(), table});
   f.ev.setVariable(S::languageTables_.get(), U_val::newArray({entry}), false);
-  REQUIRE(f.app->setLanguage(S::es.get()) == Ok);
-  REQUIRE(f.app->detachOrReattachWindowType(S::script.get(), true) == Ok);
+  REQUIRE(f.app->windows()->setLanguage(S::es.get()) == Ok);
+  REQUIRE(f.app->arrangements()->detachOrReattachWindowType(S::script.get(), true) == Ok);
   K_windowApi* script = f.app->windowJoistOfType(S::script.get())->window();
-  f.app->refreshWindows();
+  f.app->windows()->refreshWindows();
   REQUIRE(titleOf(script) == "Guion");
 
   // The installed table is written into the application folder: a
@@ -513,7 +514,7 @@ TEST_CASE("Vey_app installLanguageTranslationFile applies a valid file even in t
   writeText(chosen, "es\n0. ||Script\nGuion nuevo\n");
   std::u16string path16(chosen.begin(), chosen.end());
 
-  U_val result = f.app->installLanguageTranslationFile(path16.c_str());
+  U_val result = f.app->windows()->installLanguageTranslationFile(path16.c_str());
   REQUIRE(result.isMap());
   INFO(text(result.getMapZ()->valAtKey(S::message.get())));
   REQUIRE(result.getMapZ()->valAtKey(S::result.get()) == U_val(S::ok.get()));
@@ -524,7 +525,7 @@ TEST_CASE("Vey_app installLanguageTranslationFile applies a valid file even in t
   REQUIRE(f.app->translationTable());
   CHECK(f.app->translationTable() != table.getMapZ());
   CHECK(f.app->translationTable() == K_dialog::languageTranslationTable(&f.ev, S::es.get()));
-  f.app->refreshWindows();
+  f.app->windows()->refreshWindows();
   CHECK(titleOf(script) == "Guion nuevo");
   f.platform->realFiles = false;
   f.platform->appDirectory.clear();

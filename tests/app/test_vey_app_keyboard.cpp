@@ -105,7 +105,7 @@ using Ran = std::vector<std::string>;
 }  // namespace
 
 TEST_CASE("Vey_app shortcut table holds the bindings in order") {
-  U_val table = Vey_app::newShortcutTable();
+  U_val table = Vey_appWindows::newShortcutTable();
   REQUIRE(table.isMap());
   CHECK(table.getMapZ()->length() == 228);
   U_map* map = table.getMapZ();
@@ -142,10 +142,10 @@ TEST_CASE("Vey_app keyboard shortcuts and chords") {
 
   SECTION("control+1 then control+B detaches the script") {
     CHECK_FALSE(k.press('1', kControl));
-    CHECK(k.f->app->pendingChordKey() == '1');
+    CHECK(k.f->app->windows()->pendingChordKey() == '1');
     CHECK(k.press('B', kControl));
     CHECK(k.ran() == (Ran{"menuItemDetachScript"}));
-    CHECK(k.f->app->pendingChordKey() == 0);
+    CHECK(k.f->app->windows()->pendingChordKey() == 0);
   }
   SECTION("chords the table lacks match nothing") {
     k.press('1', kControl);
@@ -163,10 +163,10 @@ TEST_CASE("Vey_app keyboard shortcuts and chords") {
   }
   SECTION("control+J leads a chord that eats the next letter") {
     k.press('J', kControl);
-    CHECK(k.f->app->pendingChordKey() == 'J');
+    CHECK(k.f->app->windows()->pendingChordKey() == 'J');
     k.press('K');
     CHECK(k.ran().empty());
-    CHECK(k.f->app->pendingChordKey() == 0);
+    CHECK(k.f->app->windows()->pendingChordKey() == 0);
     k.press('K');
     CHECK(k.ran() == (Ran{"menuItemMirrorAngles"}));
   }
@@ -174,14 +174,14 @@ TEST_CASE("Vey_app keyboard shortcuts and chords") {
     k.press('1', kControl);
     k.press(16, kShift);
     k.press(37);
-    CHECK(k.f->app->pendingChordKey() == '1');
+    CHECK(k.f->app->windows()->pendingChordKey() == '1');
     k.press(27);
-    CHECK(k.f->app->pendingChordKey() == 0);
+    CHECK(k.f->app->windows()->pendingChordKey() == 0);
     k.press('B', kControl);
     CHECK(k.ran().empty());
     k.press('1', kControl);
     k.f->app->resetShortcutChord();
-    CHECK(k.f->app->pendingChordKey() == 0);
+    CHECK(k.f->app->windows()->pendingChordKey() == 0);
   }
   SECTION("the first entry wins a shared binding") {
     k.press('E', kShift);
@@ -240,7 +240,7 @@ TEST_CASE("Vey_app keys before the menu bar, zoom keys and window cycling") {
     k.f->app->shows()->setActiveShow(nullptr);
   }
   SECTION("control+Tab cycles, control+shift+Tab goes back") {
-    REQUIRE(k.f->app->detachOrReattachWindowType(S::script.get(), true) == Ok);
+    REQUIRE(k.f->app->arrangements()->detachOrReattachWindowType(S::script.get(), true) == Ok);
     K_windowApi* app = k.f->app->appWindow();
     K_windowApi* script = k.f->app->windowJoistOfType(S::script.get())->window();
     k.f->platform->active = app;
@@ -257,31 +257,31 @@ TEST_CASE("Vey_app keyGoesToText") {
   SECTION("without an app window keys go to text, never with control") {
     KeyboardFixture k(true);
     REQUIRE(k.f->app);
-    CHECK(k.f->app->keyGoesToText('A', 0));
-    CHECK_FALSE(k.f->app->keyGoesToText('A', kControl));
+    CHECK(k.f->app->windows()->keyGoesToText('A', 0));
+    CHECK_FALSE(k.f->app->windows()->keyGoesToText('A', kControl));
   }
   KeyboardFixture k;
   REQUIRE(k.f->app);
   Vey_app* app = k.f->app;
   // The design view takes no text; no window with the focus sends keys to
   // text.
-  CHECK_FALSE(app->keyGoesToText('A', 0));
+  CHECK_FALSE(app->windows()->keyGoesToText('A', 0));
   k.f->platform->active = nullptr;
-  CHECK(app->keyGoesToText('A', 0));
-  CHECK_FALSE(app->keyGoesToText('A', kControl | kShift));
+  CHECK(app->windows()->keyGoesToText('A', 0));
+  CHECK_FALSE(app->windows()->keyGoesToText('A', kControl | kShift));
 
   // A focused detached table without a show holds no text.
-  REQUIRE(app->detachOrReattachWindowType(S::script.get(), true) == Ok);
+  REQUIRE(app->arrangements()->detachOrReattachWindowType(S::script.get(), true) == Ok);
   k.f->platform->active = app->windowJoistOfType(S::script.get())->window();
-  CHECK_FALSE(app->keyGoesToText('A', 0));
+  CHECK_FALSE(app->windows()->keyGoesToText('A', 0));
 
   ShowFixture show;
   app->shows()->setActiveShow(show.show.get());
   RecordingSession* script = show.app.session(Vey_tables::KindScript);
-  CHECK_FALSE(app->keyGoesToText('A', 0));
+  CHECK_FALSE(app->windows()->keyGoesToText('A', 0));
   script->editingText = true;
-  CHECK(app->keyGoesToText('A', 0));
-  CHECK_FALSE(app->keyGoesToText('A', kControl));
+  CHECK(app->windows()->keyGoesToText('A', 0));
+  CHECK_FALSE(app->windows()->keyGoesToText('A', kControl));
   // The key goes to the cell: no shortcut runs.
   CHECK(k.press('A'));
   CHECK(k.ran().empty());
@@ -289,8 +289,8 @@ TEST_CASE("Vey_app keyGoesToText") {
   // The app window showing the script table asks that table.
   REQUIRE(app->setAppWindowType(S::script.get()) == Ok);
   k.f->platform->active = app->appWindow();
-  CHECK(app->keyGoesToText('A', 0));
+  CHECK(app->windows()->keyGoesToText('A', 0));
   script->editingText = false;
-  CHECK_FALSE(app->keyGoesToText('A', 0));
+  CHECK_FALSE(app->windows()->keyGoesToText('A', 0));
   app->shows()->setActiveShow(nullptr);
 }

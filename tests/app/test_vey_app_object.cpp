@@ -400,7 +400,7 @@ TEST_CASE("Vey_app: the tick timer runs 5 s past the last activity") {
   clock->seconds = 20.0;
   app->tick();
   CHECK_FALSE(app->tickTimerArmed());
-  CHECK(app->visibleWindowsBounds().isUndefined());
+  CHECK(app->windows()->visibleWindowsBounds().isUndefined());
 }
 
 TEST_CASE("Vey_app: placeholders of a command") {

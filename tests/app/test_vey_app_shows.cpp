@@ -194,7 +194,7 @@ TEST_CASE("Vey_app shows: titles, the window title and the unsaved mark", "[app]
   REQUIRE(isOk(f.api<K_setPerShowSettingApi>(u"setPerShowSettingApi")
                    ->setPerShowSettingForScript(args(u"[windSpeed 3.0]").getArrayZ())));
   CHECK(f.unsaved(one(U_val(0))).getBoolZ());
-  f.app->refreshWindows();
+  f.app->windows()->refreshWindows();
   std::string title = titleOf(f.app->appWindow());
   CHECK(title.size() > 2);
   CHECK(title.substr(title.size() - 2) == " *");

@@ -141,11 +141,11 @@ TEST_CASE("Vey_app views: the shown view brings its content up to date") {
     REQUIRE(f.app->setAppWindowType(S::songs.get()) == Ok);
     // Changing the type refreshed the show's views.
     CHECK(show.app.log.count("refreshWindow script") == 1);
-    CHECK(f.app->relayoutActiveView() == Ok);
+    CHECK(f.app->windows()->relayoutActiveView() == Ok);
     CHECK(show.app.log.count("testAndUpdateWindowContent songs") == 1);
   }
   SECTION("the design type: the design window lays out its views") {
-    CHECK(f.app->relayoutActiveView() == Ok);
+    CHECK(f.app->windows()->relayoutActiveView() == Ok);
     CHECK(show.app.log.count("designWindow layoutViews") == 1);
   }
   SECTION("a parts collection of its own: its table") {
@@ -153,14 +153,14 @@ TEST_CASE("Vey_app views: the shown view brings its content up to date") {
     collection.session = show.app.session(Vey_tables::KindParts);
     f.app->setActivePartsCollection(&collection, 3);
     REQUIRE(f.app->setAppWindowType(S::parts.get()) == Ok);
-    f.app->relayoutActiveView();
+    f.app->windows()->relayoutActiveView();
     CHECK(show.app.log.count("testAndUpdateWindowContent parts") == 1);
     f.app->setActivePartsCollection(nullptr, 1);
   }
   SECTION("the empty page: the placeholder") {
     f.app->windowJoistOfType(S::design.get())->setDetached(true);
     REQUIRE(f.app->appWindow()->dom()->root() == nullptr);
-    CHECK(f.app->relayoutActiveView() == Ok);
+    CHECK(f.app->windows()->relayoutActiveView() == Ok);
     CHECK(f.app->appWindow()->dom()->root() != nullptr);
     CHECK(show.app.log.lines.empty());
   }
@@ -170,14 +170,14 @@ TEST_CASE("Vey_app views: the shown view brings its content up to date") {
 TEST_CASE("Vey_app views: the design view's mouse-held state") {
   AppFixture f(true);
   REQUIRE(f.app);
-  CHECK_FALSE(f.app->designViewMouseHeld());
+  CHECK_FALSE(f.app->windows()->designViewMouseHeld());
   ShowFixture show;
   f.app->shows()->setActiveShow(show.show.get());
-  CHECK_FALSE(f.app->designViewMouseHeld());
+  CHECK_FALSE(f.app->windows()->designViewMouseHeld());
   show.app.designWindow()->mouseHeld = true;
-  CHECK(f.app->designViewMouseHeld());
+  CHECK(f.app->windows()->designViewMouseHeld());
   f.app->shows()->setActiveShow(nullptr);
-  CHECK_FALSE(f.app->designViewMouseHeld());
+  CHECK_FALSE(f.app->windows()->designViewMouseHeld());
 }
 
 TEST_CASE("Vey_app views: a view drag holds the table windows") {
@@ -185,9 +185,9 @@ TEST_CASE("Vey_app views: a view drag holds the table windows") {
   REQUIRE(f.app);
   auto held = [&](U_symbol* type) { return f.app->windowJoistOfType(type)->window()->updatesHeld(); };
   f.app->setViewDragActive(true);
-  CHECK(f.app->viewDragActive());
+  CHECK(f.app->windows()->viewDragActive());
   for (int i = 0; i < Vey_app::kNumJoists; ++i) {
-    U_symbol* type = Vey_app::joistType(i);
+    U_symbol* type = Vey_appWindows::joistType(i);
     INFO(nameOf(type));
     CHECK(held(type) == (type != S::design.get()));
   }
@@ -197,7 +197,7 @@ TEST_CASE("Vey_app views: a view drag holds the table windows") {
     K_windowApi::setUpdatesHeld(f.app->windowJoistOfType(S::design.get())->window(), true);
     K_windowApi::setUpdatesHeld(f.app->appWindow(), true);
     f.app->setViewDragActive(false);
-    for (int i = 0; i < Vey_app::kNumJoists; ++i) CHECK_FALSE(held(Vey_app::joistType(i)));
+    for (int i = 0; i < Vey_app::kNumJoists; ++i) CHECK_FALSE(held(Vey_appWindows::joistType(i)));
     CHECK_FALSE(f.app->appWindow()->updatesHeld());
   }
   SECTION("a tick ends a drag no view reports") {
@@ -205,16 +205,16 @@ TEST_CASE("Vey_app views: a view drag holds the table windows") {
     f.app->shows()->setActiveShow(show.show.get());
     show.app.designWindow()->dragging = true;
     f.app->tick();
-    CHECK(f.app->viewDragActive());
+    CHECK(f.app->windows()->viewDragActive());
     show.app.designWindow()->dragging = false;
     f.app->tick();
-    CHECK_FALSE(f.app->viewDragActive());
+    CHECK_FALSE(f.app->windows()->viewDragActive());
     CHECK_FALSE(held(S::script.get()));
     f.app->shows()->setActiveShow(nullptr);
   }
   SECTION("without a show the next tick ends it") {
     f.app->tick();
-    CHECK_FALSE(f.app->viewDragActive());
+    CHECK_FALSE(f.app->windows()->viewDragActive());
   }
 }
 

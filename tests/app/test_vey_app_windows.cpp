@@ -46,7 +46,7 @@ TEST_CASE("Vey_app windows: the app window and the ten joist windows") {
   for (size_t i = 0; i < joists.size(); ++i) {
     U_symbol* type = U::internSymbol(joists[i].first);
     INFO(joists[i].second);
-    CHECK(Vey_app::joistType(static_cast<int>(i)) == type);
+    CHECK(Vey_appWindows::joistType(static_cast<int>(i)) == type);
     Vey_windowJoist* joist = f.app->windowJoistOfType(type);
     REQUIRE(joist);
     CHECK(joist->type() == type);
@@ -63,7 +63,7 @@ TEST_CASE("Vey_app windows: the app window and the ten joist windows") {
   CHECK_FALSE(f.app->isWindowTypeDetached(U::internSymbol(u"fooType")));
 
   SECTION("a second app window is refused, by the operation and by its command") {
-    CHECK(f.app->addAppWindow() == 1);
+    CHECK(f.app->windows()->addAppWindow() == 1);
     auto* add = f.api<K_addAppWindowApi>(u"addAppWindowApi");
     REQUIRE(add);
     CHECK(add->addAppWindowForScript() == U_val(S::error.get()));
@@ -95,8 +95,8 @@ TEST_CASE("Vey_app windows: windowless, the window commands") {
   REQUIRE(get);
   REQUIRE(add);
   CHECK(get->appWindowForScript(nullptr) == U_val(S::error.get()));
-  CHECK(f.app->refreshAppWindowContent() == 1);
-  CHECK(f.app->refreshWindows() == 1);
+  CHECK(f.app->windows()->refreshAppWindowContent() == 1);
+  CHECK(f.app->windows()->refreshWindows() == 1);
   CHECK(f.app->windowJoistOfType(S::script.get())->window() == nullptr);
   // The command makes the window later.
   CHECK(add->addAppWindowForScript() == U_val(S::ok.get()));
@@ -189,15 +189,15 @@ TEST_CASE("Vey_app windows: the localisation operations") {
   REQUIRE(german.app);
   REQUIRE(plain.app);
   CHECK(U_val(german.app->localize(u"||Name")).toStdString() == "Bezeichnung");
-  CHECK(U_val(german.app->nameLabel()).toStdString() == "Bezeichnung");
+  CHECK(U_val(german.app->windows()->nameLabel()).toStdString() == "Bezeichnung");
   // Without a table the text comes back interned and unchanged.
   CHECK(plain.app->localize(u"||Name") == U::internString(u"||Name"));
   CHECK(Vey_app::localizeForApp(nullptr, u"||Name") == U::internString(u"||Name"));
   CHECK(U_val(Vey_app::localizeForApp(german.app, u"||Script")).toStdString() == "Skript");
-  CHECK(german.app->localizedSymbol(u"||Script") == U::internSymbol(u"Skript"));
-  CHECK(plain.app->localizedSymbol(u"||Script") == U::internSymbol(u"||Script"));
-  CHECK(U_val(german.app->localizedSymbolName(U::internSymbol(u"||Script"))).toStdString() == "Skript");
-  CHECK(U_val(plain.app->localizedSymbolName(U::internSymbol(u"||Script"))).toStdString() == "||Script");
+  CHECK(german.app->windows()->localizedSymbol(u"||Script") == U::internSymbol(u"Skript"));
+  CHECK(plain.app->windows()->localizedSymbol(u"||Script") == U::internSymbol(u"||Script"));
+  CHECK(U_val(german.app->windows()->localizedSymbolName(U::internSymbol(u"||Script"))).toStdString() == "Skript");
+  CHECK(U_val(plain.app->windows()->localizedSymbolName(U::internSymbol(u"||Script"))).toStdString() == "||Script");
   CHECK(german.app->currentLanguage() == S::de.get());
 }
 
@@ -230,7 +230,7 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
 
   SECTION("no show: the placeholder page, built when the window asks for content") {
     CHECK(appDocument->root() == nullptr);
-    CHECK_FALSE(f.app->appWindowShowsShowContent());
+    CHECK_FALSE(f.app->windows()->appWindowShowsShowContent());
     U_val answer(S::ok.get());
     CHECK(f.app->handleCallback(&answer, 0, S::window.get(), U_val(S::testAndUpdateWindowContent.get())) == Ok);
     CHECK(answer.isUndefined());
@@ -241,7 +241,7 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
     // Asked again, the page stays as it is.
     f.app->handleCallback(&answer, 0, S::window.get(), U_val(S::testAndUpdateWindowContent.get()));
     CHECK(appDocument->root() == root);
-    f.app->appWindowContent(&session, &node);
+    f.app->windows()->appWindowContent(&session, &node);
     CHECK(session == nullptr);
     CHECK(node == root);
     // The window's id does not matter (ids count from 1); other subjects
@@ -267,7 +267,7 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
   SECTION("the placeholder's text is translated") {
     AppFixture german(false, kGermanPhrases);
     REQUIRE(german.app);
-    REQUIRE(german.app->refreshAppWindowContent() == Ok);
+    REQUIRE(german.app->windows()->refreshAppWindowContent() == Ok);
     K_domApi* document = german.app->appWindow()->dom();
     U_map* textNode = document->findTextNode(document->root());
     REQUIRE(textNode);
@@ -282,8 +282,8 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
     show.app.session(Vey_tables::KindScript)->node = scriptNode.getMapZ();
     f.app->shows()->setActiveShow(show.show.get());
 
-    CHECK(f.app->appWindowShowsShowContent());
-    f.app->appWindowContent(&session, &node);
+    CHECK(f.app->windows()->appWindowShowsShowContent());
+    f.app->windows()->appWindowContent(&session, &node);
     CHECK(session == nullptr);
     CHECK(node == designNode.getMapZ());
     U_val answer;
@@ -308,8 +308,8 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
     // The design type detached: the app window shows the empty page.
     f.app->windowJoistOfType(S::design.get())->setDetached(true);
     CHECK(f.app->effectiveAppWindowType() == S::emptyPage.get());
-    CHECK_FALSE(f.app->appWindowShowsShowContent());
-    f.app->appWindowContent(&session, &node);
+    CHECK_FALSE(f.app->windows()->appWindowShowsShowContent());
+    f.app->windows()->appWindowContent(&session, &node);
     CHECK(session == nullptr);
     CHECK(node == appDocument->root());
     f.app->shows()->setActiveShow(nullptr);
@@ -325,14 +325,14 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
     f.app->setActivePartsCollection(&collection, 4);
     REQUIRE(f.app->setAppWindowType(S::parts.get()) == Ok);
 
-    CHECK_FALSE(f.app->appWindowShowsShowContent());
-    f.app->appWindowContent(&session, &node);
+    CHECK_FALSE(f.app->windows()->appWindowShowsShowContent());
+    f.app->windows()->appWindowContent(&session, &node);
     CHECK(session == show.app.session(Vey_tables::KindParts));
     CHECK(node == collectionNode.getMapZ());
-    f.app->refreshWindows();
+    f.app->windows()->refreshWindows();
     CHECK(titleOf(f.app->appWindow()) == "Generic effects (C)");
     collection.unsaved = true;
-    f.app->refreshWindows();
+    f.app->windows()->refreshWindows();
     CHECK(titleOf(f.app->appWindow()) == "Generic effects (C) *");
 
     // Detached, the parts window shows the collection and the app window the
@@ -345,7 +345,7 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
     parts->handleCallback(&answer, 0, S::window.get(), U_val(S::testAndUpdateWindowContent.get()));
     CHECK(collection.windowFills == 1);
     CHECK(f.app->effectiveAppWindowType() == S::emptyPage.get());
-    CHECK(text(f.app->windowTitleForEffectiveType(show.show.get(), true, true, false)) == "||Unnamed show");
+    CHECK(text(f.app->windows()->windowTitleForEffectiveType(show.show.get(), true, true, false)) == "||Unnamed show");
 
     // The show's own effects (collection 2): the parts window shows the
     // show's parts table under its type title.
@@ -376,18 +376,18 @@ TEST_CASE("Vey_app windows: setAppWindowType") {
 TEST_CASE("Vey_app windows: placing windows and the bounds of the visible ones") {
   AppFixture f(false);
   REQUIRE(f.app);
-  f.app->setAppWindowRect(10, 20, 300, 200);
+  f.app->windows()->setAppWindowRect(10, 20, 300, 200);
   CHECK(f.app->appWindow()->sizingState() == S::normal.get());
   CHECK(f.app->appWindow()->framePos() == glm::dvec2(10, 20));
   CHECK(f.app->appWindow()->frameRect() == glm::dvec2(300, 200));
   Vey_windowJoist* models = f.app->windowJoistOfType(S::models.get());
   models->placeWindow(400, 0, 100, 500);
   // A hidden window does not count.
-  U_val bounds = f.app->visibleWindowsBounds();
+  U_val bounds = f.app->windows()->visibleWindowsBounds();
   CHECK(text(U_val(U::newPrintifiedText(bounds))) == "[10.0 20.0 300.0 200.0]");
   models->setDetached(true);
   f.app->refreshAllViews();
-  bounds = f.app->visibleWindowsBounds();
+  bounds = f.app->windows()->visibleWindowsBounds();
   CHECK(text(U_val(U::newPrintifiedText(bounds))) == "[10.0 0.0 490.0 500.0]");
   U_symbol* state = nullptr;
   REQUIRE(models->showState(&state) == Ok);

@@ -150,7 +150,7 @@ TEST_CASE("collections: the suppression lease holds back one update", "[collecti
   f.putOwn(show, u"L1", u"old text");
   f.clearQueue();
   U_symbol* lease = S::updatePerShowEffectsSuppression.get();
-  REQUIRE(f.app->addTemporaryStateLease(lease, U_val(true), 1000) == Ok);
+  REQUIRE(f.app->windows()->addTemporaryStateLease(lease, U_val(true), 1000) == Ok);
   f.put(f.mine(), u"L1", u"green peony");
   CHECK(f.commands().empty());
   CHECK(f.app->temporaryStateLease(lease).isUndefined());
@@ -159,17 +159,17 @@ TEST_CASE("collections: the suppression lease holds back one update", "[collecti
 
   SECTION("the confirmation lease skips the dialog once") {
     f.clearQueue();
-    REQUIRE(f.app->addTemporaryStateLease(S::updatePerShowEffectsConfirmationDialogSuppression.get(), U_val(true),
-                                          1000) == Ok);
+    REQUIRE(f.app->windows()->addTemporaryStateLease(S::updatePerShowEffectsConfirmationDialogSuppression.get(),
+                                                     U_val(true), 1000) == Ok);
     f.put(f.mine(), u"L1", u"gold peony");
     std::vector<U_val> queued = f.commands();
     REQUIRE(queued.size() == 1);
     CHECK(f.argOf(queued[0], 5).isTruthy());
   }
   SECTION("an expired lease counts as absent and is removed") {
-    REQUIRE(f.app->addTemporaryStateLease(lease, U_val(true), -1) == Ok);
+    REQUIRE(f.app->windows()->addTemporaryStateLease(lease, U_val(true), -1) == Ok);
     CHECK(f.app->temporaryStateLease(lease).isUndefined());
-    U_map* leases = f.app->temporaryStateLeases().getMapZ();
+    U_map* leases = f.app->windows()->temporaryStateLeases().getMapZ();
     CHECK(leases->valAtKey(U_val(lease)).isUndefined());
   }
 }

@@ -424,7 +424,7 @@ TEST_CASE("part commands: the part under the cursor of a parts window of its own
   f.put(f.mine(), u"B2", u"blue peony");
   // In the app window the parts give no answer.
   CHECK(best().isUndefined());
-  f.app->detachOrReattachWindowType(S::parts.get(), true);
+  f.app->arrangements()->detachOrReattachWindowType(S::parts.get(), true);
   REQUIRE(f.app->isWindowTypeDetached(S::parts.get()));
   K_rowStoreApi* store = f.mine()->editSession()->table()->rowStore();
   store->unselectAllRows();

@@ -198,7 +198,7 @@ TEST_CASE("The application's context menu on the display", "[display][menus]") {
   REQUIRE(app->setAppWindowType(S::script.get()) == Ok);
   U_val showArgs = U_val::newArray({});
   REQUIRE(app->shows()->newShow(showArgs.getArrayZ()) != 0);
-  app->setAppWindowRect(0, 0, 1200, 900);
+  app->windows()->setAppWindowRect(0, 0, 1200, 900);
   app->appWindow()->setVisible(true);
   REQUIRE(platform.waitFor([&] { return app->appWindow()->visible(); }));
   platform.settle();

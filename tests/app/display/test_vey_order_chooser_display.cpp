@@ -81,7 +81,7 @@ TEST_CASE("The order chooser on the display", "[display][orders]") {
   REQUIRE(app->appWindow());
   U_val showArgs = U_val::newArray({});
   REQUIRE(app->shows()->newShow(showArgs.getArrayZ()) != 0);
-  app->setAppWindowRect(0, 0, 1200, 900);
+  app->windows()->setAppWindowRect(0, 0, 1200, 900);
   app->appWindow()->setVisible(true);
   REQUIRE(platform.waitFor([&] { return app->appWindow()->visible(); }));
   app->setAccountTicket(U::read(u"{[username \"u@x\"] [auth_token \"tok\"]}"));

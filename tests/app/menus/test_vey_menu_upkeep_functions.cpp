@@ -361,7 +361,7 @@ TEST_CASE("A file that is no translation file is refused, and the languages stay
     writeText(pathname, c.text);
     ScriptedApp s;
     // What the reader says of the file, as the command must show it.
-    U_val direct = s.f.app->installLanguageTranslationFile(wide(pathname).c_str());
+    U_val direct = s.f.app->windows()->installLanguageTranslationFile(wide(pathname).c_str());
     REQUIRE(direct.isMap());
     CHECK(direct.getMapZ()->valAtKey(S::result.get()).getSymbolZ() != S::ok.get());
     const std::string readerSays = u8(direct.getMapZ()->valAtKey(S::message.get()).getWcsPermissive());

@@ -602,12 +602,12 @@ TEST_CASE("Vey_app layout operations", "[app][tableops]") {
   CHECK(isError(f.layout(u"[:somethingElse]")));
   CHECK(isError(f.layout(u"[]")));
   SECTION("the layout comes into the app window unless it has its own") {
-    REQUIRE(f.app()->detachOrReattachWindowType(S::layout.get(), true) == Ok);
+    REQUIRE(f.app()->arrangements()->detachOrReattachWindowType(S::layout.get(), true) == Ok);
     REQUIRE(f.app()->isWindowTypeDetached(S::layout.get()));
     U_symbol* type = f.app()->appWindowType();
     CHECK(f.layout(u"[:makeLayoutVisible]").isUndefined());
     CHECK(f.app()->appWindowType() == type);
-    REQUIRE(f.app()->reattachWindowType(S::layout.get()) == Ok);
+    REQUIRE(f.app()->windows()->reattachWindowType(S::layout.get()) == Ok);
     CHECK(f.layout(u"[:makeLayoutVisible]").isUndefined());
     CHECK(f.app()->appWindowType() == S::layout.get());
   }

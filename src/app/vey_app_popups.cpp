@@ -1,71 +1,21 @@
-// Small helpers of the windows and the tables: whether a window type is on
-// screen, the layout view's position focus, the script table's grouping
-// toggles, the popups and choosers as the application hosts them, the order
-// chooser's rows, the tables of a collection, the message dialog, temporary
-// state leases and camera preset renaming.
+// The popups and choosers as the application hosts them: the transient
+// windows' face of the application, the order chooser's and the effect
+// chooser's rows, the tables of a collection and the message dialog.
 #include "app/collections/vey_effect_chooser_rows.h"
 #include "app/popups/vey_transient_host_api.h"
 #include "app/popups/vey_transient_windows.h"
-#include "app/session/vey_edit_session.h"
 #include "app/show/parts/vey_aux_parts.h"
-#include "app/show/vey_design_window.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
 #include "k/dialog/k_user_input_dialog.h"
 #include "k/platform/k_platform_api.h"
-#include "k/platform/k_timer_api.h"
 #include "k/table/k_table.h"
-#include "render/renderer/k_renderer.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
-
-int Vey_app::isWindowTypeVisible(U_symbol* type, bool* outVisible) {
-  Vey_windowJoist* joist = windowJoistOfType(type);
-  if (!joist) return 1;
-  if (outVisible) *outVisible = joist->detached() || appWindowType_ == type;
-  return Ok;
-}
-
-void Vey_app::updateVdlPreviewers(bool* outMore) {
-  if (outMore) *outMore = false;
-  auto tickSession = [&](U_symbol* type, Vey_editSessionApi* session) {
-    bool visible = false;
-    auto* edit = dynamic_cast<Vey_editSession*>(session);
-    if (!edit || isWindowTypeVisible(type, &visible) != Ok || !visible) return;
-    bool more = false;
-    edit->updateVdlPreviewer(&more);
-    if (more && outMore) *outMore = true;
-  };
-  tickSession(S::parts.get(), editSessionOfKind(S::parts.get()));
-  if (activeShow()) tickSession(S::script.get(), activeShow()->editSessionOfTable(S::script.get()));
-}
-
-bool Vey_app::rendererReady() {
-  std::shared_ptr<Renderer> renderer = platform_ ? platform_->getRenderer() : nullptr;
-  return renderer && renderer->resetTaskComplete();
-}
-
-int Vey_app::focusLayoutOnSelectedPosition() {
-  if (!activeShow()) return 1;
-  Vey_editSessionApi* layout = activeShow()->editSessionOfTable(S::layout.get());
-  Vey_editSessionApi* positions = activeShow()->editSessionOfTable(S::positions.get());
-  if (!layout) return 1;
-  U_symbol* selected = positions ? positions->singleSelectedPosition() : nullptr;
-  layout->setLayoutPositionFilter(selected ? selected : U::internSymbol(u"vey_allPositions"));
-  layout->updateCollectionSelector();
-  return Ok;
-}
-
-int Vey_app::clearDesignViewClickFlag() {
-  Vey_designWindow* design = activeShow() ? activeShow()->designWindow() : nullptr;
-  if (!design) return 1;
-  design->clearDesignViewMouseHeld();
-  return Ok;
-}
 
 // ---- Popups ---------------------------------------------------------------------------------------
 
@@ -92,7 +42,7 @@ class AppTransientHost : public Vey_transientHostApi {
   Vey_show* activeShow() override { return app_->activeShow(); }
   void keepTickAlive() override { app_->setTickTimerActive(true); }
   void refreshAfterClose() override {
-    app_->refreshAllViews();
+    app_->windows()->refreshAllViews();
     for (U_symbolConstant* type : {&S::layout, &S::script, &S::parts})
       if (Vey_editSessionApi* session = app_->editSessionOfKind(type->get())) session->updateCollectionSelector();
   }
@@ -124,11 +74,11 @@ class AppTransientHost : public Vey_transientHostApi {
     return app_->tablesOfCollection(out, capacity, outCount, id);
   }
   void invalidateAuxPartsExtendedRows(int collection) override { app_->invalidateAuxPartsExtendedRows(collection); }
-  void relayoutActiveView() override { app_->relayoutActiveView(); }
+  void relayoutActiveView() override { app_->windows()->relayoutActiveView(); }
   void updateAppWindowCursor() override {
     Vey_editSessionApi* session = nullptr;
-    app_->appWindowContent(&session, nullptr);
-    app_->updateCursor(session, app_->appWindow());
+    app_->windows()->appWindowContent(&session, nullptr);
+    app_->windows()->updateCursor(session, app_->appWindow());
   }
   void leaveEditing() override {
     for (int kind = 1; app_->activeShow() && kind <= 9; ++kind)
@@ -219,67 +169,4 @@ void Vey_app::veyMessageDialogForScript(U_evaluator* ev, U_array* rest) {
     options.push(appWindowObject());
   }
   K_dialog::messageDialog(platform_, ev, options.getArrayZ());
-}
-
-// ---- Grouping -------------------------------------------------------------------------------------
-
-U_symbol* Vey_app::nextChainsGrouping(U_symbol* mode) {
-  if (mode == S::groups_and_chains.get()) return S::groups.get();
-  if (mode == S::groups.get()) return S::groups_and_chains.get();
-  if (mode == S::chains.get()) return nullptr;
-  return S::chains.get();
-}
-
-U_symbol* Vey_app::nextGroupsGrouping(U_symbol* mode) {
-  if (mode == S::groups_and_chains.get()) return S::chains.get();
-  if (mode == S::chains.get()) return S::groups_and_chains.get();
-  if (mode == S::groups.get()) return nullptr;
-  return S::groups.get();
-}
-
-int Vey_app::toggleChainsGrouping() {
-  Vey_editSessionApi* script = activeShow() ? activeShow()->editSessionOfTable(S::script.get()) : nullptr;
-  if (!script) return 1;
-  script->setGroupingMode(nextChainsGrouping(script->groupingMode()));
-  return Ok;
-}
-
-int Vey_app::toggleGroupsGrouping() {
-  Vey_editSessionApi* script = activeShow() ? activeShow()->editSessionOfTable(S::script.get()) : nullptr;
-  if (!script) return 1;
-  script->setGroupingMode(nextGroupsGrouping(script->groupingMode()));
-  return Ok;
-}
-
-// ---- Leases and presets ------------------------------------------------------------------------------
-
-int Vey_app::addTemporaryStateLease(U_symbol* key, const U_val& value, double seconds) {
-  if (!key) return 1;
-  if (!temporaryStateLeases_.isMap()) temporaryStateLeases_ = U_val::newMap();
-  const double expiry = (clock_ ? clock_->elapsedSeconds() : 0) + seconds;
-  temporaryStateLeases_.setAtKey(U_val(key), U_val::newArray({value, U_val(expiry)}));
-  return Ok;
-}
-
-U_val Vey_app::temporaryStateLease(U_symbol* key) {
-  U_map* leases = key && temporaryStateLeases_.isMap() ? temporaryStateLeases_.getMapZ() : nullptr;
-  U_array* lease = leases ? leases->arrayAtKey(key) : nullptr;
-  if (!lease) return U_val();
-  double expiry = 0;
-  if (lease->length() < 2 || lease->valAtIndex(1).doublePermissive(&expiry) != Ok) expiry = 0;
-  if ((clock_ ? clock_->elapsedSeconds() : 0) > expiry) {
-    endTemporaryStateLease(key);
-    return U_val();
-  }
-  return lease->length() > 0 ? lease->valAtIndex(0) : U_val();
-}
-
-void Vey_app::endTemporaryStateLease(U_symbol* key) {
-  if (key && temporaryStateLeases_.isMap()) temporaryStateLeases_.setAtKey(U_val(key), U_val());
-}
-
-int Vey_app::renameCameraPreset(int32_t sid, const char16_t* text) {
-  Vey_designWindow* design = activeShow() ? activeShow()->designWindow() : nullptr;
-  if (!design) return 1;
-  return design->renameCameraPreset(sid, text);
 }

@@ -2,11 +2,13 @@
 // types get windows of their own, and where every window goes on one
 // display or two), bringing a window type up for a command, and detaching
 // or reattaching a type.
+#include "app/application/windows/vey_window_arrangements.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "app/popups/vey_transient_windows.h"
-#include "app/vey_app.h"
+#include "app/application/windows/vey_app_windows.h"
+
 #include "k/dialog/k_ui_context.h"
 #include "k/platform/k_platform_api.h"
 #include "k/window/k_window_api.h"
@@ -107,19 +109,19 @@ bool quorvMode() {
 
 }  // namespace
 
-void Vey_app::placeTypeWindow(U_symbol* type, double x, double y, double width, double height) {
-  Vey_windowJoist* joist = windowJoistOfType(type);
+void Vey_windowArrangements::placeTypeWindow(U_symbol* type, double x, double y, double width, double height) {
+  Vey_windowJoist* joist = windows_.windowJoistOfType(type);
   if (joist) joist->placeWindow(x, y, width, height);
 }
 
-bool Vey_app::isLayoutVisible() {
-  return isWindowTypeDetached(S::layout.get()) || effectiveAppWindowType() == S::layout.get();
+bool Vey_windowArrangements::isLayoutVisible() {
+  return windows_.isWindowTypeDetached(S::layout.get()) || windows_.effectiveAppWindowType() == S::layout.get();
 }
 
-void Vey_app::placeArrangement(U_symbol* arrangement, const U_val& quorvBounds) {
+void Vey_windowArrangements::placeArrangement(U_symbol* arrangement, const U_val& quorvBounds) {
   const Arrangement* row = findArrangement(arrangement);
   if (!row || row->placement == Placement::Nothing) return;
-  U_array* displays = K_dialog::layoutMonitorRect(platform_, evaluator_, true);
+  U_array* displays = K_dialog::layoutMonitorRect(host_.platform(), host_.evaluator(), true);
   if (!displays || displays->length() == 0) {
     U::releaseArray(&displays);
     return;
@@ -133,7 +135,7 @@ void Vey_app::placeArrangement(U_symbol* arrangement, const U_val& quorvBounds) 
     a = {bounds->valAtIndex(0).getDoubleZ(), bounds->valAtIndex(1).getDoubleZ(), bounds->valAtIndex(2).getDoubleZ(),
          bounds->valAtIndex(3).getDoubleZ()};
   }
-  auto app = [this](const Rect& r) { setAppWindowRect(r.x, r.y, r.w, r.h); };
+  auto app = [this](const Rect& r) { windows_.setAppWindowRect(r.x, r.y, r.w, r.h); };
   auto place = [this](const char16_t* type, const Rect& r) {
     placeTypeWindow(U::internSymbol(type), r.x, r.y, r.w, r.h);
   };
@@ -192,38 +194,39 @@ void Vey_app::placeArrangement(U_symbol* arrangement, const U_val& quorvBounds) 
   }
 }
 
-int Vey_app::arrangeWindows(U_symbol* arrangement) {
+int Vey_windowArrangements::arrangeWindows(U_symbol* arrangement) {
   // A box or an edited cell would stay behind in a table that moves away.
-  if (transients_) transients_->closeTransientsAndLeaveEditing();
-  if (!appWindow_) return 1;
+  host_.closeTransientsAndLeaveEditing();
+  K_windowApi* appWindow = windows_.appWindow();
+  if (!appWindow) return 1;
   const bool layoutWasVisible = isLayoutVisible();
-  for (Vey_windowJoist& joist : joists_) {
-    joist.setShowState(S::normal.get());
-    joist.setDetached(false);
+  for (int i = 0; i < Vey_appWindows::kNumJoists; ++i) {
+    windows_.joist(i).setShowState(S::normal.get());
+    windows_.joist(i).setDetached(false);
   }
   // The area the program's windows cover, before any is shown or hidden.
-  U_val quorvBounds = quorvMode() ? visibleWindowsBounds() : U_val();
+  U_val quorvBounds = quorvMode() ? windows_.visibleWindowsBounds() : U_val();
   const Arrangement* row = findArrangement(arrangement);
   if (!row) {
-    appWindowType_ = S::script.get();
+    windows_.chooseAppWindowType(S::script.get());
   } else if (row->appType) {
-    appWindowType_ = U::internSymbol(row->appType);
+    windows_.chooseAppWindowType(U::internSymbol(row->appType));
   }
-  refreshAllViews();
+  windows_.refreshAllViews();
   placeArrangement(arrangement, quorvBounds);
   if (row)
     for (const char16_t* type : row->detached)
-      if (type) windowJoistOfType(U::internSymbol(type))->setDetached(true);
-  refreshAllViews();
-  if (platform_) platform_->activateWindow(appWindow_);
-  if (activeShow() && !layoutWasVisible && isLayoutVisible()) focusLayoutOnSelectedPosition();
-  invalidateMenus();
+      if (type) windows_.windowJoistOfType(U::internSymbol(type))->setDetached(true);
+  windows_.refreshAllViews();
+  if (K_platformApi* platform = host_.platform()) platform->activateWindow(appWindow);
+  if (host_.activeShow() && !layoutWasVisible && isLayoutVisible()) windows_.focusLayoutOnSelectedPosition();
+  host_.invalidateMenus();
   return Ok;
 }
 
 // ---- Bringing a type up ------------------------------------------------------------------------
 
-int Vey_app::bringUpWindowType(U_symbol* type) {
+int Vey_windowArrangements::bringUpWindowType(U_symbol* type) {
   if (type == S::design.get()) return activateDesignWindow();
   if (type == S::script.get()) return activateScriptWindow();
   if (type == S::parts.get()) return activatePartsWindow();
@@ -235,16 +238,18 @@ int Vey_app::bringUpWindowType(U_symbol* type) {
   return 1;
 }
 
-bool Vey_app::typeIsShownOrDetached(U_symbol* type) { return appWindowType_ == type || isWindowTypeDetached(type); }
+bool Vey_windowArrangements::typeIsShownOrDetached(U_symbol* type) {
+  return windows_.appWindowType() == type || windows_.isWindowTypeDetached(type);
+}
 
-int Vey_app::activateDesignWindow() {
+int Vey_windowArrangements::activateDesignWindow() {
   U_symbol* arrangement = S::design.get();
   if (typeIsShownOrDetached(S::parts.get())) arrangement = S::kw_designScriptParts.get();
   else if (typeIsShownOrDetached(S::script.get())) arrangement = S::designScript.get();
   return activateWindowType(S::design.get(), arrangement);
 }
 
-int Vey_app::activateScriptWindow() {
+int Vey_windowArrangements::activateScriptWindow() {
   U_symbol* arrangement = S::script.get();
   if (typeIsShownOrDetached(S::layout.get())) arrangement = S::layoutScriptParts.get();
   else if (typeIsShownOrDetached(S::design.get()))
@@ -253,41 +258,44 @@ int Vey_app::activateScriptWindow() {
   return activateWindowType(S::script.get(), arrangement);
 }
 
-int Vey_app::activatePartsWindow() {
+int Vey_windowArrangements::activatePartsWindow() {
   U_symbol* arrangement = S::kw_designScriptParts.get();
-  if (appWindowType_ == S::layout.get())
-    arrangement = isWindowTypeDetached(S::script.get()) ? S::layoutScriptParts.get() : S::layoutParts.get();
+  if (windows_.appWindowType() == S::layout.get())
+    arrangement = windows_.isWindowTypeDetached(S::script.get()) ? S::layoutScriptParts.get() : S::layoutParts.get();
   return activateWindowType(S::parts.get(), arrangement);
 }
 
-int Vey_app::activateWindowType(U_symbol* type, U_symbol* arrangement) {
-  Vey_windowJoist* joist = windowJoistOfType(type);
+int Vey_windowArrangements::activateWindowType(U_symbol* type, U_symbol* arrangement) {
+  Vey_windowJoist* joist = windows_.windowJoistOfType(type);
   if (!joist) return 1;
   K_windowApi* target = nullptr;
   if (joist->detached()) {
     target = joist->window();
-  } else if (type != effectiveAppWindowType()) {
+  } else if (type != windows_.effectiveAppWindowType()) {
     if (arrangement) return arrangeWindows(arrangement);
     detachOrReattachWindowType(type, true);
     return Ok;
   } else {
-    target = appWindow_;
+    target = windows_.appWindow();
   }
-  if (platform_ && target && platform_->activeWindow() != target) platform_->activateWindow(target);
+  K_platformApi* platform = host_.platform();
+  if (platform && target && platform->activeWindow() != target) platform->activateWindow(target);
   return Ok;
 }
 
-int Vey_app::bringTableToFront(U_symbol* type) {
-  if (!platform_) return 1;
-  K_windowApi* active = platform_->activeWindow();
-  U_symbol* effective = effectiveAppWindowType();
-  Vey_windowJoist* joist = windowJoistOfType(type);
-  Vey_windowJoist* design = windowJoistOfType(S::design.get());
-  if (active && active == appWindow_ && (effective == type || effective == S::design.get())) return Ok;
+int Vey_windowArrangements::bringTableToFront(U_symbol* type) {
+  K_platformApi* platform = host_.platform();
+  if (!platform) return 1;
+  K_windowApi* appWindow = windows_.appWindow();
+  K_windowApi* active = platform->activeWindow();
+  U_symbol* effective = windows_.effectiveAppWindowType();
+  Vey_windowJoist* joist = windows_.windowJoistOfType(type);
+  Vey_windowJoist* design = windows_.windowJoistOfType(S::design.get());
+  if (active && active == appWindow && (effective == type || effective == S::design.get())) return Ok;
   if (joist->detached() && active && active == joist->window()) return Ok;
   if (design->detached() && active && active == design->window()) return Ok;
   const bool script = type == S::script.get();
-  K_windowApi* target = appWindow_;
+  K_windowApi* target = appWindow;
   if (effective != type && effective != S::design.get()) {
     if (joist->detached()) {
       target = joist->window();
@@ -296,25 +304,25 @@ int Vey_app::bringTableToFront(U_symbol* type) {
       target = design->window();
       if (script) U_LOG(u"activating detached design window");
     } else {
-      setAppWindowType(type);
+      windows_.setAppWindowType(type);
       if (script) U_LOG(u"activating app window");
-      if (active == appWindow_) return Ok;
+      if (active == appWindow) return Ok;
     }
   } else if (script) {
     U_LOG(u"activating app window");
   }
-  if (target) platform_->activateWindow(target);
+  if (target) platform->activateWindow(target);
   return Ok;
 }
 
-int Vey_app::bringModelsToFront() { return bringTableToFront(S::models.get()); }
-int Vey_app::bringPositionsToFront() { return bringTableToFront(S::positions.get()); }
-int Vey_app::activateAppWindow() { return bringTableToFront(S::script.get()); }
+int Vey_windowArrangements::bringModelsToFront() { return bringTableToFront(S::models.get()); }
+int Vey_windowArrangements::bringPositionsToFront() { return bringTableToFront(S::positions.get()); }
+int Vey_windowArrangements::activateAppWindow() { return bringTableToFront(S::script.get()); }
 
 // ---- Detaching and reattaching -----------------------------------------------------------------
 
-int Vey_app::detachOrReattachWindowType(U_symbol* type, bool detachOnly) {
-  Vey_windowJoist* joist = windowJoistOfType(type);
+int Vey_windowArrangements::detachOrReattachWindowType(U_symbol* type, bool detachOnly) {
+  Vey_windowJoist* joist = windows_.windowJoistOfType(type);
   if (!joist) return 1;
   const bool layoutWasVisible = isLayoutVisible();
   U_symbol* state = nullptr;
@@ -324,33 +332,33 @@ int Vey_app::detachOrReattachWindowType(U_symbol* type, bool detachOnly) {
   } else {
     joist->setDetached(!(joist->detached() && !detachOnly));
   }
-  refreshAllViews();
+  windows_.refreshAllViews();
   if (joist->detached()) {
     if (type == S::script.get()) activateScriptWindow();
     else if (type == S::design.get()) activateDesignWindow();
     else if (type == S::parts.get()) activatePartsWindow();
     else bringUpWindowType(type);
   }
-  if (activeShow() && !layoutWasVisible && isLayoutVisible()) focusLayoutOnSelectedPosition();
-  invalidateMenus();
+  if (host_.activeShow() && !layoutWasVisible && isLayoutVisible()) windows_.focusLayoutOnSelectedPosition();
+  host_.invalidateMenus();
   return Ok;
 }
 
 // ---- Command interfaces ------------------------------------------------------------------------
 
-U_val Vey_app::arrangeWindowsForScript(U_symbol* arrangement) {
+U_val Vey_windowArrangements::arrangeWindowsForScript(U_symbol* arrangement) {
   return U_val(arrangeWindows(arrangement) == Ok ? S::ok.get() : S::error.get());
 }
 
-U_val Vey_app::activateWindowTypeForScript(U_array* rest) {
+U_val Vey_windowArrangements::activateWindowTypeForScript(U_array* rest) {
   U_val type = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
-  if (!type.isSymbol() || !isWindowType(type.getSymbolZ())) return U_val(S::error.get());
+  if (!type.isSymbol() || !Vey_appWindows::isWindowType(type.getSymbolZ())) return U_val(S::error.get());
   return U_val(bringUpWindowType(type.getSymbolZ()) == Ok ? S::ok.get() : S::error.get());
 }
 
-U_val Vey_app::detachOrReattachWindowTypeForScript(U_array* rest) {
+U_val Vey_windowArrangements::detachOrReattachWindowTypeForScript(U_array* rest) {
   U_val type = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
-  if (!type.isSymbol() || !isWindowType(type.getSymbolZ())) return U_val(S::error.get());
+  if (!type.isSymbol() || !Vey_appWindows::isWindowType(type.getSymbolZ())) return U_val(S::error.get());
   bool detachOnly = false;
   for (uint32_t i = 0; i < rest->length(); ++i) {
     U_val argument = rest->valAtIndex(i);

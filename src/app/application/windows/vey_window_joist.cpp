@@ -1,11 +1,11 @@
 // The window joists: one window type's own window, its events, its content,
 // its title and its visibility.
-#include "app/vey_window_joist.h"
+#include "app/application/windows/vey_window_joist.h"
 
+#include "app/application/windows/vey_app_windows.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
 #include "k/dom/k_dom_api.h"
 #include "k/platform/k_platform_api.h"
 #include "k/window/k_window_api.h"
@@ -29,8 +29,8 @@ bool sameText(const U_val& a, const U_val& b) {
 
 Vey_windowJoist::~Vey_windowJoist() { destroyWindow(); }
 
-void Vey_windowJoist::init(Vey_app* app, U_symbol* type, K_platformApi* platform) {
-  app_ = app;
+void Vey_windowJoist::init(Vey_appWindows* windows, U_symbol* type, K_platformApi* platform) {
+  windows_ = windows;
   type_ = type;
   platform_ = platform;
 }
@@ -44,7 +44,7 @@ int Vey_windowJoist::createWindow(const char16_t* name) {
   window_->setDebugName(name);
   window_->addEventHandlerObject(this);
   window_->setCallbackHandler(this);
-  if (app_->currentLanguage()) window_->setLanguage(app_->currentLanguage());
+  if (windows_->currentLanguage()) window_->setLanguage(windows_->currentLanguage());
   document_ = window_->dom();
   return 0;
 }
@@ -93,7 +93,7 @@ void Vey_windowJoist::syncVisibility() {
 }
 
 void Vey_windowJoist::applyLanguage() {
-  U_symbol* language = app_->currentLanguage();
+  U_symbol* language = windows_->currentLanguage();
   if (window_ && language && window_->language() != language) window_->setLanguage(language);
 }
 
@@ -102,21 +102,23 @@ K_windowApi* Vey_windowJoist::visibleDetachedWindow() { return detached_ && show
 // ---- Content -------------------------------------------------------------------------------
 
 bool Vey_windowJoist::isPartsShowingCollection() {
-  return type_ == S::parts.get() && app_->activePartsCollection() && app_->activePartsCollectionId() != 2;
+  return type_ == S::parts.get() && windows_->host().activePartsCollection() &&
+         windows_->host().activePartsCollectionId() != 2;
 }
 
 bool Vey_windowJoist::showsShowContent() {
-  return app_->activeShow() && detached_ && (type_ != S::parts.get() || app_->activePartsCollectionId() == 2);
+  return windows_->host().activeShow() && detached_ &&
+         (type_ != S::parts.get() || windows_->host().activePartsCollectionId() == 2);
 }
 
 void Vey_windowJoist::content(Vey_editSessionApi** outSession, U_map** outNode) {
   Vey_editSessionApi* session = nullptr;
   U_map* node = document_ ? document_->root() : nullptr;
   if (isPartsShowingCollection() && detached_) {
-    session = app_->activePartsCollection()->editSession();
+    session = windows_->host().activePartsCollection()->editSession();
     node = session ? session->documentNode() : nullptr;
   } else if (showsShowContent()) {
-    Vey_show* show = app_->activeShow();
+    Vey_show* show = windows_->host().activeShow();
     if (type_ == S::design.get()) {
       node = show->designWindow() ? show->designWindow()->documentNode() : nullptr;
     } else {
@@ -130,15 +132,15 @@ void Vey_windowJoist::content(Vey_editSessionApi** outSession, U_map** outNode) 
 
 int Vey_windowJoist::refreshContent() {
   if (!document_) return 1;
-  if (language_ != app_->currentLanguage()) document_->invalidate();
+  if (language_ != windows_->currentLanguage()) document_->invalidate();
   if (!document_->root()) return rebuildPlaceholder();
   return 0;
 }
 
 int Vey_windowJoist::rebuildPlaceholder() {
   if (!document_) return 1;
-  language_ = app_->currentLanguage();
-  int status = app_->pleaseWaitDocument(document_, kPlaceholderFontSize);
+  language_ = windows_->currentLanguage();
+  int status = windows_->pleaseWaitDocument(document_, kPlaceholderFontSize);
   document_->requestContentUpdate();
   return status;
 }
@@ -146,7 +148,7 @@ int Vey_windowJoist::rebuildPlaceholder() {
 // ---- Title ----------------------------------------------------------------------------------
 
 U_val Vey_windowJoist::partsCollectionTitle(bool capitalised, bool withUnsavedMark) {
-  Vey_auxParts* collection = app_->activePartsCollection();
+  Vey_auxParts* collection = windows_->host().activePartsCollection();
   if (!collection) return U_val();
   char16_t buffer[kCollectionTitleCapacity] = {};
   collection->title(buffer, kCollectionTitleCapacity, capitalised);
@@ -159,7 +161,7 @@ U_val Vey_windowJoist::partsCollectionTitle(bool capitalised, bool withUnsavedMa
 U_val Vey_windowJoist::title(bool capitalised, bool withUnsavedMark) {
   if (!detached_) return U_val();
   if (isPartsShowingCollection()) return partsCollectionTitle(capitalised, withUnsavedMark);
-  return app_->windowTypeTitle(type_, capitalised);
+  return windows_->windowTypeTitle(type_, capitalised);
 }
 
 int Vey_windowJoist::refreshTitle() {
@@ -180,11 +182,11 @@ int Vey_windowJoist::refreshTitle() {
 int Vey_windowJoist::handleEvent(const K_platformEvent& event, bool* handled) {
   if (event.type == kEventCloseRequested) {
     // The window stays; the next visibility sync hides it.
-    app_->reattachWindowType(type_);
+    windows_->reattachWindowType(type_);
     if (handled) *handled = true;
     return 0;
   }
-  return app_->handleEvent(event, handled);
+  return windows_->host().eventHandler()->handleEvent(event, handled);
 }
 
 int Vey_windowJoist::handleCallback(U_val* out, int32_t, U_symbol* subject, const U_val& argument) {
@@ -193,9 +195,9 @@ int Vey_windowJoist::handleCallback(U_val* out, int32_t, U_symbol* subject, cons
   if (!argument.isSymbol()) return 0;
   if (argument.getSymbolZ() == S::testAndUpdateWindowContent.get()) {
     if (isPartsShowingCollection() && detached_) {
-      app_->activePartsCollection()->updateWindowContent(document_);
+      windows_->host().activePartsCollection()->updateWindowContent(document_);
     } else if (showsShowContent()) {
-      Vey_show* show = app_->activeShow();
+      Vey_show* show = windows_->host().activeShow();
       if (type_ == S::design.get()) {
         if (show->designWindow()) show->designWindow()->layoutViews(document_);
       } else if (Vey_editSessionApi* session = show->editSessionOfTable(type_)) {
@@ -209,7 +211,7 @@ int Vey_windowJoist::handleCallback(U_val* out, int32_t, U_symbol* subject, cons
   } else if (argument.getSymbolZ() == S::setCursorImage.get()) {
     Vey_editSessionApi* session = nullptr;
     content(&session, nullptr);
-    app_->updateCursor(session, window_);
+    windows_->updateCursor(session, window_);
   }
   return 0;
 }

@@ -2,11 +2,13 @@
 // being edited, window cycling with control+Tab, the timeline zoom keys,
 // and the shortcut table with its two-key chords, which turns keys into the
 // actions of menu items.
+#include "app/application/windows/vey_app_windows.h"
+
+#include "app/core/vey_app_factories.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
 #include "k/platform/k_platform_api.h"
 #include "k/window/k_window_api.h"
 #include "u/text/u_reader.h"
@@ -19,7 +21,7 @@ namespace {
 // The shortcut table: menu item -> [modifiers key] or [modifiers key
 // leadModifiers leadKey], in the order that settles shared bindings.
 const char16_t kKeyboardShortcuts[] =
-#include "app/keyboard_shortcuts.inc"
+#include "app/application/windows/keyboard_shortcuts.inc"
     ;
 
 constexpr uint32_t kShift = 1;
@@ -47,24 +49,26 @@ bool sessionEditsText(Vey_editSessionApi* session) { return session && session->
 
 }  // namespace
 
-U_val Vey_app::newShortcutTable() {
+U_val Vey_appWindows::newShortcutTable() {
   U_val table = U::read(kKeyboardShortcuts);
   return table.isMap() ? table : U_val::newMap();
 }
 
-void Vey_app::resetShortcutChord() {
+void Vey_appWindows::resetShortcutChord() {
   pendingChordKey_ = 0;
   pendingChordModifiers_ = 0;
 }
 
-bool Vey_app::keyGoesToText(int32_t, uint32_t modifiers) {
+bool Vey_appWindows::keyGoesToText(int32_t, uint32_t modifiers) {
   if (modifiers & kControl) return false;
   if (!appWindow_) return true;
+  Vey_show* show = host_.activeShow();
+  Vey_auxParts* collection = host_.activePartsCollection();
   if (appWindow_->hasFocus()) {
     U_symbol* type = effectiveAppWindowType();
     if (type == S::design.get() || type == S::emptyPage.get()) return false;
-    if (appWindowShowsShowContent()) return sessionEditsText(activeShow()->editSessionOfTable(type));
-    if (activePartsCollection_) return sessionEditsText(activePartsCollection_->editSession());
+    if (appWindowShowsShowContent()) return sessionEditsText(show->editSessionOfTable(type));
+    if (collection) return sessionEditsText(collection->editSession());
     return false;
   }
   for (U_symbolConstant* type : kTextFocusOrder) {
@@ -72,52 +76,55 @@ bool Vey_app::keyGoesToText(int32_t, uint32_t modifiers) {
     if (!joist->detached() || !joist->window() || !joist->window()->hasFocus()) continue;
     if (type == &S::design) return false;
     if (type == &S::parts) {
-      if (activePartsCollectionId_ == 2 && activeShow())
-        return sessionEditsText(activeShow()->editSessionOfTable(S::parts.get()));
-      if (activePartsCollection_) return sessionEditsText(activePartsCollection_->editSession());
+      if (host_.activePartsCollectionId() == 2 && show)
+        return sessionEditsText(show->editSessionOfTable(S::parts.get()));
+      if (collection) return sessionEditsText(collection->editSession());
       return true;
     }
     // Without a show the window holds no table, so nothing of it edits
     // text: the shortcuts work.
-    return activeShow() && sessionEditsText(activeShow()->editSessionOfTable(type->get()));
+    return show && sessionEditsText(show->editSessionOfTable(type->get()));
   }
   return true;
 }
 
-int Vey_app::cycleWindows(bool backwards) {
-  if (!platform_ || !appWindow_) return 1;
+int Vey_appWindows::cycleWindows(bool backwards) {
+  K_platformApi* platform = host_.platform();
+  if (!platform || !appWindow_) return 1;
   std::vector<K_windowApi*> windows{appWindow_};
   for (U_symbolConstant* type : kCycleOrder)
     if (K_windowApi* window = windowJoistOfType(type->get())->visibleDetachedWindow()) windows.push_back(window);
   if (windows.size() < 2) return Ok;
-  K_windowApi* active = platform_->activeWindow();
+  K_windowApi* active = platform->activeWindow();
   size_t index = 0;
   for (size_t i = 0; i < windows.size(); ++i)
     if (windows[i] == active) index = i;
   const size_t n = windows.size();
   index = backwards ? (index + n - 1) % n : (index + 1) % n;
-  platform_->activateWindow(windows[index]);
+  platform->activateWindow(windows[index]);
   return Ok;
 }
 
-int Vey_app::handleKeyPress(const K_platformEvent& event, bool* handled) {
+int Vey_appWindows::handleKeyPress(const K_platformEvent& event, bool* handled) {
   *handled = true;
   const int32_t key = event.x;
   const uint32_t modifiers = event.modifiers & (kShift | kControl);
-  if (keyGoesToText(key, modifiers) || modalWindowIsOpen()) return Ok;
+  if (keyGoesToText(key, modifiers) || host_.modalWindowIsOpen()) return Ok;
   if (key == kTabKey && (modifiers & kControl)) return cycleWindows((modifiers & kShift) != 0);
   if (key == kPadPlus || key == kPlus || key == kPadMinus || key == kMinus) {
-    Vey_designWindow* design = activeShow() ? activeShow()->designWindow() : nullptr;
+    Vey_show* show = host_.activeShow();
+    Vey_designWindow* design = show ? show->designWindow() : nullptr;
     Vey_timelineApi* timeline = design ? design->timeline() : nullptr;
     if (timeline) timeline->zoomBySteps(key == kPadPlus || key == kPlus ? -1 : 1);
     return Ok;
   }
-  if (!menuSet_ || !menuSet_->menuBarBuilt()) {
+  Vey_menuSetApi* menus = host_.menus();
+  if (!menus || !menus->menuBarBuilt()) {
     *handled = false;
     return Ok;
   }
   int32_t code = key;
-  if (modifiers == 0 && perUserSettingValue(S::swapInsertAndPlayKeys.get()).isTruthy()) {
+  if (modifiers == 0 && host_.perUserSettingValue(S::swapInsertAndPlayKeys.get()).isTruthy()) {
     if (code == kSpaceKey) code = kIKey;
     else if (code == kIKey) code = kSpaceKey;
   }
@@ -139,17 +146,17 @@ int Vey_app::handleKeyPress(const K_platformEvent& event, bool* handled) {
   return Ok;
 }
 
-void Vey_app::runShortcutItem(U_symbol* item, double time) {
-  closeContextMenuOrChooser();
+void Vey_appWindows::runShortcutItem(U_symbol* item, double time) {
+  host_.closeContextMenuOrChooser();
   clearDesignViewClickFlag();
-  U_val tree = menuSet_->menuTree();
+  Vey_menuSetApi* menus = host_.menus();
+  U_val tree = menus->menuTree();
   U_array* items = tree.isArray() ? tree.getArrayZ() : nullptr;
-  if (U_symbol* sound = items ? K_windowApi::menuItemSoundById(items, item) : nullptr) playUiSound(sound);
+  if (U_symbol* sound = items ? K_windowApi::menuItemSoundById(items, item) : nullptr) host_.playUiSound(sound);
   U_val action;
-  if (!items || K_windowApi::menuItemActionById(&action, items, item) != Ok) action = menuSet_->builtInItemAction(item);
-  if (!action.isArray() || !commandQueue_) return;
+  if (!items || K_windowApi::menuItemActionById(&action, items, item) != Ok) action = menus->builtInItemAction(item);
+  if (!action.isArray()) return;
   U_val context = U_val::newMap();
   context.setAtKey(U_val(S::timestamp.get()), U_val(time));
-  U_val command;
-  if (enqueueCommandFromPrototype(&command, action, context.getMapZ(), nullptr) == Ok) commandQueue_->push(command);
+  host_.queueCommandFromPrototype(action, context.getMapZ());
 }

@@ -1,9 +1,9 @@
 // Vey_windowJoist: the link between one window type and a window of its
-// own. The application object holds ten, one per type; each creates its
-// window with the app window, passes the window's events on to the
-// application (a close request only reattaches the type), fills the window
-// with its type's content when the window asks, and keeps the window's
-// title, language and visibility in step with the application.
+// own. The application's windows (Vey_appWindows) hold ten, one per type;
+// each creates its window with the app window, passes the window's events on
+// to the application (a close request only reattaches the type), fills the
+// window with its type's content when the window asks, and keeps the
+// window's title, language and visibility in step with the application.
 //
 // Invariants: the joist holds one reference on its window while it has one;
 // shown follows detached at every visibility sync; a joist whose window
@@ -19,7 +19,7 @@
 class K_domApi;
 class K_platformApi;
 class K_windowApi;
-class Vey_app;
+class Vey_appWindows;
 class Vey_editSessionApi;
 
 class Vey_windowJoist : public K_callbackHandlerApi, public K_eventHandlerApi {
@@ -32,9 +32,9 @@ class Vey_windowJoist : public K_callbackHandlerApi, public K_eventHandlerApi {
   Vey_windowJoist(const Vey_windowJoist&) = delete;
   Vey_windowJoist& operator=(const Vey_windowJoist&) = delete;
 
-  // The application and the type, fixed from here; the platform the window
-  // is made on.
-  void init(Vey_app* app, U_symbol* type, K_platformApi* platform);
+  // The windows it belongs to and the type, fixed from here; the platform
+  // the window is made on.
+  void init(Vey_appWindows* windows, U_symbol* type, K_platformApi* platform);
 
   // ---- The window -----------------------------------------------------------------
   // A hidden window named for debugging; the joist handles its events and
@@ -98,7 +98,7 @@ class Vey_windowJoist : public K_callbackHandlerApi, public K_eventHandlerApi {
  private:
   bool isPartsShowingCollection();
 
-  Vey_app* app_ = nullptr;
+  Vey_appWindows* windows_ = nullptr;
   K_platformApi* platform_ = nullptr;
   K_windowApi* window_ = nullptr;
   K_domApi* document_ = nullptr;
