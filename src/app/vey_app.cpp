@@ -250,7 +250,8 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow) : evaluator_(evaluator),
     windows_.adoptTranslation(
         handle->length() > 0 ? handle->valAtIndex(0) : U_val(),
         handle->length() > 1 && handle->valAtIndex(1).isSymbol() ? handle->valAtIndex(1).u_.sym : nullptr);
-  makeSoundPlayers();
+  if (platform_) clock_ = platform_->createTimer();
+  sound_.makeSoundPlayers();
   callbackHandlerObject_ = U_map::newObjectMapWithoutApi(S::callbackHandlerApi.get(),
                                                          static_cast<void*>(static_cast<K_callbackHandlerApi*>(this)));
   makeEffectCollections();
@@ -346,7 +347,7 @@ Vey_app::~Vey_app() {
   menuSet_.reset();
   U_map::release(callbackHandlerObject_);
   callbackHandlerObject_ = nullptr;
-  releaseSoundPlayers();
+  sound_.releaseSoundPlayers();
   for (std::unique_ptr<K_rowStoreApi>& store : rowStores_) store.reset();
   if (clock_) clock_->release();
   clock_ = nullptr;

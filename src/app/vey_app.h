@@ -16,9 +16,9 @@
 // Its other members live by concern beside it: the effect icons
 // (vey_app_icons.cpp), the popups and choosers it hosts (vey_app_popups.cpp),
 // the selection commands (application/selection),
-// the soundtrack import job and playback (vey_app_audio_importer.cpp,
-// vey_app_playback.cpp), typed sounds, the master volume and group
-// recordings (vey_app_sound.cpp), the jobs by kind (application/jobs). The
+// the soundtrack import job and the show playback
+// (vey_app_audio_importer.cpp, vey_app_playback.cpp), the sounds and the
+// play commands (application/sound), the jobs by kind (application/jobs). The
 // programs' start-up is in vey_app_main.cpp, vey_graphics_checks.h and
 // vey_script_startup.h.
 //
@@ -43,6 +43,7 @@
 #include "app/application/settings/vey_app_per_show_settings.h"
 #include "app/application/settings/vey_app_settings_service.h"
 #include "app/application/shows/vey_app_shows.h"
+#include "app/application/sound/vey_app_sound.h"
 #include "app/application/windows/vey_app_windows.h"
 #include "app/application/windows/vey_window_arrangements.h"
 #include "app/collections/vey_parts_registry.h"
@@ -98,6 +99,8 @@ struct sqlite3;
 class Vey_app;
 // The application as its job service sees it (vey_app_jobs.cpp).
 std::unique_ptr<Vey_appJobsHost> newAppJobsHost(Vey_app& app);
+// The application as its sounds see it (vey_app_sound.cpp).
+std::unique_ptr<Vey_appSoundHost> newAppSoundHost(Vey_app& app);
 // The application as its windows see it (vey_app_windows.cpp).
 std::unique_ptr<Vey_appWindowsHost> newAppWindowsHost(Vey_app& app);
 
@@ -200,12 +203,6 @@ class Vey_app : public K_eventHandlerApi,
   // A close request of the app window queues [safeQuit <script object>].
   void requestSafeQuit(int32_t windowId);
   void tick();
-  // One step of the stress test of the interface sounds (the per-user
-  // setting soundSystemTest), driven by the clock; more is always true.
-  // Without an interface-sound player the sounds are skipped.
-  int stepSoundSystemTest(bool* outMore);
-  // The test's counters are the process's: tests start them afresh.
-  static void resetSoundSystemTestCounters();
   // Arms the 0.01 s tick timer and renews its keep-alive, or kills it.
   void setTickTimerActive(bool active) override;
   void invalidateWindows() override;
@@ -575,7 +572,7 @@ class Vey_app : public K_eventHandlerApi,
   // the model's proxies reach the card when a scene first draws them.
   Vey_meshListLoader* meshListLoader() override;
   std::shared_ptr<Vey_renderObject> newRenderObject(const Vey_meshList& meshes, void* renderContext) override;
-  K_soundPlayerApi* soundOutput() const { return soundOutput_; }
+  K_soundPlayerApi* soundOutput() const { return sound_.soundOutput(); }
   U_map* callbackHandlerObject() const { return callbackHandlerObject_; }
   K_timerApi* clock() const { return clock_; }
   // The text export defaults: line ending, encoding and file type.
@@ -712,66 +709,33 @@ class Vey_app : public K_eventHandlerApi,
   Vey_layoutGui* newLayoutGui(int32_t id) override;
   Vey_layoutViewState* newLayoutViewState() override;
 
-  // ---- Sound (vey_app_sound.cpp) --------------------------------------------------------
-  // The firework sound player of playback and its effect walker, on the
-  // evaluator's sound player (soundPlayer_).
-  Vey_soundPlayer* showSoundPlayer() const { return showSoundPlayer_; }
-  Vey_vdlSoundPlayer* vdlSoundPlayer() const { return vdlSoundPlayer_; }
-  // The listener at the design view's camera (the origin without a show),
-  // at the application clock's milliseconds.
-  void updateSoundListener();
-  // Vey_entryCommandsApi: the sound commands of the entry built-ins, each
-  // with its argument array. playSound [type distance calibre duration
-  // secondary] plays one typed sound distance metres before the listener
-  // and keeps the tick running; setMasterSoundVolume [volume] and
-  // masterSoundVolume the show sound player's master volume;
-  // makeGroupRecording [type secondary calibre count interval duration
-  // pathname] renders a group of sounds into a file
-  // (app/sound/vey_group_recording.h). ok or error unless stated.
-  U_val playSound(U_array* args) override;
-  U_val setMasterSoundVolume(U_array* args) override;
-  U_val masterSoundVolume(U_array* args) override;
-  U_val makeGroupRecording(U_array* args) override;
+  // ---- Sounds and play commands (application/sound/vey_app_sound.h) ----------------------
+  // The show's firework sounds, the interface sounds and the play commands.
+  Vey_appSound* sound() { return &sound_; }
+  // Vey_entryCommandsApi: the sound commands of the entry built-ins.
+  U_val playSound(U_array* args) override { return sound_.playSound(args); }
+  U_val setMasterSoundVolume(U_array* args) override { return sound_.setMasterSoundVolume(args); }
+  U_val masterSoundVolume(U_array* args) override { return sound_.masterSoundVolume(args); }
+  U_val makeGroupRecording(U_array* args) override { return sound_.makeGroupRecording(args); }
   // The tables' cells localise texts and show effect icons through the
   // application: an icon shown the first time is queued for rendering.
   Vey_tableCellHost* tableCellHost() override { return this; }
   // K_uiSoundPlayerApi, forwarded to the object bound to uiSoundPlayer_ (1,
   // or false, when none is bound); stopping does nothing and answers 0.
-  int playUiSound(U_symbol* sound, const U_val& argument) override;
+  int playUiSound(U_symbol* sound, const U_val& argument) override { return sound_.playUiSound(sound, argument); }
   int stopUiSound() override { return 0; }
-  bool uiSoundsDisabled() override;
-  int setUiSoundsDisabled(bool disabled) override;
-
-  // ---- Playback commands (vey_app_playback.cpp) ------------------------------------------
-  // playOrPause [:play :pause :replay :beginning]: only while the app
-  // window is active and shows the design view, the design window has a
-  // window of its own, or a show plays; ok, or error without an active show
-  // or when play cannot start.
-  U_val playOrPauseForScript(U_array* rest);
-  // gotoTime [:beginning | :replay | seconds | time text]: playback stops
-  // and the timeline's current time moves; error without an active show or
-  // for a time that does not read.
-  U_val gotoTimeForScript(U_array* rest);
-  // Stops playback, redraws the active show's design window, scrolls its
-  // script table to the triggered events and nudges the cursor.
-  void pausePlayback() override;
-  // Whether the play commands act now (see playOrPauseForScript).
-  bool playbackCommandsReachable();
-  // The open shows back up their changes, then the active show plays (from
-  // 0, or the timeline's time) with the tick timer armed. 1 when it cannot.
-  int startPlayback(bool fromBeginning);
+  bool uiSoundsDisabled() override { return sound_.uiSoundsDisabled(); }
+  int setUiSoundsDisabled(bool disabled) override { return sound_.setUiSoundsDisabled(disabled); }
+  // Vey_appApi: playback stops (Vey_appSound::pausePlayback).
+  void pausePlayback() override { sound_.pausePlayback(); }
 
  private:
   void registerApis();
-  // The interface-sound player the GUI services publish, or null.
-  K_uiSoundPlayerApi* uiSoundPlayer();
   void handleMenuCommand(const K_platformEvent& event);
   void stopBackgroundTaskTimers();
   void releaseInterfaces();
-  void makeSoundPlayers();
   void makeEffectCollections();
   void removeFromWindowList();
-  void releaseSoundPlayers();
   void makeTransientWindows();
 
   U_evaluator* evaluator_;
@@ -829,9 +793,6 @@ class Vey_app : public K_eventHandlerApi,
   Vey_tableOperations tableOperations_{this};
   int32_t loadedAudioResourceCount_ = 0;
   int32_t loadedModelResourceCount_ = 0;
-  K_soundPlayerApi* soundOutput_ = nullptr;
-  Vey_soundPlayer* showSoundPlayer_ = nullptr;
-  Vey_vdlSoundPlayer* vdlSoundPlayer_ = nullptr;
   // The popup and the chooser, over the application's face for them.
   std::unique_ptr<Vey_transientHostApi> transientHost_;
   std::unique_ptr<Vey_transientWindows> transients_;
@@ -847,6 +808,8 @@ class Vey_app : public K_eventHandlerApi,
   Vey_appSelection selection_{*this};
   std::unique_ptr<Vey_appJobsHost> jobsHost_ = newAppJobsHost(*this);
   Vey_appJobs jobs_{*jobsHost_};
+  std::unique_ptr<Vey_appSoundHost> soundHost_ = newAppSoundHost(*this);
+  Vey_appSound sound_{*soundHost_};
   std::unique_ptr<Vey_appWindowsHost> windowsHost_ = newAppWindowsHost(*this);
   Vey_appWindows windows_{*windowsHost_};
   Vey_windowArrangements arrangements_{windows_, *windowsHost_};

@@ -5,8 +5,6 @@
 #include "app/vey_app.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_timer_api.h"
-#include "k/platform/k_ui_sound_player_api.h"
-#include "k/platform/support/k_dice_bag.h"
 #include "k/window/k_window_api.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_map.h"
@@ -116,79 +114,17 @@ void Vey_app::tick() {
   bool showChanged = false;
   if (activeShow()) activeShow()->tick(&showChanged);
   bool soundTestMore = false;
-  if (perUserSettingValue(S::soundSystemTest.get()).isTruthy()) stepSoundSystemTest(&soundTestMore);
+  if (perUserSettingValue(S::soundSystemTest.get()).isTruthy()) sound_.stepSoundSystemTest(&soundTestMore);
   bool previewerMore = false;
   windows_.updateVdlPreviewers(&previewerMore);
   if (!windows_.upToDate()) windows_.refreshWindows();
   if (menuSet_) menuSet_->refreshIfStale();
   menusStale_ = false;
-  updateSoundListener();
+  sound_.updateSoundListener();
   dropClosedPopups();
   const bool playing = playback_ && playback_->step();
   if (showChanged || soundTestMore || previewerMore || playing) setTickTimerActive(true);
   if (tickTimerId_ != 0 && nowMs() >= tickKeepAliveMs_) setTickTimerActive(false);
-}
-
-// ---- The sound system test ------------------------------------------------------------
-
-namespace {
-
-// The test's counters, one set for the process: the step counter, the
-// pattern length and the time of the last step.
-struct SoundTestCounters {
-  int32_t step = 0;
-  int32_t length = 0;
-  int64_t lastStepMs = 0;
-};
-SoundTestCounters soundTestCounters;
-
-}  // namespace
-
-void Vey_app::resetSoundSystemTestCounters() { soundTestCounters = SoundTestCounters(); }
-
-K_uiSoundPlayerApi* Vey_app::uiSoundPlayer() {
-  // The map's type is the interface and its object the player.
-  void* player = nullptr;
-  U_map* map = evaluator_->lookupMap(S::uiSoundPlayer_.get());
-  if (U_map::getObjectPointerOfType(map, S::uiSoundPlayerApi.get(), &player) != Ok) return nullptr;
-  return static_cast<K_uiSoundPlayerApi*>(player);
-}
-
-int Vey_app::stepSoundSystemTest(bool* outMore) {
-  if (outMore) *outMore = true;
-  const int64_t t = nowMs();
-  const bool welcomeSet = (t / 13000) % 2 == 1;
-  U_symbol* primary = welcomeSet ? S::welcome.get() : S::hoverOn.get();
-  U_symbol* secondary = welcomeSet ? S::fairyWarning.get() : S::hoverOff.get();
-  U_symbol* third = welcomeSet ? S::welcome.get() : S::undo.get();
-  U_symbol* const welcomeList[8] = {S::fairyWarning.get(), S::welcome.get(), S::fairyWarning.get(), S::welcome.get(),
-                                    S::fairyWarning.get(), S::welcome.get(), S::fairyWarning.get(), S::welcome.get()};
-  U_symbol* const clickList[8] = {S::hoverOff.get(),     S::hoverOn.get(),   S::softHoverOn.get(), S::mouseUp.get(),
-                                  S::shortWelcome.get(), S::mouseDown.get(), S::copy.get(),        S::undo.get()};
-  U_symbol* const* list = welcomeSet ? welcomeList : clickList;
-  SoundTestCounters& c = soundTestCounters;
-  if (t - c.lastStepMs <= c.step) return Ok;
-  c.step = (c.step + 1) % 256;
-  c.lastStepMs = t;
-  const int f = K_diceBag::nthRandomByte(static_cast<uint32_t>(t / 32));
-  K_uiSoundPlayerApi* player = uiSoundPlayer();
-  auto play = [player](U_symbol* sound) {
-    if (player) player->playUiSound(sound, U_val());
-  };
-  if (f & 1) play(primary);
-  if ((f & 6) == 6) play(third);
-  if (f & 8) play(secondary);
-  if ((f & 24) == 24 && activeShow() && activeShow()->designWindow())
-    activeShow()->designWindow()->requestDesignViewRedraw();
-  if ((f & 48) == 48) {
-    for (int32_t i = 0; i < c.length; ++i) play(list[(i + t / 32) % 8]);
-    c.length = (c.length + 1) % 8;
-  }
-  if ((t / 4000) % 2 == 1) {
-    for (int32_t i = 0; i < 10 * c.length; ++i) play(list[i % 8]);
-    c.length = (c.length + 1) % 8;
-  }
-  return Ok;
 }
 
 int Vey_app::enqueueCommand(const U_val& command) {

@@ -3,7 +3,7 @@
 // last one, keeps the show's songs playing at their place and volume, and
 // moves the timeline's play head along; at the show's end playback loops
 // (loopWhenPlayReachesEnd) or stops. The commands that start, pause and
-// reposition it (playOrPause, gotoTime, pausePlayback) are here too.
+// reposition it are the sound service's (application/sound).
 //
 // Effects with a description sound through the VDL sound player on the
 // platform's parse cache (the description parser without one; no sound for
@@ -41,9 +41,7 @@ constexpr int64_t kRedrawIntervalMs = 33;
 // The play head is kept at most this far into the visible span.
 constexpr double kMaxPlayheadFraction = 0.4;
 // The margins a jump of the current time keeps visible.
-constexpr double kJumpMargin = 0.065;
-// Within this of the replay time, "go back" goes to the show's start.
-constexpr int32_t kReplayNearMs = 100;
+constexpr double kJumpMargin = Vey_appSound::kPlaybackJumpMargin;
 
 // The show's timeline, or null (a show without its design window).
 Vey_timelineApi* timelineOf(Vey_show* show) {
@@ -86,7 +84,7 @@ class AppPlayback : public Vey_playbackApi {
     Vey_show* show = app_ ? app_->activeShow() : nullptr;
     if (!show || playing_) return 1;
     setPlayingShow(show);
-    if (Vey_soundPlayer* player = app_->showSoundPlayer())
+    if (Vey_soundPlayer* player = app_->sound()->showSoundPlayer())
       player->setNoTravelDelay(show->perShowSettingFlag(S::disableSpeedOfSoundDelay.get()));
     show->cameraInterpolator();
     Vey_timelineApi* timeline = timelineOf(show);
@@ -223,7 +221,7 @@ class AppPlayback : public Vey_playbackApi {
     const std::vector<Vey_representedEvent*>* events = nullptr;
     int generation = 0;
     if (playing_->representedEvents(&events, &generation) != Ok || !events) return;
-    Vey_soundPlayer* player = app_->showSoundPlayer();
+    Vey_soundPlayer* player = app_->sound()->showSoundPlayer();
     if (player) player->setMasterVolume(settingOr(playing_, S::playbackEffectVolumeScale.get(), 1.0));
     cueEvents_.resize(events->size());
     for (size_t i = 0; i < events->size(); ++i) {
@@ -242,15 +240,15 @@ class AppPlayback : public Vey_playbackApi {
       }
       U_val parse = parseOf(*event);
       const double position[3] = {event->positionPoint.x, event->positionPoint.y, event->positionPoint.z};
-      if (parse.isMap() && app_->vdlSoundPlayer())
-        app_->vdlSoundPlayer()->playEffectSounds(due.relativeMs, parse, position, uint32_t(event->randomSeed),
-                                                 startMode);
+      if (parse.isMap() && app_->sound()->vdlSoundPlayer())
+        app_->sound()->vdlSoundPlayer()->playEffectSounds(due.relativeMs, parse, position, uint32_t(event->randomSeed),
+                                                          startMode);
     }
   }
 
   void stopSounds() {
     Vey_playbackSongs::stopAll(app_ ? app_->soundOutput() : nullptr, songs());
-    if (Vey_soundPlayer* player = app_ ? app_->showSoundPlayer() : nullptr) player->stopAll();
+    if (Vey_soundPlayer* player = app_ ? app_->sound()->showSoundPlayer() : nullptr) player->stopAll();
   }
 
   Vey_app* app_ = nullptr;
@@ -268,98 +266,8 @@ class AppPlayback : public Vey_playbackApi {
   std::vector<Vey_playbackSongs::CueEvent> cueEvents_;
 };
 
-U_val answer(bool ok) { return U_val(ok ? S::ok.get() : S::error.get()); }
-
-bool hasOption(U_array* rest, U_symbol* option) {
-  for (uint32_t i = 0; rest && i < rest->length(); ++i) {
-    U_val v = rest->elementAsValue(i);
-    if (v.isSymbol() && v.getSymbolZ() == option) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void installAppPlayback(Vey_appFactories& factories) {
   factories.playback = [] { return std::make_unique<AppPlayback>(); };
-}
-
-// ---- The commands ------------------------------------------------------------------------
-
-bool Vey_app::playbackCommandsReachable() {
-  if (playback_ && playback_->isPlaying()) return true;
-  if (isWindowTypeDetached(S::design.get())) return true;
-  return appWindow() && platform_ && platform_->activeWindow() == appWindow() &&
-         effectiveAppWindowType() == S::design.get();
-}
-
-void Vey_app::pausePlayback() {
-  if (playback_) playback_->stop();
-  if (activeShow()) {
-    invalidateDesignWindow(activeShow());
-    activeShow()->scrollScriptTableToTriggeredEvents();
-  }
-  nudgeCursor();
-}
-
-int Vey_app::startPlayback(bool fromBeginning) {
-  backUpChangedShows();
-  const int status = playback_ ? playback_->start(fromBeginning) : 1;
-  if (activeShow()) activeShow()->scrollScriptTableToTriggeredEvents();
-  if (status == Ok) setTickTimerActive(true);
-  nudgeCursor();
-  return status;
-}
-
-U_val Vey_app::playOrPauseForScript(U_array* rest) {
-  if (!activeShow() || !playback_ || !playbackCommandsReachable()) return answer(false);
-  windows_.clearDesignViewClickFlag();
-  const bool play = hasOption(rest, S::kw_play.get());
-  const bool pause = hasOption(rest, S::kw_pause.get());
-  const bool replay = hasOption(rest, S::kw_replay.get());
-  const bool beginning = hasOption(rest, S::kw_beginning.get());
-  if (!playback_->isPlaying()) {
-    Vey_timelineApi* timeline = timelineOf(activeShow());
-    if (!replay && !pause) playback_->setReplayTime(timeline ? timeline->currentTimeMs() : playback_->showTimeMs());
-    else if (replay) playback_->restartAtReplayTime();
-  }
-  if (!play && (pause || playback_->isPlaying())) {
-    pausePlayback();
-    return answer(true);
-  }
-  return answer(startPlayback(beginning) == Ok);
-}
-
-U_val Vey_app::gotoTimeForScript(U_array* rest) {
-  if (!activeShow()) return answer(false);
-  pausePlayback();
-  Vey_timelineApi* timeline = timelineOf(activeShow());
-  const int32_t current = timeline ? timeline->currentTimeMs() : int32_t(playback_ ? playback_->showTimeMs() : 0);
-  U_val argument = rest && rest->length() > 0 ? rest->elementAsValue(0) : U_val();
-  int32_t target = 0;
-  double margin = kJumpMargin;
-  if (argument.isSymbol() && argument.getSymbolZ() == S::kw_beginning.get()) {
-    if (current != 0) playUiSound(S::cancel.get());
-    margin = 0;
-  } else if (argument.isSymbol() && argument.getSymbolZ() == S::kw_replay.get()) {
-    const int64_t replay = playback_ ? playback_->replayTime() : 0;
-    target = int64_t(current) <= replay + kReplayNearMs ? 0 : int32_t(replay);
-    if (current != 0) playUiSound(S::cancel.get());
-  } else if (argument.isNumber()) {
-    // Seconds, the milliseconds truncated.
-    const double ms = std::trunc(argument.doublePermissiveZ() * 1000);
-    if (!(ms >= -2147483648.0 && ms <= 2147483647.0)) return answer(false);
-    target = int32_t(ms);
-  } else if (readTimeValueMs(argument, &target) != Ok) {
-    return answer(false);
-  }
-  if (timeline) {
-    timeline->refreshSpan();
-    timeline->setCurrentTimeAnchored(target, true, 1, margin, margin);
-  } else if (playback_) {
-    // Without a timeline the playback's own time is the show's current one.
-    playback_->resync(nowMs(), target);
-  }
-  activeShow()->scrollScriptTableToTriggeredEvents();
-  return answer(true);
 }

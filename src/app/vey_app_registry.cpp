@@ -49,8 +49,6 @@ U_val pending() { return U_val(S::error.get()); }
 // with the arguments after the object (a rest array, an integer or none).
 #define VEY_APP_REST_ADAPTERS \
   VEY_APP_REST(importExportOperation) \
-  VEY_APP_REST(playOrPause) \
-  VEY_APP_REST(gotoTime) \
   VEY_APP_REST(loadCachedNetworkParts)
 
 // The edit commands, answered by the application's edit commands over
@@ -116,8 +114,9 @@ U_val pending() { return U_val(S::error.get()); }
 // (app/tableops/vey_table_operations.h), the settings and the per-show
 // settings (app/application/settings), the open shows
 // (app/application/shows), the selection commands
-// (app/application/selection/vey_app_selection.h) and the window
-// arrangements (app/application/windows/vey_window_arrangements.h), with the
+// (app/application/selection/vey_app_selection.h), the window
+// arrangements (app/application/windows/vey_window_arrangements.h) and the
+// play commands (app/application/sound/vey_app_sound.h), with the
 // arguments after the object (a rest array, an integer or none).
 #define VEY_DELEGATED_ADAPTERS \
   VEY_DELEGATED(settings, toggleBoolSetting) \
@@ -185,7 +184,9 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_DELEGATED(jobs, getNetworkSyncChangeSummary) \
   VEY_DELEGATED(jobs, syncManagerHasUnsavedChanges) \
   VEY_DELEGATED(arrangements, activateWindowType) \
-  VEY_DELEGATED(arrangements, detachOrReattachWindowType)
+  VEY_DELEGATED(arrangements, detachOrReattachWindowType) \
+  VEY_DELEGATED(sound, playOrPause) \
+  VEY_DELEGATED(sound, gotoTime)
 
 // One adapter per form of the command's arguments.
 #define VEY_ADAPTER_NAME(verb) verb##Adapter

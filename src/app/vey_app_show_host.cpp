@@ -112,7 +112,7 @@ Vey_rackPlacer* Vey_app::rackPlacer() { return &services(showServices_).rackPlac
 
 Vey_songStreams* Vey_app::songStreams() {
   Vey_appShowServices& s = services(showServices_);
-  if (!s.songStreams) s.songStreams = std::make_unique<Vey_streamSoundPlayer>(soundOutput_);
+  if (!s.songStreams) s.songStreams = std::make_unique<Vey_streamSoundPlayer>(sound_.soundOutput());
   return s.songStreams.get();
 }
 
@@ -156,7 +156,7 @@ void Vey_app::armBackgroundTaskTimer() {
 }
 
 void Vey_app::playUiSound(U_symbol* sound) {
-  if (K_uiSoundPlayerApi* player = uiSoundPlayer(); player && sound) player->playUiSound(sound, U_val());
+  if (sound) sound_.playUiSound(sound, U_val());
 }
 
 bool Vey_app::isPlaying() { return playback_ && playback_->isPlaying(); }

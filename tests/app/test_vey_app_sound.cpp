@@ -59,25 +59,26 @@ TEST_CASE("Vey_app: the show's firework sounds play on the evaluator's sound pla
   f.ev.setVariable(S::soundPlayer_.get(), U_val(false, bound), false);
   Vey_app* app = f.create();
   REQUIRE(app);
-  REQUIRE(app->showSoundPlayer());
-  REQUIRE(app->vdlSoundPlayer());
-  CHECK(app->vdlSoundPlayer()->soundPlayer() == app->showSoundPlayer());
+  REQUIRE(app->sound()->showSoundPlayer());
+  REQUIRE(app->sound()->vdlSoundPlayer());
+  CHECK(app->sound()->vdlSoundPlayer()->soundPlayer() == app->sound()->showSoundPlayer());
   K_soundSelfTest::HandClock* clock = &f.clock;
   app->setClock(clock);
   clock->ms = 2000;
-  app->updateSoundListener();
-  CHECK(app->showSoundPlayer()->clockMs() == 2000);
+  app->sound()->updateSoundListener();
+  CHECK(app->sound()->showSoundPlayer()->clockMs() == 2000);
   // Without a show the listener stands at the origin: a report there is
   // heard at once.
   const double origin[3] = {0, 0, 0};
-  REQUIRE(app->showSoundPlayer()->playEffectSound(10, S::report.get(), nullptr, 25.4, 0, origin, false, 1) == 0);
+  REQUIRE(app->sound()->showSoundPlayer()->playEffectSound(10, S::report.get(), nullptr, 25.4, 0, origin, false, 1) ==
+          0);
   clock->ms = 2020;
   app->tick();
   REQUIRE(f.output->played.size() == 1);
-  CHECK(f.output->played[0].key == app->showSoundPlayer()->sampleKey(16));
+  CHECK(f.output->played[0].key == app->sound()->showSoundPlayer()->sampleKey(16));
   double position[3] = {1, 1, 1};
   float orientation[4] = {0, 0, 0, 0};
-  REQUIRE(app->showSoundPlayer()->listenerPose(position, orientation) == 0);
+  REQUIRE(app->sound()->showSoundPlayer()->listenerPose(position, orientation) == 0);
   CHECK((position[0] == 0 && position[1] == 0 && position[2] == 0));
   CHECK((orientation[0] == 1 && orientation[1] == 0 && orientation[2] == 0 && orientation[3] == 0));
 }
@@ -86,9 +87,9 @@ TEST_CASE("Vey_app: without a sound player the show's sounds play nowhere", "[ap
   Fixture f;
   Vey_app* app = f.create();
   REQUIRE(app);
-  REQUIRE(app->showSoundPlayer());
+  REQUIRE(app->sound()->showSoundPlayer());
   const double origin[3] = {0, 0, 0};
-  CHECK(app->showSoundPlayer()->playEffectSound(0, S::report.get(), nullptr, 25.4, 0, origin, false, 1) == 1);
+  CHECK(app->sound()->showSoundPlayer()->playEffectSound(0, S::report.get(), nullptr, 25.4, 0, origin, false, 1) == 1);
   app->tick();
   CHECK(f.output->played.empty());
 }

@@ -223,7 +223,7 @@ TEST_CASE("Vey_app views: the stress test of the interface sounds") {
   REQUIRE(f.app);
   auto* clock = new HandClock();
   f.app->setClock(clock);
-  Vey_app::resetSoundSystemTestCounters();
+  Vey_appSound::resetSoundSystemTestCounters();
 
   SECTION("each step plays what the rules give, over both sound sets") {
     BoundSounds bound(&f.ev);
@@ -237,7 +237,7 @@ TEST_CASE("Vey_app views: the stress test of the interface sounds") {
       bound.sounds.played.clear();
       show.app.log.clear();
       bool more = false;
-      REQUIRE(f.app->stepSoundSystemTest(&more) == Ok);
+      REQUIRE(f.app->sound()->stepSoundSystemTest(&more) == Ok);
       CHECK(more);
       std::vector<std::string> expected = model.at(t);
       INFO("t = " << t);
@@ -262,13 +262,13 @@ TEST_CASE("Vey_app views: the stress test of the interface sounds") {
     clock->seconds = 0;
     bool more = false;
     SoundTestModel model;
-    f.app->stepSoundSystemTest(&more);
+    f.app->sound()->stepSoundSystemTest(&more);
     CHECK(model.at(0).empty());
     CHECK(bound.sounds.played.empty());
     // The first step comes 1 ms later; the next needs 2 ms more.
     for (int64_t t : {1, 2, 3, 4, 5, 6}) {
       clock->seconds = static_cast<double>(t) / 1000.0;
-      f.app->stepSoundSystemTest(&more);
+      f.app->sound()->stepSoundSystemTest(&more);
       model.at(t);
       INFO("t = " << t);
       CHECK((model.last == t) == (t == 1 || t == 3 || t == 6));
@@ -278,7 +278,7 @@ TEST_CASE("Vey_app views: the stress test of the interface sounds") {
     bool more = false;
     for (int64_t t = 0; t < 5000; t += 13) {
       clock->seconds = static_cast<double>(t) / 1000.0;
-      REQUIRE(f.app->stepSoundSystemTest(&more) == Ok);
+      REQUIRE(f.app->sound()->stepSoundSystemTest(&more) == Ok);
       CHECK(more);
     }
   }
@@ -299,5 +299,5 @@ TEST_CASE("Vey_app views: the stress test of the interface sounds") {
     f.app->tick();
     CHECK_FALSE(f.app->tickTimerArmed());
   }
-  Vey_app::resetSoundSystemTestCounters();
+  Vey_appSound::resetSoundSystemTestCounters();
 }

@@ -66,7 +66,7 @@ struct WindowedApp {
   }
   U_val playOrPause(const char16_t* options) {
     U_val rest = U::read(options);
-    return app->playOrPauseForScript(rest.getArrayZ());
+    return app->sound()->playOrPauseForScript(rest.getArrayZ());
   }
 };
 

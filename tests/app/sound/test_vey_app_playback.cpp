@@ -75,12 +75,12 @@ struct PlaybackApp {
     return show;
   }
   PlayTimeline* timeline() { return windows.empty() ? nullptr : &windows.back()->play; }
-  U_val command(U_val (Vey_app::*operation)(U_array*), const char16_t* rest) {
+  U_val command(U_val (Vey_appSound::*operation)(U_array*), const char16_t* rest) {
     U_val args = U::read(rest);
-    return (app()->*operation)(args.getArrayZ());
+    return (app()->sound()->*operation)(args.getArrayZ());
   }
-  U_val playOrPause(const char16_t* rest) { return command(&Vey_app::playOrPauseForScript, rest); }
-  U_val gotoTime(const char16_t* rest) { return command(&Vey_app::gotoTimeForScript, rest); }
+  U_val playOrPause(const char16_t* rest) { return command(&Vey_appSound::playOrPauseForScript, rest); }
+  U_val gotoTime(const char16_t* rest) { return command(&Vey_appSound::gotoTimeForScript, rest); }
 };
 
 bool streamPlaying(K_soundPlayerApi* player, int32_t stream) {
@@ -272,7 +272,7 @@ TEST_CASE("playback through the application: an application let go while it play
   PlaybackApp p(false);
   REQUIRE(p.newShow());
   p.clock.ms = 0;
-  REQUIRE(p.app()->startPlayback(false) == Ok);
+  REQUIRE(p.app()->sound()->startPlayback(false) == Ok);
   REQUIRE(p.app()->tickTimerArmed());
   p.clock.ms = 500;
   p.app()->tick();
@@ -374,7 +374,7 @@ TEST_CASE("playback through the application: an effect's sounds are scheduled as
   REQUIRE(show->representedEvents(&events, &generation) == Ok);
   REQUIRE(events->size() == 1);
   REQUIRE((*events)[0]->delay == 1000);
-  Vey_soundPlayer* sounds = p.app()->showSoundPlayer();
+  Vey_soundPlayer* sounds = p.app()->sound()->showSoundPlayer();
   REQUIRE(sounds);
   uint32_t next = 0;
 
@@ -392,7 +392,7 @@ TEST_CASE("playback through the application: an effect's sounds are scheduled as
   }
   SECTION("starting after its launch: only what is still to come") {
     p.clock.ms = 100;
-    p.app()->updateSoundListener();
+    p.app()->sound()->updateSoundListener();
     p.app()->playback()->resync(100, 2500);
     REQUIRE(p.app()->playback()->start(false) == Ok);
     REQUIRE(sounds->timeOfNextCreationOrPlay(&next) == Ok);
@@ -401,7 +401,7 @@ TEST_CASE("playback through the application: an effect's sounds are scheduled as
   }
   SECTION("starting 31 s after its action: not cued") {
     p.clock.ms = 100;
-    p.app()->updateSoundListener();
+    p.app()->sound()->updateSoundListener();
     p.app()->playback()->resync(100, 34001);
     REQUIRE(p.app()->playback()->start(false) == Ok);
     CHECK(sounds->timeOfNextCreationOrPlay(&next) != Ok);

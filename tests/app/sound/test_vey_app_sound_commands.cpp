@@ -41,7 +41,7 @@ TEST_CASE("sound commands: the master volume and playSound through the built-ins
   // 10 m before the listener: heard about 29 ms later, the tick kept going
   // until then.
   uint32_t next = 0;
-  REQUIRE(f.app->showSoundPlayer()->timeOfNextCreationOrPlay(&next) == Ok);
+  REQUIRE(f.app->sound()->showSoundPlayer()->timeOfNextCreationOrPlay(&next) == Ok);
   CHECK(next >= 3000);
   CHECK(next <= 3040);
   CHECK(f.app->tickTimerArmed());
