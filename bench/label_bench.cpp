@@ -79,7 +79,7 @@ int main() {
         u"countBasedColors tilt sizeBasedColors]]}");
     const std::u16string path = U_string::fromUtf8String(folder + "/labels.pdf");
     Clock::time_point t = Clock::now();
-    check(script->printLabelPages(path.c_str(), blueprint.getMapZ()) == Ok, "labels");
+    check(script->printing().printLabelPages(path.c_str(), blueprint.getMapZ()) == Ok, "labels");
     std::printf("labels: %d labels on %d pages in %.3f s (target 5 s)\n", kLabels, (kLabels + 29) / 30,
                 secondsSince(t));
   }
@@ -93,7 +93,7 @@ int main() {
     const std::string file = folder + "/site_layout.pdf";
     const std::u16string path = U_string::fromUtf8String(file);
     Clock::time_point t = Clock::now();
-    check(layout->printSiteLayoutPages(path.c_str(), blueprint.getMapZ()) == Ok, "the site layout");
+    check(layout->printing().printSiteLayoutPages(path.c_str(), blueprint.getMapZ()) == Ok, "the site layout");
     const double seconds = secondsSince(t);
     std::error_code sized;
     const auto bytes = std::filesystem::file_size(file, sized);

@@ -59,7 +59,7 @@ double pasteEvents() {
   }
   Vey_editSession* script = sessionOf(show, Vey_tables::KindScript);
   auto start = std::chrono::steady_clock::now();
-  check(script->pasteText(text.c_str(), false, 0, 60000, false, false, false) == Ok, "the paste");
+  check(script->clipboard().pasteText(text.c_str(), false, 0, 60000, false, false, false) == Ok, "the paste");
   double ms = msSince(start);
   check(script->table()->rowStore()->rows()->length() == uint32_t(kPastedEvents), "the pasted count");
   return ms;

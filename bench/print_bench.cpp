@@ -43,14 +43,17 @@ int main() {
 
     auto path = [&](const char* name) { return U_string::fromUtf8String(folder + "/" + name); };
     Clock::time_point t = Clock::now();
-    check(script->printTable(path("script.csv").c_str(), 3, S::utf8NoBom.get(), S::csv.get(), nullptr) == Ok, "csv");
+    check(script->printing().printTable(path("script.csv").c_str(), 3, S::utf8NoBom.get(), S::csv.get(), nullptr) == Ok,
+          "csv");
     std::printf("csv: %.3f s (target 0.5 s)\n", secondsSince(t));
     t = Clock::now();
-    check(script->printTable(path("script.xlsx").c_str(), 3, nullptr, S::xlsx.get(), nullptr) == Ok, "xlsx");
+    check(script->printing().printTable(path("script.xlsx").c_str(), 3, nullptr, S::xlsx.get(), nullptr) == Ok, "xlsx");
     std::printf("xlsx: %.3f s (target 2 s)\n", secondsSince(t));
     U_val blueprint = U::read(u"{[pageOrientation landscape]}");
     t = Clock::now();
-    check(script->printTable(path("script.pdf").c_str(), 3, nullptr, S::pdf.get(), blueprint.getMapZ()) == Ok, "pdf");
+    check(
+        script->printing().printTable(path("script.pdf").c_str(), 3, nullptr, S::pdf.get(), blueprint.getMapZ()) == Ok,
+        "pdf");
     const double seconds = secondsSince(t);
     const int pages = (kEvents + 25) / 26;
     std::printf("pdf: %d pages in %.3f s, %.1f pages a second (target 20)\n", pages, seconds, pages / seconds);

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   double renameMs = 0;
   for (int r = 0; r < runs; ++r) {
     auto start = std::chrono::steady_clock::now();
-    if (positionsSession->renamePosition(u"Shell") != Ok) {
+    if (positionsSession->rowNaming().renamePosition(u"Shell") != Ok) {
       std::fprintf(stderr, "the rename failed\n");
       return 1;
     }
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   const int matches = runs * 20;
   auto start = std::chrono::steady_clock::now();
   U_val name;
-  for (int r = 0; r < matches; ++r) script->matchingBlueprint(&name);
+  for (int r = 0; r < matches; ++r) script->columns().matchingBlueprint(&name);
   const double matchMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
   std::printf("rename 1000 positions %8.3f ms\n", renameMs / runs);

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   store->rows()->mapAtIndexZ(0)->intAtKeyPermissive(U_val(S::sid.get()), &firstSid);
   double similar = bestMs(runs, [&] {
     selectFirst(2);
-    script->selectSimilarEvents();
+    script->selection().selectSimilarEvents();
   });
   double group = bestMs(runs, [&] { script->selectGroupSubtree(firstSid); });
   double chains = bestMs(runs, [&] {
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   double similarPositions = bestMs(runs, [&] {
     positionsStore->unselectAllRows();
     positionsStore->selectRow(positionsStore->rows()->mapAtIndexZ(1));
-    positionsSession->selectSimilarPositions();
+    positionsSession->selection().selectSimilarPositions();
   });
   std::printf("similar events    %8.2f ms\n", similar);
   std::printf("group subtree     %8.2f ms\n", group);

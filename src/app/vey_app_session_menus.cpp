@@ -191,7 +191,7 @@ class AppMenuHost : public Vey_menuHostApi {
       column.templateVisible = table->isTemplateColumnVisible(i);
       if (table->isColumnVisible(i, &column.shown) != Ok) column.shown = true;
       column.canBeSelector = table->isSelectorColumnKey(column.key);
-      column.isSelector = edit && edit->hasSelector(column.key);
+      column.isSelector = edit && edit->tableEditor().hasSelector(column.key);
       out->push_back(column);
     }
     return true;

@@ -384,15 +384,15 @@ TEST_CASE("Vey_app table operations reach the table's session", "[app][selection
   SECTION("a column hidden by its number and shown again") {
     CHECK(isOk(f.run("tableOperation", (u"[script :hideColumn" + cell(position) + u"]").c_str())));
     auto shown = [&] {
-      auto columns = script->displayedColumns();
+      auto columns = script->columns().displayedColumns();
       return std::find(columns.begin(), columns.end(), position) != columns.end();
     };
-    script->fitColumnWidths(1000, 10);
+    script->columns().fitColumnWidths(1000, 10);
     CHECK_FALSE(shown());
     const std::string n = std::to_string(position);
     const std::u16string unhide = u"[script :hideOrUnhideColumn " + std::u16string(n.begin(), n.end()) + u" false]";
     CHECK(isOk(f.run("tableOperation", unhide.c_str())));
-    script->fitColumnWidths(1000, 10);
+    script->columns().fitColumnWidths(1000, 10);
     CHECK(shown());
   }
   SECTION("an unknown keyword answers ok and changes nothing; an unknown table answers error") {

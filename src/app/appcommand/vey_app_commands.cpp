@@ -221,7 +221,7 @@ U_val Vey_appCommands::appCommand(U_array* args) {
     case 12: {  // :selectEventsMissingTubeAssignments
       Vey_editSession* script = editSessionOf(show, Vey_tables::KindScript);
       if (!script) return error();
-      script->selectEventsMissingTubeAssignments();
+      script->selection().selectEventsMissingTubeAssignments();
       return ok();
     }
     case 13:  // :showMetrics

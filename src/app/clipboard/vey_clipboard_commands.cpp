@@ -155,10 +155,10 @@ int copyWithDependants(Vey_editHostApi* host, K_platformApi* platform, int kind)
     Vey_editSession* models = T::showSession(host, KindModels);
     if (!models) return 1;
     appendMarkedCopy(p, models, platform, nullptr, KindModels, base.getArrayZ());
-    models->selectAllAtModel();
+    models->selection().selectAllAtModel();
   }
   appendMarkedCopy(p, positions, platform, nullptr, KindPositions, base.getArrayZ());
-  positions->selectAllAtPosition();
+  positions->selection().selectAllAtPosition();
   appendMarkedCopy(p, script, platform, nullptr, KindScript, base.getArrayZ());
   U_val rows(false, p->length() ? p->newConcatArrays() : U_array::newValuesWithRoom(0));
   return writeRows(platform, rows.getArrayZ());
@@ -219,7 +219,7 @@ U_val del(Vey_editHostApi* host, U_array* args) {
   int status = Ok;
   {
     Vey_undoStepScope step(storeOf(T::showSession(host, KindScript)));
-    status = target->deleteSelected(options.getArrayZ());
+    status = target->clipboard().deleteSelected(options.getArrayZ());
   }
   host->invalidateMenus();
   return A::okOrError(status);
@@ -242,8 +242,8 @@ U_val cut(Vey_editHostApi* host, K_platformApi* platform, U_array* args) {
   U_val copied = copyTableSelection(host, platform, args);
   if (A::isError(copied)) return copied;
   Vey_undoStepScope step(storeOf(T::showSession(host, KindScript)));
-  if (kind == KindPositions) target->cutPositions();
-  if (kind == KindModels) target->cutModels();
+  if (kind == KindPositions) target->clipboard().cutPositions();
+  if (kind == KindModels) target->clipboard().cutModels();
   if (kind == Vey_tables::KindLayout) {
     Vey_editSession* script = T::showSession(host, KindScript);
     if (script) script->racks().clearTubeAssignmentsOfSelectedRacks();
@@ -259,7 +259,7 @@ U_val duplicate(Vey_editHostApi* host, K_platformApi*, U_array* args) {
   if (!target && tableNumberOf(args)) target = T::editSessionByNumber(host, tableNumberOf(args), true);
   if (!target) return A::error();
   Vey_undoStepScope step(storeOf(T::showSession(host, KindScript)));
-  return A::okOrError(target->duplicateSelected(args));
+  return A::okOrError(target->clipboard().duplicateSelected(args));
 }
 
 U_val duplicateIntoFlights(Vey_editHostApi* host, U_array* args) {
@@ -334,8 +334,8 @@ PasteFlags readPasteFlags(U_array* args) {
 }
 
 int pasteInto(Vey_editSession* session, const char16_t* text, const PasteFlags& f, int32_t songStart) {
-  return session->pasteText(text, f.atOriginalTimes(), songStart, f.timeMs, f.atOriginalPositionsOnly, f.avoidCollision,
-                            f.racksAtLayoutCollection);
+  return session->clipboard().pasteText(text, f.atOriginalTimes(), songStart, f.timeMs, f.atOriginalPositionsOnly,
+                                        f.avoidCollision, f.racksAtLayoutCollection);
 }
 
 // Only the rows whose key is not yet one of the store's, with the default
@@ -343,8 +343,8 @@ int pasteInto(Vey_editSession* session, const char16_t* text, const PasteFlags& 
 int pasteUnknownRows(Vey_editSession* session, const char16_t* text, U_symbol* key) {
   U_val known = valuesAtKey(storeOf(session), key, false);
   U_val rest;
-  if (session->newTextOfRowsWithUnknownKeys(&rest, text, key, known.getMapZ()) != Ok) return Ok;
-  return session->pasteText(rest.getWcsPermissive(), false, 0, -1, false, false, false);
+  if (session->clipboard().newTextOfRowsWithUnknownKeys(&rest, text, key, known.getMapZ()) != Ok) return Ok;
+  return session->clipboard().pasteText(rest.getWcsPermissive(), false, 0, -1, false, false, false);
 }
 
 int32_t timelineMs(Vey_show* show) {
@@ -431,11 +431,11 @@ U_val pasteSections(Vey_editHostApi* host, Vey_show* show, U_array* args, const 
     Vey_editSession* songs = T::showSession(host, KindSongs);
     const char16_t* songsText = sectionOf(KindSongs);
     const char16_t* scriptText = sectionOf(KindScript);
-    times.hasSongs =
-        songs && songsText && songs->earliestSongStartOfText(songsText, kTabDelimited, &times.songsStart) == Ok;
+    times.hasSongs = songs && songsText &&
+                     songs->clipboard().earliestSongStartOfText(songsText, kTabDelimited, &times.songsStart) == Ok;
     uint32_t earliest = 0;
     times.hasEvents = times.hasSongs && script && scriptText &&
-                      script->earliestEventTimeOfText(scriptText, kTabDelimited, &earliest) == Ok;
+                      script->clipboard().earliestEventTimeOfText(scriptText, kTabDelimited, &earliest) == Ok;
     times.eventsStart = int32_t(std::min<uint32_t>(earliest, INT32_MAX));
     songStart = Vey_clipboardCommands::pasteSongStart(times);
   }
@@ -479,7 +479,7 @@ U_val pasteSections(Vey_editHostApi* host, Vey_show* show, U_array* args, const 
     U_val replaced;
     if (target == script && kind == KindScript && restriction == script) {
       U_map* empty = nullptr;
-      if (script->selectedEmptyEventAtTime(&empty, timelineMs(show), true) == Ok) replaced = U_val(empty);
+      if (script->clipboard().selectedEmptyEventAtTime(&empty, timelineMs(show), true) == Ok) replaced = U_val(empty);
     }
     if (pasteInto(target, text, f, songStart) != Ok) continue;
     anyPasted = true;

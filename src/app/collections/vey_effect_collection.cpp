@@ -110,7 +110,7 @@ Vey_effectCollection::Vey_effectCollection(Vey_appApi* app, int kind, bool ownId
   rebuildBindings();
 
   // 6. The hidden columns, and the whole table marked for rebuilding.
-  if (hiddenColumns) session_->setHiddenColumnsAndWidths(hiddenColumns, nullptr);
+  if (hiddenColumns) session_->columns().setHiddenColumnsAndWidths(hiddenColumns, nullptr);
   session_->table()->invalidate(0, true, false);
 }
 

@@ -267,8 +267,8 @@ U_val Vey_partsRegistry::bestSelectedOrBoxedPart() {
   auto* session = dynamic_cast<Vey_editSession*>(partsSessionById(app_->activePartsCollectionId()));
   if (!session) return U_val();
   U_map* row = nullptr;
-  if (session->firstSelectedPlainRow(&row) == Ok && row) return U_val(row);
-  if (session->boxedRow(&row) == Ok && row) return U_val(row);
+  if (session->selection().firstSelectedPlainRow(&row) == Ok && row) return U_val(row);
+  if (session->selection().boxedRow(&row) == Ok && row) return U_val(row);
   return U_val();
 }
 
@@ -292,7 +292,7 @@ U_val Vey_partsRegistry::replacePart(U_array* args) {
   auto selectUsing = [&](U_symbol* number) {
     if (!number) return U_val(S::error.get());
     int32_t count = 0;
-    if (script->selectAllEventsUsingPart(number, &count, true) != Ok) return U_val(S::error.get());
+    if (script->selection().selectAllEventsUsingPart(number, &count, true) != Ok) return U_val(S::error.get());
     return U_val(count);
   };
   auto replaceWith = [&](U_map* row) {
@@ -342,7 +342,7 @@ U_val Vey_partsRegistry::replacePart(U_array* args) {
 int Vey_partsRegistry::selectEffectReferencedByScriptEvent(std::u16string* outText, bool nameOnly) {
   Vey_show* show = app_->activeShow();
   auto* script = show ? dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindScript)) : nullptr;
-  U_map* shown = script ? script->firstSelectedRow() : nullptr;
+  U_map* shown = script ? script->selection().firstSelectedRow() : nullptr;
   U_map* event = shown ? K_rowStoreApi::firstSelectedOriginalRow(shown) : nullptr;
   U_symbol* number = event ? event->symbolAtKey(S::partNumber.get()) : nullptr;
   U_map* row = nullptr;
@@ -370,6 +370,6 @@ int Vey_partsRegistry::selectEffectReferencedByScriptEvent(std::u16string* outTe
   }
   selectParts(source);
   host_->bringPartsWindowForward();
-  if (auto* parts = dynamic_cast<Vey_editSession*>(session)) parts->scrollToFirstSelectedRow();
+  if (auto* parts = dynamic_cast<Vey_editSession*>(session)) parts->selection().scrollToFirstSelectedRow();
   return Ok;
 }

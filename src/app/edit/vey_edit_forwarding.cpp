@@ -161,8 +161,8 @@ U_val perform(Vey_editHostApi* host, const Call& call) {
     case Operation::CombineAsChain: return okOrError(session->chains().combineAsChain());
     case Operation::BreakApartGroup: return okOrError(session->chains().breakApartGroup(call.groupId));
     case Operation::EditGroup: return okOrError(session->chains().editGroup(call.groupId));
-    case Operation::DeleteSelected: return okOrError(session->deleteSelected(call.args));
-    case Operation::RenamePosition: return okOrError(session->renamePosition(call.text));
+    case Operation::DeleteSelected: return okOrError(session->clipboard().deleteSelected(call.args));
+    case Operation::RenamePosition: return okOrError(session->rowNaming().renamePosition(call.text));
     case Operation::SelectionMetric: return session->timing().formattedSelectionMetric(call.args);
   }
   return error();

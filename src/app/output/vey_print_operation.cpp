@@ -115,7 +115,7 @@ U_val Vey_fileOutputs::printOperation(U_array* args) {
   U_symbol* kind = args && args->length() > 0 ? args->symbolAtIndexZ(0) : nullptr;
   Vey_editSession* session = kind ? host_->editSessionOfKind(kind) : nullptr;
   if (!session) return sym(S::error);
-  session->syncLanguage();
+  session->printing().syncLanguage();
   // A layout print's canvas flag is handed on; no printer acts on it.
   const bool layoutCanvas = kind == S::layout.get() && valueAfter(args, S::kw_isLayoutCanvas.get()).isTruthy();
   host_->pausePlayback();
@@ -147,9 +147,9 @@ U_val Vey_fileOutputs::printOperation(U_array* args) {
   U_val blueprintValue = valueAfter(args, S::kw_reportOrLabelsOrDiagramBlueprint.get());
   U_map* blueprint = blueprintValue.isMap() ? blueprintValue.getMapZ() : nullptr;
   int status = 1;
-  if (labels) status = session->printLabelPages(path.c_str(), blueprint);
-  else if (diagram) status = session->printSiteLayoutPages(path.c_str(), blueprint);
-  else status = session->printTable(path.c_str(), save.lineEnding, save.encoding, save.format, blueprint);
+  if (labels) status = session->printing().printLabelPages(path.c_str(), blueprint);
+  else if (diagram) status = session->printing().printSiteLayoutPages(path.c_str(), blueprint);
+  else status = session->printing().printTable(path.c_str(), save.lineEnding, save.encoding, save.format, blueprint);
   host_->playUiSound(status == Ok ? S::fileOperation.get() : S::cancel.get());
   if (exportFlag) {
     Vey_textExportSettings& remembered = host_->textExportSettings();

@@ -131,9 +131,9 @@ class Vey_editSession : public K_callbackHandlerApi,
   Vey_appApi* app() const override { return app_; }
   K_platformApi* platform() const override { return platform_; }
   U_evaluator* evaluator() const override { return evaluator_; }
-  Vey_sessionCore* siblingCore(int kind) const override { return siblingSession(kind); }
+  Vey_sessionCore* siblingCore(int kind) const override { return rowInsertion_->siblingSession(kind); }
   int32_t firstFreeNumberAt(U_array* assigned, U_symbol* key) override {
-    return firstFreeNumber(assigned, rowStore_, key);
+    return Vey_rowNaming::firstFreeNumber(assigned, rowStore_, key);
   }
   // The views' edits, answered by the editors.
   int offsetSelectedTimes(int64_t delta, U_symbol* key, bool alignToSnapToFps) override {
@@ -270,44 +270,19 @@ class Vey_editSession : public K_callbackHandlerApi,
   // ---- Table operations (rows/vey_table_editor.h) ----
   Vey_tableEditor& tableEditor() { return *tableEditor_; }
   using PhraseChange = Vey_tableEditor::PhraseChange;
-  int applyPhraseChange(const PhraseChange& change) { return tableEditor_->applyPhraseChange(change); }
   void setTablePhrase(const char16_t* phrase, bool leaveBox) { return tableEditor_->setTablePhrase(phrase, leaveBox); }
   const char16_t* tablePhraseText() const { return tableEditor_->tablePhraseText(); }
-  int applyFilterText(const char16_t* text, bool invalidateTable, bool clearBlueprintOnChange) {
-    return tableEditor_->applyFilterText(text, invalidateTable, clearBlueprintOnChange);
-  }
-  U_array* newFilterTextOfPhrase() { return tableEditor_->newFilterTextOfPhrase(); }
-  int changeSort(int code, U_symbol* key) { return tableEditor_->changeSort(code, key); }
-  int sortByColumn(int32_t column) { return tableEditor_->sortByColumn(column); }
-  int addColumnToSort(int32_t column) { return tableEditor_->addColumnToSort(column); }
-  int resetSort(int32_t column) { return tableEditor_->resetSort(column); }
   virtual int modifyFilter(int32_t column, int32_t row, int code) {
     return tableEditor_->modifyFilter(column, row, code);
   }
-  int hideColumn(int32_t column) { return tableEditor_->hideColumn(column); }
-  int unhideColumn(int32_t column) { return tableEditor_->unhideColumn(column); }
-  int unhideColumns() { return tableEditor_->unhideColumns(); }
-  int hideOrUnhideColumn(int32_t column, bool hide) { return tableEditor_->hideOrUnhideColumn(column, hide); }
-  int resetColumnWidths() { return tableEditor_->resetColumnWidths(); }
   virtual int addSelector(int32_t column) { return tableEditor_->addSelector(column); }
   virtual int removeSelector(int32_t column) { return tableEditor_->removeSelector(column); }
   virtual int removeAllSelectors() { return tableEditor_->removeAllSelectors(); }
   virtual int addOrRemoveSelector(int32_t column, bool add) { return tableEditor_->addOrRemoveSelector(column, add); }
-  bool hasSelector(U_symbol* key) const { return tableEditor_->hasSelector(key); }
-  int toggleSelectorValue(int32_t column, const U_val& value, bool addValue, bool keepOthers) {
-    return tableEditor_->toggleSelectorValue(column, value, addValue, keepOthers);
-  }
-  U_val columnFilterTerm(U_symbol* key) { return tableEditor_->columnFilterTerm(key); }
-  int filterToSelectedPositions() { return tableEditor_->filterToSelectedPositions(); }
-  int tableOperation(U_symbol* keyword, int32_t column, int32_t row) {
-    return tableEditor_->tableOperation(keyword, column, row);
-  }
   virtual int setCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) {
     return tableEditor_->setCustomSelectorValue(column, value, add, shiftHeld);
   }
   int setLayoutPositionFilter(U_symbol* position) override { return tableEditor_->setLayoutPositionFilter(position); }
-  int chooseLayoutPosition(U_symbol* position) { return tableEditor_->chooseLayoutPosition(position); }
-  int selectPositionByName(U_symbol* position) { return tableEditor_->selectPositionByName(position); }
   U_symbol* singleSelectedPosition() override { return tableEditor_->singleSelectedPosition(); }
   void clearAppliedBlueprint() { return columns_->clearAppliedBlueprint(); }
 
@@ -360,49 +335,10 @@ class Vey_editSession : public K_callbackHandlerApi,
 
   // ---- Selection (selection/vey_session_selection.h) ----
   Vey_sessionSelection& selection() { return *selection_; }
-  int selectAll(bool invertIfAllSelected) { return selection_->selectAll(invertIfAllSelected); }
-  int endBoxSelection() { return selection_->endBoxSelection(); }
-  int selectIfUnselected(U_array* args) { return selection_->selectIfUnselected(args); }
-  int selectSidIfUnselected(int32_t sid, bool notifyDesignView) {
-    return selection_->selectSidIfUnselected(sid, notifyDesignView);
-  }
-  int selectSidIfUnselectedAndSelectGroups(int32_t sid) {
-    return selection_->selectSidIfUnselectedAndSelectGroups(sid);
-  }
-  int selectIfUnselectedAndSelectGroups(U_array* args) { return selection_->selectIfUnselectedAndSelectGroups(args); }
   int selectGroupsOfSelectedEvents() { return selection_->selectGroupsOfSelectedEvents(); }
-  int convertBoxToRowSelection() { return selection_->convertBoxToRowSelection(); }
-  int numSelectedFlights(int32_t* out, bool doNotKeepChainsAtomic) {
-    return selection_->numSelectedFlights(out, doNotKeepChainsAtomic);
-  }
-  int numSelectedFlightsOrChains(int32_t* out) { return selection_->numSelectedFlightsOrChains(out); }
   int32_t numRepresentedSelectedRows() { return selection_->numRepresentedSelectedRows(); }
-  int selectEventsMissingTubeAssignments() { return selection_->selectEventsMissingTubeAssignments(); }
-  int selectSimilarPositions() { return selection_->selectSimilarPositions(); }
-  int unselectChainRows() { return selection_->unselectChainRows(); }
-  int boxedRow(U_map** out) { return selection_->boxedRow(out); }
-  int firstSelectedPlainRow(U_map** out) { return selection_->firstSelectedPlainRow(out); }
-  U_map* firstSelectedRow() { return selection_->firstSelectedRow(); }
-  int scrollToFirstSelectedRow() { return selection_->scrollToFirstSelectedRow(); }
-  static bool rowLacksPartNumber(U_map* row) { return Vey_sessionSelection::rowLacksPartNumber(row); }
-  U_map* selectedPartNumbers() { return selection_->selectedPartNumbers(); }
-  int selectEventsInTimeRange(int32_t from, int32_t to) { return selection_->selectEventsInTimeRange(from, to); }
-  int invertSelectionOfEvents() { return selection_->invertSelectionOfEvents(); }
-  int selectAllRepresentedEvents(bool invertIfAllSelected) {
-    return selection_->selectAllRepresentedEvents(invertIfAllSelected);
-  }
-  int selectSimilarEvents() { return selection_->selectSimilarEvents(); }
   int selectGroupSubtree(int32_t sid) { return selection_->selectGroupSubtree(sid); }
-  int selectEventsDown() { return selection_->selectEventsDown(); }
   int selectMissingChainRows() { return selection_->selectMissingChainRows(); }
-  int selectAllEventsUsingPart(U_symbol* partNumber, int32_t* outCount, bool clearFirst) {
-    return selection_->selectAllEventsUsingPart(partNumber, outCount, clearFirst);
-  }
-  int selectAllRepresentedPositions(bool invertIfAllSelected) {
-    return selection_->selectAllRepresentedPositions(invertIfAllSelected);
-  }
-  int selectAllAtPosition() { return selection_->selectAllAtPosition(); }
-  int selectAllAtModel() { return selection_->selectAllAtModel(); }
 
   // The rows added as the new selection; *outAdded (when given) gets the
   // rows as stored.
@@ -428,28 +364,12 @@ class Vey_editSession : public K_callbackHandlerApi,
                                      noSubgroupRenaming, adjustCoordinatesToAvoidCollision,
                                      pasteRacksAtLayoutCollection);
   }
-  int normalizeEventRow(U_array* textTable, uint32_t* outEarliest, bool placeAtSelectedPositions, U_map* chainMap,
-                        U_map* groupMap, bool noEditGroupArray, bool noSubgroupRenaming) {
-    return rowInsertion_->normalizeEventRow(textTable, outEarliest, placeAtSelectedPositions, chainMap, groupMap,
-                                            noEditGroupArray, noSubgroupRenaming);
-  }
   int setCellFromValue(const U_val& value, U_array* row, uint32_t cellIndex, uint32_t columnIndex) {
     return rowInsertion_->setCellFromValue(value, row, cellIndex, columnIndex);
   }
-  static int nudgeApart(U_dvec3* point, const U_dvec3* points, uint32_t count, const U_dvec3& step,
-                        double minimumDistance) {
-    return Vey_rowInsertion::nudgeApart(point, points, count, step, minimumDistance);
-  }
-  Vey_editSession* siblingSession(int kind) const { return rowInsertion_->siblingSession(kind); }
 
   // ---- Deleting, cutting, duplicating and pasting (clipboard/vey_session_clipboard.h) ----
   Vey_sessionClipboard& clipboard() { return *clipboard_; }
-  int deleteSelected(U_array* args) { return clipboard_->deleteSelected(args); }
-  int detachSelectedEventsFromPositions() { return clipboard_->detachSelectedEventsFromPositions(); }
-  int detachSelectedPositionsFromModels() { return clipboard_->detachSelectedPositionsFromModels(); }
-  int cutPositions() { return clipboard_->cutPositions(); }
-  int cutModels() { return clipboard_->cutModels(); }
-  int duplicateSelected(U_array* args) { return clipboard_->duplicateSelected(args); }
   int duplicateSelectedRows(bool leaveOnlyTheCopiesSelected, U_map* chainMap, U_map* groupMap, bool noEditGroupArray,
                             bool noSubgroupRenaming, bool noFilter) override {
     return clipboard_->duplicateSelectedRows(leaveOnlyTheCopiesSelected, chainMap, groupMap, noEditGroupArray,
@@ -457,24 +377,6 @@ class Vey_editSession : public K_callbackHandlerApi,
   }
   int duplicatePositionsViaClipboard(bool leaveOnlyTheCopiesSelected, bool applyOffset) override {
     return clipboard_->duplicatePositionsViaClipboard(leaveOnlyTheCopiesSelected, applyOffset);
-  }
-  int pasteText(const char16_t* text, bool atOriginalTimes, int32_t songStart, int32_t timeMs,
-                bool pasteAtOriginalPositionsOnly, bool adjustCoordinatesToAvoidCollision,
-                bool pasteRacksAtLayoutCollection) {
-    return clipboard_->pasteText(text, atOriginalTimes, songStart, timeMs, pasteAtOriginalPositionsOnly,
-                                 adjustCoordinatesToAvoidCollision, pasteRacksAtLayoutCollection);
-  }
-  int earliestEventTimeOfText(const char16_t* text, int delimiterKind, uint32_t* out) {
-    return clipboard_->earliestEventTimeOfText(text, delimiterKind, out);
-  }
-  int earliestSongStartOfText(const char16_t* text, int delimiterKind, int32_t* out) {
-    return clipboard_->earliestSongStartOfText(text, delimiterKind, out);
-  }
-  int selectedEmptyEventAtTime(U_map** out, int32_t timeMs, bool onlyWhenUnique) {
-    return clipboard_->selectedEmptyEventAtTime(out, timeMs, onlyWhenUnique);
-  }
-  int newTextOfRowsWithUnknownKeys(U_val* out, const char16_t* text, U_symbol* key, U_map* known) {
-    return clipboard_->newTextOfRowsWithUnknownKeys(out, text, key, known);
   }
   U_val newCopiedTextTable(bool noEditGroupArray, bool noFilter) {
     return clipboard_->newCopiedTextTable(noEditGroupArray, noFilter);
@@ -539,81 +441,12 @@ class Vey_editSession : public K_callbackHandlerApi,
   using BlueprintRead = Vey_sessionColumns::BlueprintRead;
   using EdgeHit = Vey_sessionColumns::EdgeHit;
   using TableMetrics = Vey_sessionColumns::TableMetrics;
-  static TableMetrics computeTableMetrics(int mode, double dpi, double em, double pageWidth, double pageHeight,
-                                          bool layoutKind, const U_val& rowPadding = U_val()) {
-    return Vey_sessionColumns::computeTableMetrics(mode, dpi, em, pageWidth, pageHeight, layoutKind, rowPadding);
-  }
-  static double roundedToNearestPixel(double points, double dpi) {
-    return Vey_sessionColumns::roundedToNearestPixel(points, dpi);
-  }
-  static void layoutPanelSize(double dpi, double em, double pageWidth, double pageHeight, double* outWidth,
-                              double* outHeight) {
-    return Vey_sessionColumns::layoutPanelSize(dpi, em, pageWidth, pageHeight, outWidth, outHeight);
-  }
-  void fitColumnWidths(double availableWidth, double em) { return columns_->fitColumnWidths(availableWidth, em); }
-  void sumColumnWidths(double* outData, double* outLineNumber) {
-    return columns_->sumColumnWidths(outData, outLineNumber);
-  }
-  bool isLineNumberColumn(uint32_t column) { return columns_->isLineNumberColumn(column); }
-  bool isColumnShownBySession(uint32_t column) { return columns_->isColumnShownBySession(column); }
-  double columnFactor(uint32_t column) { return columns_->columnFactor(column); }
-  std::vector<uint32_t> displayedColumns() { return columns_->displayedColumns(); }
-  bool columnsNeedFit() const { return columns_->columnsNeedFit(); }
-  int beginColumnResize(U_array* args) { return columns_->beginColumnResize(args); }
-  bool continueColumnResize(U_array* args) { return columns_->continueColumnResize(args); }
-  void updateColumnEdgeHover(U_array* args) { return columns_->updateColumnEdgeHover(args); }
-  void updateColumnResizeFeedback() { return columns_->updateColumnResizeFeedback(); }
-  int resizeColumn(uint32_t column, bool leftEdge, double change) {
-    return columns_->resizeColumn(column, leftEdge, change);
-  }
-  int32_t columnResizeColumn() const { return columns_->columnResizeColumn(); }
-  int cursorShape(int32_t* outCursor, bool pressed) { return columns_->cursorShape(outCursor, pressed); }
-  void setAppliedBlueprintLabel(U_symbol* label) { return columns_->setAppliedBlueprintLabel(label); }
-  U_symbol* appliedBlueprintLabel() const { return columns_->appliedBlueprintLabel(); }
-  U_val newBlueprintFromPhrase(U_array* formValues, const char16_t* name) {
-    return columns_->newBlueprintFromPhrase(formValues, name);
-  }
-  U_val newBlueprintFromCurrentTable(U_symbol* name, U_symbol* windowType, U_symbol* subtype, const char16_t* phrase) {
-    return columns_->newBlueprintFromCurrentTable(name, windowType, subtype, phrase);
-  }
-  void consolidationCopy(U_val* out) { return columns_->consolidationCopy(out); }
-  U_symbol* uniqueBlueprintName(const char16_t* prefix, bool skipBare, U_array* assigned, int32_t firstNumber,
-                                int32_t width) {
-    return columns_->uniqueBlueprintName(prefix, skipBare, assigned, firstNumber, width);
-  }
-  U_val newBlueprintWithUniqueName(U_array* assigned, int32_t width) {
-    return columns_->newBlueprintWithUniqueName(assigned, width);
-  }
   int readTableBlueprint(U_map* blueprint, BlueprintRead* out) { return columns_->readTableBlueprint(blueprint, out); }
   U_val readTableBlueprint(U_map* blueprint) override { return columns_->readTableBlueprint(blueprint); }
   int applyBlueprint(U_map* blueprint, bool quiet) override { return columns_->applyBlueprint(blueprint, quiet); }
-  void matchingBlueprint(U_val* out) { return columns_->matchingBlueprint(out); }
-  int applyAddressingBlueprint(int32_t* outCount, U_symbol* name, bool requireSelection) {
-    return columns_->applyAddressingBlueprint(outCount, name, requireSelection);
-  }
-  int setConsolidation(const U_val& value, bool quiet) { return columns_->setConsolidation(value, quiet); }
-  int setHiddenColumnsAndWidths(U_array* hidden, U_array* widths) {
-    return columns_->setHiddenColumnsAndWidths(hidden, widths);
-  }
-  U_val widthsFromColumnWidths(U_array* widths) { return columns_->widthsFromColumnWidths(widths); }
-  int setBlueprintCaption(U_symbol* name, U_symbol* group) { return columns_->setBlueprintCaption(name, group); }
-  void clearBlueprintCaption() { return columns_->clearBlueprintCaption(); }
-  U_symbol* appliedBlueprintName() const { return columns_->appliedBlueprintName(); }
-  U_symbol* appliedBlueprintGroup() const { return columns_->appliedBlueprintGroup(); }
-  int updateBlueprintRow(U_map* row, U_map* props) { return columns_->updateBlueprintRow(row, props); }
-  int moveColumn(int32_t column, int32_t direction) { return columns_->moveColumn(column, direction); }
 
   // ---- The layout map (canvas/vey_layout_canvas.h) ----
   Vey_layoutCanvas& layoutCanvas() { return *layoutCanvas_; }
-  U_map* buildLayoutCanvas(U_map* body, U_map* topPanel) { return layoutCanvas_->buildLayoutCanvas(body, topPanel); }
-  int refreshLayoutCanvas() { return layoutCanvas_->refreshLayoutCanvas(); }
-  U_map* layoutCanvasNode() const { return layoutCanvas_->layoutCanvasNode(); }
-  int sizeLayoutCanvas() { return layoutCanvas_->sizeLayoutCanvas(); }
-  U_map* layoutScrollBar(bool vertical) const { return layoutCanvas_->layoutScrollBar(vertical); }
-  int updateLayoutScrollBars() { return layoutCanvas_->updateLayoutScrollBars(); }
-  U_val handleLayoutScrollBarEvent(U_map* event, bool vertical) {
-    return layoutCanvas_->handleLayoutScrollBarEvent(event, vertical);
-  }
 
   // ---- The window's document (vey_session_window_content.cpp) ----------------------
   // The document is built on the first update; later updates replace the
@@ -746,29 +579,10 @@ class Vey_editSession : public K_callbackHandlerApi,
 
   // ---- Renaming and new row names (rows/vey_row_naming.h) ----
   Vey_rowNaming& rowNaming() { return *rowNaming_; }
-  int renamePosition(const char16_t* typedName) { return rowNaming_->renamePosition(typedName); }
-  static U_symbol* uniqueNumberedName(const char16_t* prefix, bool skipBare, U_array* assigned, int32_t number,
-                                      int32_t width, Vey_editSession* keyed, U_symbol* key) {
-    return Vey_rowNaming::uniqueNumberedName(prefix, skipBare, assigned, number, width, keyed, key);
-  }
-  static int32_t numberWidthForCount(int64_t n) { return Vey_rowNaming::numberWidthForCount(n); }
-  static U_val valuesAtKey(U_array* rows, U_symbol* key) { return Vey_rowNaming::valuesAtKey(rows, key); }
-  static int32_t firstFreeNumber(U_array* assigned, K_rowStoreApi* store, U_symbol* key) {
-    return Vey_rowNaming::firstFreeNumber(assigned, store, key);
-  }
-  U_dvec3 findFreeSpotNear(const U_dvec3& centre, U_array* assigned, bool smallSite, U_array* models, bool behind,
-                           bool avoidTaken) {
-    return rowNaming_->findFreeSpotNear(centre, assigned, smallSite, models, behind, avoidTaken);
-  }
   U_val newPositionRow(U_array* assigned, const U_dvec3& point, bool smallSite, U_array* models, int32_t width,
                        bool behind, bool avoidTaken) {
     return rowNaming_->newPositionRow(assigned, point, smallSite, models, width, behind, avoidTaken);
   }
-  U_val newModelRow(U_array* assigned, U_symbol* modelName, const U_dvec3& point) {
-    return rowNaming_->newModelRow(assigned, modelName, point);
-  }
-  U_val withFreeRackNumber(U_map* row, U_array* assigned) { return rowNaming_->withFreeRackNumber(row, assigned); }
-  U_val newRackNumberRow(U_array* assigned) { return rowNaming_->newRackNumberRow(assigned); }
 
   // ---- Printing (printing/vey_session_printing.h) ----
   Vey_sessionPrinting& printing() { return *printing_; }
@@ -777,60 +591,6 @@ class Vey_editSession : public K_callbackHandlerApi,
   using TablePagePlan = Vey_sessionPrinting::TablePagePlan;
   using TablePageSettings = Vey_sessionPrinting::TablePageSettings;
   using TableViewState = Vey_sessionPrinting::TableViewState;
-  int syncLanguage() { return printing_->syncLanguage(); }
-  int printTable(const char16_t* path, int lineEnding, U_symbol* encoding, U_symbol* format, U_map* blueprint) {
-    return printing_->printTable(path, lineEnding, encoding, format, blueprint);
-  }
-  TableViewState saveTableViewState() { return printing_->saveTableViewState(); }
-  void restoreTableViewState(const TableViewState& state) { return printing_->restoreTableViewState(state); }
-  TablePageSettings tablePageSettings(U_map* blueprint) { return printing_->tablePageSettings(blueprint); }
-  int planTablePages(K_printerApi* printer, int32_t orientation, int32_t sizeKind, U_array* pageBreak, double padding,
-                     TablePagePlan* out) {
-    return printing_->planTablePages(printer, orientation, sizeKind, pageBreak, padding, out);
-  }
-  bool rowsDifferInBreakColumns(U_array* pageBreak, U_map* previous, U_map* row) {
-    return printing_->rowsDifferInBreakColumns(pageBreak, previous, row);
-  }
-  static U_array* newTablePageStyleRules(double bottomSpace, double padding) {
-    return Vey_sessionPrinting::newTablePageStyleRules(bottomSpace, padding);
-  }
-  static double printPixels(double points) { return Vey_sessionPrinting::printPixels(points); }
-  int printLabelPages(const char16_t* path, U_map* blueprint) { return printing_->printLabelPages(path, blueprint); }
-  int planLabelPages(int32_t orientation, int32_t sizeKind, U_array* pageBreak, U_map* blueprint, LabelSheetPlan* out) {
-    return printing_->planLabelPages(orientation, sizeKind, pageBreak, blueprint, out);
-  }
-  std::array<double, 22> labelMeasurements(U_map* blueprint) { return printing_->labelMeasurements(blueprint); }
-  void labelDesign(U_map* blueprint, std::array<U_symbol*, 8>* fields, std::array<U_symbol*, 8>* styles) {
-    return printing_->labelDesign(blueprint, fields, styles);
-  }
-  std::u16string labelSheetText(const LabelSheetPlan& plan, int32_t firstRow, int32_t labelCount) {
-    return printing_->labelSheetText(plan, firstRow, labelCount);
-  }
-  static void countRowsPerAddress(std::map<std::u16string, int32_t>* out, U_array* rows) {
-    return Vey_sessionPrinting::countRowsPerAddress(out, rows);
-  }
-  static void adjustLabelFieldText(U_val* text, U_symbol* field) {
-    return Vey_sessionPrinting::adjustLabelFieldText(text, field);
-  }
-  U_symbol* labelStyleClass(U_symbol* style, U_map* row, const std::map<std::u16string, int32_t>& counts) {
-    return printing_->labelStyleClass(style, row, counts);
-  }
-  U_array* newLabelPageStyleRules(const LabelSheetPlan& plan) { return printing_->newLabelPageStyleRules(plan); }
-  std::u16string labelColor(U_symbol* setting, const char16_t* fallback) {
-    return printing_->labelColor(setting, fallback);
-  }
-  double labelOutlineWidth(double labelHeight) { return printing_->labelOutlineWidth(labelHeight); }
-  int printSiteLayoutPages(const char16_t* path, U_map* blueprint) {
-    return printing_->printSiteLayoutPages(path, blueprint);
-  }
-  int planSiteLayoutPages(int32_t orientation, int32_t sizeKind, U_map* blueprint, SiteLayoutPagePlan* out) {
-    return printing_->planSiteLayoutPages(orientation, sizeKind, blueprint, out);
-  }
-  int32_t numRowsAtPosition(U_symbol* position) { return printing_->numRowsAtPosition(position); }
-  U_map* siteLayoutPageFrame(K_domApi* document, const SiteLayoutPagePlan& plan, U_map* values, int32_t pageIndex,
-                             Vey_layoutGui* gui, Vey_layoutViewState* state) {
-    return printing_->siteLayoutPageFrame(document, plan, values, pageIndex, gui, state);
-  }
 
   U_symbol* languageSeen() const { return languageSeen_; }
 

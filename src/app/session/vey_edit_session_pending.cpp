@@ -22,10 +22,10 @@ U_val Vey_editSession::newRow() {
   U_array* handedOut = newRowKeys_.getArrayZ();
   U_val value;
   if (key == S::rack.get() || key == S::modelRef.get() || key == S::songRef.get()) {
-    value = U_val(firstFreeNumber(handedOut, store, key));
+    value = U_val(Vey_rowNaming::firstFreeNumber(handedOut, store, key));
   } else {
     const char16_t* prefix = key == S::blueprint.get() ? u"Blueprint " : key == S::position.get() ? u"P" : u"New ";
-    U_symbol* name = uniqueNumberedName(prefix, true, handedOut, 1, 1, this, key);
+    U_symbol* name = Vey_rowNaming::uniqueNumberedName(prefix, true, handedOut, 1, 1, this, key);
     if (!name) return row;
     value = U_val(name);
   }

@@ -12,7 +12,7 @@
 Vey_scopedBlueprint::Vey_scopedBlueprint(Vey_editSession* session, U_map* blueprint)
     : session_(session), blueprint_(blueprint) {
   if (!session_) return;
-  state_ = session_->saveTableViewState();
+  state_ = session_->printing().saveTableViewState();
   if (!blueprint) return;
   Vey_editSession& s = *session_;
   phrase_ = U_val::newText(s.tablePhraseText());
@@ -20,7 +20,7 @@ Vey_scopedBlueprint::Vey_scopedBlueprint(Vey_editSession* session, U_map* bluepr
   widths_ = columns.widthOverrides().clone(2);
   order_ = columns.orderOverrides().clone(2);
   shown_ = columns.shownOverrides().clone(2);
-  s.consolidationCopy(&consolidation_);
+  s.columns().consolidationCopy(&consolidation_);
   name_ = columns.appliedBlueprintName();
   group_ = columns.appliedBlueprintGroup();
 
@@ -33,13 +33,13 @@ Vey_scopedBlueprint::Vey_scopedBlueprint(Vey_editSession* session, U_map* bluepr
   s.applyBlueprint(blueprint, true);
   // For the print the consolidation goes in as the blueprint has it: a
   // printed table may consolidate by its keys.
-  s.setConsolidation(consolidation, true);
+  s.columns().setConsolidation(consolidation, true);
 }
 
 Vey_scopedBlueprint::~Vey_scopedBlueprint() {
   if (!session_) return;
   if (!blueprint_.isMap()) {
-    session_->restoreTableViewState(state_);
+    session_->printing().restoreTableViewState(state_);
     return;
   }
   Vey_editSession& s = *session_;
@@ -51,16 +51,16 @@ Vey_scopedBlueprint::~Vey_scopedBlueprint() {
   columns.setOverrides(widths_.isArray() ? widths_ : U_val::newArray(), order_.isArray() ? order_ : U_val::newArray(),
                        shown_.isArray() ? shown_ : U_val::newArray());
   columns.markNeedsFit();
-  s.setConsolidation(consolidation_, true);
+  s.columns().setConsolidation(consolidation_, true);
   // A table that showed a custom layout shows it again, without the
   // print's caption.
   if (name_) {
-    s.setBlueprintCaption(name_, group_);
+    s.columns().setBlueprintCaption(name_, group_);
   } else {
-    s.clearBlueprintCaption();
+    s.columns().clearBlueprintCaption();
   }
   s.updateBlueprintSelector();
   // The columns fitted as the window had them and the rows it showed.
-  s.restoreTableViewState(state_);
+  s.printing().restoreTableViewState(state_);
   table->invalidate(1, true, false);
 }

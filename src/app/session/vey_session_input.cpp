@@ -88,7 +88,7 @@ U_val Vey_editSession::handleDomEvent(U_map* event) {
     if (key == 13 && input && (node == input || !focused)) {
       if (focused) {
         U_val value = input->valAtKey(S::value.get());
-        if (const char16_t* text = value.getWcsPermissive()) applyFilterText(text, false, true);
+        if (const char16_t* text = value.getWcsPermissive()) tableEditor().applyFilterText(text, false, true);
         dom_->setFocus(nullptr, true);
       } else if (dom_ && !tableView_->hasBox()) {
         dom_->setFocus(input, true);
@@ -96,7 +96,7 @@ U_val Vey_editSession::handleDomEvent(U_map* event) {
     } else if (focused) {
       dom_->handleDefaultInputAction(event);
     } else if ((key == 46 || key == 8) && !tableView_->hasBox()) {
-      deleteSelected(nullptr);
+      clipboard().deleteSelected(nullptr);
     }
     return handled;
   }
@@ -106,7 +106,7 @@ U_val Vey_editSession::handleDomEvent(U_map* event) {
   }
   if (type == S::losingFocus.get() && input && node == input) {
     U_val value = input->valAtKey(S::value.get());
-    if (const char16_t* text = value.getWcsPermissive()) applyFilterText(text, false, true);
+    if (const char16_t* text = value.getWcsPermissive()) tableEditor().applyFilterText(text, false, true);
     return U_val(false);
   }
   clearEventNodePaths(event);
@@ -192,10 +192,11 @@ int Vey_editSession::openCellContextMenu(int32_t column, int32_t row, glm::dvec2
 U_val Vey_editSession::handleDomEventLayoutForScript(U_map* event) {
   if (!event || !event->valAtKey(S::modifiers.get()).isNumber()) return U_val(true);
   U_symbol* type = eventType(event);
-  U_map* canvas = layoutCanvasNode();
+  U_map* canvas = layoutCanvas().layoutCanvasNode();
   U_map* handler = eventDeepestHandlerNode(event);
   for (bool vertical : {false, true})
-    if (handler && handler == layoutScrollBar(vertical)) return handleLayoutScrollBarEvent(event, vertical);
+    if (handler && handler == layoutCanvas().layoutScrollBar(vertical))
+      return layoutCanvas().handleLayoutScrollBarEvent(event, vertical);
   if (canvas && handler == canvas && layoutGui_) {
     // The wheel zooms the view about the pointer; the rest is the map's.
     if (type == S::scrollWheelDelta.get() && layoutViewState_) {
@@ -208,7 +209,7 @@ U_val Vey_editSession::handleDomEventLayoutForScript(U_map* event) {
     }
     U_val answer = layoutGui_->handleDomEvent(dom_, canvas, event, layoutViewState_);
     // A drag or hover change redraws now rather than at the next tick.
-    if (dom_) refreshLayoutCanvas();
+    if (dom_) layoutCanvas().refreshLayoutCanvas();
     return answer;
   }
   if (type == S::buttonDown.get()) return tableView_->handleDomEvent(event);
@@ -247,24 +248,24 @@ int Vey_editSession::handleCallback(U_val* out, int32_t, U_symbol* subject, cons
     *out = U_val(closeMenus());
   } else if (name == S::buttonDown.get()) {
     closeMenus();
-    if (beginColumnResize(args) == Ok) return Ok;
+    if (columns().beginColumnResize(args) == Ok) return Ok;
     int32_t column = -1;
     if (tableView_->columnOfAssembledPos(intArg(args, 1), &column) != Ok || column < 0) return Ok;
-    if (isLineNumberColumn(uint32_t(column)) && intArg(args, 1) == 0) {
+    if (columns().isLineNumberColumn(uint32_t(column)) && intArg(args, 1) == 0) {
       playSound(S::cursorMovement.get());
-      selectAll(true);
+      selection().selectAll(true);
     } else if (U_symbol* key = nullptr; tableView_->columnKeyAt(uint32_t(column), &key) == Ok && key) {
-      changeSort(boolArg(args, 2) || boolArg(args, 3) ? 8 : 3, key);
+      tableEditor().changeSort(boolArg(args, 2) || boolArg(args, 3) ? 8 : 3, key);
       playSound(S::hoverOn.get());
     }
   } else if (name == S::headerTrackingButtonStateUp.get()) {
     columns_->endColumnResize();
-    updateColumnResizeFeedback();
+    columns().updateColumnResizeFeedback();
     if (app_) app_->nudgeCursor();
   } else if (name == S::headerTrackingCursorPosition.get()) {
-    *out = U_val(continueColumnResize(args));
+    *out = U_val(columns().continueColumnResize(args));
   } else if (name == S::columnResizeOrMenuBoxUpdate.get()) {
-    updateColumnEdgeHover(args);
+    columns().updateColumnEdgeHover(args);
   } else if (name == S::invalidateDomRows.get()) {
     markRows(args && args->length() > 1 ? args->valAtIndex(1) : U_val());
   } else if (name == S::selectionChange.get()) {

@@ -50,7 +50,7 @@ void Vey_editSession::refreshView() {
 
 void Vey_editSession::overrideCursor(int* cursorId) {
   int32_t cursor = 0;
-  if (cursorId && cursorShape(&cursor, false) == Ok) *cursorId = cursor;
+  if (cursorId && columns().cursorShape(&cursor, false) == Ok) *cursorId = cursor;
 }
 
 int Vey_editSession::iconCacheChanged(int mode, const U_val& icon) {

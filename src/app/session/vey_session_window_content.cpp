@@ -164,8 +164,8 @@ int Vey_editSession::buildWindowContent() {
   const double width = renderer ? renderer->pageWidth() : 800, height = renderer ? renderer->pageHeight() : 600;
 
   // 1. The table element, its columns fitted to the page.
-  TableMetrics m = computeTableMetrics(1, dpi, em, width, height, kind_ == Vey_tables::KindLayout);
-  if (!columns_->fitMatches(m.usableWidth, em)) fitColumnWidths(m.usableWidth, em);
+  TableMetrics m = Vey_sessionColumns::computeTableMetrics(1, dpi, em, width, height, kind_ == Vey_tables::KindLayout);
+  if (!columns_->fitMatches(m.usableWidth, em)) columns().fitColumnWidths(m.usableWidth, em);
   columns_->setTableWidth(m.usableWidth);
   emToPoints_ = em;
   tableView_->setNumVisibleRows(m.numVisibleRows);
@@ -212,7 +212,7 @@ int Vey_editSession::buildWindowContent() {
   const U_val action = sessionAction(S::handleDomEvent.get(), scriptObject_);
   for (U_symbol* type : {S::specialKeyDown.get(), S::losingFocus.get(), S::buttonDown.get(), S::rightButtonDown.get()})
     dom_->setAttribute(mapOf(filterInput_), type, action);
-  U_array* filterText = newFilterTextOfPhrase();
+  U_array* filterText = tableEditor().newFilterTextOfPhrase();
   setFilterInputText(filterText->stringBuffer());
   U::releaseArray(&filterText);
   // The top panel's selector: the blueprint of the script, the collection of
@@ -241,7 +241,8 @@ int Vey_editSession::buildWindowContent() {
   dom_->appendChild(mapOf(rootNode_), mapOf(bodyNode_));
   // The layout kind's map and top panel stand in the upper section, the
   // table in the lower one.
-  U_map* lower = kind_ == Vey_tables::KindLayout ? buildLayoutCanvas(mapOf(bodyNode_), mapOf(topPanel_)) : nullptr;
+  U_map* lower =
+      kind_ == Vey_tables::KindLayout ? layoutCanvas().buildLayoutCanvas(mapOf(bodyNode_), mapOf(topPanel_)) : nullptr;
   dom_->appendChild(lower ? lower : mapOf(bodyNode_), panel);
   dom_->appendChild(lower ? lower : mapOf(bodyNode_), bar);
   if (!lower) dom_->appendChild(panel, mapOf(topPanel_));
@@ -289,7 +290,8 @@ int Vey_editSession::updateWindowContent(K_domApi*) {
   const double em = renderer ? renderer->emToPoints() : 12, dpi = renderer ? renderer->pixelsPerInch() : 96;
   const double height = renderer ? renderer->pageHeight() : 600;
   updateTopPanelWidths();
-  TableMetrics m = computeTableMetrics(1, dpi, em, pageWidthSeen_, height, kind_ == Vey_tables::KindLayout);
+  TableMetrics m =
+      Vey_sessionColumns::computeTableMetrics(1, dpi, em, pageWidthSeen_, height, kind_ == Vey_tables::KindLayout);
   columns_->setTableWidth(m.usableWidth);
   emToPoints_ = em;
   // A new row count, a refit or another language makes a new element; a
@@ -298,7 +300,7 @@ int Vey_editSession::updateWindowContent(K_domApi*) {
   languageChanged_ = false;
   tableView_->setNumVisibleRows(m.numVisibleRows);
   if (!columns_->fitMatches(m.usableWidth, em)) {
-    fitColumnWidths(m.usableWidth, em);
+    columns().fitColumnWidths(m.usableWidth, em);
     rebuild = true;
   }
   tableView_->setFirstVisibleRow(tableView_->firstVisibleRow());
@@ -327,7 +329,7 @@ int Vey_editSession::updateWindowContent(K_domApi*) {
   scrollHeightSeen_ = height;
   // The map's canvas follows the page's size; its drawing and bars follow
   // the canvas before the next render.
-  if (kind_ == Vey_tables::KindLayout) sizeLayoutCanvas();
+  if (kind_ == Vey_tables::KindLayout) layoutCanvas().sizeLayoutCanvas();
   dom_->requestContentUpdate();
   return Ok;
 }
@@ -337,8 +339,8 @@ int Vey_editSession::testAndUpdateWindowContent() {
   K_domRendererApi* renderer = rendererOf(dom_);
   if (!renderer) return 1;
   const double width = renderer->pageWidth(), height = renderer->pageHeight();
-  TableMetrics m = computeTableMetrics(1, renderer->pixelsPerInch(), renderer->emToPoints(), width, height,
-                                       kind_ == Vey_tables::KindLayout);
+  TableMetrics m = Vey_sessionColumns::computeTableMetrics(1, renderer->pixelsPerInch(), renderer->emToPoints(), width,
+                                                           height, kind_ == Vey_tables::KindLayout);
   if (m.numVisibleRows != tableView_->tableRectYForScript().getIntZ() || width != pageWidthSeen_ ||
       (kind_ == Vey_tables::KindLayout && height != pageHeightSeen_))
     dom_->invalidate();
@@ -347,7 +349,7 @@ int Vey_editSession::testAndUpdateWindowContent() {
     languageChanged_ = true;
     languageSeen_ = renderer->language();
   }
-  if (kind_ == Vey_tables::KindLayout) refreshLayoutCanvas();
+  if (kind_ == Vey_tables::KindLayout) layoutCanvas().refreshLayoutCanvas();
   if (!dom_->isContentUpdateRequested()) return updateWindowContent(dom_);
   if (height != scrollHeightSeen_ && tableScrollHandle_.isMap()) {
     tableView_->setScrollBarPosition(dom_, mapOf(tableScrollHandle_), scrollThumbFraction(height, 14));

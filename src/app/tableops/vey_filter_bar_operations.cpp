@@ -178,7 +178,7 @@ U_val Vey_tableOperations::setPinClauseMaxConstraint(Vey_editSession* target, co
     Vey_editSession::PhraseChange change;
     change.useAddressingOverrides = true;
     change.pin = pin->stringBuffer();
-    status = target->applyPhraseChange(change);
+    status = target->tableEditor().applyPhraseChange(change);
   }
   U::releaseArray(&pin);
   return status == Ok ? ok() : error();
@@ -226,17 +226,17 @@ bool Vey_tableOperations::immediateAnswer(Vey_show* show, Vey_editSession* targe
     U_val cell = valueAfter(rest, S::kw_cell.get());
     U_val x = cell.isMap() ? cell.getMapZ()->valAtKey(S::x.get()) : U_val();
     const int32_t column = x.isInt() ? x.getIntZ() : target->table()->currentColumn();
-    *out = steps.isInt() && target->moveColumn(column, steps.getIntZ()) == Ok ? ok() : error();
+    *out = steps.isInt() && target->columns().moveColumn(column, steps.getIntZ()) == Ok ? ok() : error();
     return true;
   }
   if (indexOfKeyword(rest, kUniqueBlueprintName.get()) >= 0) {
-    U_val named = target->newBlueprintWithUniqueName(nullptr, 1);
+    U_val named = target->columns().newBlueprintWithUniqueName(nullptr, 1);
     *out = named.isMap() ? named.getMapZ()->valAtKey(S::blueprint.get()) : U_val();
     if (!out->isSymbol()) *out = error();
     return true;
   }
   if (indexOfKeyword(rest, S::kw_selectedBlueprint.get()) >= 0) {
-    *out = target->appliedBlueprintName() ? U_val(target->appliedBlueprintName()) : U_val();
+    *out = target->columns().appliedBlueprintName() ? U_val(target->columns().appliedBlueprintName()) : U_val();
     return true;
   }
   U_val name = valueAfter(rest, S::kw_blueprintNameExists.get(), &found);
@@ -266,7 +266,7 @@ U_val Vey_tableOperations::addressingBlueprintOfSelectedPositions(Vey_show* show
   if (target->kind() != Vey_tables::KindScript) return error();
   Vey_editSession* positions = dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindPositions));
   int32_t count = 0;
-  if (!positions || positions->applyAddressingBlueprint(&count, name, false) != Ok) return error();
+  if (!positions || positions->columns().applyAddressingBlueprint(&count, name, false) != Ok) return error();
   return U_val(count);
 }
 
@@ -274,7 +274,8 @@ int Vey_tableOperations::storeBlueprint(Vey_show* show, U_symbol* name, U_map* b
   Vey_editSession* blueprints = dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindBlueprints));
   if (!blueprints || !blueprint) return 1;
   blueprint->setAtKey(S::blueprint.get(), U_val(name));
-  if (U_map* existing = show->blueprintNamed(name)) return blueprints->updateBlueprintRow(existing, blueprint);
+  if (U_map* existing = show->blueprintNamed(name))
+    return blueprints->columns().updateBlueprintRow(existing, blueprint);
   U_val rows = U_val::newArray({U_val(true, blueprint)});
   return blueprints->addRows(rows.getArrayZ(), false) == Ok && show->blueprintNamed(name) ? Ok : 1;
 }
@@ -322,7 +323,7 @@ bool Vey_tableOperations::saveAsBlueprint(Vey_show* show, Vey_editSession* targe
       if (!sorted.empty()) phrase = sorted.c_str();
     }
     U_symbol* existing = show->blueprintNamed(name) ? name : nullptr;
-    U_val blueprint = target->newBlueprintFromCurrentTable(existing, target->tableName(), subtype, phrase);
+    U_val blueprint = target->columns().newBlueprintFromCurrentTable(existing, target->tableName(), subtype, phrase);
     if (!blueprint.isMap()) {
       *out = error();
       return true;
@@ -342,7 +343,7 @@ bool Vey_tableOperations::saveAsBlueprint(Vey_show* show, Vey_editSession* targe
       if (U_map* stored = show->blueprintNamed(name)) target->applyBlueprint(stored, true);
       target->updateBlueprintSelector();
     }
-    if (withColumns) target->setBlueprintCaption(name, subtype);
+    if (withColumns) target->columns().setBlueprintCaption(name, subtype);
     *out = ok();
     return true;
   }
@@ -370,7 +371,7 @@ bool Vey_tableOperations::createBlueprint(Vey_show* show, Vey_editSession* targe
   if (formField(form, S::makeDefault.get()).isTruthy())
     show->setPerShowSetting(S::defaultAddressingBlueprint.get(), U_val(name));
   U_val answers = formAnswers(form);
-  U_val blueprint = target->newBlueprintFromPhrase(answers.getArrayZ(), trimmed.c_str());
+  U_val blueprint = target->columns().newBlueprintFromPhrase(answers.getArrayZ(), trimmed.c_str());
   *out = blueprint.isMap() && storeBlueprint(show, name, blueprint.getMapZ()) == Ok ? ok() : error();
   return true;
 }
@@ -411,11 +412,11 @@ U_val Vey_tableOperations::filterBarOperationForScript(U_array* rest) {
   if (indexOfKeyword(rest, S::kw_clearPositionAddressingBlueprint.get()) >= 0)
     return addressingBlueprintOfSelectedPositions(show, target, nullptr);
   if (indexOfKeyword(rest, S::kw_getBlueprintMatchingFilterBarAndParts.get()) >= 0) {
-    target->matchingBlueprint(&answer);
+    target->columns().matchingBlueprint(&answer);
     return answer;
   }
   if (indexOfKeyword(rest, S::kw_reset.get()) >= 0) {
-    target->changeSort(1, nullptr);
+    target->tableEditor().changeSort(1, nullptr);
     target->modifyFilter(0, 0, 3);
     return ok();
   }
@@ -423,7 +424,7 @@ U_val Vey_tableOperations::filterBarOperationForScript(U_array* rest) {
       selectBlueprint(show, target, rest, &answer))
     return answer;
   if (indexOfKeyword(rest, S::kw_selectCustomLayout.get()) >= 0) {
-    target->clearBlueprintCaption();
+    target->columns().clearBlueprintCaption();
     target->updateBlueprintSelector();
     host_->playUiSound(S::hoverOn.get());
     return ok();

@@ -20,7 +20,7 @@ Vey_editSession* sessionOf(Vey_show* show, int kind) { return dynamic_cast<Vey_e
 void selectOnlyPosition(Vey_show* show, U_symbol* position) {
   Vey_editSession* positions = sessionOf(show, Vey_tables::KindPositions);
   if (!positions || !position || position == S::vey_allPositions.get()) return;
-  if (positions->singleSelectedPosition() != position) positions->selectPositionByName(position);
+  if (positions->singleSelectedPosition() != position) positions->tableEditor().selectPositionByName(position);
 }
 
 }  // namespace

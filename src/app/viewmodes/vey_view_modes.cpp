@@ -238,7 +238,7 @@ U_val Vey_viewModes::setSpecialInteractionModeForScript(U_array* rest) {
   for (const Mode& m : modes) {
     if (indexOfKeyword(rest, m.keyword->get()) < 0) continue;
     if (m.kind)
-      if (Vey_editSession* session = editSessionOf(show, m.kind)) session->selectIfUnselected(rest);
+      if (Vey_editSession* session = editSessionOf(show, m.kind)) session->selection().selectIfUnselected(rest);
     host_->activateDesignWindow();
     Vey_designWindow* design = show->designWindow();
     return design && design->setSpecialInteractionMode(m.mode, m.subMode) == Ok ? ok() : error();

@@ -60,10 +60,10 @@ TEST_CASE("Duplicating rows keeps an image on the clipboard", "[display][clipboa
   f.add(Vey_tables::KindScript, u"position\tactionTime\nA-1\t0\nA-1\t0.5");
   f.select(Vey_tables::KindPositions, {0});
   U_val none = U_val::newArray();
-  REQUIRE(f.session(Vey_tables::KindPositions)->duplicateSelected(none.getArrayZ()) == Ok);
+  REQUIRE(f.session(Vey_tables::KindPositions)->clipboard().duplicateSelected(none.getArrayZ()) == Ok);
   CHECK(f.count(Vey_tables::KindScript) == 4);
   f.select(Vey_tables::KindScript, {0});
-  REQUIRE(f.session(Vey_tables::KindScript)->duplicateSelected(none.getArrayZ()) == Ok);
+  REQUIRE(f.session(Vey_tables::KindScript)->clipboard().duplicateSelected(none.getArrayZ()) == Ok);
   CHECK(f.count(Vey_tables::KindScript) == 5);
 
   CHECK(clipboardAs(platform, "TARGETS", scratch).size() > 0);

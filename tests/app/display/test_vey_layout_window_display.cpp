@@ -97,7 +97,8 @@ TEST_CASE("The racks window shows the layout map, and a rack is dragged on it", 
   REQUIRE(window->setClientRect({1000, 800}) == 0);
   REQUIRE(window->setVisible(true) == Ok);
   window->invalidateWindow();
-  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0 && s->layoutCanvasNode() != nullptr; }));
+  REQUIRE(
+      platform.waitFor([&] { return window->renderedCount() > 0 && s->layoutCanvas().layoutCanvasNode() != nullptr; }));
   window->invalidateWindow();
   const int32_t rendered = window->renderedCount();
   REQUIRE(platform.waitFor([&] { return window->renderedCount() > rendered; }));
@@ -106,7 +107,7 @@ TEST_CASE("The racks window shows the layout map, and a rack is dragged on it", 
   // Where the rack's body lies on the screen: the canvas's box, the view's
   // centre at its middle, 96 pixels a metre.
   glm::dvec2 boxAt(0, 0), boxSize(0, 0);
-  REQUIRE(nodeBorderBoxRect(s->layoutCanvasNode(), &boxAt, &boxSize, 1) == Ok);
+  REQUIRE(nodeBorderBoxRect(s->layoutCanvas().layoutCanvasNode(), &boxAt, &boxSize, 1) == Ok);
   auto* state = dynamic_cast<Vey_siteLayoutViewState*>(s->layoutViewState());
   REQUIRE(state != nullptr);
   CHECK(state->pixelsPerMetre() == Approx(96));
@@ -227,14 +228,15 @@ TEST_CASE("Edit pins, turned on with a click in the racks window, wires the tube
   REQUIRE(window->setClientRect({1000, 800}) == 0);
   REQUIRE(window->setVisible(true) == Ok);
   window->invalidateWindow();
-  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0 && s->layoutCanvasNode() != nullptr; }));
+  REQUIRE(
+      platform.waitFor([&] { return window->renderedCount() > 0 && s->layoutCanvas().layoutCanvasNode() != nullptr; }));
   window->invalidateWindow();
   const int32_t rendered = window->renderedCount();
   REQUIRE(platform.waitFor([&] { return window->renderedCount() > rendered; }));
   platform.settle();
 
   glm::dvec2 boxAt(0, 0), boxSize(0, 0);
-  REQUIRE(nodeBorderBoxRect(s->layoutCanvasNode(), &boxAt, &boxSize, 1) == Ok);
+  REQUIRE(nodeBorderBoxRect(s->layoutCanvas().layoutCanvasNode(), &boxAt, &boxSize, 1) == Ok);
   auto* state = dynamic_cast<Vey_siteLayoutViewState*>(s->layoutViewState());
   REQUIRE(state != nullptr);
   REQUIRE_FALSE(state->editPinsMode_);
@@ -335,7 +337,8 @@ TEST_CASE("The racks window's scroll bars move the layout map and follow its pan
   REQUIRE(window->setClientRect({1000, 800}) == 0);
   REQUIRE(window->setVisible(true) == Ok);
   window->invalidateWindow();
-  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0 && s->layoutCanvasNode() != nullptr; }));
+  REQUIRE(
+      platform.waitFor([&] { return window->renderedCount() > 0 && s->layoutCanvas().layoutCanvasNode() != nullptr; }));
   auto rendered = [&] {
     window->invalidateWindow();
     const int32_t count = window->renderedCount();
@@ -356,7 +359,7 @@ TEST_CASE("The racks window's scroll bars move the layout map and follow its pan
   };
   auto partsOf = [&](bool vertical) {
     K_scrollBarParts parts;
-    REQUIRE(scrollBarPartsOfPanel(s->layoutScrollBar(vertical), vertical, false, &parts) == Ok);
+    REQUIRE(scrollBarPartsOfPanel(s->layoutCanvas().layoutScrollBar(vertical), vertical, false, &parts) == Ok);
     return parts;
   };
   // What the thumb says of the view: its share of the track and where it
@@ -373,8 +376,9 @@ TEST_CASE("The racks window's scroll bars move the layout map and follow its pan
   };
 
   // The bars stand along the canvas's right and bottom edges.
-  const ScreenBox canvas = screenBox(s->layoutCanvasNode());
-  const ScreenBox sideways = screenBox(s->layoutScrollBar(false)), upright = screenBox(s->layoutScrollBar(true));
+  const ScreenBox canvas = screenBox(s->layoutCanvas().layoutCanvasNode());
+  const ScreenBox sideways = screenBox(s->layoutCanvas().layoutScrollBar(false)),
+                  upright = screenBox(s->layoutCanvas().layoutScrollBar(true));
   INFO("canvas " << canvas.at.x << "," << canvas.at.y << " " << canvas.size.x << "x" << canvas.size.y << "; sideways "
                  << sideways.at.x << "," << sideways.at.y << " " << sideways.size.x << "x" << sideways.size.y
                  << "; upright " << upright.at.x << "," << upright.at.y << " " << upright.size.x << "x"

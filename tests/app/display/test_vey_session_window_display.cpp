@@ -152,7 +152,7 @@ TEST_CASE("A script session's window", "[display][session]") {
     REQUIRE(renderer != nullptr);
     const double dpi = renderer->pixelsPerInch(), em = renderer->emToPoints();
     auto rowsAt = [&](double pixels) {
-      return Vey_editSession::computeTableMetrics(1, dpi, em, 1000, pixels * 72 / dpi, false).numVisibleRows;
+      return Vey_sessionColumns::computeTableMetrics(1, dpi, em, 1000, pixels * 72 / dpi, false).numVisibleRows;
     };
     int taller = 0;
     for (int h = 601; h < 700 && !taller; ++h)
@@ -192,7 +192,7 @@ TEST_CASE("A script session's window", "[display][session]") {
       CHECK(nameOf(shown->mapAtIndexZ(i)->valAtKey(S::position.get()).getSymbolZ()) == "P1");
   }
   SECTION("a selector in the filter shows as a token between the input and the blueprint selector") {
-    REQUIRE(s->applyFilterText(u"position ( p1 p2 )", true, true) == Ok);
+    REQUIRE(s->tableEditor().applyFilterText(u"position ( p1 p2 )", true, true) == Ok);
     window->invalidateWindow();
     const int32_t before = window->renderedCount();
     REQUIRE(platform.waitFor([&] { return window->renderedCount() > before; }));

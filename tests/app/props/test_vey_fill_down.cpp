@@ -83,7 +83,7 @@ TEST_CASE("Fill-down addressing of the selected events", "[app][props][fillDown]
     CHECK(f.undoSteps() == steps + 1);
   }
   SECTION("a consolidated view cannot fill down") {
-    sessionOf(f.app, KindScript)->setConsolidation(U::read(u"groups"), true);
+    sessionOf(f.app, KindScript)->columns().setConsolidation(U::read(u"groups"), true);
     const int consolidated = f.undoSteps();
     CHECK_FALSE(Vey_fillDown::isFillDownPossible(sessionOf(f.app, KindScript)));
     CHECK(f.app->fillDownAddresses(args(kStart).getArrayZ()) == 1);
@@ -103,7 +103,7 @@ TEST_CASE("Consolidations that keep fill-down possible", "[app][props][fillDown]
   for (const Case& c : {Case{u"[false false]", true}, Case{u"[true false]", false}, Case{u"[false true]", false},
                         Case{u"chains", false}, Case{u"groups_and_chains", false}}) {
     INFO(u8(c.consolidation));
-    script->setConsolidation(U::read(c.consolidation), true);
+    script->columns().setConsolidation(U::read(c.consolidation), true);
     CHECK(Vey_fillDown::isFillDownPossible(script) == c.possible);
   }
 }

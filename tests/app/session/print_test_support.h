@@ -48,10 +48,11 @@ class BlueprintStandInSession : public Vey_editSession {
     U_val hide = blueprint->valAtKey(U::internSymbol(u"hide"));
     for (uint32_t i = 0; hide.isArray() && i < hide.getArrayZ()->length(); ++i) {
       uint32_t column = 0;
-      if (table()->columnIndexOfKey(hide.getArrayZ()->symbolAtIndexZ(i), &column) == Ok) hideColumn(int32_t(column));
+      if (table()->columnIndexOfKey(hide.getArrayZ()->symbolAtIndexZ(i), &column) == Ok)
+        tableEditor().hideColumn(int32_t(column));
     }
     U_val caption = blueprint->valAtKey(U::internSymbol(u"caption"));
-    if (caption.isSymbol()) setAppliedBlueprintLabel(caption.getSymbolZ());
+    if (caption.isSymbol()) columns().setAppliedBlueprintLabel(caption.getSymbolZ());
     table()->invalidate(1, true, false);
     return Ok;
   }

@@ -269,17 +269,17 @@ TEST_CASE("Text that does not fit adds nothing", "[session][insertion]") {
 TEST_CASE("Nudging a point apart", "[session][insertion]") {
   const U_dvec3 points[] = {{0, 0, 0}, {0, 0, 1}, {NAN, 0, 0}};
   U_dvec3 p{0, 0, 0};
-  CHECK(Vey_editSession::nudgeApart(&p, points, 3, {0, 0, 1}, 0.05) == Ok);
+  CHECK(Vey_rowInsertion::nudgeApart(&p, points, 3, {0, 0, 1}, 0.05) == Ok);
   CHECK(p.z == 2);
-  CHECK(Vey_editSession::nudgeApart(&p, points, 3, {0, 0, 0}, 0.05) == 1);
+  CHECK(Vey_rowInsertion::nudgeApart(&p, points, 3, {0, 0, 0}, 0.05) == 1);
   // A distance that is not a number would never be passed: the point stays.
   U_dvec3 q{0, 0, 0};
-  CHECK(Vey_editSession::nudgeApart(&q, points, 3, {0, 0, 1}, NAN) == Ok);
+  CHECK(Vey_rowInsertion::nudgeApart(&q, points, 3, {0, 0, 1}, NAN) == Ok);
   CHECK(q.z == 0);
   // A point that cannot get clear stops after the step limit.
   const U_dvec3 wide[] = {{0, 0, 0}};
   U_dvec3 r{0, 0, 0};
-  CHECK(Vey_editSession::nudgeApart(&r, wide, 1, {0, 0, 1e-300}, 1.0) == Ok);
+  CHECK(Vey_rowInsertion::nudgeApart(&r, wide, 1, {0, 0, 1e-300}, 1.0) == Ok);
   CHECK(r.z < 1.0);
 }
 

@@ -35,7 +35,7 @@ struct BlueprintShow : RealShow {
   U_val slot() { return script()->tableFormatSlot()->valAtIndex(0); }
   std::string matching() {
     U_val name;
-    script()->matchingBlueprint(&name);
+    script()->columns().matchingBlueprint(&name);
     return name.isSymbol() ? nameOf(name.getSymbolZ()) : stringified(name);
   }
 };
@@ -59,7 +59,8 @@ TEST_CASE("Saving a table as a blueprint", "[session][blueprints]") {
   Vey_editSession* s = f.script();
   REQUIRE(s->dom());
   SECTION("nothing hidden and no hand-set width leave the column keys undefined") {
-    U_val b = s->newBlueprintFromCurrentTable(U::internSymbol(u"b1"), S::script.get(), S::layout.get(), nullptr);
+    U_val b =
+        s->columns().newBlueprintFromCurrentTable(U::internSymbol(u"b1"), S::script.get(), S::layout.get(), nullptr);
     REQUIRE(b.isMap());
     CHECK(at(b, S::type.get()) == U_val(U::internSymbol(u"script_layout")));
     CHECK(at(b, S::blueprint.get()) == U_val(U::internSymbol(u"b1")));
@@ -68,10 +69,10 @@ TEST_CASE("Saving a table as a blueprint", "[session][blueprints]") {
   }
   SECTION("hidden columns and widths are recorded") {
     const uint32_t c = f.columnOf("position");
-    REQUIRE(s->hideColumn(int32_t(c)) == Ok);
+    REQUIRE(s->tableEditor().hideColumn(int32_t(c)) == Ok);
     U_val widths = U_val::newArray({U_val(1.5), U_val(-2.0), U_val(3)});
-    REQUIRE(s->setHiddenColumnsAndWidths(nullptr, widths.getArrayZ()) == Ok);
-    U_val b = s->newBlueprintFromCurrentTable(nullptr, S::script.get(), S::layout.get(), nullptr);
+    REQUIRE(s->columns().setHiddenColumnsAndWidths(nullptr, widths.getArrayZ()) == Ok);
+    U_val b = s->columns().newBlueprintFromCurrentTable(nullptr, S::script.get(), S::layout.get(), nullptr);
     CHECK(U_val::equalDeep(at(b, S::hiddenColumns.get()), U_val::newArray({U_val(int32_t(c))})));
     U_val saved = at(b, S::columnWidths.get());
     REQUIRE(saved.isArray());
@@ -80,8 +81,8 @@ TEST_CASE("Saving a table as a blueprint", "[session][blueprints]") {
     CHECK(saved.getArrayZ()->valAtIndex(2) == U_val(3));
   }
   SECTION("a labels blueprint stores no consolidation and no column keys") {
-    s->setConsolidation(U::read(u"groups"), true);
-    U_val b = s->newBlueprintFromCurrentTable(nullptr, S::script.get(), S::labels.get(), u"shell");
+    s->columns().setConsolidation(U::read(u"groups"), true);
+    U_val b = s->columns().newBlueprintFromCurrentTable(nullptr, S::script.get(), S::labels.get(), u"shell");
     CHECK(at(b, S::type.get()) == U_val(U::internSymbol(u"script_labels")));
     CHECK_FALSE(b.getMapZ()->containsKey(S::consolidation.get()));
     for (U_symbol* key : {S::hiddenColumns.get(), S::columnWidths.get(), S::columnOrder.get()})
@@ -90,22 +91,23 @@ TEST_CASE("Saving a table as a blueprint", "[session][blueprints]") {
   }
   SECTION("a report records the table's filter with the given sort") {
     s->setTablePhrase(u"cake // sort( position )", false);
-    U_val b = s->newBlueprintFromCurrentTable(nullptr, S::script.get(), S::report.get(), u"shell // sort( size )");
+    U_val b =
+        s->columns().newBlueprintFromCurrentTable(nullptr, S::script.get(), S::report.get(), u"shell // sort( size )");
     CHECK((std::u16string(at(b, S::filter.get()).getWcsPermissive()) == u"cake"));
     CHECK(contains(at(b, S::sort.get()).getWcsPermissive(), u"size"));
     CHECK_FALSE(contains(at(b, S::sort.get()).getWcsPermissive(), u"position"));
   }
   SECTION("a type is composed only of a table and a known subtype") {
-    U_val b = s->newBlueprintFromCurrentTable(nullptr, U::internSymbol(u"banana"), S::layout.get(), nullptr);
+    U_val b = s->columns().newBlueprintFromCurrentTable(nullptr, U::internSymbol(u"banana"), S::layout.get(), nullptr);
     CHECK_FALSE(b.getMapZ()->containsKey(S::type.get()));
-    b = s->newBlueprintFromCurrentTable(nullptr, S::parts.get(), U::internSymbol(u"poster"), nullptr);
+    b = s->columns().newBlueprintFromCurrentTable(nullptr, S::parts.get(), U::internSymbol(u"poster"), nullptr);
     CHECK_FALSE(b.getMapZ()->containsKey(S::type.get()));
-    b = s->newBlueprintFromCurrentTable(nullptr, S::layout.get(), S::diagram.get(), nullptr);
+    b = s->columns().newBlueprintFromCurrentTable(nullptr, S::layout.get(), S::diagram.get(), nullptr);
     CHECK(at(b, S::type.get()) == U_val(U::internSymbol(u"layout_diagram")));
   }
   SECTION("the consolidation in force is copied") {
-    s->setConsolidation(U::read(u"[true false]"), true);
-    U_val b = s->newBlueprintFromCurrentTable(nullptr, S::script.get(), S::layout.get(), nullptr);
+    s->columns().setConsolidation(U::read(u"[true false]"), true);
+    U_val b = s->columns().newBlueprintFromCurrentTable(nullptr, S::script.get(), S::layout.get(), nullptr);
     CHECK(U_val::equalDeep(at(b, S::consolidation.get()), U::read(u"[true false]")));
   }
 }
@@ -117,7 +119,7 @@ TEST_CASE("Width factors read from a blueprint", "[session][blueprints]") {
   REQUIRE(n >= 4);
   U_val widths = U::read(u"[0.005 20 \"x\" 1.23456]");
   for (uint32_t i = 4; i < n + 3; ++i) widths.getArrayZ()->push(U_val(2.0));
-  U_val read = s->widthsFromColumnWidths(widths.getArrayZ());
+  U_val read = s->columns().widthsFromColumnWidths(widths.getArrayZ());
   REQUIRE(read.getArrayZ()->length() == n);
   CHECK(numberAt(read, 0) == 0.01);
   CHECK(numberAt(read, 1) == 10);
@@ -146,7 +148,7 @@ TEST_CASE("Malformed blueprints apply with their bad entries absent", "[session]
   CHECK(read.consolidation.isUndefined());
   CHECK(f.slot().isUndefined());
   CHECK(U_val::equalDeep(read.columnOrder, U_val::newArray()));
-  CHECK(s->appliedBlueprintName() == U::internSymbol(u"bad"));
+  CHECK(s->columns().appliedBlueprintName() == U::internSymbol(u"bad"));
 }
 
 TEST_CASE("Applying a blueprint", "[session][blueprints]") {
@@ -171,9 +173,9 @@ TEST_CASE("Applying a blueprint", "[session][blueprints]") {
     U_val b = f.blueprint(u"{[blueprint b2] [type script_report] [consolidation [true false]]}");
     REQUIRE(s->applyBlueprint(b.getMapZ(), true) == Ok);
     CHECK(f.slot() == U_val(S::groups.get()));
-    CHECK(s->appliedBlueprintGroup() == S::report.get());
+    CHECK(s->columns().appliedBlueprintGroup() == S::report.get());
     CHECK(f.app.log.count("app playUiSound hoverOn") == 0);
-    s->setConsolidation(U_val(), true);
+    s->columns().setConsolidation(U_val(), true);
     {
       Vey_scopedBlueprint print(s, b.getMapZ());
       CHECK(U_val::equalDeep(f.slot(), U::read(u"[true false]")));
@@ -188,20 +190,20 @@ TEST_CASE("The caption follows hand changes and prints", "[session][blueprints]"
   U_val b1 = f.blueprint(u"{[blueprint b1] [type script_layout] [filter \"shell\"]}");
   U_val b2 = f.blueprint(u"{[blueprint b2] [type script_report] [filter \"cake\"] [hiddenColumns [1]]}");
   REQUIRE(s->applyBlueprint(b1.getMapZ(), true) == Ok);
-  REQUIRE(s->appliedBlueprintName() == U::internSymbol(u"b1"));
-  CHECK(nameOf(s->appliedBlueprintLabel()) == "b1");
+  REQUIRE(s->columns().appliedBlueprintName() == U::internSymbol(u"b1"));
+  CHECK(nameOf(s->columns().appliedBlueprintLabel()) == "b1");
   SECTION("a hidden column") {
-    s->hideColumn(int32_t(f.columnOf("position")));
-    CHECK(s->appliedBlueprintName() == nullptr);
+    s->tableEditor().hideColumn(int32_t(f.columnOf("position")));
+    CHECK(s->columns().appliedBlueprintName() == nullptr);
   }
   SECTION("a consolidation") {
-    s->setConsolidation(U::read(u"chains"), false);
-    CHECK(s->appliedBlueprintName() == nullptr);
+    s->columns().setConsolidation(U::read(u"chains"), false);
+    CHECK(s->columns().appliedBlueprintName() == nullptr);
     CHECK(f.app.log.count("app invalidateMenus") >= 1);
   }
   SECTION("a moved column") {
-    REQUIRE(s->moveColumn(int32_t(f.columnOf("position")), 1) == Ok);
-    CHECK(s->appliedBlueprintName() == nullptr);
+    REQUIRE(s->columns().moveColumn(int32_t(f.columnOf("position")), 1) == Ok);
+    CHECK(s->columns().appliedBlueprintName() == nullptr);
     CHECK(f.app.log.count("app playUiSound kerchunk") == 1);
   }
   SECTION("a print, also one that fails half way") {
@@ -211,19 +213,19 @@ TEST_CASE("The caption follows hand changes and prints", "[session][blueprints]"
       CHECK(contains(s->tablePhraseText(), u"cake"));
       throw std::runtime_error("page failed");
     } catch (const std::runtime_error&) {}
-    CHECK(s->appliedBlueprintName() == U::internSymbol(u"b1"));
-    CHECK(s->appliedBlueprintGroup() == S::layout.get());
+    CHECK(s->columns().appliedBlueprintName() == U::internSymbol(u"b1"));
+    CHECK(s->columns().appliedBlueprintGroup() == S::layout.get());
     CHECK((std::u16string(s->tablePhraseText()) == before));
   }
   SECTION("a print from a custom layout leaves no caption") {
-    s->clearBlueprintCaption();
-    CHECK(s->appliedBlueprintName() == nullptr);
+    s->columns().clearBlueprintCaption();
+    CHECK(s->columns().appliedBlueprintName() == nullptr);
     { Vey_scopedBlueprint print(s, b2.getMapZ()); }
-    CHECK(s->appliedBlueprintName() == nullptr);
+    CHECK(s->columns().appliedBlueprintName() == nullptr);
   }
   SECTION("a null blueprint prints the table as it is") {
     { Vey_scopedBlueprint print(s, nullptr); }
-    CHECK(s->appliedBlueprintName() == U::internSymbol(u"b1"));
+    CHECK(s->columns().appliedBlueprintName() == U::internSymbol(u"b1"));
   }
 }
 
@@ -241,11 +243,11 @@ TEST_CASE("The blueprint a table shows", "[session][blueprints]") {
   REQUIRE(s->applyBlueprint(b1, true) == Ok);
   CHECK(f.matching() == "b1");
   SECTION("a sort change") {
-    REQUIRE(s->changeSort(5, S::position.get()) == Ok);
+    REQUIRE(s->tableEditor().changeSort(5, S::position.get()) == Ok);
     CHECK(f.matching() == "undefined");
   }
   SECTION("a consolidation change") {
-    s->setConsolidation(U_val(), true);
+    s->columns().setConsolidation(U_val(), true);
     CHECK(f.matching() == "undefined");
   }
   SECTION("a blueprint of an older file") {
@@ -262,18 +264,18 @@ TEST_CASE("Addressing blueprints and blueprint rows", "[session][blueprints]") {
   BlueprintShow f;
   f.add(KindPositions, u"[{[position a]} {[position b]} {[position c]}]");
   int32_t count = -1;
-  CHECK(f.script()->applyAddressingBlueprint(&count, U::internSymbol(u"ab"), false) == 1);
+  CHECK(f.script()->columns().applyAddressingBlueprint(&count, U::internSymbol(u"ab"), false) == 1);
   Vey_editSession* p = f.session(KindPositions);
-  CHECK(p->applyAddressingBlueprint(&count, U::internSymbol(u"ab"), true) == 1);
-  REQUIRE(p->applyAddressingBlueprint(&count, U::internSymbol(u"ab"), false) == Ok);
+  CHECK(p->columns().applyAddressingBlueprint(&count, U::internSymbol(u"ab"), true) == 1);
+  REQUIRE(p->columns().applyAddressingBlueprint(&count, U::internSymbol(u"ab"), false) == Ok);
   CHECK(count == 0);
   f.select(KindPositions, {0, 2});
   const int steps = f.undoSteps();
-  REQUIRE(p->applyAddressingBlueprint(&count, U::internSymbol(u"ab"), true) == Ok);
+  REQUIRE(p->columns().applyAddressingBlueprint(&count, U::internSymbol(u"ab"), true) == Ok);
   CHECK(count == 2);
   CHECK(f.column(KindPositions, "addressingBlueprint") == "ab undefined ab");
   CHECK(f.undoSteps() == steps + 1);
-  REQUIRE(p->applyAddressingBlueprint(&count, nullptr, true) == Ok);
+  REQUIRE(p->columns().applyAddressingBlueprint(&count, nullptr, true) == Ok);
   CHECK(f.column(KindPositions, "addressingBlueprint") == "undefined undefined undefined");
 
   U_val rows = U_val::newArray({U_val::newMap(S::blueprint.get(), U_val(U::internSymbol(u"Blueprint-1"))),
@@ -281,12 +283,12 @@ TEST_CASE("Addressing blueprints and blueprint rows", "[session][blueprints]") {
   REQUIRE(f.session(KindBlueprints)->addRows(rows.getArrayZ(), false) == Ok);
   Vey_editSession* b = f.session(KindBlueprints);
   U_val props = U::read(u"{[blueprintNotes \"n\"]}");
-  CHECK(p->updateBlueprintRow(storedRow(f.store(KindBlueprints), 0), props.getMapZ()) == 1);
-  REQUIRE(b->updateBlueprintRow(storedRow(f.store(KindBlueprints), 0), props.getMapZ()) == Ok);
+  CHECK(p->columns().updateBlueprintRow(storedRow(f.store(KindBlueprints), 0), props.getMapZ()) == 1);
+  REQUIRE(b->columns().updateBlueprintRow(storedRow(f.store(KindBlueprints), 0), props.getMapZ()) == Ok);
   CHECK(f.column(KindBlueprints, "blueprintNotes") == "\"n\" undefined");
-  CHECK(nameOf(f.script()->uniqueBlueprintName(u"Blueprint-", true, nullptr, 1, 0)) == "Blueprint-2");
+  CHECK(nameOf(f.script()->columns().uniqueBlueprintName(u"Blueprint-", true, nullptr, 1, 0)) == "Blueprint-2");
   U_val assigned = U_val::newArray({U_val::newMap(S::blueprint.get(), U_val(U::internSymbol(u"Blueprint-2")))});
-  U_val named = f.script()->newBlueprintWithUniqueName(assigned.getArrayZ(), 0);
+  U_val named = f.script()->columns().newBlueprintWithUniqueName(assigned.getArrayZ(), 0);
   CHECK(nameOf(named.getMapZ()->valAtKey(S::blueprint.get()).getSymbolZ()) == "Blueprint-4");
 }
 
@@ -295,7 +297,7 @@ TEST_CASE("An addressing blueprint from the form's answers", "[session][blueprin
   U_val answers = U::read(
       u"[[addressingDefaultSortBy1 position] [addressingDefaultPinConstraint1 position]"
       u" [addressingDefaultMaxEmatchesPerPin \"2\"]]");
-  U_val b = f.script()->newBlueprintFromPhrase(answers.getArrayZ(), u"addr");
+  U_val b = f.script()->columns().newBlueprintFromPhrase(answers.getArrayZ(), u"addr");
   REQUIRE(b.isMap());
   CHECK(at(b, S::type.get()) == U_val(S::addressing.get()));
   CHECK(at(b, S::blueprint.get()) == U_val(U::internSymbol(u"addr")));

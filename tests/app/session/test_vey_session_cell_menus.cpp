@@ -175,10 +175,10 @@ TEST_CASE("The collection selector of the parts and layout tables", "[session][m
     REQUIRE(layout->selectorNode() != nullptr);
     CHECK(nodeHasClass(layout->selectorNode(), S::collection.get()));
     CHECK(u8(layout->selectorText()) == "All positions");
-    REQUIRE(layout->chooseLayoutPosition(sym("P2")) == Ok);
+    REQUIRE(layout->tableEditor().chooseLayoutPosition(sym("P2")) == Ok);
     layout->updateCollectionSelector();
     CHECK(u8(layout->selectorText()) == "P2");
-    REQUIRE(layout->chooseLayoutPosition(S::vey_allPositions.get()) == Ok);
+    REQUIRE(layout->tableEditor().chooseLayoutPosition(S::vey_allPositions.get()) == Ok);
     layout->updateCollectionSelector();
     CHECK(u8(layout->selectorText()) == "All positions");
 

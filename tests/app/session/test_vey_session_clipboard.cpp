@@ -68,7 +68,7 @@ TEST_CASE("Deleting a model deals with its positions by the children mode", "[se
     f.select(KindModels, {0});
     const int steps = f.undoSteps();
     U_val a = c.mode[0] ? args({keyword(c.mode)}) : args({});
-    REQUIRE(f.session(KindModels)->deleteSelected(a.getArrayZ()) == Ok);
+    REQUIRE(f.session(KindModels)->clipboard().deleteSelected(a.getArrayZ()) == Ok);
     CHECK(f.state() == c.after);
     CHECK(f.undoSteps() == steps + 1);
     REQUIRE(f.undo() == Ok);
@@ -85,7 +85,7 @@ TEST_CASE("A cascaded delete removes the child rows even where the user left a b
   positions->setBoxForScript(0, 0, 1, 1);
   REQUIRE(positions->hasBox());
   U_val none = args({});
-  REQUIRE(f.session(KindModels)->deleteSelected(none.getArrayZ()) == Ok);
+  REQUIRE(f.session(KindModels)->clipboard().deleteSelected(none.getArrayZ()) == Ok);
   CHECK(f.state() == "models 2 | positions B on 2 | events at B");
 }
 
@@ -97,7 +97,7 @@ TEST_CASE("Deleting a position deletes its events the script's filter hides", "[
   REQUIRE(f.session(KindScript)->assembledRows()->length() == 1);
   f.select(KindPositions, {0});
   U_val none = args({});
-  REQUIRE(f.session(KindPositions)->deleteSelected(none.getArrayZ()) == Ok);
+  REQUIRE(f.session(KindPositions)->clipboard().deleteSelected(none.getArrayZ()) == Ok);
   CHECK(f.column(KindPositions, "position") == "B");
   CHECK(f.column(KindScript, "position") == "B");
 }
@@ -107,22 +107,22 @@ TEST_CASE("Deleting or cutting a position detaches its events", "[session][clipb
     ModelsShow f;
     f.select(KindPositions, {0});
     U_val a = args({keyword(":detachChildren")});
-    REQUIRE(f.session(KindPositions)->deleteSelected(a.getArrayZ()) == Ok);
+    REQUIRE(f.session(KindPositions)->clipboard().deleteSelected(a.getArrayZ()) == Ok);
     CHECK(f.state() == "models 1 2 | positions B on 2 | events at undefined B");
   }
   SECTION("cut") {
     ModelsShow f;
     f.select(KindPositions, {0});
     const int steps = f.undoSteps();
-    REQUIRE(f.session(KindPositions)->cutPositions() == Ok);
+    REQUIRE(f.session(KindPositions)->clipboard().cutPositions() == Ok);
     CHECK(f.column(KindScript, "position") == "undefined B");
     CHECK(f.undoSteps() == steps + 1);
-    CHECK(f.session(KindScript)->cutPositions() == 1);
+    CHECK(f.session(KindScript)->clipboard().cutPositions() == 1);
   }
   SECTION("cutting a model detaches its positions") {
     ModelsShow f;
     f.select(KindModels, {1});
-    REQUIRE(f.session(KindModels)->cutModels() == Ok);
+    REQUIRE(f.session(KindModels)->clipboard().cutModels() == Ok);
     CHECK(f.column(KindPositions, "modelRef") == "1 undefined");
   }
 }
@@ -134,7 +134,7 @@ TEST_CASE("Deleting a rack clears the tube assignments that used it", "[session]
   f.select(KindLayout, {0});
   const int steps = f.undoSteps();
   U_val none = args({});
-  REQUIRE(f.session(KindLayout)->deleteSelected(none.getArrayZ()) == Ok);
+  REQUIRE(f.session(KindLayout)->clipboard().deleteSelected(none.getArrayZ()) == Ok);
   CHECK(f.column(KindLayout, "rack") == "2");
   CHECK(f.column(KindScript, "rack") == "undefined 2");
   CHECK(f.column(KindScript, "tube") == "undefined 4");
@@ -154,7 +154,7 @@ TEST_CASE("Duplicating a position duplicates its events", "[session][clipboard]"
   f.select(KindPositions, {0});
   const int steps = f.undoSteps();
   U_val none = args({});
-  REQUIRE(f.session(KindPositions)->duplicateSelected(none.getArrayZ()) == Ok);
+  REQUIRE(f.session(KindPositions)->clipboard().duplicateSelected(none.getArrayZ()) == Ok);
   CHECK(f.column(KindPositions, "position") == "A-1 A-1(01)");
   CHECK(f.column(KindPositions, "coordinates") == "[0.0 0.0 0.0] [0.0 0.0 -5.0]");
   // The script table keeps its rows sorted by time: two events at each.
@@ -173,7 +173,7 @@ TEST_CASE("A duplicated position moves along its own third axis", "[session][cli
   f.add(KindPositions, u"position\tcoordinates\tsize\tangle\nB\t1 0 0\t3\t90 0 0");
   f.select(KindPositions, {0});
   U_val none = args({});
-  REQUIRE(f.session(KindPositions)->duplicateSelected(none.getArrayZ()) == Ok);
+  REQUIRE(f.session(KindPositions)->clipboard().duplicateSelected(none.getArrayZ()) == Ok);
   REQUIRE(f.count(KindPositions) == 2);
   U_val copy = storedRow(f.store(KindPositions), 1)->valAtKey(S::coordinates.get());
   REQUIRE(copy.isArray());
@@ -194,7 +194,7 @@ TEST_CASE("Duplicating a model duplicates its positions and their events", "[ses
   f.add(KindScript, u"[{[position P] [actionTime 0]}]");
   f.select(KindModels, {0});
   U_val a = args({keyword(":leaveOnlyTheCopiesSelected")});
-  REQUIRE(f.session(KindModels)->duplicateSelected(a.getArrayZ()) == Ok);
+  REQUIRE(f.session(KindModels)->clipboard().duplicateSelected(a.getArrayZ()) == Ok);
   CHECK(f.column(KindModels, "modelRef") == "1 2");
   CHECK(f.selected(KindModels) == "1");
   CHECK(f.column(KindPositions, "position") == "P P(01)");
@@ -210,7 +210,7 @@ TEST_CASE("Duplicated events are selected with or without their originals", "[se
     f.add(KindScript, u"[{[actionTime 0] [chainRef 4]} {[actionTime 100]}]");
     f.select(KindScript, {0});
     U_val a = leaveOnly ? args({keyword(":leaveOnlyTheCopiesSelected")}) : args({});
-    REQUIRE(f.session(KindScript)->duplicateSelected(a.getArrayZ()) == Ok);
+    REQUIRE(f.session(KindScript)->clipboard().duplicateSelected(a.getArrayZ()) == Ok);
     CHECK(f.count(KindScript) == 3);
     CHECK(f.selected(KindScript) == (leaveOnly ? "2" : "0 2"));
     // The copy is a chain of its own.
@@ -226,28 +226,28 @@ TEST_CASE("Pasting rows, into a box or as rows", "[session][clipboard]") {
   REQUIRE(script->table()->assembledPosOfColumnKey(S::actionTime.get(), &column) == Ok);
   SECTION("a text with column names on a one-cell box goes in as a row") {
     script->table()->setBoxForScript(column, 0, column, 0);
-    REQUIRE(script->pasteText(u"actionTime\tpartNumber\n5.000\tX\n", true, 0, 0, true, false, false) == Ok);
+    REQUIRE(script->clipboard().pasteText(u"actionTime\tpartNumber\n5.000\tX\n", true, 0, 0, true, false, false) == Ok);
     CHECK(f.column(KindScript, "actionTime") == "1000 5000");
   }
   SECTION("a text without names fills the boxed cells") {
     script->table()->setBoxForScript(column, 0, column, 0);
-    REQUIRE(script->pasteText(u"7.000\n", true, 0, 0, true, false, false) == Ok);
+    REQUIRE(script->clipboard().pasteText(u"7.000\n", true, 0, 0, true, false, false) == Ok);
     CHECK(f.column(KindScript, "actionTime") == "7000");
   }
   SECTION("a paste that adds nothing answers 1") {
-    CHECK(script->pasteText(u"nothing\tnone\n1\t2\n", true, 0, 0, true, false, false) == 1);
+    CHECK(script->clipboard().pasteText(u"nothing\tnone\n1\t2\n", true, 0, 0, true, false, false) == 1);
     CHECK(f.count(KindScript) == 1);
   }
   SECTION("the earliest time of pasted events and the empty event at a time") {
     uint32_t earliest = 0;
-    REQUIRE(script->earliestEventTimeOfText(u"actionTime\n3.000\n2.000\n", 3, &earliest) == Ok);
+    REQUIRE(script->clipboard().earliestEventTimeOfText(u"actionTime\n3.000\n2.000\n", 3, &earliest) == Ok);
     CHECK(earliest == 2000);
-    CHECK(f.session(KindPositions)->earliestEventTimeOfText(u"actionTime\n3.000\n", 3, &earliest) == 1);
+    CHECK(f.session(KindPositions)->clipboard().earliestEventTimeOfText(u"actionTime\n3.000\n", 3, &earliest) == 1);
     f.select(KindScript, {0});
     U_map* found = nullptr;
-    REQUIRE(script->selectedEmptyEventAtTime(&found, 1000, false) == Ok);
+    REQUIRE(script->clipboard().selectedEmptyEventAtTime(&found, 1000, false) == Ok);
     CHECK(found == storedRow(f.store(KindScript), 0));
-    CHECK(script->selectedEmptyEventAtTime(&found, 999, false) == 1);
+    CHECK(script->clipboard().selectedEmptyEventAtTime(&found, 999, false) == 1);
   }
 }
 
@@ -257,20 +257,28 @@ TEST_CASE("Only the rows of keys the show lacks are kept for a whole-show paste"
   known.getMapZ()->setAtKey(U::internSymbol(u"A"), U_val(true));
   U_val out;
   REQUIRE(f.session(KindPositions)
-              ->newTextOfRowsWithUnknownKeys(&out, u"position\tsize\nA\t1\nB\t2\n", S::position.get(),
-                                             known.getMapZ()) == Ok);
+              ->clipboard()
+              .newTextOfRowsWithUnknownKeys(&out, u"position\tsize\nA\t1\nB\t2\n", S::position.get(),
+                                            known.getMapZ()) == Ok);
   CHECK(u8(out.getWcsPermissive()) == "position\tsize\nB\t2\n");
   CHECK(f.session(KindPositions)
-            ->newTextOfRowsWithUnknownKeys(&out, u"position\nA\n", S::position.get(), known.getMapZ()) == 1);
-  CHECK(f.session(KindPositions)->newTextOfRowsWithUnknownKeys(&out, u"", S::position.get(), known.getMapZ()) == 1);
+            ->clipboard()
+            .newTextOfRowsWithUnknownKeys(&out, u"position\nA\n", S::position.get(), known.getMapZ()) == 1);
+  CHECK(f.session(KindPositions)
+            ->clipboard()
+            .newTextOfRowsWithUnknownKeys(&out, u"", S::position.get(), known.getMapZ()) == 1);
 }
 
 TEST_CASE("The earliest song start of pasted songs", "[session][clipboard]") {
   RealShow f;
   int32_t start = -1;
-  REQUIRE(f.session(Vey_tables::KindSongs)->earliestSongStartOfText(u"startTime\n4.000\n\n2.500\n", 3, &start) == Ok);
+  REQUIRE(f.session(Vey_tables::KindSongs)
+              ->clipboard()
+              .earliestSongStartOfText(u"startTime\n4.000\n\n2.500\n", 3, &start) == Ok);
   CHECK(start == 0);
-  REQUIRE(f.session(Vey_tables::KindSongs)->earliestSongStartOfText(u"startTime\n4.000\n2.500\n", 3, &start) == Ok);
+  REQUIRE(
+      f.session(Vey_tables::KindSongs)->clipboard().earliestSongStartOfText(u"startTime\n4.000\n2.500\n", 3, &start) ==
+      Ok);
   CHECK(start == 2500);
-  CHECK(f.session(Vey_tables::KindSongs)->earliestSongStartOfText(u"songName\nx\n", 3, &start) == 1);
+  CHECK(f.session(Vey_tables::KindSongs)->clipboard().earliestSongStartOfText(u"songName\nx\n", 3, &start) == 1);
 }

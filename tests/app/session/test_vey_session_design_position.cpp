@@ -19,16 +19,16 @@ TEST_CASE("Selecting a position by sid tells the design view", "[session][select
 
   SECTION("with a design window") {
     REQUIRE(design);
-    CHECK(f.session(KindPositions)->selectSidIfUnselected(posb, false) == Ok);
+    CHECK(f.session(KindPositions)->selection().selectSidIfUnselected(posb, false) == Ok);
     CHECK(design->currentPosition == -1);
-    CHECK(f.session(KindPositions)->selectSidIfUnselected(posb, true) == Ok);
+    CHECK(f.session(KindPositions)->selection().selectSidIfUnselected(posb, true) == Ok);
     CHECK(design->currentPosition == posb);
     CHECK(f.selected(KindPositions) == "1");
     // An event's sid is no position.
-    CHECK(f.session(KindScript)->selectSidIfUnselected(event, true) == Ok);
+    CHECK(f.session(KindScript)->selection().selectSidIfUnselected(event, true) == Ok);
     CHECK(design->currentPosition == posb);
     // No row has the sid: nothing changes.
-    CHECK(f.session(KindPositions)->selectSidIfUnselected(9999, true) == 1);
+    CHECK(f.session(KindPositions)->selection().selectSidIfUnselected(9999, true) == 1);
     CHECK(design->currentPosition == posb);
   }
 }

@@ -67,24 +67,24 @@ const char16_t* kTimes =
 TEST_CASE("Events in a time span join the selection", "[session][selection]") {
   ShowWithEvents f(kTimes);
   f.select({0});
-  CHECK(f.run([&] { return f.script->selectEventsInTimeRange(1000, 3000); }) == Ok);
+  CHECK(f.run([&] { return f.script->selection().selectEventsInTimeRange(1000, 3000); }) == Ok);
   // A hidden event and one without a whole-millisecond time are not represented.
   CHECK(f.selected() == "0 1 2");
-  CHECK(f.run([&] { return f.script->selectEventsInTimeRange(3000, -1); }) == Ok);
+  CHECK(f.run([&] { return f.script->selection().selectEventsInTimeRange(3000, -1); }) == Ok);
   CHECK(f.selected() == "0 1 2 3 4");
 }
 
 TEST_CASE("Inverting and selecting all events leave unrepresented rows", "[session][selection]") {
   ShowWithEvents f(kTimes);
   f.select({0, 5});
-  CHECK(f.run([&] { return f.script->invertSelectionOfEvents(); }) == Ok);
+  CHECK(f.run([&] { return f.script->selection().invertSelectionOfEvents(); }) == Ok);
   CHECK(f.selected() == "1 2 3 4 5");
-  CHECK(f.run([&] { return f.script->selectAllRepresentedEvents(true); }) == Ok);
+  CHECK(f.run([&] { return f.script->selection().selectAllRepresentedEvents(true); }) == Ok);
   CHECK(f.selected() == "0 1 2 3 4 5");
-  CHECK(f.run([&] { return f.script->selectAllRepresentedEvents(true); }) == Ok);
+  CHECK(f.run([&] { return f.script->selection().selectAllRepresentedEvents(true); }) == Ok);
   CHECK(f.selected() == "5");
   f.select({6});
-  CHECK(f.run([&] { return f.script->selectAllRepresentedEvents(false); }) == Ok);
+  CHECK(f.run([&] { return f.script->selection().selectAllRepresentedEvents(false); }) == Ok);
   CHECK(f.selected() == "0 1 2 3 4 6");
 }
 
@@ -99,16 +99,16 @@ TEST_CASE("Similar events match what the selected ones share, and the group", "[
       u" {[actionTime 1000] [partNumber S1] [pan 11] [tilt 5] [group [a]]}]");
   SECTION("two selected differing in time, pan and tilt: the part and group decide") {
     f.select({0, 1});
-    CHECK(f.run([&] { return f.script->selectSimilarEvents(); }) == Ok);
+    CHECK(f.run([&] { return f.script->selection().selectSimilarEvents(); }) == Ok);
     CHECK(f.selected() == "0 1 2 5 6");
   }
   SECTION("one selected: every property must match") {
     f.select({0});
-    CHECK(f.run([&] { return f.script->selectSimilarEvents(); }) == Ok);
+    CHECK(f.run([&] { return f.script->selection().selectSimilarEvents(); }) == Ok);
     CHECK(f.selected() == "0 5");
   }
   SECTION("nothing selected: nothing changes") {
-    CHECK(f.run([&] { return f.script->selectSimilarEvents(); }) == Ok);
+    CHECK(f.run([&] { return f.script->selection().selectSimilarEvents(); }) == Ok);
     CHECK(f.selected().empty());
   }
 }
@@ -152,15 +152,15 @@ TEST_CASE("The selection widens to the whole subgroups of its events", "[session
         u"[{[actionTime 1000] [group [a b]]} {[actionTime 2000] [group [a b c]]} {[actionTime 3000] [group [a c]]}]");
     REQUIRE(f.script->table()->setFilterPhrase(u"editgroup( a )") == Ok);
     f.select({2});
-    CHECK(f.run([&] { return f.script->selectSidIfUnselectedAndSelectGroups(f.sid(0)); }) == Ok);
+    CHECK(f.run([&] { return f.script->selection().selectSidIfUnselectedAndSelectGroups(f.sid(0)); }) == Ok);
     CHECK(f.selected() == "0 1");
     f.select({2});
     U_val args = U_val::newArray({U_val(S::kw_sid.get()), U_val(f.sid(1))});
-    CHECK(f.run([&] { return f.script->selectIfUnselectedAndSelectGroups(args.getArrayZ()); }) == Ok);
+    CHECK(f.run([&] { return f.script->selection().selectIfUnselectedAndSelectGroups(args.getArrayZ()); }) == Ok);
     CHECK(f.selected() == "0 1");
     U_val noSid = U_val::newArray({U_val(S::kw_sid.get())});
-    CHECK(f.script->selectIfUnselectedAndSelectGroups(noSid.getArrayZ()) == 1);
-    CHECK(f.script->selectSidIfUnselectedAndSelectGroups(987654) == 1);
+    CHECK(f.script->selection().selectIfUnselectedAndSelectGroups(noSid.getArrayZ()) == 1);
+    CHECK(f.script->selection().selectSidIfUnselectedAndSelectGroups(987654) == 1);
     CHECK(f.selected() == "0 1");
   }
 }
@@ -169,10 +169,10 @@ TEST_CASE("Events down from the first selected one", "[session][selection]") {
   ShowWithEvents f(
       u"[{[actionTime 1000]} {[actionTime 2000]} {[actionTime 3000]} {[actionTime 4000]} {[actionTime 5000]}"
       u" {[actionTime 6000]}]");
-  CHECK(f.run([&] { return f.script->selectEventsDown(); }) == Ok);
+  CHECK(f.run([&] { return f.script->selection().selectEventsDown(); }) == Ok);
   CHECK(f.selected().empty());
   f.select({2, 4});
-  CHECK(f.run([&] { return f.script->selectEventsDown(); }) == Ok);
+  CHECK(f.run([&] { return f.script->selection().selectEventsDown(); }) == Ok);
   CHECK(f.selected() == "2 3 4 5");
 }
 
@@ -195,13 +195,13 @@ TEST_CASE("The script-only selections answer 1 on another kind", "[session][sele
   K_rowStoreApi* store = positions->table()->rowStore();
   store->selectRow(store->rows()->mapAtIndexZ(0));
   int changes = store->changeCount(), undoSteps = store->numUndoSteps();
-  CHECK(positions->selectEventsInTimeRange(0, -1) == 1);
-  CHECK(positions->invertSelectionOfEvents() == 1);
-  CHECK(positions->selectAllRepresentedEvents(false) == 1);
-  CHECK(positions->selectSimilarEvents() == 1);
+  CHECK(positions->selection().selectEventsInTimeRange(0, -1) == 1);
+  CHECK(positions->selection().invertSelectionOfEvents() == 1);
+  CHECK(positions->selection().selectAllRepresentedEvents(false) == 1);
+  CHECK(positions->selection().selectSimilarEvents() == 1);
   CHECK(positions->selectGroupSubtree(1) == 1);
   CHECK(positions->selectGroupsOfSelectedEvents() == 1);
-  CHECK(positions->selectEventsDown() == 1);
+  CHECK(positions->selection().selectEventsDown() == 1);
   CHECK(store->changeCount() == changes);
   CHECK(store->numUndoSteps() == undoSteps);
 }
@@ -212,10 +212,12 @@ TEST_CASE("The events of a part join the selection", "[session][selection]") {
       u" {[actionTime 4000] [partNumber S1] [addressFlags 2]}]");
   f.select({1});
   int32_t count = -1;
-  CHECK(f.run([&] { return f.script->selectAllEventsUsingPart(U::internSymbol(u"S1"), &count, false); }) == Ok);
+  CHECK(f.run([&] { return f.script->selection().selectAllEventsUsingPart(U::internSymbol(u"S1"), &count, false); }) ==
+        Ok);
   CHECK(count == 2);
   CHECK(f.selected() == "0 1 2");
-  CHECK(f.run([&] { return f.script->selectAllEventsUsingPart(U::internSymbol(u"S2"), &count, true); }) == Ok);
+  CHECK(f.run([&] { return f.script->selection().selectAllEventsUsingPart(U::internSymbol(u"S2"), &count, true); }) ==
+        Ok);
   CHECK(count == 1);
   CHECK(f.selected() == "1");
 }
@@ -231,27 +233,27 @@ TEST_CASE("The positions session selects positions and the events at them", "[se
   int undoSteps = f.store()->numUndoSteps();
   SECTION("no selected position leaves the script table with nothing selected") {
     f.select({0, 1});
-    CHECK(positions->selectAllAtPosition() == Ok);
+    CHECK(positions->selection().selectAllAtPosition() == Ok);
     CHECK(f.selected().empty());
   }
   SECTION("the events at the selected positions") {
     f.select({1, 3});
     store->selectRow(store->rows()->mapAtIndexZ(0));
-    CHECK(positions->selectAllAtPosition() == Ok);
+    CHECK(positions->selection().selectAllAtPosition() == Ok);
     CHECK(f.selected() == "0 2");
   }
   SECTION("all positions, then none when all were selected") {
     store->selectRow(store->rows()->mapAtIndexZ(0));
-    CHECK(positions->selectAllRepresentedPositions(true) == Ok);
+    CHECK(positions->selection().selectAllRepresentedPositions(true) == Ok);
     CHECK(store->numSelectedRows() == 2);
-    CHECK(positions->selectAllRepresentedPositions(true) == Ok);
+    CHECK(positions->selection().selectAllRepresentedPositions(true) == Ok);
     CHECK(store->numSelectedRows() == 0);
   }
   CHECK(f.store()->numUndoSteps() == undoSteps);
-  CHECK(f.script->selectAllAtPosition() == 1);
-  CHECK(f.script->selectAllRepresentedPositions(false) == 1);
+  CHECK(f.script->selection().selectAllAtPosition() == 1);
+  CHECK(f.script->selection().selectAllRepresentedPositions(false) == 1);
   int32_t count = 0;
-  CHECK(positions->selectAllEventsUsingPart(U::internSymbol(u"S1"), &count, true) == 1);
+  CHECK(positions->selection().selectAllEventsUsingPart(U::internSymbol(u"S1"), &count, true) == 1);
 }
 
 TEST_CASE("The models session selects the positions standing on its selected models", "[session][selection]") {
@@ -271,26 +273,26 @@ TEST_CASE("The models session selects the positions standing on its selected mod
   SECTION("the positions of model 1, and no others, end up selected") {
     selectStoredRows(positionStore, {1, 3});
     selectStoredRows(modelStore, {0});
-    CHECK(models->selectAllAtModel() == Ok);
+    CHECK(models->selection().selectAllAtModel() == Ok);
     CHECK(selectedStoredRows(positionStore) == "0 2");
   }
   SECTION("two models select the positions of both") {
     selectStoredRows(modelStore, {0, 1});
-    CHECK(models->selectAllAtModel() == Ok);
+    CHECK(models->selection().selectAllAtModel() == Ok);
     CHECK(selectedStoredRows(positionStore) == "0 1 2");
   }
   SECTION("model 0 names no model: nothing at 0 is selected, and the positions are cleared") {
     selectStoredRows(positionStore, {3});
     selectStoredRows(modelStore, {2});
-    CHECK(models->selectAllAtModel() == Ok);
+    CHECK(models->selection().selectAllAtModel() == Ok);
     CHECK(selectedStoredRows(positionStore).empty());
   }
   SECTION("no selected model clears the positions") {
     selectStoredRows(positionStore, {0, 4});
-    CHECK(models->selectAllAtModel() == Ok);
+    CHECK(models->selection().selectAllAtModel() == Ok);
     CHECK(selectedStoredRows(positionStore).empty());
   }
   CHECK(positionStore->numUndoSteps() == undoSteps);
-  CHECK(positions->selectAllAtModel() == 1);
-  CHECK(f.script->selectAllAtModel() == 1);
+  CHECK(positions->selection().selectAllAtModel() == 1);
+  CHECK(f.script->selection().selectAllAtModel() == 1);
 }

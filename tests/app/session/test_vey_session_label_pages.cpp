@@ -52,7 +52,7 @@ Vey_editSession::LabelSheetPlan planOf(Vey_editSession* s, const std::u16string&
   U_val pageBreak = b.getMapZ()->valAtKey(S::pageBreak.get());
   if (!pageBreak.isArray()) pageBreak = U_val::newArray();
   Vey_editSession::LabelSheetPlan plan;
-  REQUIRE(s->planLabelPages(orientation, sizeKind, pageBreak.getArrayZ(), b.getMapZ(), &plan) == Ok);
+  REQUIRE(s->printing().planLabelPages(orientation, sizeKind, pageBreak.getArrayZ(), b.getMapZ(), &plan) == Ok);
   return plan;
 }
 
@@ -122,28 +122,28 @@ TEST_CASE("Label measurements and design as the print reads them", "[session][pr
   for (const Case& c : cases) {
     INFO(u8(c.measurements));
     U_val b = blueprintOf(u"{[labelMeasurements " + std::u16string(c.measurements) + u"]}");
-    CHECK(s->labelMeasurements(b.getMapZ())[size_t(c.index)] == c.expected);
+    CHECK(s->printing().labelMeasurements(b.getMapZ())[size_t(c.index)] == c.expected);
   }
   SECTION("without the array: 3 x 10 labels of 50 x 25 mm, margins of 10 mm") {
     U_val b = blueprintOf(u"{}");
-    const auto m = s->labelMeasurements(b.getMapZ());
+    const auto m = s->printing().labelMeasurements(b.getMapZ());
     const double expected[] = {3, 10, 50, 25, 10, 10, 10, 0, 0, 0, 0.5, 0.5, 0.5, 0.25, 0.5, 0.25, 0.1, 0.1, 0.1, 0.5};
     for (size_t i = 0; i < 20; ++i) CHECK(m[i] == expected[i]);
     CHECK(m[21] == 0);
   }
   SECTION("NaN and infinite entries take the defaults") {
     U_val defaults = blueprintOf(u"{[labelMeasurements []]}");
-    const auto wanted = s->labelMeasurements(defaults.getMapZ());
+    const auto wanted = s->printing().labelMeasurements(defaults.getMapZ());
     U_val b = U_val::newMap(
         {S::labelMeasurements.get(),
          U_val::newArray({U_val(std::nan("")), U_val(std::numeric_limits<double>::infinity()), U_val(std::nan(""))})});
-    const auto m = s->labelMeasurements(b.getMapZ());
+    const auto m = s->printing().labelMeasurements(b.getMapZ());
     for (size_t i = 0; i < 3; ++i) CHECK(m[i] == wanted[i]);
   }
   SECTION("styles and fields ignore letter case; unknown ones fall back") {
     U_val b = blueprintOf(u"{[labelDesign [partnumber boldblacktextonwhite nosuchfield nosuchstyle]]}");
     std::array<U_symbol*, 8> fields{}, styles{};
-    s->labelDesign(b.getMapZ(), &fields, &styles);
+    s->printing().labelDesign(b.getMapZ(), &fields, &styles);
     CHECK(fields[0] == S::partNumber.get());
     CHECK(styles[0] == sym(u"boldBlackTextOnWhite"));
     CHECK(fields[1] == S::blank.get());
@@ -201,7 +201,7 @@ TEST_CASE("Label sheet markup", "[session][print][labels]") {
       INFO(across);
       auto plan = planOf(s, u"{[labelMeasurements " + std::u16string(kSheet) + u"] [labelDesign [partNumber]]" +
                                 (across ? u" [format sortByRows]" : u"") + u"}");
-      Sheet sheet(s->labelSheetText(plan, 0, 3));
+      Sheet sheet(s->printing().labelSheetText(plan, 0, 3));
       REQUIRE(sheet.read.getArrayZ()->length() == 12);
       for (int r = 0; r < 10; ++r)
         for (int c = 0; c < 3; ++c) {
@@ -226,7 +226,7 @@ TEST_CASE("Label sheet markup", "[session][print][labels]") {
       INFO(u8(c.heights));
       auto plan = planOf(s, u"{[labelMeasurements [3 10 50 25.4 10 10 10 0 0 0 0.6 0.12 0.5 " +
                                 std::u16string(c.heights) + u"]] [labelDesign [partNumber]]}");
-      Sheet sheet(s->labelSheetText(plan, 0, 3));
+      Sheet sheet(s->printing().labelSheetText(plan, 0, 3));
       U_array* box = sheet.label(0, 0);
       REQUIRE(box);
       for (int k = 0; k < 4; ++k) CHECK(Sheet::height(Sheet::line(box, k)) == Approx(72 * c.h[k]).margin(1e-9));
@@ -243,7 +243,7 @@ TEST_CASE("Label sheet markup", "[session][print][labels]") {
         {U_val::newMap({S::position.get(), U_val(sym(u"P1")), S::railAddress.get(), U_val::newText(nasty.c_str())})});
     REQUIRE(t->addRows(rows.getArrayZ(), false) == Ok);
     auto plan = planOf(t, u"{[labelMeasurements " + std::u16string(kSheet) + u"] [labelDesign [railAddress]]}");
-    Sheet sheet(t->labelSheetText(plan, 0, 1));
+    Sheet sheet(t->printing().labelSheetText(plan, 0, 1));
     CHECK(sheet.read.getArrayZ()->length() == 12);
     U_array* box = sheet.label(0, 0);
     REQUIRE(box);
@@ -264,15 +264,16 @@ TEST_CASE("Label styles, field texts and colours", "[session][print][labels]") {
         u"5]}"
         u" {[fullAddress \"1-4\"]} {[fullAddress \"1-5\"]} {[fullAddress \" \"]}]");
     std::map<std::u16string, int32_t> counts;
-    Vey_editSession::countRowsPerAddress(&counts, rows.getArrayZ());
+    Vey_sessionPrinting::countRowsPerAddress(&counts, rows.getArrayZ());
     CHECK((counts == std::map<std::u16string, int32_t>{{u"1-4", 2}, {u"1-5", 1}}));
     U_map* chained = rows.getArrayZ()->mapAtIndexZ(0);
     U_map* alone = rows.getArrayZ()->mapAtIndexZ(4);
-    CHECK(s->labelStyleClass(sym(u"countBasedColors"), chained, counts) == sym(u"whiteTextOnBlack"));
-    CHECK(s->labelStyleClass(sym(u"countBasedColors"), rows.getArrayZ()->mapAtIndexZ(3), counts) ==
+    CHECK(s->printing().labelStyleClass(sym(u"countBasedColors"), chained, counts) == sym(u"whiteTextOnBlack"));
+    CHECK(s->printing().labelStyleClass(sym(u"countBasedColors"), rows.getArrayZ()->mapAtIndexZ(3), counts) ==
           sym(u"whiteTextOnBlack"));
-    CHECK(s->labelStyleClass(sym(u"countBasedColorsBold"), alone, counts) == sym(u"boldBlackTextOnWhite"));
-    CHECK(s->labelStyleClass(sym(u"countBasedColorsWithOutline"), chained, counts) == sym(u"blackOutlineOnWhite"));
+    CHECK(s->printing().labelStyleClass(sym(u"countBasedColorsBold"), alone, counts) == sym(u"boldBlackTextOnWhite"));
+    CHECK(s->printing().labelStyleClass(sym(u"countBasedColorsWithOutline"), chained, counts) ==
+          sym(u"blackOutlineOnWhite"));
   }
   SECTION("styles by tilt and by caliber") {
     struct Case {
@@ -295,7 +296,7 @@ TEST_CASE("Label styles, field texts and colours", "[session][print][labels]") {
     for (const Case& c : cases) {
       INFO(u8(c.row) << " " << u8(c.style));
       U_val row = U::read(c.row);
-      CHECK(s->labelStyleClass(sym(c.style), row.getMapZ(), counts) == sym(c.expected));
+      CHECK(s->printing().labelStyleClass(sym(c.style), row.getMapZ(), counts) == sym(c.expected));
     }
   }
   SECTION("field texts: full addresses and angle graphics") {
@@ -317,7 +318,7 @@ TEST_CASE("Label styles, field texts and colours", "[session][print][labels]") {
     };
     for (const Case& c : cases) {
       U_val v = c.in;
-      Vey_editSession::adjustLabelFieldText(&v, sym(c.field));
+      Vey_sessionPrinting::adjustLabelFieldText(&v, sym(c.field));
       CHECK(u8(v.getWcsPermissive()) == u8(c.out));
     }
   }
@@ -333,10 +334,10 @@ TEST_CASE("Label styles, field texts and colours", "[session][print][labels]") {
                             {U_val(12), u"d63"}};
     for (const Case& c : colours) {
       REQUIRE(f.show->setPerShowSetting(sym(u"labelsRedRgbString"), c.setting) == Ok);
-      CHECK(u8(s->labelColor(sym(u"labelsRedRgbString"), u"d63")) == u8(c.expected));
+      CHECK(u8(s->printing().labelColor(sym(u"labelsRedRgbString"), u"d63")) == u8(c.expected));
     }
-    CHECK(s->labelOutlineWidth(72) == Approx(0.8));
-    CHECK(s->labelOutlineWidth(200) == 1);
+    CHECK(s->printing().labelOutlineWidth(72) == Approx(0.8));
+    CHECK(s->printing().labelOutlineWidth(200) == 1);
     const struct {
       U_val setting;
       double width;
@@ -347,13 +348,13 @@ TEST_CASE("Label styles, field texts and colours", "[session][print][labels]") {
                     {U_val(std::numeric_limits<double>::infinity()), 2}};
     for (const auto& c : outlines) {
       REQUIRE(f.show->setPerShowSetting(sym(u"labelsBorderSize"), c.setting) == Ok);
-      CHECK(s->labelOutlineWidth(72) == c.width);
+      CHECK(s->printing().labelOutlineWidth(72) == c.width);
     }
   }
   SECTION("every rule reads, the dark red ones hold the show's colour") {
     REQUIRE(f.show->setPerShowSetting(sym(u"labelsDarkRedRgbString"), U_val::newText(u"a00")) == Ok);
     auto plan = planOf(s, u"{[labelMeasurements " + std::u16string(kSheet) + u"]}");
-    U_val rules(false, s->newLabelPageStyleRules(plan));
+    U_val rules(false, s->printing().newLabelPageStyleRules(plan));
     // 3 header rules, then 8 + 8 + 7 + 5 + 6 + 2 + 3 + 10 + 5 + 5 label rules.
     CHECK(rules.getArrayZ()->length() == 62);
     const std::string all = u8(U_val(false, U::format(u"~s", rules)).getWcsPermissive());
@@ -371,7 +372,7 @@ TEST_CASE("Real label PDFs", "[session][print][labels]") {
   U_val blueprint = blueprintOf(u"{[labelMeasurements " + std::u16string(kSheet) +
                                 u"] [labelDesign [fullAddress angleBasedColors partNumber blackTextOnWhite]]}");
   LogCapture logged;
-  REQUIRE(s->printLabelPages(wide(pdf).c_str(), blueprint.getMapZ()) == Ok);
+  REQUIRE(s->printing().printLabelPages(wide(pdf).c_str(), blueprint.getMapZ()) == Ok);
   CHECK((f.platform->opened == std::vector<std::string>{pdf}));
   CHECK(contains(logged.text(), "calling newPdfDocumentBinary()"));
   const std::string info = runTool("pdfinfo '" + pdf + "'");
@@ -411,7 +412,7 @@ TEST_CASE("A label page's title tells its break values and the sort", "[session]
   const std::string pdf = f.path("breaks.pdf");
   U_val blueprint = blueprintOf(u"{[labelMeasurements " + std::u16string(kSheet) +
                                 u"] [pageBreak [[position] []]] [labelDesign [partNumber blackTextOnWhite]]}");
-  REQUIRE(s->printLabelPages(wide(pdf).c_str(), blueprint.getMapZ()) == Ok);
+  REQUIRE(s->printing().printLabelPages(wide(pdf).c_str(), blueprint.getMapZ()) == Ok);
   CHECK(contains(runTool("pdfinfo '" + pdf + "'"), "Pages:           2"));
   const std::string second = runTool("pdftotext -f 2 -l 2 -raw '" + pdf + "' -");
   CHECK(contains(second, "Harbour Finale (On this page: Position P2)"));
@@ -431,7 +432,7 @@ TEST_CASE("Label pages of the label's size, and failures", "[session][print][lab
                                   (rotated ? u"useLabelSizeRotated90DegreesClockwise" : u"useLabelSize") +
                                   u"] [labelMeasurements [1 1 89.0 28.0 0 0 0 6 6 6]] [pageBreak [[position] []]]"
                                   u" [labelDesign [fullAddress blackTextOnWhite]]}");
-    REQUIRE(s->printLabelPages(wide(pdf).c_str(), blueprint.getMapZ()) == Ok);
+    REQUIRE(s->printing().printLabelPages(wide(pdf).c_str(), blueprint.getMapZ()) == Ok);
     const std::string info = runTool("pdfinfo -f 1 -l 5 '" + pdf + "'");
     CHECK(contains(info, "Pages:           5"));
     CHECK(contains(info, "252.283 x 79.37"));
@@ -443,12 +444,12 @@ TEST_CASE("Label pages of the label's size, and failures", "[session][print][lab
     Vey_editSession* s = f.session(KindScript);
     addEvents(f, 3);
     const std::string pdf = f.path("failed.pdf");
-    CHECK(s->printLabelPages(wide(pdf).c_str(), nullptr) == 1);
+    CHECK(s->printing().printLabelPages(wide(pdf).c_str(), nullptr) == 1);
     CHECK_FALSE(std::filesystem::exists(pdf));
     f.platform->failPageAt = 1;
     U_val blueprint = blueprintOf(u"{}");
     LogCapture logged;
-    CHECK(s->printLabelPages(wide(pdf).c_str(), blueprint.getMapZ()) == 1);
+    CHECK(s->printing().printLabelPages(wide(pdf).c_str(), blueprint.getMapZ()) == 1);
     CHECK(contains(logged.text(), "error from beginPdfPage()"));
     CHECK_FALSE(std::filesystem::exists(pdf));
     CHECK(f.platform->opened.empty());

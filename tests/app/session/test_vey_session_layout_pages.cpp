@@ -137,8 +137,8 @@ void useDoubles(PrintShow& f, PageViews* views) {
 
 // The picture size of a Letter portrait page's layout panel.
 std::string letterPicture() {
-  const double w = Vey_editSession::printPixels(612 - 20 * kPointsPerMm);
-  const double h = Vey_editSession::printPixels(792 - 25 * kPointsPerMm);
+  const double w = Vey_sessionPrinting::printPixels(612 - 20 * kPointsPerMm);
+  const double h = Vey_sessionPrinting::printPixels(792 - 25 * kPointsPerMm);
   return std::to_string(w) + " " + std::to_string(h);
 }
 
@@ -153,7 +153,7 @@ TEST_CASE("Site layout page plans", "[session][print][layout]") {
 
   SECTION("the page and its panels on Letter portrait and A4 landscape") {
     Vey_editSession::SiteLayoutPagePlan plan;
-    REQUIRE(s->planSiteLayoutPages(1, 1, blueprintOf(u"{[format siteLayout]}").getMapZ(), &plan) == Ok);
+    REQUIRE(s->printing().planSiteLayoutPages(1, 1, blueprintOf(u"{[format siteLayout]}").getMapZ(), &plan) == Ok);
     CHECK(plan.pageCount == 1);
     CHECK((namesOf(plan.positions) == std::vector<std::string>{"vey_allPositions"}));
     CHECK(plan.pageWidth == 612);
@@ -167,7 +167,7 @@ TEST_CASE("Site layout page plans", "[session][print][layout]") {
     CHECK(plan.font == 10);
     CHECK(plan.rest == Approx(42.51968503937008 - 4.251968503937008 - 10));
 
-    REQUIRE(s->planSiteLayoutPages(2, 2, nullptr, &plan) == Ok);
+    REQUIRE(s->printing().planSiteLayoutPages(2, 2, nullptr, &plan) == Ok);
     CHECK(plan.pageCount == 1);
     CHECK(plan.pageWidth == pagePointsWidth(2, 2, -1, -1));
     CHECK(plan.pageHeight == pagePointsHeight(2, 2, -1, -1));
@@ -197,19 +197,19 @@ TEST_CASE("Site layout page plans", "[session][print][layout]") {
     for (const Case& c : cases) {
       INFO(u8(c.blueprint));
       Vey_editSession::SiteLayoutPagePlan plan;
-      REQUIRE(s->planSiteLayoutPages(1, 1, blueprintOf(c.blueprint).getMapZ(), &plan) == Ok);
+      REQUIRE(s->printing().planSiteLayoutPages(1, 1, blueprintOf(c.blueprint).getMapZ(), &plan) == Ok);
       CHECK(namesOf(plan.positions) == c.positions);
       CHECK(plan.pageCount == int32_t(c.positions.size()));
     }
   }
 
   SECTION("rows at a position") {
-    CHECK(s->numRowsAtPosition(sym(u"P1")) == 2);
-    CHECK(s->numRowsAtPosition(sym(u"P10")) == 1);
-    CHECK(s->numRowsAtPosition(sym(u"P11")) == 0);
-    CHECK(s->numRowsAtPosition(nullptr) == 0);
+    CHECK(s->printing().numRowsAtPosition(sym(u"P1")) == 2);
+    CHECK(s->printing().numRowsAtPosition(sym(u"P10")) == 1);
+    CHECK(s->printing().numRowsAtPosition(sym(u"P11")) == 0);
+    CHECK(s->printing().numRowsAtPosition(nullptr) == 0);
     // Any session counts its own rows: the positions table has one a name.
-    CHECK(f.session(KindPositions)->numRowsAtPosition(sym(u"P11")) == 1);
+    CHECK(f.session(KindPositions)->printing().numRowsAtPosition(sym(u"P11")) == 1);
   }
 }
 
@@ -217,8 +217,9 @@ TEST_CASE("Site layout plans without placed equipment", "[session][print][layout
   PrintShow f;
   addSite(f, false);
   Vey_editSession::SiteLayoutPagePlan plan;
-  REQUIRE(f.session(KindScript)->planSiteLayoutPages(1, 1, blueprintOf(u"{[format rackLayout]}").getMapZ(), &plan) ==
-          Ok);
+  REQUIRE(f.session(KindScript)
+              ->printing()
+              .planSiteLayoutPages(1, 1, blueprintOf(u"{[format rackLayout]}").getMapZ(), &plan) == Ok);
   CHECK(plan.pageCount == 0);
   CHECK(plan.positions.empty());
 
@@ -226,9 +227,9 @@ TEST_CASE("Site layout plans without placed equipment", "[session][print][layout
   PageViews views;
   useDoubles(f, &views);
   const std::string pdf = f.path("no_equipment.pdf");
-  REQUIRE(
-      f.session(KindScript)->printSiteLayoutPages(wide(pdf).c_str(), blueprintOf(u"{[format rackLayout]}").getMapZ()) ==
-      Ok);
+  REQUIRE(f.session(KindScript)
+              ->printing()
+              .printSiteLayoutPages(wide(pdf).c_str(), blueprintOf(u"{[format rackLayout]}").getMapZ()) == Ok);
   CHECK((f.platform->opened == std::vector<std::string>{pdf}));
   CHECK(contains(runTool("pdfinfo '" + pdf + "'"), "Pages:           1"));
   CHECK(runTool("pdftotext -raw '" + pdf + "' -").find_first_not_of(" \n\f") == std::string::npos);
@@ -241,7 +242,7 @@ TEST_CASE("A site layout page's frame", "[session][print][layout]") {
   PageViews views;
   Vey_editSession* s = f.session(KindLayout);
   Vey_editSession::SiteLayoutPagePlan plan;
-  REQUIRE(s->planSiteLayoutPages(1, 1, blueprintOf(u"{[format siteLayout]}").getMapZ(), &plan) == Ok);
+  REQUIRE(s->printing().planSiteLayoutPages(1, 1, blueprintOf(u"{[format siteLayout]}").getMapZ(), &plan) == Ok);
   K_platformHolder<PrintPlatform> platform(new PrintPlatform());
   K_printerApi* printer = platform->createPrinter();
   REQUIRE(printer);
@@ -268,7 +269,7 @@ TEST_CASE("A site layout page's frame", "[session][print][layout]") {
     StateDouble state(&views);
     state.init();
     state.setPositionFilter(sym(c.filter));
-    U_map* root = s->siteLayoutPageFrame(document, plan, values.getMapZ(), 0, &map, &state);
+    U_map* root = s->printing().siteLayoutPageFrame(document, plan, values.getMapZ(), 0, &map, &state);
     REQUIRE(root);
     CHECK(nodeTag(root) == S::kml.get());
     CHECK(nodeHasClass(root, S::scriptView.get()));
@@ -286,8 +287,8 @@ TEST_CASE("A site layout page's frame", "[session][print][layout]") {
     // The fit comes before the view size, both for the picture's size.
     CHECK((views.fits == std::vector<std::string>{c.fit}));
     REQUIRE(views.viewSizes.size() == 1);
-    CHECK(views.viewSizes[0].first == Approx(Vey_editSession::printPixels(plan.panelWidth)));
-    CHECK(views.viewSizes[0].second == Approx(Vey_editSession::printPixels(plan.panelHeight)));
+    CHECK(views.viewSizes[0].first == Approx(Vey_sessionPrinting::printPixels(plan.panelWidth)));
+    CHECK(views.viewSizes[0].second == Approx(Vey_sessionPrinting::printPixels(plan.panelHeight)));
     CHECK((views.builtFilters == std::vector<std::string>{u8(c.filter)}));
     U_val data = nodeStyleProperty(panel, S::backgroundImageData.get());
     U_val size = nodeStyleProperty(panel, S::backgroundImageSize.get());
@@ -309,7 +310,7 @@ TEST_CASE("Printing site layout pages", "[session][print][layout]") {
   SECTION("a rack layout: one page a position, titled with its name") {
     const std::string pdf = f.path("racks.pdf");
     LogCapture logged;
-    REQUIRE(s->printSiteLayoutPages(
+    REQUIRE(s->printing().printSiteLayoutPages(
                 wide(pdf).c_str(),
                 blueprintOf(u"{[format rackLayout] [filter \"p1\"] [pageOrientation portrait]}").getMapZ()) == Ok);
     CHECK((f.platform->opened == std::vector<std::string>{pdf}));
@@ -340,7 +341,8 @@ TEST_CASE("Printing site layout pages", "[session][print][layout]") {
     REQUIRE(f.session(KindPositions)->rowStore()->selectAllRows() == Ok);
     REQUIRE(s->rowStore()->selectAllRows() == Ok);
     const std::string pdf = f.path("site.pdf");
-    REQUIRE(s->printSiteLayoutPages(wide(pdf).c_str(), blueprintOf(u"{[format siteLayout]}").getMapZ()) == Ok);
+    REQUIRE(s->printing().printSiteLayoutPages(wide(pdf).c_str(), blueprintOf(u"{[format siteLayout]}").getMapZ()) ==
+            Ok);
     CHECK(contains(runTool("pdfinfo '" + pdf + "'"), "Pages:           1"));
     CHECK(contains(runTool("pdftotext -raw '" + pdf + "' -"), "Harbour Finale (Site layout)"));
     CHECK((views.builtFilters == std::vector<std::string>{"vey_allPositions"}));
@@ -354,7 +356,8 @@ TEST_CASE("Printing site layout pages", "[session][print][layout]") {
   SECTION("the map is drawn in the application's distance units") {
     f.app.metricUnits = false;
     const std::string pdf = f.path("feet.pdf");
-    REQUIRE(s->printSiteLayoutPages(wide(pdf).c_str(), blueprintOf(u"{[format siteLayout]}").getMapZ()) == Ok);
+    REQUIRE(s->printing().printSiteLayoutPages(wide(pdf).c_str(), blueprintOf(u"{[format siteLayout]}").getMapZ()) ==
+            Ok);
     CHECK((views.metric == std::vector<bool>{false}));
   }
 
@@ -362,7 +365,8 @@ TEST_CASE("Printing site layout pages", "[session][print][layout]") {
     // Without a picture the panel shows its own red.
     views.buildStatus = 1;
     const std::string pdf = f.path("panel.pdf");
-    REQUIRE(s->printSiteLayoutPages(wide(pdf).c_str(), blueprintOf(u"{[format siteLayout]}").getMapZ()) == Ok);
+    REQUIRE(s->printing().printSiteLayoutPages(wide(pdf).c_str(), blueprintOf(u"{[format siteLayout]}").getMapZ()) ==
+            Ok);
     Rgb page = renderColourPage(pdf, 1);
     REQUIRE(page.width == 612);
     REQUIRE(page.height == 792);
@@ -382,7 +386,7 @@ TEST_CASE("Printing site layout pages", "[session][print][layout]") {
     for (const char16_t* size : {u"useLabelSize", u"useLabelSizeRotated90DegreesClockwise"}) {
       const std::string pdf = f.path("label_size.pdf");
       LogCapture logged;
-      REQUIRE(s->printSiteLayoutPages(
+      REQUIRE(s->printing().printSiteLayoutPages(
                   wide(pdf).c_str(),
                   blueprintOf(u"{[format siteLayout] [pageSize " + std::u16string(size) + u"]}").getMapZ()) == Ok);
       CHECK_FALSE(contains(logged.text(), "error from"));
@@ -394,8 +398,8 @@ TEST_CASE("Printing site layout pages", "[session][print][layout]") {
 
   SECTION("a rack layout with nothing to show is one empty page") {
     const std::string pdf = f.path("empty.pdf");
-    REQUIRE(s->printSiteLayoutPages(wide(pdf).c_str(),
-                                    blueprintOf(u"{[format rackLayout] [filter \"nothing\"]}").getMapZ()) == Ok);
+    REQUIRE(s->printing().printSiteLayoutPages(
+                wide(pdf).c_str(), blueprintOf(u"{[format rackLayout] [filter \"nothing\"]}").getMapZ()) == Ok);
     CHECK(contains(runTool("pdfinfo '" + pdf + "'"), "Pages:           1"));
     CHECK(runTool("pdftotext -raw '" + pdf + "' -").find_first_not_of(" \n\f") == std::string::npos);
     CHECK(views.ids.empty());
@@ -403,7 +407,7 @@ TEST_CASE("Printing site layout pages", "[session][print][layout]") {
 
   SECTION("failures write and open nothing") {
     const std::string pdf = f.path("failed.pdf");
-    CHECK(s->printSiteLayoutPages(wide(pdf).c_str(), nullptr) == 1);
+    CHECK(s->printing().printSiteLayoutPages(wide(pdf).c_str(), nullptr) == 1);
     CHECK(f.platform->printersMade == 0);
     struct Case {
       int failPageAt, failRenderAt;
@@ -414,7 +418,8 @@ TEST_CASE("Printing site layout pages", "[session][print][layout]") {
       f.platform->failPageAt = c.failPageAt;
       f.platform->failRenderAt = c.failRenderAt;
       LogCapture logged;
-      CHECK(s->printSiteLayoutPages(wide(pdf).c_str(), blueprintOf(u"{[format rackLayout]}").getMapZ()) == 1);
+      CHECK(s->printing().printSiteLayoutPages(wide(pdf).c_str(), blueprintOf(u"{[format rackLayout]}").getMapZ()) ==
+            1);
       CHECK(contains(logged.text(), c.logged));
       CHECK_FALSE(contains(logged.text(), "calling newPdfDocumentBinary()"));
       CHECK_FALSE(std::filesystem::exists(pdf));
@@ -433,8 +438,8 @@ TEST_CASE("Site layout pages drawn by the site layout view", "[session][print][l
   f.app.makeLayoutViewState = [] { return new Vey_siteLayoutViewState(); };
   Vey_editSession* s = f.session(KindLayout);
   const std::string pdf = f.path("drawn.pdf");
-  REQUIRE(s->printSiteLayoutPages(wide(pdf).c_str(), blueprintOf(u"{[format rackLayout] [filter \"p1\"]}").getMapZ()) ==
-          Ok);
+  REQUIRE(s->printing().printSiteLayoutPages(wide(pdf).c_str(),
+                                             blueprintOf(u"{[format rackLayout] [filter \"p1\"]}").getMapZ()) == Ok);
   CHECK(contains(runTool("pdfinfo '" + pdf + "'"), "Pages:           3"));
   std::filesystem::create_directories("test-output");
   runTool("pdftoppm -r 72 -f 2 -l 2 -singlefile -png '" + pdf + "' test-output/session_print_rack_layout_page");
@@ -459,7 +464,8 @@ TEST_CASE("Site layout pages drawn by the site layout view", "[session][print][l
   }
 
   const std::string site = f.path("site_drawn.pdf");
-  REQUIRE(s->printSiteLayoutPages(wide(site).c_str(), blueprintOf(u"{[format siteLayout]}").getMapZ()) == Ok);
+  REQUIRE(s->printing().printSiteLayoutPages(wide(site).c_str(), blueprintOf(u"{[format siteLayout]}").getMapZ()) ==
+          Ok);
   runTool("pdftoppm -r 72 -f 1 -l 1 -singlefile -png '" + site + "' test-output/session_print_site_layout_page");
   Rgb page = renderColourPage(site, 1);
   REQUIRE(page.width == 612);

@@ -55,8 +55,8 @@ std::string rowName(const U_val& row) {
 std::string symbolName(U_symbol* name) { return name ? u8(name->name_) : "<null>"; }
 
 U_symbol* numbered(const char16_t* prefix, bool skipBare, U_array* assigned, int number, int width, RealShow& s) {
-  return Vey_editSession::uniqueNumberedName(prefix, skipBare, assigned, number, width, s.session(KindPositions),
-                                             S::position.get());
+  return Vey_rowNaming::uniqueNumberedName(prefix, skipBare, assigned, number, width, s.session(KindPositions),
+                                           S::position.get());
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ TEST_CASE("New positions: the width of the numbers for a count", "[session][newP
   };
   for (Case c : {Case{1, 2}, Case{99, 2}, Case{100, 3}, Case{999, 3}, Case{1000, 4}, Case{50000, 4}}) {
     INFO(c.count);
-    CHECK(Vey_editSession::numberWidthForCount(c.count) == c.width);
+    CHECK(Vey_rowNaming::numberWidthForCount(c.count) == c.width);
   }
 }
 
@@ -120,22 +120,22 @@ TEST_CASE("New positions: free spots fill a row of cells from the middle outward
   U_val noModels = U_val::newArray();
   U_array* none = noModels.getArrayZ();
   // An empty site: the centre cell, moved behind by 8 (small site: 3).
-  CHECK(positions->findFreeSpotNear(centre, nullptr, false, none, true, true) == pt(100, 0, 42));
-  CHECK(positions->findFreeSpotNear(centre, nullptr, true, none, true, true) == pt(100, 0, 47));
-  CHECK(positions->findFreeSpotNear(centre, nullptr, false, none, false, true) == pt(100, 0, 50));
+  CHECK(positions->rowNaming().findFreeSpotNear(centre, nullptr, false, none, true, true) == pt(100, 0, 42));
+  CHECK(positions->rowNaming().findFreeSpotNear(centre, nullptr, true, none, true, true) == pt(100, 0, 47));
+  CHECK(positions->rowNaming().findFreeSpotNear(centre, nullptr, false, none, false, true) == pt(100, 0, 50));
   // A position in the centre cell: right, then left, 20 apart (small: 4).
   s.add(KindPositions, u"[{[position P1] [coordinates [101.0 0.0 51.0]]}]");
-  CHECK(positions->findFreeSpotNear(centre, nullptr, false, none, false, true) == pt(120, 0, 50));
+  CHECK(positions->rowNaming().findFreeSpotNear(centre, nullptr, false, none, false, true) == pt(120, 0, 50));
   U_val right = U::read(u"[{[coordinates [120.0 0.0 50.0]]}]");
-  CHECK(positions->findFreeSpotNear(centre, right.getArrayZ(), false, none, false, true) == pt(80, 0, 50));
-  CHECK(positions->findFreeSpotNear(centre, nullptr, true, none, false, true) == pt(104, 0, 50));
+  CHECK(positions->rowNaming().findFreeSpotNear(centre, right.getArrayZ(), false, none, false, true) == pt(80, 0, 50));
+  CHECK(positions->rowNaming().findFreeSpotNear(centre, nullptr, true, none, false, true) == pt(104, 0, 50));
   // Without avoiding what is there the first cell is answered.
-  CHECK(positions->findFreeSpotNear(centre, nullptr, false, none, false, false) == pt(100, 0, 50));
+  CHECK(positions->rowNaming().findFreeSpotNear(centre, nullptr, false, none, false, false) == pt(100, 0, 50));
   // A full row of nine cells: the next row, towards negative z.
   U_val full = U_val::newArray();
   for (double x : {120.0, 80.0, 140.0, 60.0, 160.0, 40.0, 180.0, 20.0})
     full.push(U_val::newMap({S::coordinates.get(), U_val::newArray({U_val(x), U_val(0.0), U_val(50.0)})}));
-  CHECK(positions->findFreeSpotNear(centre, full.getArrayZ(), false, none, false, true) == pt(100, 0, 30));
+  CHECK(positions->rowNaming().findFreeSpotNear(centre, full.getArrayZ(), false, none, false, true) == pt(100, 0, 30));
 }
 
 TEST_CASE("New positions: rows made as a batch get distinct names and places", "[session][newPositions]") {

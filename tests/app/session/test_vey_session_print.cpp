@@ -68,7 +68,7 @@ void showOnly(Vey_editSession* s, std::initializer_list<const char16_t*> keys) {
     s->table()->columnKeyAt(i, &key);
     bool keep = false;
     for (const char16_t* k : keys) keep = keep || key == sym(k);
-    if (!keep && !s->isLineNumberColumn(i)) s->hideColumn(int32_t(i));
+    if (!keep && !s->columns().isLineNumberColumn(i)) s->tableEditor().hideColumn(int32_t(i));
   }
 }
 
@@ -82,10 +82,10 @@ TEST_CASE("Text files: quoting, tabs, encodings and line endings", "[session][pr
 
   SECTION("csv quotes a comma and a double quote, txt drops tabs and never quotes") {
     const std::string csv = f.path("grid.csv"), txt = f.path("grid.txt");
-    REQUIRE(s->printTable(wide(csv).c_str(), 3, S::utf8NoBom.get(), S::csv.get(), nullptr) == Ok);
+    REQUIRE(s->printing().printTable(wide(csv).c_str(), 3, S::utf8NoBom.get(), S::csv.get(), nullptr) == Ok);
     CHECK(bytesOf(csv) == "A,B\n\"a,b\",\"He said \"\"hi\"\"\"\nx,y\n");
     CHECK(pythonGrid(csv, ",", "utf-8") == "A|B\na,b|He said \"hi\"\nx|y\n");
-    REQUIRE(s->printTable(wide(txt).c_str(), 3, S::utf8NoBom.get(), S::txt.get(), nullptr) == Ok);
+    REQUIRE(s->printing().printTable(wide(txt).c_str(), 3, S::utf8NoBom.get(), S::txt.get(), nullptr) == Ok);
     CHECK(bytesOf(txt) == "A\tB\na,b\tHe said \"hi\"\nx\ty\n");
     CHECK(pythonGrid(txt, "\t", "utf-8") == "A|B\na,b|He said \"hi\"\nx|y\n");
     CHECK((f.platform->opened == std::vector<std::string>{csv, txt}));
@@ -95,7 +95,9 @@ TEST_CASE("Text files: quoting, tabs, encodings and line endings", "[session][pr
     useTwoColumns(g.session(KindScript));
     addCells(g, u"tab\there", u"plain");
     const std::string stem = g.path("noext");
-    REQUIRE(g.session(KindScript)->printTable(wide(stem).c_str(), 3, S::utf8NoBom.get(), S::txt.get(), nullptr) == Ok);
+    REQUIRE(g.session(KindScript)
+                ->printing()
+                .printTable(wide(stem).c_str(), 3, S::utf8NoBom.get(), S::txt.get(), nullptr) == Ok);
     CHECK(bytesOf(stem + ".txt") == "A\tB\ntabhere\tplain\nx\ty\n");
   }
   SECTION("encodings, marks and line endings") {
@@ -121,13 +123,16 @@ TEST_CASE("Text files: quoting, tabs, encodings and line endings", "[session][pr
     for (const Case& c : cases) {
       INFO(c.what);
       const std::string path = g.path("enc.csv");
-      REQUIRE(g.session(KindScript)->printTable(wide(path).c_str(), c.lineEnding, c.encoding, S::csv.get(), nullptr) ==
-              Ok);
+      REQUIRE(g.session(KindScript)
+                  ->printing()
+                  .printTable(wide(path).c_str(), c.lineEnding, c.encoding, S::csv.get(), nullptr) == Ok);
       CHECK(bytesOf(path) == c.expected);
     }
     SECTION("utf16Bom: FF FE, two bytes a character, low byte first") {
       const std::string path = g.path("wide.csv");
-      REQUIRE(g.session(KindScript)->printTable(wide(path).c_str(), 2, S::utf16Bom.get(), S::csv.get(), nullptr) == Ok);
+      REQUIRE(g.session(KindScript)
+                  ->printing()
+                  .printTable(wide(path).c_str(), 2, S::utf16Bom.get(), S::csv.get(), nullptr) == Ok);
       const std::string bytes = bytesOf(path);
       CHECK(bytes.substr(0, u16.size()) == u16);
       CHECK(bytes.size() == 2 + 2 * std::string("A,B\r\n?,?\r\nx,y\r\n").size());
@@ -138,12 +143,14 @@ TEST_CASE("Text files: quoting, tabs, encodings and line endings", "[session][pr
     PrintShow g;
     useTwoColumns(g.session(KindScript));
     const std::string path = g.path("empty.csv");
-    REQUIRE(g.session(KindScript)->printTable(wide(path).c_str(), 2, S::utf8NoBom.get(), S::csv.get(), nullptr) == Ok);
+    REQUIRE(g.session(KindScript)
+                ->printing()
+                .printTable(wide(path).c_str(), 2, S::utf8NoBom.get(), S::csv.get(), nullptr) == Ok);
     CHECK(bytesOf(path) == "A,B\r\n");
   }
   SECTION("an unknown format writes nothing and answers 1") {
     const std::string path = f.path("grid.doc");
-    CHECK(s->printTable(wide(path).c_str(), 3, S::utf8NoBom.get(), sym(u"doc"), nullptr) == 1);
+    CHECK(s->printing().printTable(wide(path).c_str(), 3, S::utf8NoBom.get(), sym(u"doc"), nullptr) == 1);
     CHECK_FALSE(std::filesystem::exists(path));
     CHECK(f.platform->opened.empty());
   }
@@ -156,14 +163,15 @@ TEST_CASE("Text files hold the blueprint's columns and consolidation, and the ta
   f.add(KindScript,
         u"[{[position P1] [partNumber A] [group [g1]]} {[position P1] [partNumber B] [group [g1]]}"
         u" {[position P2] [partNumber C]}]");
-  s->fitColumnWidths(800, 10);
+  s->columns().fitColumnWidths(800, 10);
   const std::string before = s->tablePhraseText() ? u8(s->tablePhraseText()) : "";
-  const int shownBefore = int(s->displayedColumns().size());
+  const int shownBefore = int(s->columns().displayedColumns().size());
 
   SECTION("a hidden column is never written") {
     const std::string path = f.path("hidden.csv");
     U_val blueprint = U::read(u"{[hide [partNumber]] [caption Night]}");
-    REQUIRE(s->printTable(wide(path).c_str(), 3, S::utf8NoBom.get(), S::csv.get(), blueprint.getMapZ()) == Ok);
+    REQUIRE(s->printing().printTable(wide(path).c_str(), 3, S::utf8NoBom.get(), S::csv.get(), blueprint.getMapZ()) ==
+            Ok);
     CHECK(s->applied == 1);
     const std::string grid = pythonGrid(path, ",", "utf-8");
     CHECK(contains(grid, "Part Number|Position|Group\n") == false);
@@ -174,7 +182,8 @@ TEST_CASE("Text files hold the blueprint's columns and consolidation, and the ta
   SECTION("a consolidated group is one row") {
     const std::string path = f.path("grouped.txt");
     U_val blueprint = U::read(u"{[consolidation groups]}");
-    REQUIRE(s->printTable(wide(path).c_str(), 3, S::utf8NoBom.get(), S::txt.get(), blueprint.getMapZ()) == Ok);
+    REQUIRE(s->printing().printTable(wide(path).c_str(), 3, S::utf8NoBom.get(), S::txt.get(), blueprint.getMapZ()) ==
+            Ok);
     const std::string grid = pythonGrid(path, "\t", "utf-8");
     CHECK(std::count(grid.begin(), grid.end(), '\n') == 3);
     CHECK(s->tableFormatSlot()->valAtIndex(0).isUndefined());
@@ -182,7 +191,8 @@ TEST_CASE("Text files hold the blueprint's columns and consolidation, and the ta
   SECTION("the blueprint's filter holds for the file only") {
     const std::string path = f.path("filtered.xlsx");
     U_val blueprint = U::read(u"{[filter \"P2\"] [caption Night]}");
-    REQUIRE(s->printTable(wide(path).c_str(), 3, S::utf8NoBom.get(), S::xlsx.get(), blueprint.getMapZ()) == Ok);
+    REQUIRE(s->printing().printTable(wide(path).c_str(), 3, S::utf8NoBom.get(), S::xlsx.get(), blueprint.getMapZ()) ==
+            Ok);
     std::string cells = runTool(
         "/usr/bin/python3 -c \"import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1]).active; "
         "print([[c.value for c in r] for r in ws.iter_rows()])\" '" +
@@ -191,8 +201,8 @@ TEST_CASE("Text files hold the blueprint's columns and consolidation, and the ta
   }
   // The table as it was.
   CHECK((s->tablePhraseText() ? u8(s->tablePhraseText()) : "") == before);
-  CHECK(s->appliedBlueprintLabel() == nullptr);
-  CHECK(int(s->displayedColumns().size()) == shownBefore);
+  CHECK(s->columns().appliedBlueprintLabel() == nullptr);
+  CHECK(int(s->columns().displayedColumns().size()) == shownBefore);
   CHECK(s->assembledRows()->length() == 3);
 }
 
@@ -202,7 +212,7 @@ TEST_CASE("XLSX: one sheet of strings, titles in row 1", "[session][print]") {
   useTwoColumns(s);
   addCells(f, u"12.5", u"He said \"hi\"");
   const std::string path = f.path("book.csv");
-  REQUIRE(s->printTable(wide(path).c_str(), 3, S::utf8NoBom.get(), S::xlsx.get(), nullptr) == Ok);
+  REQUIRE(s->printing().printTable(wide(path).c_str(), 3, S::utf8NoBom.get(), S::xlsx.get(), nullptr) == Ok);
   const std::string book = f.path("book.xlsx");
   REQUIRE((f.platform->opened == std::vector<std::string>{book}));
   std::string read = runTool(
@@ -222,7 +232,7 @@ TEST_CASE("A failed write answers 1, opens nothing and keeps the previous file",
     for (U_symbol* format : {S::csv.get(), S::xlsx.get(), S::pdf.get()}) {
       INFO(nameOf(format));
       const std::string path = f.path("missing/out." + nameOf(format));
-      CHECK(s->printTable(wide(path).c_str(), 3, S::utf8NoBom.get(), format, nullptr) == 1);
+      CHECK(s->printing().printTable(wide(path).c_str(), 3, S::utf8NoBom.get(), format, nullptr) == 1);
       CHECK(f.platform->opened.empty());
     }
   }
@@ -233,8 +243,10 @@ TEST_CASE("A failed write answers 1, opens nothing and keeps the previous file",
     std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const bool rootIgnoresPermissions = std::ofstream(folder + "/probe").good();
     if (!rootIgnoresPermissions) {
-      CHECK(s->printTable(wide(folder + "/old.csv").c_str(), 3, S::utf8NoBom.get(), S::csv.get(), nullptr) == 1);
-      CHECK(s->printTable(wide(folder + "/old.xlsx").c_str(), 3, S::utf8NoBom.get(), S::xlsx.get(), nullptr) == 1);
+      CHECK(s->printing().printTable(wide(folder + "/old.csv").c_str(), 3, S::utf8NoBom.get(), S::csv.get(), nullptr) ==
+            1);
+      CHECK(s->printing().printTable(wide(folder + "/old.xlsx").c_str(), 3, S::utf8NoBom.get(), S::xlsx.get(),
+                                     nullptr) == 1);
       CHECK(bytesOf(folder + "/old.csv") == "old export\n");
       CHECK(f.platform->opened.empty());
     }
@@ -262,29 +274,29 @@ TEST_CASE("Page plans, pixels and page settings", "[session][print]") {
     INFO(c.what);
     printer->setEmToPoints(c.em);
     Vey_editSession::TablePagePlan plan;
-    REQUIRE(s->planTablePages(printer, c.orientation, c.sizeKind, nullptr, c.padding, &plan) == Ok);
+    REQUIRE(s->printing().planTablePages(printer, c.orientation, c.sizeKind, nullptr, c.padding, &plan) == Ok);
     CHECK(plan.rowsThatFit == c.rowsThatFit);
     CHECK(plan.pageCount == 1);
   }
   SECTION("the page sizes of the document, not the library's") {
     Vey_editSession::TablePagePlan plan;
-    s->planTablePages(printer, 1, 2, nullptr, 0.3, &plan);
+    s->printing().planTablePages(printer, 1, 2, nullptr, 0.3, &plan);
     CHECK(plan.pageWidth == 595.224);
     CHECK(plan.pageHeight == 841.824);
-    s->planTablePages(printer, 2, 1, nullptr, 0.3, &plan);
+    s->printing().planTablePages(printer, 2, 1, nullptr, 0.3, &plan);
     CHECK(plan.pageWidth == 792);
     CHECK(plan.contentWidth == Approx(792 - 2 * 25.92 - 13.92));
   }
   SECTION("pixels of 300 dots per inch") {
-    CHECK(Vey_editSession::printPixels(3) == Approx(2.88));
-    CHECK(Vey_editSession::printPixels(10) == Approx(10.08));
-    CHECK(Vey_editSession::printPixels(8) == Approx(7.92));
+    CHECK(Vey_sessionPrinting::printPixels(3) == Approx(2.88));
+    CHECK(Vey_sessionPrinting::printPixels(10) == Approx(10.08));
+    CHECK(Vey_sessionPrinting::printPixels(8) == Approx(7.92));
   }
   SECTION("a page too small for a data row is one page of the header") {
     printer->setEmToPoints(72);
     f.add(KindScript, u"[{[position P1]} {[position P2]}]");
     Vey_editSession::TablePagePlan plan;
-    s->planTablePages(printer, 2, 1, nullptr, 2, &plan);
+    s->printing().planTablePages(printer, 2, 1, nullptr, 2, &plan);
     CHECK(plan.rowsThatFit <= 2);
     CHECK(plan.pageCount == 1);
     CHECK((plan.rowCounts == std::vector<int32_t>{0}));
@@ -318,7 +330,7 @@ TEST_CASE("Page plans, pixels and page settings", "[session][print]") {
       f.app.perUserSettings.clear();
       if (c.user) f.app.perUserSettings[c.user] = U_val(c.userValue);
       U_val bp = U::read(c.blueprint);
-      Vey_editSession::TablePageSettings got = s->tablePageSettings(bp.getMapZ());
+      Vey_editSession::TablePageSettings got = s->printing().tablePageSettings(bp.getMapZ());
       CHECK(got.orientation == c.orientation);
       CHECK(got.sizeKind == c.sizeKind);
       CHECK(got.em == c.em);
@@ -326,18 +338,19 @@ TEST_CASE("Page plans, pixels and page settings", "[session][print]") {
     }
     f.app.perUserSettings.clear();
     U_val titled = U::read(u"{[pageTitle Firing_Order] [pageBreak [[position] [position]]]}");
-    Vey_editSession::TablePageSettings got = s->tablePageSettings(titled.getMapZ());
+    Vey_editSession::TablePageSettings got = s->printing().tablePageSettings(titled.getMapZ());
     CHECK(got.title == sym(u"Firing_Order"));
     CHECK(stringified(got.pageBreak) == "[[position] [position]]");
-    CHECK(s->tablePageSettings(nullptr).pageBreak.getArrayZ()->length() == 0);
-    U_val rules(false, Vey_editSession::newTablePageStyleRules(21, 2));
+    CHECK(s->printing().tablePageSettings(nullptr).pageBreak.getArrayZ()->length() == 0);
+    U_val rules(false, Vey_sessionPrinting::newTablePageStyleRules(21, 2));
     CHECK(contains(stringified(rules), "[widthRem 5"));
     f.app.perUserSettings["paddingRem"] = U_val(3.0);
     f.app.perUserSettings["pageOrientation"] = U_val(S::portrait.get());
-    REQUIRE(s->printTable(wide(f.path("portrait.pdf")).c_str(), 3, nullptr, S::pdf.get(), nullptr) == Ok);
+    REQUIRE(s->printing().printTable(wide(f.path("portrait.pdf")).c_str(), 3, nullptr, S::pdf.get(), nullptr) == Ok);
     CHECK(contains(runTool("pdfinfo '" + f.path("portrait.pdf") + "'"), "612 x 792"));
     U_val landscape = U::read(u"{[pageOrientation landscape] [pageSize a4]}");
-    REQUIRE(s->printTable(wide(f.path("a4.pdf")).c_str(), 3, nullptr, S::pdf.get(), landscape.getMapZ()) == Ok);
+    REQUIRE(s->printing().printTable(wide(f.path("a4.pdf")).c_str(), 3, nullptr, S::pdf.get(), landscape.getMapZ()) ==
+            Ok);
     CHECK(contains(runTool("pdfinfo '" + f.path("a4.pdf") + "'"), "(A4)"));
   }
 }
@@ -356,7 +369,7 @@ TEST_CASE("Page breaks and section titles", "[session][print]") {
 
   SECTION("a change of position and a full page each start a page, titled from its own first row") {
     Vey_editSession::TablePagePlan plan;
-    REQUIRE(s->planTablePages(printer, 2, 1, breaks.getArrayZ(), 0.3, &plan) == Ok);
+    REQUIRE(s->printing().planTablePages(printer, 2, 1, breaks.getArrayZ(), 0.3, &plan) == Ok);
     CHECK((plan.rowCounts == std::vector<int32_t>{26, 4, 3}));
     CHECK((plan.firstRows == std::vector<int32_t>{0, 26, 30}));
     REQUIRE(plan.sectionTitles.size() == 3);
@@ -367,7 +380,7 @@ TEST_CASE("Page breaks and section titles", "[session][print]") {
   SECTION("break and title keys that name no column are ignored") {
     U_val unknown = U::read(u"[[nowhere] [nowhere position]]");
     Vey_editSession::TablePagePlan plan;
-    s->planTablePages(printer, 2, 1, unknown.getArrayZ(), 0.3, &plan);
+    s->printing().planTablePages(printer, 2, 1, unknown.getArrayZ(), 0.3, &plan);
     CHECK((plan.rowCounts == std::vector<int32_t>{26, 7}));
     CHECK(u8(plan.sectionTitles[1]) == "Position: P1");
   }
@@ -387,7 +400,7 @@ TEST_CASE("Page breaks and section titles", "[session][print]") {
     U_val key = U::read(u"[[partNumber] []]");
     for (const Case& c : cases) {
       U_val r1 = U_val::newMap({S::partNumber.get(), c.x}), r2 = U_val::newMap({S::partNumber.get(), c.y});
-      CHECK(s->rowsDifferInBreakColumns(key.getArrayZ(), r1.getMapZ(), r2.getMapZ()) == c.differ);
+      CHECK(s->printing().rowsDifferInBreakColumns(key.getArrayZ(), r1.getMapZ(), r2.getMapZ()) == c.differ);
     }
   }
   K_releasePrinter(&printer);
@@ -444,7 +457,7 @@ TEST_CASE("Real PDF pages of a script table", "[session][print]") {
   const std::string pdf = f.path("script.pdf");
   U_val blueprint = U::read(u"{[pageBreak [[position] [position]]] [pageOrientation portrait]}");
   LogCapture logged;
-  REQUIRE(s->printTable(wide(pdf).c_str(), 3, nullptr, S::pdf.get(), blueprint.getMapZ()) == Ok);
+  REQUIRE(s->printing().printTable(wide(pdf).c_str(), 3, nullptr, S::pdf.get(), blueprint.getMapZ()) == Ok);
   REQUIRE((f.platform->opened == std::vector<std::string>{pdf}));
   CHECK(bytesOf(pdf).rfind("%PDF-", 0) == 0);
   CHECK(contains(runTool("pdfinfo '" + pdf + "'"), "Pages:           3"));
@@ -484,7 +497,7 @@ TEST_CASE("A pdf with a blueprint title, without rows, and of a collection", "[s
     showOnly(s, {u"partNumber", u"position"});
     const std::string pdf = f.path("empty.pdf");
     U_val blueprint = U::read(u"{[pageTitle Firing_Order]}");
-    REQUIRE(s->printTable(wide(pdf).c_str(), 3, nullptr, S::pdf.get(), blueprint.getMapZ()) == Ok);
+    REQUIRE(s->printing().printTable(wide(pdf).c_str(), 3, nullptr, S::pdf.get(), blueprint.getMapZ()) == Ok);
     CHECK(contains(runTool("pdfinfo '" + pdf + "'"), "Pages:           1"));
     const std::string text = runTool("pdftotext -raw '" + pdf + "' -");
     CHECK(contains(text, "Firing_Order"));
@@ -519,7 +532,7 @@ TEST_CASE("A pdf with a blueprint title, without rows, and of a collection", "[s
     {
       Vey_editSession session(params);
       const std::string pdf = newScratchFolder() + "/collection.pdf";
-      REQUIRE(session.printTable(wide(pdf).c_str(), 3, nullptr, S::pdf.get(), nullptr) == Ok);
+      REQUIRE(session.printing().printTable(wide(pdf).c_str(), 3, nullptr, S::pdf.get(), nullptr) == Ok);
       const std::string text = runTool("pdftotext -raw '" + pdf + "' -");
       CHECK(contains(text, "My effects"));
       CHECK(contains(text, "Date"));
@@ -547,12 +560,12 @@ TEST_CASE("Printing leaves the table as it was, also when a page or a render fai
     PrintShow f;
     BlueprintStandInSession* s = f.session(KindScript);
     addEightyEvents(f);
-    s->fitColumnWidths(900, 10);
+    s->columns().fitColumnWidths(900, 10);
     s->table()->setNumVisibleRows(10);
     s->table()->setFirstVisibleRow(5);
     s->setTablePhrase(u"position = P1", true);
     const std::string phrase = u8(s->tablePhraseText());
-    const auto columns = s->displayedColumns();
+    const auto columns = s->columns().displayedColumns();
     const U_val flags[3] = {s->table()->printFlag(0), s->table()->printFlag(1), s->table()->printFlag(2)};
     K_rowStoreApi* store = s->table()->rowStore();
     store->selectRow(store->rows()->mapAtIndexZ(3));
@@ -564,7 +577,7 @@ TEST_CASE("Printing leaves the table as it was, also when a page or a render fai
         u"{[filter \"\"] [hide [partNumber]] [caption Night] [consolidation groups]"
         u" [pageBreak [[position] [position]]]}");
     LogCapture logged;
-    CHECK(s->printTable(wide(pdf).c_str(), 3, nullptr, S::pdf.get(), blueprint.getMapZ()) == c.status);
+    CHECK(s->printing().printTable(wide(pdf).c_str(), 3, nullptr, S::pdf.get(), blueprint.getMapZ()) == c.status);
     CHECK(contains(logged.text(), c.logged));
     if (c.status != Ok) {
       CHECK(bytesOf(pdf) == "the previous print\n");
@@ -572,9 +585,9 @@ TEST_CASE("Printing leaves the table as it was, also when a page or a render fai
       CHECK_FALSE(contains(logged.text(), "calling newPdfDocumentBinary()"));
     }
     CHECK(u8(s->tablePhraseText()) == phrase);
-    CHECK(s->appliedBlueprintLabel() == nullptr);
+    CHECK(s->columns().appliedBlueprintLabel() == nullptr);
     CHECK(s->tableFormatSlot()->valAtIndex(0).isUndefined());
-    CHECK(s->displayedColumns() == columns);
+    CHECK(s->columns().displayedColumns() == columns);
     CHECK(s->table()->firstVisibleRow() == 5);
     for (int i = 0; i < 3; ++i) CHECK(s->table()->printFlag(i) == flags[i]);
     CHECK(s->table()->callbackHandler() == s);
@@ -585,11 +598,11 @@ TEST_CASE("Printing leaves the table as it was, also when a page or a render fai
 TEST_CASE("syncLanguage takes the application's language", "[session][print]") {
   PrintShow f;
   Vey_editSession* s = f.session(KindScript);
-  CHECK(s->syncLanguage() == Ok);
+  CHECK(s->printing().syncLanguage() == Ok);
   CHECK(s->languageSeen() == K_dialog::currentLanguage(&f.evaluator));
   K_dialog::translationTableHandle(&f.evaluator)->setAtIndex(1, U_val(sym(u"de")));
   CHECK(s->languageSeen() != sym(u"de"));
-  CHECK(s->syncLanguage() == Ok);
+  CHECK(s->printing().syncLanguage() == Ok);
   CHECK(s->languageSeen() == sym(u"de"));
 }
 
@@ -600,7 +613,9 @@ TEST_CASE("A full page of every script column holds all of its planned rows", "[
   addEightyEvents(f);
   const std::string pdf = f.path("all_columns.pdf");
   U_val blueprint = U::read(u"{[pageOrientation portrait]}");
-  REQUIRE(f.session(KindScript)->printTable(wide(pdf).c_str(), 3, nullptr, S::pdf.get(), blueprint.getMapZ()) == Ok);
+  REQUIRE(
+      f.session(KindScript)->printing().printTable(wide(pdf).c_str(), 3, nullptr, S::pdf.get(), blueprint.getMapZ()) ==
+      Ok);
   CHECK(contains(runTool("pdfinfo '" + pdf + "'"), "Pages:           3"));
   const std::string first = runTool("pdftotext -f 1 -l 1 -raw '" + pdf + "' -");
   CHECK(contains(first, "Shell0 "));

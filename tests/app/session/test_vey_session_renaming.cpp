@@ -44,7 +44,7 @@ TEST_CASE("Renaming three positions follows the old names' order", "[session][re
   f.add(KindLayout, u"[{[rack 1] [position b]}]");
   f.select(KindPositions, {0, 1, 2});
   const int steps = f.undoSteps();
-  REQUIRE(f.positions()->renamePosition(u"Shell") == Ok);
+  REQUIRE(f.positions()->rowNaming().renamePosition(u"Shell") == Ok);
   // The table keeps its rows by name; the events show which old name
   // took which new one.
   CHECK(f.column(KindPositions, "position") == "Shell-01 Shell-02 Shell-03");
@@ -87,7 +87,7 @@ TEST_CASE("Typed names and the series they give", "[session][renaming]") {
       if (chosen.find(" " + nameOf(storedRow(store, i)->valAtKey(S::position.get()).getSymbolZ()) + " ") !=
           std::string::npos)
         store->selectRow(storedRow(store, i));
-    REQUIRE(f.positions()->renamePosition(c.typed) == Ok);
+    REQUIRE(f.positions()->rowNaming().renamePosition(c.typed) == Ok);
     CHECK(f.column(KindPositions, "position") == c.expected);
   }
 }
@@ -96,7 +96,7 @@ TEST_CASE("A name with a space before its digits keeps the digits' width", "[ses
   RenameShow f;
   f.add(KindPositions, u"[{[position p1]} {[position p2]} {[position p3]}]");
   f.select(KindPositions, {0, 1, 2});
-  REQUIRE(f.positions()->renamePosition(u"A 007") == Ok);
+  REQUIRE(f.positions()->rowNaming().renamePosition(u"A 007") == Ok);
   U_array* rows = f.store(KindPositions)->rows();
   std::vector<std::u16string> names;
   for (uint32_t i = 0; i < rows->length(); ++i)
@@ -110,7 +110,7 @@ TEST_CASE("A hundred and fifty positions take three digits", "[session][renaming
   for (int i = 0; i < 150; ++i) names += "q" + std::to_string(1000 + i) + " ";
   f.addPositions(names);
   f.store(KindPositions)->selectAllRows();
-  REQUIRE(f.positions()->renamePosition(u"P") == Ok);
+  REQUIRE(f.positions()->rowNaming().renamePosition(u"P") == Ok);
   const std::string column = f.column(KindPositions, "position");
   CHECK(column.rfind("P-001 P-002 ", 0) == 0);
   CHECK(column.size() >= 5);
@@ -121,10 +121,10 @@ TEST_CASE("Renames that do not apply change nothing", "[session][renaming]") {
   RenameShow f;
   f.addPositions("a b");
   const int steps = f.undoSteps();
-  CHECK(f.positions()->renamePosition(u"x") == 1);
+  CHECK(f.positions()->rowNaming().renamePosition(u"x") == 1);
   f.select(KindPositions, {0});
-  CHECK(f.positions()->renamePosition(u" \n ") == 1);
-  CHECK(f.session(KindScript)->renamePosition(u"x") == 1);
+  CHECK(f.positions()->rowNaming().renamePosition(u" \n ") == 1);
+  CHECK(f.session(KindScript)->rowNaming().renamePosition(u"x") == 1);
   CHECK(f.undoSteps() == steps);
   CHECK(f.column(KindPositions, "position") == "a b");
 }
@@ -137,18 +137,18 @@ TEST_CASE("Numbered names, widths and free numbers", "[session][renaming]") {
   REQUIRE(f.positions()->addRows(named.getArrayZ(), false) == Ok);
   Vey_editSession* p = f.positions();
   U_val assigned = U_val::newArray({U_val::newMap(S::position.get(), U_val(U::internSymbol(u"Pos-03")))});
-  CHECK(nameOf(Vey_editSession::uniqueNumberedName(u"Pos-", true, assigned.getArrayZ(), 1, 2, p, S::position.get())) ==
+  CHECK(nameOf(Vey_rowNaming::uniqueNumberedName(u"Pos-", true, assigned.getArrayZ(), 1, 2, p, S::position.get())) ==
         "Pos-04");
-  CHECK(nameOf(Vey_editSession::uniqueNumberedName(u"Pos", false, nullptr, 1, 0, p, S::position.get())) == "Pos1");
-  CHECK(nameOf(Vey_editSession::uniqueNumberedName(u"New", false, nullptr, 1, 0, p, S::position.get())) == "New");
+  CHECK(nameOf(Vey_rowNaming::uniqueNumberedName(u"Pos", false, nullptr, 1, 0, p, S::position.get())) == "Pos1");
+  CHECK(nameOf(Vey_rowNaming::uniqueNumberedName(u"New", false, nullptr, 1, 0, p, S::position.get())) == "New");
   for (auto [n, w] : std::vector<std::pair<int, int>>{{1, 2}, {99, 2}, {100, 3}, {999, 3}, {1000, 4}, {50000, 4}})
-    CHECK(Vey_editSession::numberWidthForCount(n) == w);
+    CHECK(Vey_rowNaming::numberWidthForCount(n) == w);
 
   SECTION("a prefix too long for the buffer is cut at a whole character") {
     std::u16string longPrefix(60, u'x');
     longPrefix[46] = 0xD83D;  // a surrogate pair across the cut
     longPrefix[47] = 0xDE00;
-    U_symbol* name = Vey_editSession::uniqueNumberedName(longPrefix.c_str(), true, nullptr, 1, 2, p, S::position.get());
+    U_symbol* name = Vey_rowNaming::uniqueNumberedName(longPrefix.c_str(), true, nullptr, 1, 2, p, S::position.get());
     REQUIRE(name);
     const std::u16string text(name->name_);
     CHECK(text.size() <= 49);
@@ -159,17 +159,17 @@ TEST_CASE("Numbered names, widths and free numbers", "[session][renaming]") {
     const std::u16string stem(47, u'x');
     U_val rows = U_val::newArray({U_val::newMap(S::position.get(), U_val(U::internSymbol((stem + u"99").c_str())))});
     REQUIRE(p->addRows(rows.getArrayZ(), false) == Ok);
-    CHECK(Vey_editSession::uniqueNumberedName(stem.c_str(), true, nullptr, 99, 2, p, S::position.get()) == nullptr);
+    CHECK(Vey_rowNaming::uniqueNumberedName(stem.c_str(), true, nullptr, 99, 2, p, S::position.get()) == nullptr);
     const std::string before = f.column(KindPositions, "position");
     f.select(KindPositions, {0, 1});
     const int steps = f.undoSteps();
-    CHECK(p->renamePosition((stem + u"99").c_str()) == 1);
+    CHECK(p->rowNaming().renamePosition((stem + u"99").c_str()) == 1);
     CHECK(f.column(KindPositions, "position") == before);
     CHECK(f.undoSteps() == steps);
   }
   SECTION("a long rename ends") {
     f.select(KindPositions, {0, 1});
-    REQUIRE(p->renamePosition(std::u16string(80, u'y').c_str()) == Ok);
+    REQUIRE(p->rowNaming().renamePosition(std::u16string(80, u'y').c_str()) == Ok);
     for (uint32_t i = 0; i < 2; ++i)
       CHECK(
           std::u16string(storedRow(f.store(KindPositions), i)->valAtKey(S::position.get()).getWcsPermissive()).size() <=
@@ -178,17 +178,18 @@ TEST_CASE("Numbered names, widths and free numbers", "[session][renaming]") {
 
   f.add(KindModels, u"[{[modelRef 1]} {[modelRef 3]}]");
   U_val models = U::read(u"[{[modelRef 2]} {[modelRef 4.7]}]");
-  CHECK(Vey_editSession::firstFreeNumber(models.getArrayZ(), f.store(KindModels), S::modelRef.get()) == 5);
-  CHECK(Vey_editSession::firstFreeNumber(nullptr, f.store(KindModels), S::modelRef.get()) == 2);
-  U_val row = p->newModelRow(models.getArrayZ(), U::internSymbol(u"barge"), U_dvec3{1, 2, 3});
+  CHECK(Vey_rowNaming::firstFreeNumber(models.getArrayZ(), f.store(KindModels), S::modelRef.get()) == 5);
+  CHECK(Vey_rowNaming::firstFreeNumber(nullptr, f.store(KindModels), S::modelRef.get()) == 2);
+  U_val row = p->rowNaming().newModelRow(models.getArrayZ(), U::internSymbol(u"barge"), U_dvec3{1, 2, 3});
   CHECK(U_val::equalDeep(row, U::read(u"{[modelRef 5] [coordinates [1.0 2.0 3.0]] [modelName barge]}")));
   f.add(KindLayout, u"[{[rack 1]} {[rack 2]}]");
-  U_val rack = p->newRackNumberRow(U::read(u"[{[rack 3]}]").getArrayZ());
+  U_val rack = p->rowNaming().newRackNumberRow(U::read(u"[{[rack 3]}]").getArrayZ());
   CHECK(U_val::equalDeep(rack, U::read(u"{[rack 4]}")));
   U_val given = U::read(u"{[rack 1] [label \"L\"]}");
-  CHECK(U_val::equalDeep(p->withFreeRackNumber(given.getMapZ(), nullptr), U::read(u"{[rack 3] [label \"L\"]}")));
+  CHECK(U_val::equalDeep(p->rowNaming().withFreeRackNumber(given.getMapZ(), nullptr),
+                         U::read(u"{[rack 3] [label \"L\"]}")));
   CHECK(U_val::equalDeep(given, U::read(u"{[rack 1] [label \"L\"]}")));
-  CHECK(U_val::equalDeep(Vey_editSession::valuesAtKey(U::read(u"[{[rack 1]} 7 {}]").getArrayZ(), S::rack.get()),
+  CHECK(U_val::equalDeep(Vey_rowNaming::valuesAtKey(U::read(u"[{[rack 1]} 7 {}]").getArrayZ(), S::rack.get()),
                          U::read(u"[1 undefined undefined]")));
 }
 
@@ -207,15 +208,15 @@ TEST_CASE("Free spots for new positions", "[session][renaming]") {
   };
   for (const Case& c : cases) {
     INFO(c.smallSite << c.behind << c.avoidTaken);
-    const U_dvec3 spot = p->findFreeSpotNear(centre, nullptr, c.smallSite, nullptr, c.behind, c.avoidTaken);
+    const U_dvec3 spot = p->rowNaming().findFreeSpotNear(centre, nullptr, c.smallSite, nullptr, c.behind, c.avoidTaken);
     CHECK(spot.x == Approx(c.x));
     CHECK(spot.z == Approx(c.z));
   }
   // Then left of the centre, then two to the right.
   U_val assigned = U::read(u"[{[coordinates [120.0 0.0 50.0]]}]");
-  CHECK(p->findFreeSpotNear(centre, assigned.getArrayZ(), false, nullptr, false, true).x == Approx(80));
+  CHECK(p->rowNaming().findFreeSpotNear(centre, assigned.getArrayZ(), false, nullptr, false, true).x == Approx(80));
   U_val more = U::read(u"[{[coordinates [120.0 0.0 50.0]]} {[coordinates [81.0 0.0 52.0]]}]");
-  CHECK(p->findFreeSpotNear(centre, more.getArrayZ(), false, nullptr, false, true).x == Approx(140));
+  CHECK(p->rowNaming().findFreeSpotNear(centre, more.getArrayZ(), false, nullptr, false, true).x == Approx(140));
 
   U_val models = U_val::newArray();
   U_val row = p->newPositionRow(nullptr, centre, false, models.getArrayZ(), 2, false, true);

@@ -92,13 +92,15 @@ TEST_CASE("A click selects the row unless it is part of the selection", "[sessio
   Fixture f(KindScript, fiveEvents());
   SECTION("a row of a multi-selection keeps the multi-selection") {
     f.select({1, 2});
-    CHECK(run(f, [&] { return f.session->selectIfUnselected(clickArgs(f.sid(2), false).getArrayZ()); }) == Ok);
+    CHECK(run(f, [&] { return f.session->selection().selectIfUnselected(clickArgs(f.sid(2), false).getArrayZ()); }) ==
+          Ok);
     CHECK(f.selected() == "1 2");
     CHECK(f.table->scopes == 1);
   }
   SECTION("an unselected row becomes the only selected row") {
     f.select({1, 2});
-    CHECK(run(f, [&] { return f.session->selectIfUnselected(clickArgs(f.sid(4), false).getArrayZ()); }) == Ok);
+    CHECK(run(f, [&] { return f.session->selection().selectIfUnselected(clickArgs(f.sid(4), false).getArrayZ()); }) ==
+          Ok);
     CHECK(f.selected() == "4");
     CHECK(f.table->scopes == 1);
   }
@@ -107,7 +109,8 @@ TEST_CASE("A click selects the row unless it is part of the selection", "[sessio
     f.table->setBoxCell(0, 1, true);
     f.table->setBoxCursorCell(0, 3);
     f.table->setBoxActive(true);
-    CHECK(run(f, [&] { return f.session->selectIfUnselected(clickArgs(f.sid(2), false).getArrayZ()); }) == Ok);
+    CHECK(run(f, [&] { return f.session->selection().selectIfUnselected(clickArgs(f.sid(2), false).getArrayZ()); }) ==
+          Ok);
     CHECK(f.selected() == "1 2 3");
     CHECK_FALSE(f.table->hasBox());
   }
@@ -115,20 +118,21 @@ TEST_CASE("A click selects the row unless it is part of the selection", "[sessio
     f.table->setBoxCell(0, 0, true);
     f.table->setBoxCursorCell(0, 1);
     f.table->setBoxActive(true);
-    CHECK(run(f, [&] { return f.session->selectIfUnselected(clickArgs(f.sid(3), false).getArrayZ()); }) == Ok);
+    CHECK(run(f, [&] { return f.session->selection().selectIfUnselected(clickArgs(f.sid(3), false).getArrayZ()); }) ==
+          Ok);
     CHECK(f.selected() == "3");
   }
   SECTION("a sid no row has answers 1, after the single selection cleared it") {
     f.select({1, 2});
-    CHECK(run(f, [&] { return f.session->selectIfUnselected(clickArgs(9999, false).getArrayZ()); }) == 1);
+    CHECK(run(f, [&] { return f.session->selection().selectIfUnselected(clickArgs(9999, false).getArrayZ()); }) == 1);
     CHECK(f.selected() == "1 2");
-    CHECK(run(f, [&] { return f.session->selectIfUnselected(clickArgs(9999, true).getArrayZ()); }) == 1);
+    CHECK(run(f, [&] { return f.session->selection().selectIfUnselected(clickArgs(9999, true).getArrayZ()); }) == 1);
     CHECK(f.selected().empty());
   }
   SECTION("no sid in the arguments answers 1") {
     U_val args = U::read(u"[:sid]");
-    CHECK(run(f, [&] { return f.session->selectIfUnselected(args.getArrayZ()); }) == 1);
-    CHECK(f.session->selectIfUnselected(nullptr) == 1);
+    CHECK(run(f, [&] { return f.session->selection().selectIfUnselected(args.getArrayZ()); }) == 1);
+    CHECK(f.session->selection().selectIfUnselected(nullptr) == 1);
   }
 }
 
@@ -136,18 +140,18 @@ TEST_CASE("Select all, and its inversion when all are selected", "[session][sele
   Fixture f(KindScript, fiveEvents());
   SECTION("all visible selected: unselected") {
     f.select({0, 1, 2, 3, 4});
-    CHECK(run(f, [&] { return f.session->selectAll(true); }) == Ok);
+    CHECK(run(f, [&] { return f.session->selection().selectAll(true); }) == Ok);
     CHECK(f.selected().empty());
     CHECK(f.table->scopes == 1);
   }
   SECTION("one unselected: all selected") {
     f.select({0, 1, 3, 4});
-    CHECK(run(f, [&] { return f.session->selectAll(true); }) == Ok);
+    CHECK(run(f, [&] { return f.session->selection().selectAll(true); }) == Ok);
     CHECK(f.selected() == "0 1 2 3 4");
   }
   SECTION("without the inversion all stay selected") {
     f.select({0, 1, 2, 3, 4});
-    CHECK(run(f, [&] { return f.session->selectAll(false); }) == Ok);
+    CHECK(run(f, [&] { return f.session->selection().selectAll(false); }) == Ok);
     CHECK(f.selected() == "0 1 2 3 4");
   }
 }
@@ -160,27 +164,27 @@ TEST_CASE("Select all leaves the rows the filter hides", "[session][selection]")
   REQUIRE(f.session->assembledRows()->length() == 2);
   SECTION("the hidden row stays selected when the shown ones are unselected") {
     f.select({0, 1, 2});
-    CHECK(run(f, [&] { return f.session->selectAll(true); }) == Ok);
+    CHECK(run(f, [&] { return f.session->selection().selectAll(true); }) == Ok);
     CHECK(f.selected() == "1");
   }
   SECTION("the hidden row stays unselected when the shown ones are selected") {
-    CHECK(run(f, [&] { return f.session->selectAll(true); }) == Ok);
+    CHECK(run(f, [&] { return f.session->selection().selectAll(true); }) == Ok);
     CHECK(f.selected() == "0 2");
   }
 }
 
 TEST_CASE("Box selection becomes row selection", "[session][selection]") {
   Fixture f(KindScript, fiveEvents());
-  CHECK(f.session->convertBoxToRowSelection() == 1);
+  CHECK(f.session->selection().convertBoxToRowSelection() == 1);
   f.select({0});
   f.table->setBoxCell(0, 2, true);
   f.table->setBoxCursorCell(0, 3);
   f.table->setBoxActive(true);
-  CHECK(run(f, [&] { return f.session->convertBoxToRowSelection(); }) == Ok);
+  CHECK(run(f, [&] { return f.session->selection().convertBoxToRowSelection(); }) == Ok);
   CHECK(f.selected() == "2 3");
   CHECK_FALSE(f.table->hasBox());
   f.table->setBoxActive(true);
-  CHECK(run(f, [&] { return f.session->endBoxSelection(); }) == Ok);
+  CHECK(run(f, [&] { return f.session->selection().endBoxSelection(); }) == Ok);
   CHECK_FALSE(f.table->hasBox());
 }
 
@@ -201,11 +205,11 @@ TEST_CASE("Flight and chain counts of the selection", "[session][selection]") {
     f.select(c.rows);
     INFO("selected " << f.selected());
     int32_t n = -1;
-    CHECK(run(f, [&] { return f.session->numSelectedFlightsOrChains(&n); }) == Ok);
+    CHECK(run(f, [&] { return f.session->selection().numSelectedFlightsOrChains(&n); }) == Ok);
     CHECK(n == c.flightsOrChains);
-    CHECK(run(f, [&] { return f.session->numSelectedFlights(&n, false); }) == Ok);
+    CHECK(run(f, [&] { return f.session->selection().numSelectedFlights(&n, false); }) == Ok);
     CHECK(n == c.flights);
-    CHECK(run(f, [&] { return f.session->numSelectedFlights(&n, true); }) == Ok);
+    CHECK(run(f, [&] { return f.session->selection().numSelectedFlights(&n, true); }) == Ok);
     CHECK(n == c.flightsChainsBroken);
     CHECK(f.session->numRepresentedSelectedRows() == int32_t(c.rows.size()));
   }
@@ -215,7 +219,7 @@ TEST_CASE("Chain rows leave the selection", "[session][selection]") {
   Fixture f(KindScript,
             U::read(u"[{[actionTime 1000] [chainRef 0]} {[actionTime 2000]} {[actionTime 3000] [chainRef 4]}]"));
   f.select({0, 1, 2});
-  CHECK(run(f, [&] { return f.session->unselectChainRows(); }) == Ok);
+  CHECK(run(f, [&] { return f.session->selection().unselectChainRows(); }) == Ok);
   CHECK(f.selected() == "1");
   CHECK(f.table->scopes == 1);
 }
@@ -224,7 +228,7 @@ TEST_CASE("Events without a tube become the selection", "[session][selection]") 
   Fixture f(KindScript, U::read(u"[{[actionTime 1000] [tube 3]} {[actionTime 2000]} {[actionTime 3000] [tube \"x\"]}"
                                 u" {[actionTime 4000] [tube 7]}]"));
   f.select({0, 3});
-  CHECK(run(f, [&] { return f.session->selectEventsMissingTubeAssignments(); }) == Ok);
+  CHECK(run(f, [&] { return f.session->selection().selectEventsMissingTubeAssignments(); }) == Ok);
   CHECK(f.selected() == "1 2");
   CHECK(f.table->scopes == 1);
 }
@@ -267,7 +271,7 @@ TEST_CASE("Positions whose names share a stem", "[session][selection]") {
     f.store()->unselectAllRows();
     if (c.selected) f.store()->selectRow(rowNamed(c.selected));
     INFO("selected " << selectedNames());
-    CHECK(run(f, [&] { return f.session->selectSimilarPositions(); }) == Ok);
+    CHECK(run(f, [&] { return f.session->selection().selectSimilarPositions(); }) == Ok);
     CHECK(selectedNames() == c.expected);
   }
 }
@@ -276,26 +280,26 @@ TEST_CASE("The first selected and the boxed row, and the selected part numbers",
   Fixture f(KindScript, U::read(u"[{[actionTime 1000] [partNumber S1]} {[actionTime 2000]}"
                                 u" {[actionTime 3000] [partNumber S2]} {[actionTime 4000] [partNumber S1]}]"));
   U_map* row = nullptr;
-  CHECK(f.session->firstSelectedPlainRow(&row) == 1);
-  CHECK(f.session->firstSelectedRow() == nullptr);
-  CHECK(f.session->boxedRow(&row) == 1);
+  CHECK(f.session->selection().firstSelectedPlainRow(&row) == 1);
+  CHECK(f.session->selection().firstSelectedRow() == nullptr);
+  CHECK(f.session->selection().boxedRow(&row) == 1);
   f.select({2, 3, 1});
-  CHECK(f.session->firstSelectedPlainRow(&row) == Ok);
+  CHECK(f.session->selection().firstSelectedPlainRow(&row) == Ok);
   CHECK(row == f.row(1));
-  CHECK(f.session->firstSelectedRow() == f.row(1));
-  U_map* parts = f.session->selectedPartNumbers();
+  CHECK(f.session->selection().firstSelectedRow() == f.row(1));
+  U_map* parts = f.session->selection().selectedPartNumbers();
   CHECK(parts->length() == 2);
   CHECK(parts->containsKey(U_val(U::internSymbol(u"S1"))));
   CHECK(parts->containsKey(U_val(U::internSymbol(u"S2"))));
   U_map::release(parts);
   f.table->setBoxCell(0, 2, true);
   f.table->setBoxActive(true);
-  CHECK(f.session->boxedRow(&row) == Ok);
+  CHECK(f.session->selection().boxedRow(&row) == Ok);
   CHECK(row == f.row(2));
-  CHECK(Vey_editSession::rowLacksPartNumber(f.row(1)));
-  CHECK_FALSE(Vey_editSession::rowLacksPartNumber(f.row(0)));
-  CHECK(Vey_editSession::rowLacksPartNumber(U::read(u"{[partNumber \"S1\"]}").getMapZ()));
-  CHECK(Vey_editSession::rowLacksPartNumber(nullptr));
+  CHECK(Vey_sessionSelection::rowLacksPartNumber(f.row(1)));
+  CHECK_FALSE(Vey_sessionSelection::rowLacksPartNumber(f.row(0)));
+  CHECK(Vey_sessionSelection::rowLacksPartNumber(U::read(u"{[partNumber \"S1\"]}").getMapZ()));
+  CHECK(Vey_sessionSelection::rowLacksPartNumber(nullptr));
 }
 
 TEST_CASE("The first selected row is scrolled into view, centred", "[session][selection]") {
@@ -303,10 +307,10 @@ TEST_CASE("The first selected row is scrolled into view, centred", "[session][se
   for (int i = 0; i < 40; ++i) rows += "{[actionTime " + std::to_string(1000 * (i + 1)) + "]} ";
   Fixture f(KindScript, U::read(U_string::fromUtf8String(rows + "]").c_str()));
   f.table->setNumVisibleRows(11);
-  CHECK(f.session->scrollToFirstSelectedRow() == 1);
+  CHECK(f.session->selection().scrollToFirstSelectedRow() == 1);
   CHECK(f.table->scrollPosY() == 0);
   f.select({30, 35});
-  CHECK(run(f, [&] { return f.session->scrollToFirstSelectedRow(); }) == Ok);
+  CHECK(run(f, [&] { return f.session->selection().scrollToFirstSelectedRow(); }) == Ok);
   const int32_t top = f.table->scrollPosY();
   CHECK(top > 0);
   CHECK(top <= 30);

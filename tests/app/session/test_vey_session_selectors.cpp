@@ -30,7 +30,7 @@ int32_t columnOf(Vey_editSession* s, const char* key) {
 
 // The filter part of the session's phrase.
 std::string filterOf(Vey_editSession* s) {
-  U_array* filter = s->newFilterTextOfPhrase();
+  U_array* filter = s->tableEditor().newFilterTextOfPhrase();
   std::string out = u8(filter->stringBuffer());
   U::releaseArray(&filter);
   return out;
@@ -75,8 +75,8 @@ TEST_CASE("Adding and removing a column's selector", "[session][selectors]") {
 
   REQUIRE(s->addSelector(position) == Ok);
   CHECK(tokensOf(s) == "position=all;");
-  CHECK(s->hasSelector(sym("position")));
-  CHECK_FALSE(s->hasSelector(sym("partNumber")));
+  CHECK(s->tableEditor().hasSelector(sym("position")));
+  CHECK_FALSE(s->tableEditor().hasSelector(sym("partNumber")));
   // Every value is chosen: no row goes.
   CHECK(s->assembledRows()->length() == 6);
 
@@ -84,10 +84,10 @@ TEST_CASE("Adding and removing a column's selector", "[session][selectors]") {
     REQUIRE(s->addSelector(part) == Ok);
     CHECK(tokensOf(s) == "position=all;partNumber=all;");
     SECTION("removing one keeps the other, drops the blueprint and plays the kerchunk") {
-      s->setAppliedBlueprintLabel(sym("Night layout"));
+      s->columns().setAppliedBlueprintLabel(sym("Night layout"));
       REQUIRE(s->removeSelector(position) == Ok);
       CHECK(tokensOf(s) == "partNumber=all;");
-      CHECK(s->appliedBlueprintLabel() == nullptr);
+      CHECK(s->columns().appliedBlueprintLabel() == nullptr);
       CHECK(kerchunks(f) == 1);
     }
     SECTION("removing all of them") {
@@ -103,7 +103,7 @@ TEST_CASE("Adding and removing a column's selector", "[session][selectors]") {
     }
   }
   SECTION("adding again replaces the column's chosen values by all of them") {
-    REQUIRE(s->applyFilterText(u"position ( p1 ) ", true, true) == Ok);
+    REQUIRE(s->tableEditor().applyFilterText(u"position ( p1 ) ", true, true) == Ok);
     REQUIRE(tokensOf(s) == "position=p1;");
     REQUIRE(s->assembledRows()->length() == 2);
     REQUIRE(s->addSelector(position) == Ok);
@@ -111,7 +111,7 @@ TEST_CASE("Adding and removing a column's selector", "[session][selectors]") {
     CHECK(s->assembledRows()->length() == 6);
   }
   SECTION("other filter terms stay") {
-    REQUIRE(s->applyFilterText(u"partNumber = a position(all)", true, true) == Ok);
+    REQUIRE(s->tableEditor().applyFilterText(u"partNumber = a position(all)", true, true) == Ok);
     REQUIRE(s->assembledRows()->length() == 2);
     REQUIRE(s->removeSelector(position) == Ok);
     CHECK(tokensOf(s).empty());
@@ -120,7 +120,7 @@ TEST_CASE("Adding and removing a column's selector", "[session][selectors]") {
     CHECK(filterOf(s) == "partnumber = a");
   }
   SECTION("the sort clause stays") {
-    REQUIRE(s->sortByColumn(part) == Ok);
+    REQUIRE(s->tableEditor().sortByColumn(part) == Ok);
     const std::string phrase = u8(s->tablePhraseText());
     REQUIRE(phrase.find("sort") != std::string::npos);
     REQUIRE(s->removeAllSelectors() == Ok);
@@ -134,10 +134,10 @@ TEST_CASE("Choosing values of a selector", "[session][selectors]") {
   f.add(KindScript, kSixEvents);
   Vey_editSession* s = f.session(KindScript);
   const int32_t position = columnOf(s, "position");
-  REQUIRE(s->applyFilterText(u"partNumber = a position(all)", true, true) == Ok);
+  REQUIRE(s->tableEditor().applyFilterText(u"partNumber = a position(all)", true, true) == Ok);
   REQUIRE(s->assembledRows()->length() == 2);
   auto toggle = [&](const char16_t* value, bool add, bool keepOthers) {
-    return s->toggleSelectorValue(position, U_val::newText(value), add, keepOthers);
+    return s->tableEditor().toggleSelectorValue(position, U_val::newText(value), add, keepOthers);
   };
   // Each step on the same selector: the values it then chooses, and the
   // events of both filters together.
@@ -170,17 +170,17 @@ TEST_CASE("Choosing values of a selector", "[session][selectors]") {
     CHECK(u8(s->tablePhraseText()) == before);
   }
   SECTION("a column without a selector has nothing to toggle") {
-    CHECK(s->toggleSelectorValue(columnOf(s, "partNumber"), U_val::newText(u"B"), true, false) == 1);
-    CHECK(s->toggleSelectorValue(-1, U_val::newText(u"B"), true, false) == 1);
+    CHECK(s->tableEditor().toggleSelectorValue(columnOf(s, "partNumber"), U_val::newText(u"B"), true, false) == 1);
+    CHECK(s->tableEditor().toggleSelectorValue(-1, U_val::newText(u"B"), true, false) == 1);
   }
   SECTION("the selector menus read the column's term") {
     // All values chosen filter nothing: the row filter holds no term.
-    CHECK_FALSE(s->columnFilterTerm(sym("position")).isDefined());
+    CHECK_FALSE(s->tableEditor().columnFilterTerm(sym("position")).isDefined());
     REQUIRE(toggle(u"P2", true, false) == Ok);
-    CHECK(s->columnFilterTerm(sym("position")).isArray());
-    CHECK(s->columnFilterTerm(sym("partNumber")).isArray());
-    CHECK_FALSE(s->columnFilterTerm(sym("duration")).isDefined());
-    CHECK_FALSE(s->columnFilterTerm(sym("noSuchColumn")).isDefined());
+    CHECK(s->tableEditor().columnFilterTerm(sym("position")).isArray());
+    CHECK(s->tableEditor().columnFilterTerm(sym("partNumber")).isArray());
+    CHECK_FALSE(s->tableEditor().columnFilterTerm(sym("duration")).isDefined());
+    CHECK_FALSE(s->tableEditor().columnFilterTerm(sym("noSuchColumn")).isDefined());
   }
 }
 
@@ -245,9 +245,9 @@ TEST_CASE("The filter input and the tokens follow the selectors", "[session][sel
   CHECK(s->filterBarLayout()->numTokenNodes() == 0);
 
   SECTION("a sort change by hand shows the filter part in the input too") {
-    REQUIRE(s->applyFilterText(u"partNumber = a", true, true) == Ok);
+    REQUIRE(s->tableEditor().applyFilterText(u"partNumber = a", true, true) == Ok);
     s->setFilterInputText(u"stale");
-    REQUIRE(s->sortByColumn(columnOf(s, "position")) == Ok);
+    REQUIRE(s->tableEditor().sortByColumn(columnOf(s, "position")) == Ok);
     CHECK(inputValue(s) == filterOf(s));
   }
 }
@@ -260,42 +260,42 @@ TEST_CASE("Filtering the script to the selected positions", "[session][selectors
 
   SECTION("with none selected nothing changes") {
     const std::string before = u8(s->tablePhraseText());
-    CHECK(s->filterToSelectedPositions() == 1);
+    CHECK(s->tableEditor().filterToSelectedPositions() == 1);
     CHECK(u8(s->tablePhraseText()) == before);
     CHECK(s->assembledRows()->length() == 6);
   }
   SECTION("two selected positions leave their events") {
     f.select(KindPositions, {0, 2});
-    s->setAppliedBlueprintLabel(sym("Night layout"));
-    REQUIRE(s->filterToSelectedPositions() == Ok);
-    CHECK(s->appliedBlueprintLabel() == nullptr);
+    s->columns().setAppliedBlueprintLabel(sym("Night layout"));
+    REQUIRE(s->tableEditor().filterToSelectedPositions() == Ok);
+    CHECK(s->columns().appliedBlueprintLabel() == nullptr);
     CHECK(s->assembledRows()->length() == 4);
     CHECK(filterOf(s).find("position") != std::string::npos);
     SECTION("another selection replaces the position filter") {
       f.select(KindPositions, {1});
-      REQUIRE(s->filterToSelectedPositions() == Ok);
+      REQUIRE(s->tableEditor().filterToSelectedPositions() == Ok);
       CHECK(s->assembledRows()->length() == 2);
     }
   }
   SECTION("a position the positions table hides is not taken") {
     f.select(KindPositions, {0, 1});
     Vey_editSession* positions = f.session(KindPositions);
-    REQUIRE(positions->applyFilterText(u"position = p2", true, true) == Ok);
-    REQUIRE(s->filterToSelectedPositions() == Ok);
+    REQUIRE(positions->tableEditor().applyFilterText(u"position = p2", true, true) == Ok);
+    REQUIRE(s->tableEditor().filterToSelectedPositions() == Ok);
     CHECK(s->assembledRows()->length() == 2);
   }
   SECTION("only the script table filters by selected positions") {
     f.select(KindPositions, {0});
-    CHECK(f.session(KindPositions)->filterToSelectedPositions() == 1);
+    CHECK(f.session(KindPositions)->tableEditor().filterToSelectedPositions() == 1);
   }
   SECTION("through the keyword dispatch") {
     f.select(KindPositions, {1});
-    REQUIRE(s->tableOperation(S::kw_filterToSelectedPositions.get(), -1, -1) == Ok);
+    REQUIRE(s->tableEditor().tableOperation(S::kw_filterToSelectedPositions.get(), -1, -1) == Ok);
     CHECK(s->assembledRows()->length() == 2);
-    REQUIRE(s->tableOperation(S::kw_addSelector.get(), columnOf(s, "partNumber"), -1) == Ok);
-    CHECK(s->hasSelector(sym("partNumber")));
-    REQUIRE(s->tableOperation(S::kw_removeAllSelectors.get(), -1, -1) == Ok);
-    CHECK_FALSE(s->hasSelector(sym("partNumber")));
+    REQUIRE(s->tableEditor().tableOperation(S::kw_addSelector.get(), columnOf(s, "partNumber"), -1) == Ok);
+    CHECK(s->tableEditor().hasSelector(sym("partNumber")));
+    REQUIRE(s->tableEditor().tableOperation(S::kw_removeAllSelectors.get(), -1, -1) == Ok);
+    CHECK_FALSE(s->tableEditor().hasSelector(sym("partNumber")));
     CHECK(s->assembledRows()->length() == 2);
   }
 }

@@ -313,7 +313,7 @@ TEST_CASE("Rows the filter hides keep their times", "[session][timing]") {
     TimingShow f(
         u"[{[actionTime 1000] [partNumber A] [position P1]} {[actionTime 1300] [partNumber B] [position P2]}"
         u" {[actionTime 1500] [partNumber A] [position P3]} {[actionTime 5000] [partNumber A] [position P4]}]");
-    REQUIRE(f.script()->applyFilterText(u"partNumber = A", true, true) == Ok);
+    REQUIRE(f.script()->tableEditor().applyFilterText(u"partNumber = A", true, true) == Ok);
     f.selectAll();
     REQUIRE(c.op(f.script()) == Ok);
     CHECK(f.times() == c.expected);

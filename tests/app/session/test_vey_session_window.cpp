@@ -33,7 +33,7 @@ uint32_t columnOf(Vey_editSession* s, const char* key) {
 }
 
 bool displayed(Vey_editSession* s, const char* key) {
-  auto shown = s->displayedColumns();
+  auto shown = s->columns().displayedColumns();
   return std::find(shown.begin(), shown.end(), columnOf(s, key)) != shown.end();
 }
 
@@ -91,19 +91,19 @@ TEST_CASE("The window's table metrics", "[session][window]") {
   };
   for (const Case& c : cases) {
     INFO(c.what);
-    auto m = Vey_editSession::computeTableMetrics(1, 72, 10, 1000, c.pageHeight, c.layout);
+    auto m = Vey_sessionColumns::computeTableMetrics(1, 72, 10, 1000, c.pageHeight, c.layout);
     CHECK(m.numVisibleRows == c.rows);
     CHECK(m.usableWidth == 1000 - 12 - 14);
   }
   SECTION("print mode leaves room for its margins and footer") {
-    auto window = Vey_editSession::computeTableMetrics(1, 72, 10, 1000, 600, false);
-    auto print = Vey_editSession::computeTableMetrics(2, 72, 10, 1000, 600, false);
+    auto window = Vey_sessionColumns::computeTableMetrics(1, 72, 10, 1000, 600, false);
+    auto print = Vey_sessionColumns::computeTableMetrics(2, 72, 10, 1000, 600, false);
     CHECK(print.numVisibleRows < window.numVisibleRows);
     CHECK(print.usableWidth == 1000 - 52 - 14);
   }
   SECTION("the layout panel") {
     double w = 0, h = 0;
-    Vey_editSession::layoutPanelSize(72, 10, 1000, 600, &w, &h);
+    Vey_sessionColumns::layoutPanelSize(72, 10, 1000, 600, &w, &h);
     CHECK(w == 1000 - 14 - 6 - 6);
     CHECK(h == 600 - 150 - 25 - 6 - 14 - 11);
   }
@@ -115,38 +115,38 @@ TEST_CASE("Column fit, sort and column operations", "[session][window]") {
   Vey_editSession* s = f.session(KindScript);
 
   SECTION("a window narrower than 10 em plus the line-number column shows that column alone") {
-    s->fitColumnWidths(100, 10);
-    auto shown = s->displayedColumns();
+    s->columns().fitColumnWidths(100, 10);
+    auto shown = s->columns().displayedColumns();
     REQUIRE(shown.size() == 1);
-    CHECK(s->isLineNumberColumn(shown[0]));
-    s->fitColumnWidths(1000, 10);
+    CHECK(s->columns().isLineNumberColumn(shown[0]));
+    s->columns().fitColumnWidths(1000, 10);
     CHECK(displayed(s, "partNumber"));
   }
   SECTION("with no visible data column only the line-number column shows") {
     for (uint32_t i = 0; i < s->table()->numColumns(); ++i)
-      if (!s->isLineNumberColumn(i)) s->hideColumn(int32_t(i));
-    s->fitColumnWidths(1000, 10);
+      if (!s->columns().isLineNumberColumn(i)) s->tableEditor().hideColumn(int32_t(i));
+    s->columns().fitColumnWidths(1000, 10);
     double d = -1, l = -1;
-    s->sumColumnWidths(&d, &l);
+    s->columns().sumColumnWidths(&d, &l);
     CHECK(d == 0);
     CHECK(l == 40);
-    CHECK(s->displayedColumns().size() == 1);
+    CHECK(s->columns().displayedColumns().size() == 1);
   }
   SECTION("hiding a column, then unhiding all, shows it again after a refit") {
-    s->fitColumnWidths(1000, 10);
-    REQUIRE(s->hideColumn(int32_t(columnOf(s, "partNumber"))) == Ok);
-    CHECK(s->columnsNeedFit());
-    s->fitColumnWidths(1000, 10);
+    s->columns().fitColumnWidths(1000, 10);
+    REQUIRE(s->tableEditor().hideColumn(int32_t(columnOf(s, "partNumber"))) == Ok);
+    CHECK(s->columns().columnsNeedFit());
+    s->columns().fitColumnWidths(1000, 10);
     CHECK_FALSE(displayed(s, "partNumber"));
-    REQUIRE(s->unhideColumns() == Ok);
-    CHECK(s->columnsNeedFit());
-    s->fitColumnWidths(1000, 10);
+    REQUIRE(s->tableEditor().unhideColumns() == Ok);
+    CHECK(s->columns().columnsNeedFit());
+    s->columns().fitColumnWidths(1000, 10);
     CHECK(displayed(s, "partNumber"));
     CHECK(logged(f, "app playUiSound kerchunk"));
     CHECK(logged(f, "app playUiSound magicSpell"));
   }
   SECTION("header clicks: the only sort column flips, another column replaces the sort") {
-    s->fitColumnWidths(1000, 10);
+    s->columns().fitColumnWidths(1000, 10);
     const std::u16string part = u"[buttonDown " + std::u16string(u"") +
                                 std::u16string(1, char16_t(u'0' + positionOf(s, "partNumber"))) + u" false false]";
     callback(s, part.c_str());
@@ -155,34 +155,35 @@ TEST_CASE("Column fit, sort and column operations", "[session][window]") {
     CHECK(sortOf(s) == "-partNumber");
     callback(s, part.c_str());
     CHECK(sortOf(s) == "partNumber");
-    REQUIRE(s->sortByColumn(int32_t(columnOf(s, "position"))) == Ok);
+    REQUIRE(s->tableEditor().sortByColumn(int32_t(columnOf(s, "position"))) == Ok);
     CHECK(sortOf(s) == "position");
     SECTION("adding a sorted column with code 6 changes nothing and answers 1") {
       const std::string phrase = u8(s->tablePhraseText());
-      CHECK(s->tableOperation(S::kw_addThisColumnToSort.get(), int32_t(columnOf(s, "position")), -1) == 1);
+      CHECK(s->tableEditor().tableOperation(S::kw_addThisColumnToSort.get(), int32_t(columnOf(s, "position")), -1) ==
+            1);
       CHECK(u8(s->tablePhraseText()) == phrase);
-      REQUIRE(s->addColumnToSort(int32_t(columnOf(s, "partNumber"))) == Ok);
+      REQUIRE(s->tableEditor().addColumnToSort(int32_t(columnOf(s, "partNumber"))) == Ok);
       CHECK(sortOf(s) == "position partNumber");
-      REQUIRE(s->changeSort(4, sym("partNumber")) == Ok);
+      REQUIRE(s->tableEditor().changeSort(4, sym("partNumber")) == Ok);
       CHECK(sortOf(s) == "position -partNumber");
-      REQUIRE(s->resetSort(int32_t(columnOf(s, "position"))) == Ok);
+      REQUIRE(s->tableEditor().resetSort(int32_t(columnOf(s, "position"))) == Ok);
       CHECK(sortOf(s) == "");
     }
   }
   SECTION("a change by hand drops the applied blueprint") {
-    s->setAppliedBlueprintLabel(sym("||Night layout"));
-    REQUIRE(s->applyFilterText(u"partNumber = A", true, true) == Ok);
-    CHECK(s->appliedBlueprintLabel() == nullptr);
+    s->columns().setAppliedBlueprintLabel(sym("||Night layout"));
+    REQUIRE(s->tableEditor().applyFilterText(u"partNumber = A", true, true) == Ok);
+    CHECK(s->columns().appliedBlueprintLabel() == nullptr);
     CHECK(s->table()->assembledRows()->length() == 1);
-    s->setAppliedBlueprintLabel(sym("||Night layout"));
-    REQUIRE(s->applyFilterText(u"partNumber = A", true, true) == Ok);
-    CHECK(s->appliedBlueprintLabel() == sym("||Night layout"));
-    REQUIRE(s->changeSort(2, sym("position")) == Ok);
-    CHECK(s->appliedBlueprintLabel() == nullptr);
+    s->columns().setAppliedBlueprintLabel(sym("||Night layout"));
+    REQUIRE(s->tableEditor().applyFilterText(u"partNumber = A", true, true) == Ok);
+    CHECK(s->columns().appliedBlueprintLabel() == sym("||Night layout"));
+    REQUIRE(s->tableEditor().changeSort(2, sym("position")) == Ok);
+    CHECK(s->columns().appliedBlueprintLabel() == nullptr);
   }
   SECTION("an unknown keyword is refused") {
-    CHECK(s->tableOperation(sym("sortSideways"), 1, -1) == 2);
-    CHECK(s->tableOperation(S::kw_hideColumn.get(), -1, -1) == 1);
+    CHECK(s->tableEditor().tableOperation(sym("sortSideways"), 1, -1) == 2);
+    CHECK(s->tableEditor().tableOperation(S::kw_hideColumn.get(), -1, -1) == 1);
   }
 }
 
@@ -195,20 +196,20 @@ TEST_CASE("Dragging a column's right edge", "[session][window]") {
     U_symbol* key = nullptr;
     s->table()->columnKeyAt(i, &key);
     const std::string name = key ? nameOf(key) : "";
-    if (!s->isLineNumberColumn(i) && name != "eventTime" && name != "partNumber" && name != "size" &&
+    if (!s->columns().isLineNumberColumn(i) && name != "eventTime" && name != "partNumber" && name != "size" &&
         name != "position")
-      s->hideColumn(int32_t(i));
+      s->tableEditor().hideColumn(int32_t(i));
   }
-  s->fitColumnWidths(1000, 10);
+  s->columns().fitColumnWidths(1000, 10);
   const uint32_t a = columnOf(s, "partNumber");
   auto width = [&](const char* key) {
     const uint32_t c = columnOf(s, key);
     double w = 0;
     s->table()->columnWidth(c, &w);
-    return w * s->columnFactor(c);
+    return w * s->columns().columnFactor(c);
   };
   double d = 0, l = 0;
-  s->sumColumnWidths(&d, &l);
+  s->columns().sumColumnWidths(&d, &l);
   REQUIRE(d == 338);
   REQUIRE(l == 40);
   const double m = (d + l) / 60;
@@ -220,14 +221,14 @@ TEST_CASE("Dragging a column's right edge", "[session][window]") {
                u" :cellAssembledPos " +
                pos + u" -1]")
                   .c_str());
-  REQUIRE(s->columnResizeColumn() == int32_t(a));
+  REQUIRE(s->columns().columnResizeColumn() == int32_t(a));
   int32_t cursor = 0;
-  CHECK(s->cursorShape(&cursor, true) == Ok);
+  CHECK(s->columns().cursorShape(&cursor, true) == Ok);
   CHECK(cursor == 6);
   CHECK(callback(s, u"[headerTrackingCursorPosition :cursorDeltaFromAnchorPoints 50 0]").isTruthy());
   callback(s, u"[headerTrackingButtonStateUp]");
-  CHECK(s->columnResizeColumn() == -1);
-  CHECK(s->cursorShape(&cursor, true) == 1);
+  CHECK(s->columns().columnResizeColumn() == -1);
+  CHECK(s->columns().cursorShape(&cursor, true) == 1);
 
   // 50 points of the 960 the data columns share are 338 * 50 / 960 width
   // units; the two columns to the right give them up in proportion.
@@ -236,19 +237,19 @@ TEST_CASE("Dragging a column's right edge", "[session][window]") {
   CHECK(width("eventTime") == Approx(62));
   CHECK(width("size") == Approx(40 * (1 - h / 96)));
   CHECK(width("position") == Approx(56 * (1 - h / 96)));
-  CHECK(s->columnsNeedFit());
+  CHECK(s->columns().columnsNeedFit());
 
   SECTION("a drag past the minimum stops there, the total kept") {
-    REQUIRE(s->resizeColumn(a, false, 5000) == Ok);
+    REQUIRE(s->columns().resizeColumn(a, false, 5000) == Ok);
     CHECK(width("size") == Approx(m));
     CHECK(width("position") == Approx(m));
     CHECK(width("eventTime") == Approx(62));
     double after = 0, lineAfter = 0;
-    s->sumColumnWidths(&after, &lineAfter);
+    s->columns().sumColumnWidths(&after, &lineAfter);
     CHECK(after == Approx(d));
   }
   SECTION("the left edge of a column moves the edge of the one before it") {
-    s->fitColumnWidths(1000, 10);
+    s->columns().fitColumnWidths(1000, 10);
     const double before = width("eventTime");
     callback(s, (u"[buttonDown " + pos +
                  u" false false :cellBorderRectPoints 100 20 :cursorPosInCellBorderRectPoints 1 5"
@@ -260,9 +261,9 @@ TEST_CASE("Dragging a column's right edge", "[session][window]") {
     CHECK(width("eventTime") == Approx(before - 20.0 / 960 * d));
   }
   SECTION("the line-number column and hidden columns are not resized") {
-    CHECK(s->resizeColumn(s->displayedColumns()[0], false, 10) == 1);
-    s->hideColumn(int32_t(a));
-    CHECK(s->resizeColumn(a, false, 10) == 1);
+    CHECK(s->columns().resizeColumn(s->columns().displayedColumns()[0], false, 10) == 1);
+    s->tableEditor().hideColumn(int32_t(a));
+    CHECK(s->columns().resizeColumn(a, false, 10) == 1);
   }
 }
 
@@ -270,7 +271,7 @@ TEST_CASE("The window's input events", "[session][window]") {
   RealShow f;
   f.add(KindScript, kTwelveEvents);
   Vey_editSession* s = f.session(KindScript);
-  s->fitColumnWidths(1000, 10);
+  s->columns().fitColumnWidths(1000, 10);
   struct Case {
     const char* what;
     const char16_t* event;
@@ -396,7 +397,7 @@ TEST_CASE("Choosing a position in the layout collection selector", "[session][wi
   const int atStart = zoomResets;
   REQUIRE(f.count(KindLayout) == 4);
 
-  REQUIRE(layout->chooseLayoutPosition(sym("P2")) == Ok);
+  REQUIRE(layout->tableEditor().chooseLayoutPosition(sym("P2")) == Ok);
   INFO(u8(layout->tablePhraseText()));
   CHECK(u8(layout->tablePhraseText()).find("position = p2") != std::string::npos);
   CHECK(layout->assembledRows()->length() == 2);
@@ -405,19 +406,19 @@ TEST_CASE("Choosing a position in the layout collection selector", "[session][wi
   CHECK(positions->singleSelectedPosition() == sym("P2"));
 
   SECTION("another position keeps the zoom") {
-    REQUIRE(layout->chooseLayoutPosition(sym("P3")) == Ok);
+    REQUIRE(layout->tableEditor().chooseLayoutPosition(sym("P3")) == Ok);
     CHECK(layout->assembledRows()->length() == 1);
     CHECK(zoomResets == atStart + 1);
     CHECK(positions->singleSelectedPosition() == sym("P3"));
   }
   SECTION("all positions empty the filter and reset the zoom") {
-    REQUIRE(layout->chooseLayoutPosition(S::vey_allPositions.get()) == Ok);
+    REQUIRE(layout->tableEditor().chooseLayoutPosition(S::vey_allPositions.get()) == Ok);
     CHECK(layout->assembledRows()->length() == 4);
     CHECK(zoomResets == atStart + 2);
     CHECK(f.selected(KindPositions) == "1");
   }
   SECTION("a name that is no position selects nothing") {
-    CHECK(positions->selectPositionByName(sym("P9")) == 1);
+    CHECK(positions->tableEditor().selectPositionByName(sym("P9")) == 1);
     CHECK(f.selected(KindPositions) == "1");
     CHECK(f.session(KindScript)->setLayoutPositionFilter(sym("P1")) == 1);
   }
@@ -455,10 +456,10 @@ TEST_CASE("The window's document on the headless window", "[session][window]") {
     CHECK(s->tableBuildCount() == builds + 1);
   }
   SECTION("the blueprint selector shows the applied blueprint, else the custom layout") {
-    s->setAppliedBlueprintLabel(sym("Night layout"));
+    s->columns().setAppliedBlueprintLabel(sym("Night layout"));
     s->updateTopPanelWidths();
     CHECK(u8(s->selectorText()) == "Night layout");
-    REQUIRE(s->changeSort(2, sym("position")) == Ok);
+    REQUIRE(s->tableEditor().changeSort(2, sym("position")) == Ok);
     s->updateTopPanelWidths();
     CHECK(u8(s->selectorText()) == "Custom layout");
   }

@@ -247,7 +247,7 @@ TEST_CASE("The filter bar shows the selectors as tokens with their menus", "[ses
   REQUIRE(s->filterBarLayout() != nullptr);
   CHECK(s->filterBarLayout()->numTokenNodes() == 0);
 
-  REQUIRE(s->applyFilterText(u"position ( p1 )", true, true) == Ok);
+  REQUIRE(s->tableEditor().applyFilterText(u"position ( p1 )", true, true) == Ok);
   REQUIRE(s->filterTokens() != nullptr);
   CHECK(s->filterTokens()->length() == 1);
   REQUIRE(K_nullWindow::testAndUpdateContent(window) == Ok);
@@ -286,15 +286,15 @@ TEST_CASE("The filter bar shows the selectors as tokens with their menus", "[ses
     CHECK(f.app.contextMenuType == S::blueprintSelector.get());
   }
   SECTION("a filter without selectors takes the tokens away") {
-    REQUIRE(s->applyFilterText(u"position = p2", true, true) == Ok);
+    REQUIRE(s->tableEditor().applyFilterText(u"position = p2", true, true) == Ok);
     REQUIRE(K_nullWindow::testAndUpdateContent(window) == Ok);
     CHECK(s->filterBarLayout()->numTokenNodes() == 0);
   }
   SECTION("committing the same text keeps the applied blueprint") {
-    s->setAppliedBlueprintLabel(sym("Night layout"));
-    REQUIRE(s->applyFilterText(u"position ( p1 )", false, true) == Ok);
-    CHECK(s->appliedBlueprintLabel() == sym("Night layout"));
-    REQUIRE(s->applyFilterText(u"position ( p2 )", false, true) == Ok);
-    CHECK(s->appliedBlueprintLabel() == nullptr);
+    s->columns().setAppliedBlueprintLabel(sym("Night layout"));
+    REQUIRE(s->tableEditor().applyFilterText(u"position ( p1 )", false, true) == Ok);
+    CHECK(s->columns().appliedBlueprintLabel() == sym("Night layout"));
+    REQUIRE(s->tableEditor().applyFilterText(u"position ( p2 )", false, true) == Ok);
+    CHECK(s->columns().appliedBlueprintLabel() == nullptr);
   }
 }

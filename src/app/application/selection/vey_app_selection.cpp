@@ -97,28 +97,28 @@ Vey_editSession* Vey_appSelection::editSessionOfTableOrItem(const U_val& tableOr
 U_val Vey_appSelection::selectSimilarForScript(U_array* rest) {
   if (hasOption(rest, S::kw_positions.get())) {
     Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
-    return positions ? okOrError(positions->selectSimilarPositions()) : error();
+    return positions ? okOrError(positions->selection().selectSimilarPositions()) : error();
   }
   U_val table = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
   Vey_editSession* session =
       table.isSymbol() ? dynamic_cast<Vey_editSession*>(host_.editSessionOfKind(table.getSymbolZ())) : nullptr;
   if (!session || session->kind() != Vey_tables::KindScript) return error();
-  return okOrError(session->selectSimilarEvents());
+  return okOrError(session->selection().selectSimilarEvents());
 }
 
 U_val Vey_appSelection::selectAllAtPositionForScript(U_array*) {
   Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
-  return positions ? okOrError(positions->selectAllAtPosition()) : error();
+  return positions ? okOrError(positions->selection().selectAllAtPosition()) : error();
 }
 
 U_val Vey_appSelection::selectAllAtModelForScript(U_array*) {
   Vey_editSession* models = activeShowEditSession(Vey_tables::KindModels);
-  return models ? okOrError(models->selectAllAtModel()) : error();
+  return models ? okOrError(models->selection().selectAllAtModel()) : error();
 }
 
 U_val Vey_appSelection::invertSelectionOfEventsForScript(U_array*) {
   Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
-  return script ? okOrError(script->invertSelectionOfEvents()) : error();
+  return script ? okOrError(script->selection().invertSelectionOfEvents()) : error();
 }
 
 U_val Vey_appSelection::selectGroupSubtreeNoFilterForScript(U_array* rest) {
@@ -136,13 +136,14 @@ U_val Vey_appSelection::selectMissingChainRowsForScript(U_array*) {
 
 U_val Vey_appSelection::unselectChainRowsForScript(U_array*) {
   Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
-  return script ? okOrError(script->unselectChainRows()) : error();
+  return script ? okOrError(script->selection().unselectChainRows()) : error();
 }
 
 U_val Vey_appSelection::numSelectedFlightsForScript(U_array* rest) {
   Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
   int32_t count = 0;
-  if (!script || script->numSelectedFlights(&count, hasOption(rest, S::kw_doNotKeepChainsAtomic.get())) != Ok)
+  if (!script ||
+      script->selection().numSelectedFlights(&count, hasOption(rest, S::kw_doNotKeepChainsAtomic.get())) != Ok)
     return error();
   return U_val(count);
 }
@@ -150,7 +151,7 @@ U_val Vey_appSelection::numSelectedFlightsForScript(U_array* rest) {
 U_val Vey_appSelection::numSelectedFlightsOrChainsForScript(U_array*) {
   Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
   int32_t count = 0;
-  if (!script || script->numSelectedFlightsOrChains(&count) != Ok) return error();
+  if (!script || script->selection().numSelectedFlightsOrChains(&count) != Ok) return error();
   return U_val(count);
 }
 
@@ -171,14 +172,15 @@ U_val Vey_appSelection::numRepresentedSelectedPositionsForScript(U_array*) {
 U_val Vey_appSelection::selectAllRepresentedEventsForScript(U_array* rest) {
   Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
   if (!script) return error();
-  if (hasOption(rest, S::kw_down.get())) return okOrError(script->selectEventsDown());
-  return okOrError(script->selectAllRepresentedEvents(hasOption(rest, S::kw_invertIfAllSelected.get())));
+  if (hasOption(rest, S::kw_down.get())) return okOrError(script->selection().selectEventsDown());
+  return okOrError(script->selection().selectAllRepresentedEvents(hasOption(rest, S::kw_invertIfAllSelected.get())));
 }
 
 U_val Vey_appSelection::selectAllRepresentedPositionsForScript(U_array* rest) {
   Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
   if (!positions) return error();
-  return okOrError(positions->selectAllRepresentedPositions(hasOption(rest, S::kw_invertIfAllSelected.get())));
+  return okOrError(
+      positions->selection().selectAllRepresentedPositions(hasOption(rest, S::kw_invertIfAllSelected.get())));
 }
 
 U_val Vey_appSelection::selectIfUnselectedForScript(U_array* rest) {
@@ -188,7 +190,7 @@ U_val Vey_appSelection::selectIfUnselectedForScript(U_array* rest) {
   Vey_editSession* session = editSessionOfTableOrItem(item);
   if (!session) return error();
   U_val args = sidArguments(sid, hasOption(rest, S::kw_singleSelected.get()));
-  return okOrError(session->selectIfUnselected(args.getArrayZ()));
+  return okOrError(session->selection().selectIfUnselected(args.getArrayZ()));
 }
 
 U_val Vey_appSelection::selectIfUnselectedAndSelectGroupsNoFilterForScript(U_array* rest) {
@@ -196,14 +198,14 @@ U_val Vey_appSelection::selectIfUnselectedAndSelectGroupsNoFilterForScript(U_arr
   Vey_editSession* session = rest && rest->length() > 0 ? editSessionOfTableOrItem(rest->valAtIndex(0)) : nullptr;
   if (!session || !intAt(rest, 1, &sid)) return error();
   U_val args = sidArguments(sid, false);
-  return okOrError(session->selectIfUnselectedAndSelectGroups(args.getArrayZ()));
+  return okOrError(session->selection().selectIfUnselectedAndSelectGroups(args.getArrayZ()));
 }
 
 U_val Vey_appSelection::convertBoxToRowSelectionForScript(U_array* rest) {
   U_val table = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
   Vey_editSession* session =
       table.isSymbol() ? dynamic_cast<Vey_editSession*>(host_.editSessionOfKind(table.getSymbolZ())) : nullptr;
-  return session ? okOrError(session->convertBoxToRowSelection()) : error();
+  return session ? okOrError(session->selection().convertBoxToRowSelection()) : error();
 }
 
 Vey_editSession* Vey_appSelection::selectAllTarget(U_array* rest) {
@@ -229,19 +231,20 @@ U_val Vey_appSelection::selectAllForScript(U_array* rest) {
   int32_t sid = 0;
   for (uint32_t i = 0; rest && i + 1 < rest->length(); ++i) {
     if (rest->symbolAtIndexZ(i) != S::kw_sid.get() || !intAt(rest, i + 1, &sid)) continue;
-    if (target->selectIfUnselected(rest) != Ok) return error();
-    target->endBoxSelection();
+    if (target->selection().selectIfUnselected(rest) != Ok) return error();
+    target->selection().endBoxSelection();
     return ok();
   }
   const bool invert = hasOption(rest, S::kw_invertIfAllSelected.get());
   if (!hasOption(rest, S::kw_allOriginalsFromAssembled.get())) {
     if (target->kind() == Vey_tables::KindScript)
-      return okOrError(hasOption(rest, S::kw_down.get()) ? target->selectEventsDown()
-                                                         : target->selectAllRepresentedEvents(invert));
-    if (target->kind() == Vey_tables::KindPositions) return okOrError(target->selectAllRepresentedPositions(invert));
+      return okOrError(hasOption(rest, S::kw_down.get()) ? target->selection().selectEventsDown()
+                                                         : target->selection().selectAllRepresentedEvents(invert));
+    if (target->kind() == Vey_tables::KindPositions)
+      return okOrError(target->selection().selectAllRepresentedPositions(invert));
   }
-  if (target->selectAll(invert) != Ok) return error();
-  target->endBoxSelection();
+  if (target->selection().selectAll(invert) != Ok) return error();
+  target->selection().endBoxSelection();
   return ok();
 }
 
@@ -337,7 +340,7 @@ U_val Vey_appSelection::tableOperationForScript(U_array* rest) {
     int32_t column = -1;
     const bool hasColumn = intAt(rest, uint32_t(at + 1), &column);
     const U_val flag = uint32_t(at + 2) < rest->length() ? rest->valAtIndex(uint32_t(at + 2)) : U_val();
-    if (keyword == &S::kw_hideColumn) return okOrError(session->tableOperation(keyword->get(), x, y));
+    if (keyword == &S::kw_hideColumn) return okOrError(session->tableEditor().tableOperation(keyword->get(), x, y));
     if (keyword == &S::kw_addSelector) return okOrError(session->addSelector(x));
     if (keyword == &S::kw_removeSelector) return okOrError(session->removeSelector(x));
     if (keyword == &S::kw_removeAllSelectors) return okOrError(session->removeAllSelectors());
@@ -346,23 +349,23 @@ U_val Vey_appSelection::tableOperationForScript(U_array* rest) {
       return U_val(0);
     }
     if (keyword == &S::kw_unhideColumn && hasColumn) {
-      session->unhideColumn(column);
+      session->tableEditor().unhideColumn(column);
       return ok();
     }
     if (keyword == &S::kw_hideOrUnhideColumn && hasColumn && flag.isBool()) {
-      session->hideOrUnhideColumn(column, flag.getBoolZ());
+      session->tableEditor().hideOrUnhideColumn(column, flag.getBoolZ());
       return ok();
     }
     // Either of the two above without their values unhides every column.
     if (keyword == &S::kw_unhideColumn || keyword == &S::kw_hideOrUnhideColumn) {
-      session->unhideColumns();
+      session->tableEditor().unhideColumns();
       return ok();
     }
     if (keyword == &S::kw_filterToSelectedPositions) {
       filterToSelectedPositions(session);
       return ok();
     }
-    session->tableOperation(keyword->get(), x, y);
+    session->tableEditor().tableOperation(keyword->get(), x, y);
     return ok();
   }
   K_LOG_PRINTF("Unimplemented");
@@ -386,5 +389,5 @@ int Vey_appSelection::filterToSelectedPositions(Vey_editSession* session) {
   }
   text.getArrayZ()->appendWcs(u" )");
   if (session->filterInputNode()) session->setFilterInputText(text.getArrayZ()->stringBuffer());
-  return session->applyFilterText(text.getArrayZ()->stringBuffer(), true, true);
+  return session->tableEditor().applyFilterText(text.getArrayZ()->stringBuffer(), true, true);
 }

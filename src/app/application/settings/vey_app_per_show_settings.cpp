@@ -482,7 +482,7 @@ void Vey_appPerShowSettings::applyDefaultConfiguration(Vey_show* show, bool sett
       continue;
     }
     U_val copy = blueprintWithoutSid(row);
-    if (U_map* existing = show->blueprintNamed(name)) session->updateBlueprintRow(existing, copy.getMapZ());
+    if (U_map* existing = show->blueprintNamed(name)) session->columns().updateBlueprintRow(existing, copy.getMapZ());
     else added.push(copy);
   }
   if (session && added.length() > 0) {

@@ -30,7 +30,7 @@ void canvasSizeOfPage(K_domApi* dom, double* outWidth, double* outHeight) {
   K_domRendererApi* renderer = dom->renderer() ? dom->renderer() : dynamic_cast<K_domRendererApi*>(dom);
   const double em = renderer ? renderer->emToPoints() : 12, dpi = renderer ? renderer->pixelsPerInch() : 96;
   const double pageWidth = renderer ? renderer->pageWidth() : 800, pageHeight = renderer ? renderer->pageHeight() : 600;
-  Vey_editSession::layoutPanelSize(dpi, em, pageWidth, pageHeight, outWidth, outHeight);
+  Vey_sessionColumns::layoutPanelSize(dpi, em, pageWidth, pageHeight, outWidth, outHeight);
   *outWidth = std::max(*outWidth, 1.0);
   *outHeight = std::max(*outHeight, 1.0);
 }
@@ -111,8 +111,8 @@ int Vey_layoutCanvas::updateLayoutScrollBars() {
     // The thumb stands for the visible window, placed by its leading edge
     // in a world that starts at minus half its extent.
     const std::array<double, 3> thumb = {leading + world / 2, visible, world};
-    const double length =
-        axis == 0 ? s_.roundedToNearestPixel(pageWidth - kBar, dpi) : std::max(pageHeight - kLowerSection, 0.0);
+    const double length = axis == 0 ? s_.columns().roundedToNearestPixel(pageWidth - kBar, dpi)
+                                    : std::max(pageHeight - kLowerSection, 0.0);
     const double minimum = scrollThumbFraction(length, kBar);
     std::array<double, 3>& shown = layoutThumbShown_[axis];
     if (thumb == shown) continue;

@@ -125,7 +125,7 @@ int Vey_sessionClipboard::deleteSelectedRowsOfChild(Vey_editSession* child) {
   child->table()->leaveBox();
   if (child->kind() != Vey_tables::KindScript) {
     U_val none = U_val::newArray();
-    return child->deleteSelected(none.getArrayZ());
+    return child->clipboard().deleteSelected(none.getArrayZ());
   }
   // Events go from the store itself, those the script's filter hides too:
   // none may be left at a position that is gone.
@@ -141,7 +141,7 @@ int Vey_sessionClipboard::deleteSelected(U_array* args) {
                                                                   : 1;
   K_tableChangeScope scope(s_.table());
   U_val none = U_val::newArray();
-  s_.selectIfUnselected(args ? args : none.getArrayZ());
+  s_.selection().selectIfUnselected(args ? args : none.getArrayZ());
   switch (s_.kind()) {
     case Vey_tables::KindLayout: return deleteSelectedLayoutItems();
     case Vey_tables::KindPositions: return deleteSelectedPositions(mode);
@@ -157,7 +157,7 @@ int Vey_sessionClipboard::deleteSelectedPositions(int mode) {
   if (s_.kind() != Vey_tables::KindPositions) return 1;
   K_tableChangeScope scope(s_.table());
   Vey_undoStepScope step(s_.rowStore());
-  Vey_editSession* script = s_.siblingSession(Vey_tables::KindScript);
+  Vey_editSession* script = s_.rowInsertion().siblingSession(Vey_tables::KindScript);
   if (script && mode != 2) {
     U_val positions = selectedStoredRows(s_.rowStore());
     K_rowStoreApi* events = script->rowStore();
@@ -170,7 +170,7 @@ int Vey_sessionClipboard::deleteSelectedPositions(int mode) {
       if (at.getArrayZ()->length() == 0) continue;
       events->setRowsSelected(at.getArrayZ(), true);
       if (mode == 1) deleteSelectedRowsOfChild(script);
-      else script->detachSelectedEventsFromPositions();
+      else script->clipboard().detachSelectedEventsFromPositions();
     }
   }
   s_.table()->deleteSelection();
@@ -183,7 +183,7 @@ int Vey_sessionClipboard::deleteSelectedModels(int mode) {
   if (s_.kind() != Vey_tables::KindModels) return 1;
   K_tableChangeScope scope(s_.table());
   Vey_undoStepScope step(s_.rowStore());
-  Vey_editSession* positions = s_.siblingSession(Vey_tables::KindPositions);
+  Vey_editSession* positions = s_.rowInsertion().siblingSession(Vey_tables::KindPositions);
   if (positions && mode != 2) {
     U_val models = selectedStoredRows(s_.rowStore());
     K_rowStoreApi* store = positions->rowStore();
@@ -197,12 +197,12 @@ int Vey_sessionClipboard::deleteSelectedModels(int mode) {
       if (on.getArrayZ()->length() == 0) continue;
       store->setRowsSelected(on.getArrayZ(), true);
       if (mode == 1) deleteSelectedRowsOfChild(positions);
-      else positions->detachSelectedPositionsFromModels();
+      else positions->clipboard().detachSelectedPositionsFromModels();
     }
   }
   s_.table()->deleteSelection();
   for (int kind : {Vey_tables::KindPositions, Vey_tables::KindScript, Vey_tables::KindLayout})
-    if (Vey_editSession* s = s_.siblingSession(kind)) s->table()->unselectAll();
+    if (Vey_editSession* s = s_.rowInsertion().siblingSession(kind)) s->table()->unselectAll();
   s_.table()->unselectAll();
   return Ok;
 }
@@ -211,7 +211,7 @@ int Vey_sessionClipboard::deleteSelectedLayoutItems() {
   if (s_.kind() != Vey_tables::KindLayout) return 1;
   K_tableChangeScope scope(s_.table());
   Vey_undoStepScope step(s_.rowStore());
-  Vey_editSession* script = s_.siblingSession(Vey_tables::KindScript);
+  Vey_editSession* script = s_.rowInsertion().siblingSession(Vey_tables::KindScript);
   if (script) script->racks().clearTubeAssignmentsOfSelectedRacks();
   s_.table()->deleteSelection();
   if (script) script->table()->unselectAll();
@@ -241,7 +241,7 @@ int Vey_sessionClipboard::detachSelectedPositionsFromModels() {
 
 int Vey_sessionClipboard::cutPositions() {
   if (s_.kind() != Vey_tables::KindPositions) return 1;
-  Vey_editSession* script = s_.siblingSession(Vey_tables::KindScript);
+  Vey_editSession* script = s_.rowInsertion().siblingSession(Vey_tables::KindScript);
   if (!script) return Ok;
   K_tableChangeScope scope(script->table());
   Vey_undoStepScope step(s_.rowStore());
@@ -260,7 +260,7 @@ int Vey_sessionClipboard::cutPositions() {
 
 int Vey_sessionClipboard::cutModels() {
   if (s_.kind() != Vey_tables::KindModels) return 1;
-  Vey_editSession* positions = s_.siblingSession(Vey_tables::KindPositions);
+  Vey_editSession* positions = s_.rowInsertion().siblingSession(Vey_tables::KindPositions);
   if (!positions) return Ok;
   K_tableChangeScope scope(positions->table());
   Vey_undoStepScope step(s_.rowStore());
@@ -311,7 +311,7 @@ int Vey_sessionClipboard::duplicateSelected(U_array* args) {
   K_tableChangeScope scope(s_.table());
   const bool leaveOnly = hasKeyword(args, S::kw_leaveOnlyTheCopiesSelected.get());
   U_val none = U_val::newArray();
-  s_.selectIfUnselected(args ? args : none.getArrayZ());
+  s_.selection().selectIfUnselected(args ? args : none.getArrayZ());
   return duplicateSelectedRows(leaveOnly, nullptr, nullptr, hasKeyword(args, S::kw_noEditGroupArray.get()),
                                hasKeyword(args, S::kw_noSubgroupRenaming.get()),
                                hasKeyword(args, S::kw_noFilter.get()));
@@ -396,7 +396,7 @@ int Vey_sessionClipboard::duplicatePositionsViaClipboard(bool leaveOnlyTheCopies
       offset = turned;
     }
   }
-  Vey_editSession* script = s_.siblingSession(Vey_tables::KindScript);
+  Vey_editSession* script = s_.rowInsertion().siblingSession(Vey_tables::KindScript);
   U_val chains = U_val::newMap(), groups = U_val::newMap();
   const int32_t coordinatesColumn = columnOfKey(s_.table(), S::coordinates.get());
   for (uint32_t r = 1; r < table->length(); ++r) {
@@ -447,7 +447,7 @@ int Vey_sessionClipboard::duplicateModelsViaClipboard(bool leaveOnlyTheCopiesSel
   const int32_t refCell = headerCellOf(s_.table(), table, S::modelRef.get());
   if (refCell < 0) return 1;
   U_val toSelect = leaveOnlyTheCopiesSelected ? U_val::newArray() : selectedStoredRows(s_.rowStore());
-  Vey_editSession* positions = s_.siblingSession(Vey_tables::KindPositions);
+  Vey_editSession* positions = s_.rowInsertion().siblingSession(Vey_tables::KindPositions);
   for (uint32_t r = 1; r < table->length(); ++r) {
     int32_t oldRef = 0;
     if (K_string::readIntRounding(&oldRef, cellText(table->arrayAtIndexZ(r), refCell)) != Ok) oldRef = 0;
@@ -470,7 +470,7 @@ int Vey_sessionClipboard::duplicateModelsViaClipboard(bool leaveOnlyTheCopiesSel
     positions->table()->invalidate(1, false, true);
   }
   for (int kind : {Vey_tables::KindPositions, Vey_tables::KindScript, Vey_tables::KindLayout})
-    if (Vey_editSession* s = s_.siblingSession(kind)) s->table()->unselectAll();
+    if (Vey_editSession* s = s_.rowInsertion().siblingSession(kind)) s->table()->unselectAll();
   s_.rowStore()->unselectAllRows();
   if (toSelect.getArrayZ()->length()) s_.rowStore()->setRowsSelected(toSelect.getArrayZ(), true);
   return Ok;
@@ -524,7 +524,8 @@ int Vey_sessionClipboard::earliestEventTimeOfText(const char16_t* text, int deli
   if (!rows) return 1;
   uint32_t earliest = 0;
   U_val ownChains = U_val::newMap(), ownGroups = U_val::newMap();
-  int status = s_.normalizeEventRow(rows, &earliest, false, ownChains.getMapZ(), ownGroups.getMapZ(), false, false);
+  int status = s_.rowInsertion().normalizeEventRow(rows, &earliest, false, ownChains.getMapZ(), ownGroups.getMapZ(),
+                                                   false, false);
   U::releaseArray(&rows);
   if (status != Ok) return 1;
   *out = earliest;
@@ -567,7 +568,8 @@ int Vey_sessionClipboard::selectedEmptyEventAtTime(U_map** out, int32_t timeMs, 
     K_rowStoreApi::appendOriginalRows(originals, row);
     for (uint32_t j = 0; j < originals->length(); ++j) {
       U_map* original = originals->mapAtIndexZ(j);
-      if (!original || !K_rowStoreApi::isPlainRowSelected(original) || !s_.rowLacksPartNumber(original)) continue;
+      if (!original || !K_rowStoreApi::isPlainRowSelected(original) || !s_.selection().rowLacksPartNumber(original))
+        continue;
       U_val at = original->valAtKey(S::actionTime.get());
       if (!(at.isInt() && at.getIntZ() == timeMs)) continue;
       if (!found) found = original;

@@ -196,8 +196,9 @@ void Vey_sessionColumns::consolidationCopy(U_val* out) { *out = s_.consolidation
 U_symbol* Vey_sessionColumns::uniqueBlueprintName(const char16_t* prefix, bool skipBare, U_array* assigned,
                                                   int32_t firstNumber, int32_t width) {
   Vey_editSession* blueprints =
-      s_.kind() == Vey_tables::KindBlueprints ? &s_ : s_.siblingSession(Vey_tables::KindBlueprints);
-  return s_.uniqueNumberedName(prefix, skipBare, assigned, firstNumber, width, blueprints, S::blueprint.get());
+      s_.kind() == Vey_tables::KindBlueprints ? &s_ : s_.rowInsertion().siblingSession(Vey_tables::KindBlueprints);
+  return s_.rowNaming().uniqueNumberedName(prefix, skipBare, assigned, firstNumber, width, blueprints,
+                                           S::blueprint.get());
 }
 
 U_val Vey_sessionColumns::newBlueprintWithUniqueName(U_array* assigned, int32_t width) {
@@ -279,7 +280,7 @@ U_val Vey_sessionColumns::readTableBlueprint(U_map* blueprint) {
 
 void Vey_sessionColumns::matchingBlueprint(U_val* out) {
   *out = U_val();
-  Vey_editSession* blueprints = s_.siblingSession(Vey_tables::KindBlueprints);
+  Vey_editSession* blueprints = s_.rowInsertion().siblingSession(Vey_tables::KindBlueprints);
   U_array* rows = blueprints ? blueprints->rowStore()->rows() : nullptr;
   U_symbol* plain = s_.tableName();
   U_symbol* layout = composedType(plain, S::layout.get());

@@ -78,7 +78,7 @@ void Vey_sessionPrinting::restoreTableViewState(const TableViewState& state) {
   columns.setAppliedBlueprint(state.blueprintLabel, state.blueprintName, state.blueprintGroup);
   // The columns as the window had them: fitted again to its width from the
   // restored overrides, or left for the window's next fit.
-  if (!state.columnsNeedFit && state.fittedWidth > 0) s_.fitColumnWidths(state.fittedWidth, state.fittedEm);
+  if (!state.columnsNeedFit && state.fittedWidth > 0) s_.columns().fitColumnWidths(state.fittedWidth, state.fittedEm);
   else columns.markNeedsFit();
   s_.table()->invalidate(1, true, false);
   s_.table()->setNumVisibleRows(state.numVisibleRows);
@@ -165,7 +165,7 @@ int Vey_sessionPrinting::printTableCsv(const char16_t* path, int lineEnding, U_s
                                        U_map* blueprint) {
   if (!s_.table() || !path || (format != S::csv.get() && format != S::txt.get())) return 1;
   Vey_scopedBlueprint scope(&s_, blueprint);
-  if (s_.columnsNeedFit()) s_.fitColumnWidths(kGridFitWidth, s_.emToPoints());
+  if (s_.columns().columnsNeedFit()) s_.columns().fitColumnWidths(kGridFitWidth, s_.emToPoints());
   U_val grid(false, s_.table()->newCsvFromFormattedAssembledRows(false));
   if (!grid.isArray()) return 1;
   int kind = 3;
@@ -186,7 +186,7 @@ int Vey_sessionPrinting::printTableCsv(const char16_t* path, int lineEnding, U_s
 int Vey_sessionPrinting::printTableXlsx(const char16_t* path, U_map* blueprint) {
   if (!s_.table() || !path || !s_.platform()) return 1;
   Vey_scopedBlueprint scope(&s_, blueprint);
-  if (s_.columnsNeedFit()) s_.fitColumnWidths(kGridFitWidth, s_.emToPoints());
+  if (s_.columns().columnsNeedFit()) s_.columns().fitColumnWidths(kGridFitWidth, s_.emToPoints());
   U_val grid(false, s_.table()->newCsvFromFormattedAssembledRows(false));
   if (!grid.isArray()) return 1;
   char16_t* file = newPrintPathname(path, S::xlsx.get());

@@ -92,14 +92,14 @@ int Vey_sessionPrinting::planSiteLayoutPages(int32_t orientation, int32_t sizeKi
   SiteLayoutPagePlan plan;
   if (blueprint && blueprint->symbolAtKey(S::format.get()) == S::rackLayout.get()) {
     const std::u16string filter = filterTextOf(blueprint);
-    Vey_editSession* positions = s_.show() ? s_.siblingSession(Vey_tables::KindPositions) : nullptr;
-    Vey_editSession* layout = s_.show() ? s_.siblingSession(Vey_tables::KindLayout) : nullptr;
+    Vey_editSession* positions = s_.show() ? s_.rowInsertion().siblingSession(Vey_tables::KindPositions) : nullptr;
+    Vey_editSession* layout = s_.show() ? s_.rowInsertion().siblingSession(Vey_tables::KindLayout) : nullptr;
     U_array* rows = positions && positions->rowStore() ? positions->rowStore()->rows() : nullptr;
     U_val kept = U_val::newArray();
     for (uint32_t i = 0; rows && layout && i < rows->length(); ++i) {
       U_map* row = rows->mapAtIndexZ(i);
       U_symbol* position = row ? row->symbolAtKey(S::position.get()) : nullptr;
-      if (position && nameHolds(position, filter) && layout->numRowsAtPosition(position) != 0)
+      if (position && nameHolds(position, filter) && layout->printing().numRowsAtPosition(position) != 0)
         kept.getArrayZ()->push(U_val(position));
     }
     kept.getArrayZ()->sort();
@@ -210,7 +210,7 @@ int Vey_sessionPrinting::printSiteLayoutPages(const char16_t* path, U_map* bluep
     s_.table()->leaveBox();
     s_.table()->unselectAll();
   }
-  Vey_editSession* positionsSession = s_.show() ? s_.siblingSession(Vey_tables::KindPositions) : nullptr;
+  Vey_editSession* positionsSession = s_.show() ? s_.rowInsertion().siblingSession(Vey_tables::KindPositions) : nullptr;
   if (positionsSession && positionsSession != &s_ && positionsSession->table()) {
     K_tableChangeScope scope(positionsSession->table());
     positionsSession->table()->leaveBox();

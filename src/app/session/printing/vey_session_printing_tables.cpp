@@ -429,7 +429,8 @@ int Vey_sessionPrinting::printTablePages(const char16_t* path, U_map* blueprint)
 
     // 10. One row, then the columns fitted to the page.
     s_.table()->setNumVisibleRows(1);
-    if (!s_.columns().fitMatches(plan.contentWidth, settings.em)) s_.fitColumnWidths(plan.contentWidth, settings.em);
+    if (!s_.columns().fitMatches(plan.contentWidth, settings.em))
+      s_.columns().fitColumnWidths(plan.contentWidth, settings.em);
 
     U_val sheets =
         U_val::newArray({U_val::newText(u"kml/k_scroll_bar_style.kss"), U_val::newText(u"kml/k_table_style01.kss"),

@@ -249,7 +249,7 @@ int Vey_rowNaming::renamePosition(const char16_t* typedName) {
     }
     oldNames = named;
     for (int kind : {Vey_tables::KindScript, Vey_tables::KindLayout})
-      if (Vey_editSession* other = s_.siblingSession(kind))
+      if (Vey_editSession* other = s_.rowInsertion().siblingSession(kind))
         other->replaceValuesAtKey(oldNames.getArrayZ(), newNames.getArrayZ(), S::position.get());
     s_.table()->invalidate(1, true, false);
   }
@@ -309,7 +309,7 @@ U_val Vey_rowNaming::newPositionRow(U_array* assigned, const U_dvec3& point, boo
   U_val prefix(false, s_.app() ? s_.app()->newLocalized(u"||Pos-") : U_array::newStringFromWcs(u"Pos-"));
   const char16_t* text = prefix.getWcsPermissive();
   Vey_editSession* positions =
-      s_.kind() == Vey_tables::KindPositions ? &s_ : s_.siblingSession(Vey_tables::KindPositions);
+      s_.kind() == Vey_tables::KindPositions ? &s_ : s_.rowInsertion().siblingSession(Vey_tables::KindPositions);
   U_symbol* name = uniqueNumberedName(text ? text : u"Pos-", true, assigned, 1, width, positions, S::position.get());
   const U_dvec3 at = models ? findFreeSpotNear(point, assigned, smallSite, models, behind, avoidTaken) : point;
   return U_val::newMap({S::position.get(), name ? U_val(name) : U_val(), S::size.get(), U_val(3.0),
@@ -317,7 +317,8 @@ U_val Vey_rowNaming::newPositionRow(U_array* assigned, const U_dvec3& point, boo
 }
 
 U_val Vey_rowNaming::newModelRow(U_array* assigned, U_symbol* modelName, const U_dvec3& point) {
-  Vey_editSession* models = s_.kind() == Vey_tables::KindModels ? &s_ : s_.siblingSession(Vey_tables::KindModels);
+  Vey_editSession* models =
+      s_.kind() == Vey_tables::KindModels ? &s_ : s_.rowInsertion().siblingSession(Vey_tables::KindModels);
   const int32_t ref = firstFreeNumber(assigned, models ? models->rowStore() : nullptr, S::modelRef.get());
   return U_val::newMap({S::modelRef.get(), U_val(ref), S::coordinates.get(),
                         U_val::newArray({U_val(point.x), U_val(point.y), U_val(point.z)}), S::modelName.get(),
@@ -327,7 +328,8 @@ U_val Vey_rowNaming::newModelRow(U_array* assigned, U_symbol* modelName, const U
 U_val Vey_rowNaming::withFreeRackNumber(U_map* row, U_array* assigned) {
   U_val copy = row ? U_val(true, row).clone(1) : U_val::newMap();
   if (!copy.isMap()) copy = U_val::newMap();
-  Vey_editSession* layout = s_.kind() == Vey_tables::KindLayout ? &s_ : s_.siblingSession(Vey_tables::KindLayout);
+  Vey_editSession* layout =
+      s_.kind() == Vey_tables::KindLayout ? &s_ : s_.rowInsertion().siblingSession(Vey_tables::KindLayout);
   copy.getMapZ()->setAtKey(S::rack.get(),
                            U_val(firstFreeNumber(assigned, layout ? layout->rowStore() : nullptr, S::rack.get())));
   return copy;

@@ -317,7 +317,7 @@ U_val Vey_tableEditor::columnFilterTerm(U_symbol* key) {
 int Vey_tableEditor::filterToSelectedPositions() {
   if (s_.kind() != Vey_tables::KindScript) return 1;
   s_.clearAppliedBlueprint();
-  Vey_editSession* positions = s_.siblingSession(Vey_tables::KindPositions);
+  Vey_editSession* positions = s_.rowInsertion().siblingSession(Vey_tables::KindPositions);
   K_table* view = positions ? positions->table() : nullptr;
   if (!view) return 1;
   U_array* shown = view->assembledRows();
@@ -370,7 +370,7 @@ int Vey_tableEditor::tableOperation(U_symbol* keyword, int32_t column, int32_t r
   if (keyword == S::kw_hideColumn.get()) return hideColumn(column);
   if (keyword == S::kw_unhideColumn.get()) return unhideColumn(column);
   if (keyword == S::kw_hideOrUnhideColumn.get())
-    return column < 0 ? 1 : hideOrUnhideColumn(column, s_.isColumnShownBySession(uint32_t(column)));
+    return column < 0 ? 1 : hideOrUnhideColumn(column, s_.columns().isColumnShownBySession(uint32_t(column)));
   if (keyword == S::kw_unhideColumns.get()) return unhideColumns();
   if (keyword == S::kw_resetColumnWidths.get()) return resetColumnWidths();
   if (keyword == S::kw_selectThisColumn.get()) return selectColumn(column);
@@ -405,8 +405,8 @@ int Vey_tableEditor::setLayoutPositionFilter(U_symbol* position) {
 
 int Vey_tableEditor::chooseLayoutPosition(U_symbol* position) {
   if (setLayoutPositionFilter(position) != Ok) return 1;
-  Vey_editSession* positions = s_.siblingSession(Vey_tables::KindPositions);
-  if (positions && position != S::vey_allPositions.get()) positions->selectPositionByName(position);
+  Vey_editSession* positions = s_.rowInsertion().siblingSession(Vey_tables::KindPositions);
+  if (positions && position != S::vey_allPositions.get()) positions->tableEditor().selectPositionByName(position);
   return Ok;
 }
 
