@@ -16,7 +16,7 @@
 #include "app/export/vey_exporter.h"
 #include "app/icons/vey_icon_renderer.h"
 #include "app/model/vey_loaded_mesh_list.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/vey_session_face.h"
 #include "app/session/vey_show_addressing.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_show_neighbours.h"
@@ -97,8 +97,8 @@ class FileOutputsHost final : public Vey_fileOutputsHost {
   K_platformApi* platform() override { return app_->platform(); }
   K_windowApi* dialogOwner() override { return app_->appWindow(); }
   U_map* translationTable() override { return app_->translationTable(); }
-  Vey_editSession* editSessionOfKind(U_symbol* kind) override {
-    return dynamic_cast<Vey_editSession*>(app_->editSessionOfKind(kind));
+  Vey_sessionFace* editSessionOfKind(U_symbol* kind) override {
+    return dynamic_cast<Vey_sessionFace*>(app_->editSessionOfKind(kind));
   }
   void pausePlayback() override { app_->pausePlayback(); }
   void playUiSound(U_symbol* sound) override { app_->playUiSound(sound); }

@@ -85,7 +85,7 @@ class K_windowApi;
 class U_evaluator;
 class Vey_auxParts;
 class Vey_editHostApi;
-class Vey_editSession;
+class Vey_sessionFace;
 class Vey_editSessionApi;
 class Vey_loadedMeshListLoader;
 class Vey_meshList;

@@ -11,7 +11,8 @@
 #include "app/menus/vey_menu_host_api.h"
 #include "app/menus/vey_session_menus.h"
 #include "app/popups/vey_transient_windows.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/rows/vey_table_editor.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_parts_facet_filter.h"
@@ -182,7 +183,7 @@ class AppMenuHost : public Vey_menuHostApi {
     Vey_editSessionApi* session = app_->editSessionOfKind(windowType);
     K_table* table = session ? session->table() : nullptr;
     if (!table || !out) return false;
-    auto* edit = dynamic_cast<Vey_editSession*>(session);
+    auto* edit = dynamic_cast<Vey_sessionFace*>(session);
     for (uint32_t i = 0; i < table->numColumns(); ++i) {
       Vey_menuColumn column;
       if (table->columnKeyAt(i, &column.key) != Ok || !column.key) continue;

@@ -11,7 +11,7 @@
 #include "app/model/vey_loaded_mesh_list.h"
 #include "app/model/vey_model_loader.h"
 #include "app/popups/vey_transient_windows.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -53,13 +53,13 @@ Vey_appShowServices& services(std::unique_ptr<Vey_appShowServices>& held) {
 void Vey_app::installStoresAndSessions(Vey_appFactories& factories) {
   factories.rowStore = [] { return std::make_unique<K_rowStoreApi>(); };
   factories.editSession = [](const Vey_editSessionParams& params) -> Vey_editSessionApi* {
-    return new Vey_editSession(params);
+    return Vey_sessionFace::newSession(params).release();
   };
 }
 
 Vey_editSessionApi* Vey_app::newEditSession(const Vey_editSessionParams& params) {
   const Vey_appFactories& factories = Vey_appFactories::installed();
-  return factories.editSession ? factories.editSession(params) : new Vey_editSession(params);
+  return factories.editSession ? factories.editSession(params) : Vey_sessionFace::newSession(params).release();
 }
 
 Vey_designWindow* Vey_app::newDesignWindow(const Vey_designWindowParams& params) {

@@ -1,7 +1,11 @@
 // The application commands by keyword (see vey_app_commands.h).
 #include "app/appcommand/vey_app_commands.h"
 
-#include "app/session/vey_edit_session.h"
+#include "app/session/chains/vey_session_chains.h"
+#include "app/session/positions/vey_session_choreography.h"
+#include "app/session/racks/vey_session_racks.h"
+#include "app/session/selection/vey_session_selection.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -102,8 +106,8 @@ U_array* valueArrayOf(const U_val& value) {
 }
 
 Vey_editSessionApi* sessionOf(Vey_show* show, int kind) { return show ? show->session(kind) : nullptr; }
-Vey_editSession* editSessionOf(Vey_show* show, int kind) {
-  return dynamic_cast<Vey_editSession*>(sessionOf(show, kind));
+Vey_sessionFace* editSessionOf(Vey_show* show, int kind) {
+  return dynamic_cast<Vey_sessionFace*>(sessionOf(show, kind));
 }
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -213,13 +217,13 @@ U_val Vey_appCommands::appCommand(U_array* args) {
     }
     case 10:    // :clearAllTubeAssignments
     case 11: {  // :clearTubeAssignmentsOfSelectedEvents
-      Vey_editSession* script = editSessionOf(show, Vey_tables::KindScript);
+      Vey_sessionFace* script = editSessionOf(show, Vey_tables::KindScript);
       if (!script) return error();
       script->racks().clearAddressFieldsOfAllRows(false, false, true, index == 11);
       return ok();
     }
     case 12: {  // :selectEventsMissingTubeAssignments
-      Vey_editSession* script = editSessionOf(show, Vey_tables::KindScript);
+      Vey_sessionFace* script = editSessionOf(show, Vey_tables::KindScript);
       if (!script) return error();
       script->selection().selectEventsMissingTubeAssignments();
       return ok();
@@ -243,7 +247,7 @@ U_val Vey_appCommands::appCommand(U_array* args) {
       return ok();
     }
     case 16: {  // :eventSelectionMetrics
-      Vey_editSession* script = editSessionOf(show, Vey_tables::KindScript);
+      Vey_sessionFace* script = editSessionOf(show, Vey_tables::KindScript);
       return script ? script->chains().eventSelectionMetrics() : U_val::newMap();
     }
     case 17:  // :deleteUnreferencedEffects
@@ -292,7 +296,7 @@ U_val Vey_appCommands::appCommand(U_array* args) {
       return ok();
     }
     case 28: {  // :formattedSelectedPositionsNameStem
-      Vey_editSession* positions = editSessionOf(show, Vey_tables::KindPositions);
+      Vey_sessionFace* positions = editSessionOf(show, Vey_tables::KindPositions);
       return positions ? positions->choreography().selectedPositionsNameStem() : U_val::newText(u"");
     }
     case 29: {  // :createPositionGroup

@@ -14,8 +14,13 @@
 #include "app/edit/vey_edit_arguments.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
+#include "app/session/clipboard/vey_session_clipboard.h"
 #include "app/session/core/vey_undo_step_scope.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/positions/vey_session_choreography.h"
+#include "app/session/racks/vey_session_racks.h"
+#include "app/session/selection/vey_session_selection.h"
+#include "app/session/timing/vey_session_timing.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -52,20 +57,20 @@ U_symbol* tableSymbolOf(U_array* args) {
 
 // The session of a table symbol: the active show's, or for parts the active
 // effects collection's.
-Vey_editSession* sessionOfKind(Vey_editHostApi* host, U_symbol* table) {
+Vey_sessionFace* sessionOfKind(Vey_editHostApi* host, U_symbol* table) {
   int kind = table ? Vey_tables::sessionKindFromTableName(table) : 0;
-  if (kind == KindParts) return dynamic_cast<Vey_editSession*>(host->activePartsSession());
+  if (kind == KindParts) return dynamic_cast<Vey_sessionFace*>(host->activePartsSession());
   return kind ? T::showSession(host, kind) : nullptr;
 }
 
 // A number at index 0 (the selection table allowed as asked), else a symbol.
-Vey_editSession* targetOf(Vey_editHostApi* host, U_array* args, bool allowSelectionTable) {
+Vey_sessionFace* targetOf(Vey_editHostApi* host, U_array* args, bool allowSelectionTable) {
   int32_t n = tableNumberOf(args);
   if (n) return T::editSessionByNumber(host, n, allowSelectionTable);
   return sessionOfKind(host, tableSymbolOf(args));
 }
 
-K_rowStoreApi* storeOf(Vey_editSession* session) {
+K_rowStoreApi* storeOf(Vey_sessionFace* session) {
   return session && session->table() ? session->table()->rowStore() : nullptr;
 }
 
@@ -108,7 +113,7 @@ U_val valuesAtKey(K_rowStoreApi* store, U_symbol* key, bool onlySelected) {
 // The selected rows of the session as marked lines (the header line and one
 // line per row), appended to the pieces; a copy without data rows adds
 // nothing.
-int appendMarkedCopy(U_array* pieces, Vey_editSession* session, K_platformApi* platform, U_array* args, int kind,
+int appendMarkedCopy(U_array* pieces, Vey_sessionFace* session, K_platformApi* platform, U_array* args, int kind,
                      U_array* extra) {
   if (!session || !session->table()) return 1;
   U_val options = copyOptions(args, kind);
@@ -129,7 +134,7 @@ int writeRows(K_platformApi* platform, U_array* rows) {
 // One table's selection through its own copy, with its markers.
 U_val copyTableSelection(Vey_editHostApi* host, K_platformApi* platform, U_array* args) {
   int32_t n = tableNumberOf(args);
-  Vey_editSession* session = (n != 0 && n != 1 && n != T::kSelectionTable) ? T::editSessionByNumber(host, n, false)
+  Vey_sessionFace* session = (n != 0 && n != 1 && n != T::kSelectionTable) ? T::editSessionByNumber(host, n, false)
                                                                            : sessionOfKind(host, tableSymbolOf(args));
   if (!session && n == 1) session = T::showSession(host, KindScript);
   if (!session || !session->table()) return A::error();
@@ -145,14 +150,14 @@ U_val copyTableSelection(Vey_editHostApi* host, K_platformApi* platform, U_array
 // clipboard; the selections made along the way stay.
 int copyWithDependants(Vey_editHostApi* host, K_platformApi* platform, int kind) {
   if (kind != KindModels && kind != KindPositions) return 1;
-  Vey_editSession* positions = T::showSession(host, KindPositions);
-  Vey_editSession* script = T::showSession(host, KindScript);
+  Vey_sessionFace* positions = T::showSession(host, KindPositions);
+  Vey_sessionFace* script = T::showSession(host, KindScript);
   if (!positions || !script) return 1;
   U_val base = U_val::newArray({U_val(S::kw_noFilter.get()), U_val(S::kw_noBox.get())});
   U_val pieces = U_val::newArray();
   U_array* p = pieces.getArrayZ();
   if (kind == KindModels) {
-    Vey_editSession* models = T::showSession(host, KindModels);
+    Vey_sessionFace* models = T::showSession(host, KindModels);
     if (!models) return 1;
     appendMarkedCopy(p, models, platform, nullptr, KindModels, base.getArrayZ());
     models->selection().selectAllAtModel();
@@ -177,7 +182,7 @@ int32_t pasteSongStart(const PasteTimes& t) {
 U_val copy(Vey_editHostApi* host, K_platformApi* platform, U_array* args) {
   Vey_show* show = host ? host->activeShow() : nullptr;
   int32_t n = tableNumberOf(args);
-  Vey_editSession* script = show ? T::showSession(host, KindScript) : nullptr;
+  Vey_sessionFace* script = show ? T::showSession(host, KindScript) : nullptr;
   bool showCopy = show && script &&
                   (n == T::kSelectionTable || n == 1 || (!n && sessionOfKind(host, tableSymbolOf(args)) == script));
   if (!showCopy) return copyTableSelection(host, platform, args);
@@ -205,7 +210,7 @@ U_val copy(Vey_editHostApi* host, K_platformApi* platform, U_array* args) {
 
 U_val del(Vey_editHostApi* host, U_array* args) {
   Vey_show* show = host ? host->activeShow() : nullptr;
-  Vey_editSession* target = show ? targetOf(host, args, true) : nullptr;
+  Vey_sessionFace* target = show ? targetOf(host, args, true) : nullptr;
   if (!target) return A::error();
   if (A::hasFlag(args, S::kw_errorIfConflictsWithPositionsLockedInPlace.get()) && target->kind() == KindPositions &&
       show->positionsLockedInPlace())
@@ -227,7 +232,7 @@ U_val del(Vey_editHostApi* host, U_array* args) {
 
 U_val cut(Vey_editHostApi* host, K_platformApi* platform, U_array* args) {
   Vey_show* show = host ? host->activeShow() : nullptr;
-  Vey_editSession* target = show ? targetOf(host, args, true) : nullptr;
+  Vey_sessionFace* target = show ? targetOf(host, args, true) : nullptr;
   if (!target || !target->table()) return A::error();
   if (A::hasFlag(args, S::kw_errorIfConflictsWithPositionsLockedInPlace.get()) && target->kind() == KindPositions &&
       show->positionsLockedInPlace())
@@ -245,7 +250,7 @@ U_val cut(Vey_editHostApi* host, K_platformApi* platform, U_array* args) {
   if (kind == KindPositions) target->clipboard().cutPositions();
   if (kind == KindModels) target->clipboard().cutModels();
   if (kind == Vey_tables::KindLayout) {
-    Vey_editSession* script = T::showSession(host, KindScript);
+    Vey_sessionFace* script = T::showSession(host, KindScript);
     if (script) script->racks().clearTubeAssignmentsOfSelectedRacks();
   }
   U_val options = U_val::newArray();
@@ -255,7 +260,7 @@ U_val cut(Vey_editHostApi* host, K_platformApi* platform, U_array* args) {
 
 U_val duplicate(Vey_editHostApi* host, K_platformApi*, U_array* args) {
   if (!host || !host->activeShow()) return A::error();
-  Vey_editSession* target = sessionOfKind(host, tableSymbolOf(args));
+  Vey_sessionFace* target = sessionOfKind(host, tableSymbolOf(args));
   if (!target && tableNumberOf(args)) target = T::editSessionByNumber(host, tableNumberOf(args), true);
   if (!target) return A::error();
   Vey_undoStepScope step(storeOf(T::showSession(host, KindScript)));
@@ -263,7 +268,7 @@ U_val duplicate(Vey_editHostApi* host, K_platformApi*, U_array* args) {
 }
 
 U_val duplicateIntoFlights(Vey_editHostApi* host, U_array* args) {
-  Vey_editSession* script = host && host->activeShow() ? T::showSession(host, KindScript) : nullptr;
+  Vey_sessionFace* script = host && host->activeShow() ? T::showSession(host, KindScript) : nullptr;
   if (!script) return A::error();
   int32_t copies = 1;
   int32_t devices = 0;
@@ -333,14 +338,14 @@ PasteFlags readPasteFlags(U_array* args) {
   return f;
 }
 
-int pasteInto(Vey_editSession* session, const char16_t* text, const PasteFlags& f, int32_t songStart) {
+int pasteInto(Vey_sessionFace* session, const char16_t* text, const PasteFlags& f, int32_t songStart) {
   return session->clipboard().pasteText(text, f.atOriginalTimes(), songStart, f.timeMs, f.atOriginalPositionsOnly,
                                         f.avoidCollision, f.racksAtLayoutCollection);
 }
 
 // Only the rows whose key is not yet one of the store's, with the default
 // paste options; nothing to paste is no failure.
-int pasteUnknownRows(Vey_editSession* session, const char16_t* text, U_symbol* key) {
+int pasteUnknownRows(Vey_sessionFace* session, const char16_t* text, U_symbol* key) {
   U_val known = valuesAtKey(storeOf(session), key, false);
   U_val rest;
   if (session->clipboard().newTextOfRowsWithUnknownKeys(&rest, text, key, known.getMapZ()) != Ok) return Ok;
@@ -368,7 +373,7 @@ SidSet sidsOf(K_rowStoreApi* store) {
 // The effect times of the events a paste added (the rows not among the
 // sids before it) snapped to the timeline's grid. Only they move: the
 // selection is theirs while they snap and the user's again after.
-void alignRowsAddedSince(Vey_editSession* script, const SidSet& before) {
+void alignRowsAddedSince(Vey_sessionFace* script, const SidSet& before) {
   K_rowStoreApi* store = storeOf(script);
   U_array* rows = store ? store->rows() : nullptr;
   if (!rows) return;
@@ -390,7 +395,7 @@ void alignRowsAddedSince(Vey_editSession* script, const SidSet& before) {
 
 // Whether the clipboard is a table whose first row names the script
 // table's actionTime or eventTime column.
-bool plainTextNamesEventTimes(K_platformApi* platform, Vey_editSession* script) {
+bool plainTextNamesEventTimes(K_platformApi* platform, Vey_sessionFace* script) {
   K_table* table = script ? script->table() : nullptr;
   char16_t* own = platform && table ? platform->newClipboardWcs() : nullptr;
   if (!own) return false;
@@ -409,10 +414,10 @@ bool plainTextNamesEventTimes(K_platformApi* platform, Vey_editSession* script) 
 }
 
 U_val pasteSections(Vey_editHostApi* host, Vey_show* show, U_array* args, const PasteFlags& f, U_array* texts,
-                    U_array* tables, Vey_editSession* explicitTarget) {
+                    U_array* tables, Vey_sessionFace* explicitTarget) {
   const int32_t n = tableNumberOf(args);
-  Vey_editSession* script = T::showSession(host, KindScript);
-  Vey_editSession* restriction = explicitTarget;
+  Vey_sessionFace* script = T::showSession(host, KindScript);
+  Vey_sessionFace* restriction = explicitTarget;
   if (!restriction && !f.anyFilter())
     restriction = n == T::kSelectionTable ? T::editSessionOfFirstTableNamed(host, tables)
                                           : (n ? T::editSessionByNumber(host, n, false) : nullptr);
@@ -428,7 +433,7 @@ U_val pasteSections(Vey_editHostApi* host, Vey_show* show, U_array* args, const 
     times.eventsAndSongs = f.eventsAndSongs || f.eventsAndSongsAtOriginalTimes;
     times.atOriginalTimes = f.eventsAndSongsAtOriginalTimes || f.songsAtOriginalTimes;
     times.timelineMs = timelineMs(show);
-    Vey_editSession* songs = T::showSession(host, KindSongs);
+    Vey_sessionFace* songs = T::showSession(host, KindSongs);
     const char16_t* songsText = sectionOf(KindSongs);
     const char16_t* scriptText = sectionOf(KindScript);
     times.hasSongs = songs && songsText &&
@@ -443,7 +448,7 @@ U_val pasteSections(Vey_editHostApi* host, Vey_show* show, U_array* args, const 
   const SidSet before = sidsOf(storeOf(script));
   std::unique_ptr<K_tableChangeScope> scope(script && script->table() ? new K_tableChangeScope(script->table())
                                                                       : nullptr);
-  Vey_editSession* perShowParts = T::showSession(host, KindParts);
+  Vey_sessionFace* perShowParts = T::showSession(host, KindParts);
   const char16_t* supplement = nullptr;
   bool eventsPasted = false, anyPasted = false;
   for (uint32_t i = 0; i < tables->length(); ++i) {
@@ -453,10 +458,10 @@ U_val pasteSections(Vey_editHostApi* host, Vey_show* show, U_array* args, const 
       if (kind == KindParts && f.eventsFilter()) supplement = text;
       continue;
     }
-    Vey_editSession* target = nullptr;
+    Vey_sessionFace* target = nullptr;
     if (kind == KindParts) {
       if (host->activePartsCollectionId() == 2) target = perShowParts;
-      else if (tables->length() == 1) target = dynamic_cast<Vey_editSession*>(host->activePartsSession());
+      else if (tables->length() == 1) target = dynamic_cast<Vey_sessionFace*>(host->activePartsSession());
       else supplement = text;
     } else {
       target = T::showEditSessionOfTable(host, tables->symbolAtIndexZ(i));
@@ -505,7 +510,7 @@ U_val paste(Vey_editHostApi* host, K_platformApi* platform, U_array* args) {
   Vey_show* show = host->activeShow();
   PasteFlags f = readPasteFlags(args);
   U_val texts = U_val::newArray(), tables = U_val::newArray();
-  Vey_editSession* explicitTarget = show ? sessionOfKind(host, tableSymbolOf(args)) : nullptr;
+  Vey_sessionFace* explicitTarget = show ? sessionOfKind(host, tableSymbolOf(args)) : nullptr;
   if (Vey_clipboardText::readMarkedClipboard(platform, texts.getArrayZ(), tables.getArrayZ()) == Ok) {
     if (!show) return A::error();
     return pasteSections(host, show, args, f, texts.getArrayZ(), tables.getArrayZ(), explicitTarget);
@@ -513,9 +518,9 @@ U_val paste(Vey_editHostApi* host, K_platformApi* platform, U_array* args) {
   if (!show) return A::error();
   // A plain table whose header names an event time goes to the script
   // table, whatever table was asked for.
-  Vey_editSession* script = T::showSession(host, KindScript);
+  Vey_sessionFace* script = T::showSession(host, KindScript);
   const int32_t n = plainTextNamesEventTimes(platform, script) ? 1 : tableNumberOf(args);
-  Vey_editSession* target = explicitTarget ? explicitTarget : T::editSessionByNumber(host, n, false);
+  Vey_sessionFace* target = explicitTarget ? explicitTarget : T::editSessionByNumber(host, n, false);
   if (!target) return A::error();
   Vey_undoStepScope step(storeOf(script));
   const SidSet before = sidsOf(storeOf(script));

@@ -4,7 +4,8 @@
 // vey_collection_changes.cpp.
 #include "app/collections/vey_effect_collection.h"
 
-#include "app/session/vey_edit_session.h"
+#include "app/session/columns/vey_session_columns.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_table_templates.h"
 #include "k/files/k_file.h"
@@ -102,7 +103,7 @@ Vey_effectCollection::Vey_effectCollection(Vey_appApi* app, int kind, bool ownId
   params.appWindowType = app ? app->appWindowType() : nullptr;
   params.byteArgument = 1;
   params.partsSourceArgument = ownIdIsActive ? id_ : activeId;
-  session_ = std::make_unique<Vey_editSession>(params);
+  session_ = Vey_sessionFace::newSession(params);
 
   // 4. and 5. The script basis, then the bindings.
   scriptBasisRows_ = U_val::newArray();

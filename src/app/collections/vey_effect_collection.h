@@ -24,7 +24,7 @@
 
 class K_platformApi;
 class Vey_appApi;
-class Vey_editSession;
+class Vey_sessionFace;
 
 class Vey_effectCollection : public Vey_auxParts {
  public:
@@ -66,7 +66,7 @@ class Vey_effectCollection : public Vey_auxParts {
   void clearSelection() override;
   int handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& argument) override;
 
-  Vey_editSession* session() const { return session_.get(); }
+  Vey_sessionFace* session() const { return session_.get(); }
   U_map* dataMap() const { return dataMap_; }
 
   // ---- Titles and names
@@ -163,7 +163,7 @@ class Vey_effectCollection : public Vey_auxParts {
   std::u16string pathname_;
   bool hasPathname_ = false;
   U_symbol* name_ = nullptr;
-  std::unique_ptr<Vey_editSession> session_;
+  std::unique_ptr<Vey_sessionFace> session_;
   Vey_appApi* app_ = nullptr;
   K_platformApi* platform_ = nullptr;
   U_map* changeCounts_ = nullptr;

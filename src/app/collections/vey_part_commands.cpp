@@ -6,7 +6,11 @@
 
 #include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_registry.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/parts/vey_session_parts.h"
+#include "app/session/racks/vey_rack_form_descriptions.h"
+#include "app/session/racks/vey_session_racks.h"
+#include "app/session/selection/vey_session_selection.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
@@ -120,11 +124,11 @@ void addPartNumbersInUse(U_map* set, const std::vector<Vey_auxParts*>& collectio
 
 int Vey_partsRegistry::partFormFields(U_val* out, bool rack, bool edit) {
   const int32_t active = app_->activePartsCollectionId();
-  Vey_editSession* session = dynamic_cast<Vey_editSession*>(partsSessionById(active));
+  Vey_sessionFace* session = dynamic_cast<Vey_sessionFace*>(partsSessionById(active));
   if (!session) return 1;
   U_val inUse = U_val::newMap();
   addPartNumbersInUse(inUse.getMapZ(), allCollections(), app_->activeShow());
-  Vey_editSession::EffectFormSources sources;
+  Vey_effectFormSources sources;
   sources.partNumbersInUse = inUse.getMapZ();
   sources.partsTable = session->table();
   sources.collectionOptions = partsCollectionOptions(false);
@@ -208,13 +212,13 @@ U_val Vey_partsRegistry::addPartToTarget(U_evaluator* evaluator, int32_t target,
     if (part.isMap()) {
       status = show->addToPerShowParts(part.getMapZ(), false, false);
     } else {
-      auto* own = dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindParts));
+      auto* own = dynamic_cast<Vey_sessionFace*>(show->session(Vey_tables::KindParts));
       status = own ? own->parts().addDefaultParts(count) : 1;
     }
   } else {
     // 6. A collection.
     Vey_auxParts* collection = partsCollectionById(target);
-    Vey_editSession* session = sessionOf(collection);
+    Vey_sessionFace* session = sessionOf(collection);
     if (!collection || !session) return U_val(S::error.get());
     if (collection->collectionId() != app_->activePartsCollectionId()) selectParts(collection->collectionId());
     status = part.isMap() ? session->addPart(part.getMapZ(), false, false) : session->parts().addDefaultParts(count);
@@ -264,7 +268,7 @@ U_val Vey_partsRegistry::addToPerShowParts(U_array* args) {
 
 U_val Vey_partsRegistry::bestSelectedOrBoxedPart() {
   if (!app_->isWindowTypeDetached(S::parts.get())) return U_val();
-  auto* session = dynamic_cast<Vey_editSession*>(partsSessionById(app_->activePartsCollectionId()));
+  auto* session = dynamic_cast<Vey_sessionFace*>(partsSessionById(app_->activePartsCollectionId()));
   if (!session) return U_val();
   U_map* row = nullptr;
   if (session->selection().firstSelectedPlainRow(&row) == Ok && row) return U_val(row);
@@ -276,7 +280,7 @@ U_val Vey_partsRegistry::bestSelectedOrBoxedPart() {
 
 U_val Vey_partsRegistry::replacePart(U_array* args) {
   Vey_show* show = app_->activeShow();
-  auto* script = show ? dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindScript)) : nullptr;
+  auto* script = show ? dynamic_cast<Vey_sessionFace*>(show->session(Vey_tables::KindScript)) : nullptr;
   if (!show || !script) return U_val(S::error.get());
   const bool doNotSetPosition = hasOption(args, S::kw_doNotSetPosition.get());
   const bool selectPart = hasOption(args, S::kw_selectPart.get());
@@ -341,7 +345,7 @@ U_val Vey_partsRegistry::replacePart(U_array* args) {
 
 int Vey_partsRegistry::selectEffectReferencedByScriptEvent(std::u16string* outText, bool nameOnly) {
   Vey_show* show = app_->activeShow();
-  auto* script = show ? dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindScript)) : nullptr;
+  auto* script = show ? dynamic_cast<Vey_sessionFace*>(show->session(Vey_tables::KindScript)) : nullptr;
   U_map* shown = script ? script->selection().firstSelectedRow() : nullptr;
   U_map* event = shown ? K_rowStoreApi::firstSelectedOriginalRow(shown) : nullptr;
   U_symbol* number = event ? event->symbolAtKey(S::partNumber.get()) : nullptr;
@@ -370,6 +374,6 @@ int Vey_partsRegistry::selectEffectReferencedByScriptEvent(std::u16string* outTe
   }
   selectParts(source);
   host_->bringPartsWindowForward();
-  if (auto* parts = dynamic_cast<Vey_editSession*>(session)) parts->selection().scrollToFirstSelectedRow();
+  if (auto* parts = dynamic_cast<Vey_sessionFace*>(session)) parts->selection().scrollToFirstSelectedRow();
   return Ok;
 }

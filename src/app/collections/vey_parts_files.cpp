@@ -12,7 +12,7 @@
 #include "app/session/core/vey_session_core.h"
 #include "app/session/core/vey_undo_step_scope.h"
 #include "app/session/parts/vey_session_parts.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"

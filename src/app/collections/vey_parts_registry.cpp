@@ -9,7 +9,8 @@
 #include "app/collections/vey_effect_chooser_rows.h"
 #include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_files.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/parts/vey_session_parts.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
@@ -73,8 +74,8 @@ std::vector<Vey_auxParts*> Vey_partsRegistry::allCollections() {
   return out;
 }
 
-Vey_editSession* Vey_partsRegistry::sessionOf(Vey_auxParts* collection) {
-  return collection ? dynamic_cast<Vey_editSession*>(collection->editSession()) : nullptr;
+Vey_sessionFace* Vey_partsRegistry::sessionOf(Vey_auxParts* collection) {
+  return collection ? dynamic_cast<Vey_sessionFace*>(collection->editSession()) : nullptr;
 }
 
 // ---- Lookups by id -------------------------------------------------------------------
@@ -115,11 +116,11 @@ int Vey_partsRegistry::newPartsCollection(bool select, int32_t* outId, bool inhe
   Vey_auxParts* active = host_->activeCollection();
   U_val phrase;
   if (inheritFilter) {
-    Vey_editSession* from = sessionOf(active);
+    Vey_sessionFace* from = sessionOf(active);
     if (from && from->tablePhraseText() && from->tablePhraseText()[0]) phrase = U_val::newText(from->tablePhraseText());
     if (!phrase.isDefined() && app_->activePartsCollectionId() == Vey_auxParts::kPerShowEffectsId &&
         app_->activeShow()) {
-      auto* own = dynamic_cast<Vey_editSession*>(app_->activeShow()->session(Vey_tables::KindParts));
+      auto* own = dynamic_cast<Vey_sessionFace*>(app_->activeShow()->session(Vey_tables::KindParts));
       if (own && own->tablePhraseText() && own->tablePhraseText()[0]) phrase = U_val::newText(own->tablePhraseText());
     }
   }
@@ -132,7 +133,7 @@ int Vey_partsRegistry::newPartsCollection(bool select, int32_t* outId, bool inhe
   (networkInventory ? networkInventories_ : effectsFiles_).push_back(std::move(made));
   if (select) selectParts(collection->collectionId());
   if (phrase.isDefined())
-    if (Vey_editSession* session = sessionOf(collection))
+    if (Vey_sessionFace* session = sessionOf(collection))
       session->setTablePhrase(phrase.stringOrArrayStringBuffer(), true);
   app_->invalidateMenus();
   if (outId) *outId = collection->collectionId();
@@ -280,7 +281,7 @@ int Vey_partsRegistry::selectActivePartsRowBySid(int32_t sid) {
 
 int Vey_partsRegistry::updatePerShowEffects(Vey_show* show, int32_t* outCount, bool dryRun) {
   if (outCount) *outCount = 0;
-  auto* parts = show ? dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindParts)) : nullptr;
+  auto* parts = show ? dynamic_cast<Vey_sessionFace*>(show->session(Vey_tables::KindParts)) : nullptr;
   if (!parts) return Ok;
   U_val updated = U_val::newMap(), seen = U_val::newMap();
   U_map* own = show->partNumbersMap();

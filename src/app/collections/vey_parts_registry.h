@@ -25,7 +25,7 @@
 class K_table;
 class U_evaluator;
 class Vey_appApi;
-class Vey_editSession;
+class Vey_sessionFace;
 class Vey_editSessionApi;
 class Vey_effectChooserRows;
 class Vey_partsFiles;
@@ -175,7 +175,7 @@ class Vey_partsRegistry {
   static bool isNetworkInventoryId(int32_t id);
 
  private:
-  Vey_editSession* sessionOf(Vey_auxParts* collection);
+  Vey_sessionFace* sessionOf(Vey_auxParts* collection);
   Vey_auxParts* firstOwnMasterHolding(U_symbol* partNumber, U_map** outRow);
   U_val addPartToTarget(U_evaluator* evaluator, int32_t target, const U_val& part, int32_t count);
   U_map* filledRowsOf(Vey_auxParts* source);

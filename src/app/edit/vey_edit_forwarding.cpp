@@ -6,7 +6,12 @@
 #include "app/edit/vey_edit_arguments.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/chains/vey_session_chains.h"
+#include "app/session/clipboard/vey_session_clipboard.h"
+#include "app/session/positions/vey_session_choreography.h"
+#include "app/session/rows/vey_row_naming.h"
+#include "app/session/timing/vey_session_timing.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_table_templates.h"
 #include "u/array/u_array.h"
 #include "u/base/u_base.h"
@@ -142,7 +147,7 @@ int readCall(const char16_t* verb, U_array* args, Call* out) {
 }
 
 U_val perform(Vey_editHostApi* host, const Call& call) {
-  Vey_editSession* session = Vey_editTargets::showSession(host, call.kind);
+  Vey_sessionFace* session = Vey_editTargets::showSession(host, call.kind);
   if (!session) return error();
   switch (call.operation) {
     case Operation::AdjustTimes: return session->timing().adjustTimes(call.args);

@@ -5,7 +5,7 @@
 #include "app/collections/vey_effect_collection.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/table/k_row_store_api.h"
@@ -17,7 +17,7 @@
 
 namespace Vey_editSelection {
 
-int selectBoxOrRowIfUnselected(Vey_editSession* session, int32_t x, int32_t y, bool rowOnly) {
+int selectBoxOrRowIfUnselected(Vey_sessionFace* session, int32_t x, int32_t y, bool rowOnly) {
   K_table* table = session ? session->table() : nullptr;
   U_array* rows = table ? table->assembledRows() : nullptr;
   if (!rows || y < 0 || uint32_t(y) >= rows->length()) return 1;
@@ -63,7 +63,7 @@ int selectLocation(Vey_editHostApi* host, U_symbol* location) {
 
 int unselectTablesOfNextUndoStep(Vey_editHostApi* host, int kind, bool redo) {
   if (kind == 2) {
-    Vey_editSession* parts = Vey_editTargets::editSessionByNumber(host, Vey_tables::KindParts, false);
+    Vey_sessionFace* parts = Vey_editTargets::editSessionByNumber(host, Vey_tables::KindParts, false);
     if (!parts) return 1;
     parts->table()->unselectAll();
     return Ok;

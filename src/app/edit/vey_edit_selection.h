@@ -9,7 +9,7 @@
 #include "u/value/u_val.h"
 
 class Vey_editHostApi;
-class Vey_editSession;
+class Vey_sessionFace;
 
 namespace Vey_editSelection {
 
@@ -17,7 +17,7 @@ namespace Vey_editSelection {
 // nothing when it is selected already; with column 0 or rowOnly the row
 // alone selected; otherwise, unless the box holds the cell, the row
 // selection cleared and a box started at the cell. One change scope.
-int selectBoxOrRowIfUnselected(Vey_editSession* session, int32_t x, int32_t y, bool rowOnly);
+int selectBoxOrRowIfUnselected(Vey_sessionFace* session, int32_t x, int32_t y, bool rowOnly);
 // The locations of the network inventory with storage locations: :all
 // selects every one; else the location is selected alone, or toggled (the
 // others kept) while shift or control is held. The rows are reloaded and

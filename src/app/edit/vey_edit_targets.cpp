@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/edit/vey_edit_host.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -17,16 +17,16 @@ namespace Vey_editTargets {
 
 namespace {
 
-bool hasSelection(Vey_editSession* session) {
+bool hasSelection(Vey_sessionFace* session) {
   return session && session->table() && session->table()->rowStore()->numSelectedRows() > 0;
 }
 
 }  // namespace
 
-Vey_editSession* showSession(Vey_editHostApi* host, int kind) {
+Vey_sessionFace* showSession(Vey_editHostApi* host, int kind) {
   Vey_show* show = host->activeShow();
   if (!show || kind < 1 || kind > Vey_tables::kNumKinds) return nullptr;
-  return dynamic_cast<Vey_editSession*>(show->session(kind));
+  return dynamic_cast<Vey_sessionFace*>(show->session(kind));
 }
 
 Vey_sessionCore* showCore(Vey_editHostApi* host, int kind) { return showSession(host, kind); }
@@ -35,29 +35,29 @@ Vey_sessionCore* coreByNumber(Vey_editHostApi* host, int32_t number, bool allowS
   return editSessionByNumber(host, number, allowSelectionTable);
 }
 
-Vey_editSession* editSessionByNumber(Vey_editHostApi* host, int32_t number, bool allowSelectionTable) {
+Vey_sessionFace* editSessionByNumber(Vey_editHostApi* host, int32_t number, bool allowSelectionTable) {
   if (number >= Vey_tables::KindScript && number <= Vey_tables::KindCamera) return showSession(host, number);
   if (number == Vey_tables::KindParts) {
     if (host->activePartsCollectionId() == 2) return showSession(host, Vey_tables::KindParts);
-    return dynamic_cast<Vey_editSession*>(host->activePartsSession());
+    return dynamic_cast<Vey_sessionFace*>(host->activePartsSession());
   }
   if (number == kSelectionTable && allowSelectionTable) return editSessionWithSelection(host);
   return nullptr;
 }
 
-Vey_editSession* editSessionWithSelection(Vey_editHostApi* host) {
+Vey_sessionFace* editSessionWithSelection(Vey_editHostApi* host) {
   for (int kind : {Vey_tables::KindScript, Vey_tables::KindSongs, Vey_tables::KindPositions, Vey_tables::KindModels})
-    if (Vey_editSession* session = showSession(host, kind); hasSelection(session)) return session;
+    if (Vey_sessionFace* session = showSession(host, kind); hasSelection(session)) return session;
   return nullptr;
 }
 
-Vey_editSession* showEditSessionOfTable(Vey_editHostApi* host, U_symbol* table) {
+Vey_sessionFace* showEditSessionOfTable(Vey_editHostApi* host, U_symbol* table) {
   const int kind = table ? Vey_tables::sessionKindFromTableName(table) : 0;
   if (kind < Vey_tables::KindScript || kind > Vey_tables::KindCamera) return nullptr;
   return showSession(host, kind);
 }
 
-Vey_editSession* editSessionOfFirstTableNamed(Vey_editHostApi* host, U_array* tables) {
+Vey_sessionFace* editSessionOfFirstTableNamed(Vey_editHostApi* host, U_array* tables) {
   for (int kind : {Vey_tables::KindScript, Vey_tables::KindSongs, Vey_tables::KindPositions, Vey_tables::KindModels})
     if (tables && tables->indexOf(U_val(Vey_tables::tableNameFromSessionKind(kind))) >= 0)
       return showSession(host, kind);
@@ -89,7 +89,7 @@ size_t numRepresented(Vey_editHostApi* host, int kind) {
   }
 }
 
-Vey_editSession* firstEditSessionWithRows(Vey_editHostApi* host) {
+Vey_sessionFace* firstEditSessionWithRows(Vey_editHostApi* host) {
   for (int kind : {Vey_tables::KindScript, Vey_tables::KindPositions, Vey_tables::KindModels, Vey_tables::KindSongs})
     if (numRepresented(host, kind) > 0) return showSession(host, kind);
   return nullptr;

@@ -23,7 +23,7 @@
 
 class K_platformApi;
 class K_windowApi;
-class Vey_editSession;
+class Vey_sessionFace;
 class Vey_exporter;
 class Vey_show;
 
@@ -49,7 +49,7 @@ class Vey_fileOutputsHost {
   virtual U_map* translationTable() = 0;
   // The edit session that owns the table of the kind (script, positions,
   // parts, layout ...), or null.
-  virtual Vey_editSession* editSessionOfKind(U_symbol* kind) = 0;
+  virtual Vey_sessionFace* editSessionOfKind(U_symbol* kind) = 0;
   // Playback stops, the active show's design window is redrawn and its
   // script table scrolled to the triggered events, the cursor re-sent.
   virtual void pausePlayback() = 0;

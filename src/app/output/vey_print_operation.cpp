@@ -6,7 +6,8 @@
 
 #include "app/output/vey_file_outputs.h"
 #include "app/output/vey_output_values.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/printing/vey_session_printing.h"
+#include "app/session/vey_session_face.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/platform/k_pathname.h"
@@ -113,7 +114,7 @@ int Vey_fileOutputs::choosePrintPathname(bool startOnXlsx, bool pdfOnly, bool la
 
 U_val Vey_fileOutputs::printOperation(U_array* args) {
   U_symbol* kind = args && args->length() > 0 ? args->symbolAtIndexZ(0) : nullptr;
-  Vey_editSession* session = kind ? host_->editSessionOfKind(kind) : nullptr;
+  Vey_sessionFace* session = kind ? host_->editSessionOfKind(kind) : nullptr;
   if (!session) return sym(S::error);
   session->printing().syncLanguage();
   // A layout print's canvas flag is handed on; no printer acts on it.

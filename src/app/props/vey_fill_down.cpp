@@ -9,7 +9,7 @@
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
 #include "app/props/vey_group_commands.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_form_fields.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -39,7 +39,7 @@ struct RunRange {
 // The run over the script with the phrase completed by the addressing
 // defaults, stepped to its end; the undo steps since before (the script
 // store's count) merged into one.
-int runToEnd(Vey_editHostApi* host, Vey_editSession* script, const char16_t* phrase, const RunRange& range,
+int runToEnd(Vey_editHostApi* host, Vey_sessionFace* script, const char16_t* phrase, const RunRange& range,
              int undoStepsBefore) {
   Vey_show* show = host->activeShow();
   Vey_addressing::JobHost* addressing = host->addressing();
@@ -68,10 +68,10 @@ int runToEnd(Vey_editHostApi* host, Vey_editSession* script, const char16_t* phr
 
 // The script table's phrase as the table normalises it; empty when it
 // does not read.
-std::u16string currentPhrase(Vey_editSession* script) {
+std::u16string currentPhrase(Vey_sessionFace* script) {
   U_array* phrase = nullptr;
   std::u16string text;
-  if (script->currentTablePhrase(&phrase, script->tablePhraseText(), Vey_editSession::PhraseChange()) == Ok && phrase)
+  if (script->currentTablePhrase(&phrase, script->tablePhraseText(), Vey_phraseChange()) == Ok && phrase)
     text = phrase->stringBuffer();
   U::releaseArray(&phrase);
   return text;
@@ -84,7 +84,7 @@ const char16_t* answerText(U_array* answers, U_symbol* key, U_val* holder) {
 
 }  // namespace
 
-bool isFillDownPossible(Vey_editSession* script) {
+bool isFillDownPossible(Vey_sessionFace* script) {
   if (!script) return false;
   const U_val c = script->consolidation();
   if (c.isSymbol())
@@ -99,7 +99,7 @@ bool isFillDownPossible(Vey_editSession* script) {
 
 int fillDownAddresses(Vey_editHostApi* host, U_array* formValues) {
   Vey_show* show = host->activeShow();
-  Vey_editSession* script = Vey_editTargets::showSession(host, Vey_tables::KindScript);
+  Vey_sessionFace* script = Vey_editTargets::showSession(host, Vey_tables::KindScript);
   if (!show || !script || !host->addressing() || !isFillDownPossible(script)) return 1;
   const int before = script->table()->rowStore()->numUndoSteps();
   U_val empty = U_val::newArray();
@@ -118,7 +118,7 @@ int fillDownAddresses(Vey_editHostApi* host, U_array* formValues) {
 
 U_val readdressWithBlueprint(Vey_editHostApi* host, U_symbol* blueprint) {
   Vey_show* show = host->activeShow();
-  Vey_editSession* script = Vey_editTargets::showSession(host, Vey_tables::KindScript);
+  Vey_sessionFace* script = Vey_editTargets::showSession(host, Vey_tables::KindScript);
   if (!show || !script || !blueprint || !host->addressing()) return error();
   U_map* row = show->findBlueprintByName(blueprint->name_);
   if (!row) return error();
@@ -132,7 +132,7 @@ U_val readdressWithBlueprint(Vey_editHostApi* host, U_symbol* blueprint) {
 
 U_val readdressUsingBlueprintAtIndex(Vey_editHostApi* host, U_array* args) {
   const U_val index = at(args, 0);
-  Vey_editSession* blueprints = Vey_editTargets::showSession(host, Vey_tables::KindBlueprints);
+  Vey_sessionFace* blueprints = Vey_editTargets::showSession(host, Vey_tables::KindBlueprints);
   if (!index.isInt() || index.getIntZ() < 0 || !blueprints) return error();
   U_array* rows = blueprints->table()->rowStore()->rows();
   U_map* row =

@@ -7,13 +7,13 @@
 #include "u/value/u_val.h"
 
 class Vey_editHostApi;
-class Vey_editSession;
+class Vey_sessionFace;
 
 namespace Vey_fillDown {
 
 // The script view shows the stored events one per row (no groups or chains
 // consolidated), so that a selected run of rows is a run of events.
-bool isFillDownPossible(Vey_editSession* script);
+bool isFillDownPossible(Vey_sessionFace* script);
 // The form values ([key value] pairs: the addressing answers, backfilling,
 // startingRailAddress and startingPinAddress) stored in the show, then the
 // selected events addressed down from the start with the script's phrase

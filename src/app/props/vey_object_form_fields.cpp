@@ -6,7 +6,7 @@
 #include "app/edit/vey_edit_arguments.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "u/array/u_array.h"
@@ -41,18 +41,18 @@ U_val panel(Vey_editHostApi* host, U_symbol* kind, const U_val& sid) {
   struct Panel {
     const U_symbolConstant& kind;
     int table;
-    U_val (Vey_editSession::*build)(int32_t);
+    U_val (Vey_sessionFace::*build)(int32_t);
   };
   static const Panel kPanels[] = {
-      {S::kw_position, Vey_tables::KindPositions, &Vey_editSession::positionsSelectedPanel},
-      {S::kw_model, Vey_tables::KindModels, &Vey_editSession::modelsSelectedPanel},
-      {S::kw_song, Vey_tables::KindSongs, &Vey_editSession::songsSelectedPanel},
-      {S::kw_event, Vey_tables::KindScript, &Vey_editSession::eventsSelectedPanel},
+      {S::kw_position, Vey_tables::KindPositions, &Vey_sessionFace::positionsSelectedPanel},
+      {S::kw_model, Vey_tables::KindModels, &Vey_sessionFace::modelsSelectedPanel},
+      {S::kw_song, Vey_tables::KindSongs, &Vey_sessionFace::songsSelectedPanel},
+      {S::kw_event, Vey_tables::KindScript, &Vey_sessionFace::eventsSelectedPanel},
   };
   for (const Panel& p : kPanels) {
     if (p.kind.get() != kind) continue;
     if (!sid.isInt()) return error();
-    Vey_editSession* session = Vey_editTargets::showSession(host, p.table);
+    Vey_sessionFace* session = Vey_editTargets::showSession(host, p.table);
     return session ? (session->*p.build)(sid.getIntZ()) : error();
   }
   return error();

@@ -4,7 +4,7 @@
 #include "app/edit/vey_edit_arguments.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_table_templates.h"
 #include "u/array/u_array.h"
 #include "u/value/u_symbols.h"
@@ -25,7 +25,7 @@ U_val propertyValueEditableText(Vey_editHostApi* host, U_array* args) {
   if (!host->activeShow()) return Vey_editArguments::error();
   const int kind = panelTableKind(Vey_editArguments::at(args, 0));
   if (!kind) return U_val();
-  Vey_editSession* session = Vey_editTargets::showSession(host, kind);
+  Vey_sessionFace* session = Vey_editTargets::showSession(host, kind);
   if (!session) return Vey_editArguments::error();
   U_val request(false, args->newSlice(1, args->length()));
   return session->propertyValueEditableText(request.getArrayZ());

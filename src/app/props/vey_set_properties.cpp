@@ -9,7 +9,7 @@
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
 #include "app/props/vey_property_commands.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_table_templates.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
@@ -53,7 +53,7 @@ struct Components {
 U_val pair(U_symbol* key, const U_val& value) { return U_val::newArray({U_val(key), value}); }
 
 // The row's own component text, read the way the panel shows it.
-U_val currentComponent(Vey_editSession* session, int32_t sid, U_symbol* key, U_symbol* option) {
+U_val currentComponent(Vey_sessionFace* session, int32_t sid, U_symbol* key, U_symbol* option) {
   U_val request = U_val::newArray({U_val(sid), U_val(key), U_val(option)});
   U_val text = session->propertyValueEditableText(request.getArrayZ());
   return textOf(text) && !text.isSymbol() ? text : U_val();
@@ -66,7 +66,7 @@ struct PropertyList {
   U_val newName;
 };
 
-PropertyList propertyList(Vey_editSession* session, int kind, int32_t sid, U_array* given, bool coordinates, bool angle,
+PropertyList propertyList(Vey_sessionFace* session, int kind, int32_t sid, U_array* given, bool coordinates, bool angle,
                           bool wantName) {
   Components xyz{{S::x.get(), S::y.get(), S::z.get()}};
   Components hpr{{S::h.get(), S::p.get(), S::r.get()}};
@@ -136,7 +136,7 @@ U_symbol* keyColumnOf(int kind) {
 
 // Whether the typed name reads, through the position column, to the name
 // the row holds: such a "rename" asks for nothing.
-bool namesRow(Vey_editSession* session, U_map* row, const U_val& typed, const U_val& held) {
+bool namesRow(Vey_sessionFace* session, U_map* row, const U_val& typed, const U_val& held) {
   uint32_t column = 0;
   const char16_t* text = typed.getWcsPermissive();
   if (!text || session->table()->columnIndexOfKey(S::position.get(), &column) != Ok) return false;
@@ -147,7 +147,7 @@ enum class Written { Ok, Missing, NameRefused };
 
 // Writes the list to the row of the sid; a position renamed through it
 // takes its references in the script and layout tables along.
-Written writeRow(Vey_editHostApi* host, Vey_editSession* session, int kind, int32_t sid, const PropertyList& list) {
+Written writeRow(Vey_editHostApi* host, Vey_sessionFace* session, int kind, int32_t sid, const PropertyList& list) {
   K_rowStoreApi* store = session->table()->rowStore();
   U_map* row = nullptr;
   if (store->findRowWithSid(sid, &row) != Ok || !row) return Written::Missing;
@@ -165,13 +165,13 @@ Written writeRow(Vey_editHostApi* host, Vey_editSession* session, int kind, int3
   if (!oldName.isSymbol()) return Written::Ok;
   U_val from = U_val::newArray({oldName}), to = U_val::newArray({newName});
   for (int other : {Vey_tables::KindScript, Vey_tables::KindLayout})
-    if (Vey_editSession* references = Vey_editTargets::showSession(host, other))
+    if (Vey_sessionFace* references = Vey_editTargets::showSession(host, other))
       references->replaceValuesAtKey(from.getArrayZ(), to.getArrayZ(), S::position.get());
   return Written::Ok;
 }
 
 // The sids of the targets: the row of the sid, or the selected rows.
-U_val targetSids(Vey_editSession* session, const U_val& given) {
+U_val targetSids(Vey_sessionFace* session, const U_val& given) {
   U_val sids = U_val::newArray();
   int32_t sid = -1;
   if (given.intStrict(&sid) != Ok) sid = -1;
@@ -194,14 +194,14 @@ U_val targetSids(Vey_editSession* session, const U_val& given) {
 U_val setProperties(Vey_editHostApi* host, U_array* args) {
   if (!host->activeShow()) return Vey_editArguments::error();
   const int kind = Vey_propertyCommands::panelTableKind(Vey_editArguments::at(args, 0));
-  Vey_editSession* session = kind ? Vey_editTargets::showSession(host, kind) : nullptr;
+  Vey_sessionFace* session = kind ? Vey_editTargets::showSession(host, kind) : nullptr;
   if (!session) return Vey_editArguments::error();
   const U_val sids = targetSids(session, Vey_editArguments::at(args, 1));
   return setPropertiesOfSids(host, kind, sids.getArrayZ(), args);
 }
 
 U_val setPropertiesOfSids(Vey_editHostApi* host, int kind, U_array* sids, U_array* args) {
-  Vey_editSession* session = host->activeShow() ? Vey_editTargets::showSession(host, kind) : nullptr;
+  Vey_sessionFace* session = host->activeShow() ? Vey_editTargets::showSession(host, kind) : nullptr;
   const U_val given = Vey_editArguments::at(args, 2);
   if (!session || !given.isArray() || given.getArrayZ()->isString()) return Vey_editArguments::error();
   if (!sids || sids->length() == 0) return Vey_editArguments::error();

@@ -39,6 +39,10 @@ U_map* newReadTemplate(int kind) {
 
 int32_t Vey_editSession::nextSessionId() { return gSessionIdCounter; }
 
+std::unique_ptr<Vey_sessionFace> Vey_sessionFace::newSession(const Vey_editSessionParams& params) {
+  return std::make_unique<Vey_editSession>(params);
+}
+
 Vey_editSession::Vey_editSession(const Vey_editSessionParams& params, K_table* tableView)
     : tableEditor_(std::make_unique<Vey_tableEditor>(*this)),
       rowInsertion_(std::make_unique<Vey_rowInsertion>(*this)),

@@ -46,6 +46,7 @@
 #include "app/session/rows/vey_table_editor.h"
 #include "app/session/selection/vey_session_selection.h"
 #include "app/session/timing/vey_session_timing.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_edit_session_api.h"
 #include "k/api/k_capability_apis.h"
 #include "k/dom/k_scroll_bar.h"
@@ -76,7 +77,7 @@ class Vey_editSession : public K_callbackHandlerApi,
                         public K_handleDomEventLayoutApi,
                         public K_handleDomEventOptionalArgsApi,
                         public K_executeSynchronousCommandApi,
-                        public Vey_sessionCore {
+                        public Vey_sessionFace {
  public:
   // The params' show or collection owns the session; the data map holds
   // the table's state under the params' keys. The params' byteArgument says
@@ -93,8 +94,8 @@ class Vey_editSession : public K_callbackHandlerApi,
   // ---- Kind, ids and parts -------------------------------------------------------------
   int kind() override { return kind_; }
   // The kind's table symbol.
-  U_symbol* tableName() const;
-  int32_t collectionId() const { return collectionId_; }
+  U_symbol* tableName() const override;
+  int32_t collectionId() const override { return collectionId_; }
   int32_t layoutGuiId() const { return layoutGuiId_; }
   int32_t printId() const { return printId_; }
   K_table* table() override { return tableView_; }
@@ -102,14 +103,14 @@ class Vey_editSession : public K_callbackHandlerApi,
   // What the editors reach the session's rows, owner and services through
   // (borrowed; null where the session has none).
   // (show, app, platform and evaluator come with the editors' face below)
-  K_rowStoreApi* rowStore() const { return rowStore_; }
+  K_rowStoreApi* rowStore() const override { return rowStore_; }
   Vey_auxParts* collection() const { return collection_; }
   const U_val& uiSoundPlayer() const { return uiSoundPlayer_; }
-  K_windowApi* window() const { return window_; }
+  K_windowApi* window() const override { return window_; }
   K_domApi* dom() const { return dom_; }
   // The map that carries the session for scripts (borrowed).
   U_map* scriptObject() const { return scriptObject_; }
-  Vey_layoutGui* layoutGui() const { return layoutGui_; }
+  Vey_layoutGui* layoutGui() const override { return layoutGui_; }
   Vey_layoutViewState* layoutViewState() const { return layoutViewState_; }
   // The table-format slot: a one-element array whose element is the table's
   // format settings (the consolidation blueprints and format operations
@@ -213,12 +214,12 @@ class Vey_editSession : public K_callbackHandlerApi,
   bool isEditingText();
   void setTableBindings(U_map* bindings) override;
   // The rows as shown (borrowed).
-  U_array* assembledRows();
+  U_array* assembledRows() override;
   // A new array: the selected originals of the shown rows, in display order.
   U_array* selectedRows();
   void unselectAll() override;
   // Ends the box selection; the row selection stays.
-  void clearSelection();
+  void clearSelection() override;
   // Adds the rows (replacing every row when asked) as one undo step, then
   // unselects all: a text table through insertRows and its fix-ups, row
   // maps as they are. 1 for no rows (nothing recorded).
@@ -231,7 +232,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // A detached window type: a child of the kind's joist window, never the
   // shown child. Attached: a child of the application window, shown when
   // the kind is the window type's and the session belongs to what is active.
-  void attachWindow(bool windowDetached, U_symbol* appWindowType, bool showIsActive, int32_t activePartsId);
+  void attachWindow(bool windowDetached, U_symbol* appWindowType, bool showIsActive, int32_t activePartsId) override;
   bool isSessionWindowShown(bool showIsActive, int32_t activePartsId) const;
   // 1 when there was no window.
   int detachWindow();
@@ -268,18 +269,18 @@ class Vey_editSession : public K_callbackHandlerApi,
   U_val columnChoices(bool withBlank) override { return columnSelectorValues(withBlank); }
 
   // ---- Table operations (rows/vey_table_editor.h) ----
-  Vey_tableEditor& tableEditor() { return *tableEditor_; }
+  Vey_tableEditor& tableEditor() override { return *tableEditor_; }
   using PhraseChange = Vey_tableEditor::PhraseChange;
   void setTablePhrase(const char16_t* phrase, bool leaveBox) { return tableEditor_->setTablePhrase(phrase, leaveBox); }
   const char16_t* tablePhraseText() const { return tableEditor_->tablePhraseText(); }
-  virtual int modifyFilter(int32_t column, int32_t row, int code) {
+  int modifyFilter(int32_t column, int32_t row, int code) override {
     return tableEditor_->modifyFilter(column, row, code);
   }
-  virtual int addSelector(int32_t column) { return tableEditor_->addSelector(column); }
-  virtual int removeSelector(int32_t column) { return tableEditor_->removeSelector(column); }
-  virtual int removeAllSelectors() { return tableEditor_->removeAllSelectors(); }
-  virtual int addOrRemoveSelector(int32_t column, bool add) { return tableEditor_->addOrRemoveSelector(column, add); }
-  virtual int setCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) {
+  int addSelector(int32_t column) override { return tableEditor_->addSelector(column); }
+  int removeSelector(int32_t column) override { return tableEditor_->removeSelector(column); }
+  int removeAllSelectors() override { return tableEditor_->removeAllSelectors(); }
+  int addOrRemoveSelector(int32_t column, bool add) override { return tableEditor_->addOrRemoveSelector(column, add); }
+  int setCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) override {
     return tableEditor_->setCustomSelectorValue(column, value, add, shiftHeld);
   }
   int setLayoutPositionFilter(U_symbol* position) override { return tableEditor_->setLayoutPositionFilter(position); }
@@ -296,7 +297,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // The normalised text split: 0 and new texts for the outputs asked for,
   // or 1 when the table cannot read it.
   int splitCurrentFilterBarPhrase(const char16_t* text, U_array** outSort, U_array** outFilter, U_array** outEditGroup,
-                                  U_array** outPin, U_array** outSlat, U_array** outModule, U_array** outRck);
+                                  U_array** outPin, U_array** outSlat, U_array** outModule, U_array** outRck) override;
   // [filter "sort( ... )" "editgroup( ... )" "pin( ... )" ...] of the parts
   // that are not empty, or undefined when the table cannot read the text.
   U_val splitCurrentFilterBarPhrase(const char16_t* phrase) override;
@@ -334,7 +335,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   void overrideCursor(int* cursorId) override;
 
   // ---- Selection (selection/vey_session_selection.h) ----
-  Vey_sessionSelection& selection() { return *selection_; }
+  Vey_sessionSelection& selection() override { return *selection_; }
   int selectGroupsOfSelectedEvents() { return selection_->selectGroupsOfSelectedEvents(); }
   int32_t numRepresentedSelectedRows() { return selection_->numRepresentedSelectedRows(); }
   int selectGroupSubtree(int32_t sid) { return selection_->selectGroupSubtree(sid); }
@@ -351,10 +352,10 @@ class Vey_editSession : public K_callbackHandlerApi,
   using EffectFormSources = Vey_effectFormSources;
   // The effect creation form's fields; *out the symbol error when
   // fromSelection finds no single selected part that is not a rack.
-  int effectCalculatorFormFields(U_val* out, bool fromSelection, const EffectFormSources& sources);
+  int effectCalculatorFormFields(U_val* out, bool fromSelection, const EffectFormSources& sources) override;
 
   // ---- Row insertion (rows/vey_row_insertion.h) ----
-  Vey_rowInsertion& rowInsertion() { return *rowInsertion_; }
+  Vey_rowInsertion& rowInsertion() override { return *rowInsertion_; }
   int insertRows(U_array* textTable, bool allowEmpty, bool unselectOthers, bool shiftToTime,
                  bool placeAtSelectedPositions, bool newRandomSeeds, U_map* chainMap, int32_t songStart, int32_t timeMs,
                  U_map* groupMap, bool noEditGroupArray, bool noSubgroupRenaming,
@@ -369,7 +370,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   }
 
   // ---- Deleting, cutting, duplicating and pasting (clipboard/vey_session_clipboard.h) ----
-  Vey_sessionClipboard& clipboard() { return *clipboard_; }
+  Vey_sessionClipboard& clipboard() override { return *clipboard_; }
   int duplicateSelectedRows(bool leaveOnlyTheCopiesSelected, U_map* chainMap, U_map* groupMap, bool noEditGroupArray,
                             bool noSubgroupRenaming, bool noFilter) override {
     return clipboard_->duplicateSelectedRows(leaveOnlyTheCopiesSelected, chainMap, groupMap, noEditGroupArray,
@@ -396,7 +397,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // options :deconstructCoordinates, :deconstructAngle,
   // :emptyStringForNonConsensusValues): the editable text the rows share;
   // the symbol error without a key, a column, the row or a selection.
-  U_val propertyValueEditableText(U_array* request);
+  U_val propertyValueEditableText(U_array* request) override;
   // Reads each [key text] pair of the edits with its column (malformed
   // pairs, unknown keys and texts that do not read are dropped) and sets
   // them on the row of the sid as one undo step, selecting it. A value of
@@ -404,14 +405,14 @@ class Vey_editSession : public K_callbackHandlerApi,
   // refusedKeys (may be null), so that a caller renames references only
   // when the stored value really changed. 0 when the row exists; 1 without
   // edits or row.
-  int setPropertyOfSelected(int32_t sid, U_array* edits, U_symbol* uniqueKey, U_array* refusedKeys = nullptr);
+  int setPropertyOfSelected(int32_t sid, U_array* edits, U_symbol* uniqueKey, U_array* refusedKeys = nullptr) override;
   int setPropertyOfSelectedEvent(int32_t sid, U_array* edits);
   int setPropertyOfSelectedModel(int32_t sid, U_array* edits, U_array* refusedKeys = nullptr);
   int setPropertyOfSelectedPosition(int32_t sid, U_array* edits, U_array* refusedKeys = nullptr);
   int setPropertyOfSelectedSong(int32_t sid, U_array* edits, U_array* refusedKeys = nullptr);
   // Every row whose value at the key is oldValues[i] takes newValues[i]
   // (none when newValues is shorter), as one undo step without selecting.
-  int replaceValuesAtKey(U_array* oldValues, U_array* newValues, U_symbol* key);
+  int replaceValuesAtKey(U_array* oldValues, U_array* newValues, U_symbol* key) override;
   // :width and the width at the end of the last field; 1 without fields.
   static int setLastFieldWidth(U_array* fields, double width);
 
@@ -419,10 +420,10 @@ class Vey_editSession : public K_callbackHandlerApi,
   // The form of the selected rows (sid -1) or of one row: the symbol error
   // when no selected row is represented, else the fields array. Each for
   // its own table (script, models, positions, songs).
-  U_val eventsSelectedPanel(int32_t sid);
-  U_val modelsSelectedPanel(int32_t sid);
-  U_val positionsSelectedPanel(int32_t sid);
-  U_val songsSelectedPanel(int32_t sid);
+  U_val eventsSelectedPanel(int32_t sid) override;
+  U_val modelsSelectedPanel(int32_t sid) override;
+  U_val positionsSelectedPanel(int32_t sid) override;
+  U_val songsSelectedPanel(int32_t sid) override;
   // What the events at positions fire: positions (models only), racks (the
   // layout rows at the positions), distinct firing times, events, devices,
   // pins (distinct per rail) and the sorted distinct rail labels.
@@ -437,7 +438,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   int positionContentCounts(int32_t sid, ContentCounts* out);
 
   // ---- Columns, metrics and blueprints (columns/vey_session_columns.h) ----
-  Vey_sessionColumns& columns() { return *columns_; }
+  Vey_sessionColumns& columns() override { return *columns_; }
   using BlueprintRead = Vey_sessionColumns::BlueprintRead;
   using EdgeHit = Vey_sessionColumns::EdgeHit;
   using TableMetrics = Vey_sessionColumns::TableMetrics;
@@ -446,7 +447,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   int applyBlueprint(U_map* blueprint, bool quiet) override { return columns_->applyBlueprint(blueprint, quiet); }
 
   // ---- The layout map (canvas/vey_layout_canvas.h) ----
-  Vey_layoutCanvas& layoutCanvas() { return *layoutCanvas_; }
+  Vey_layoutCanvas& layoutCanvas() override { return *layoutCanvas_; }
 
   // ---- The window's document (vey_session_window_content.cpp) ----------------------
   // The document is built on the first update; later updates replace the
@@ -462,7 +463,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // The translation of a "||" text, interned.
   U_symbol* localizedSymbol(const char16_t* text);
   // Script: the applied blueprint's label, else the custom layout.
-  int updateBlueprintSelector();
+  int updateBlueprintSelector() override;
   // Layout: the layout view's position filter, or all positions. Parts: the
   // collection's title, or without one the parts window type's. 1 for the
   // other kinds or before the document.
@@ -516,7 +517,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // *outMore asks for more ticks. 1 without a window.
   static constexpr double kPreviewRestSeconds = 0.25;
   static constexpr double kPreviewNearTopPoints = 4;
-  int updateVdlPreviewer(bool* outMore);
+  int updateVdlPreviewer(bool* outMore) override;
   int openPreviewerForHoveredRow();
   // The icon column of the script, the insert buttons of the parts.
   bool isPreviewIconColumn(int32_t column);
@@ -564,10 +565,10 @@ class Vey_editSession : public K_callbackHandlerApi,
   // Positions session: unless exactly one row is selected, the selected row
   // first by position name (every row when none is selected) alone. 1 for
   // another kind or no rows.
-  int selectBestSinglePosition();
+  int selectBestSinglePosition() override;
 
   // The consolidation in force (element 0 of the table-format slot).
-  U_val consolidation();
+  U_val consolidation() override;
   bool consolidatesChains();
   // [groups chains] flags as the symbol groups, chains, groups_and_chains
   // (undefined for neither); any other value is copied.
@@ -578,14 +579,14 @@ class Vey_editSession : public K_callbackHandlerApi,
   static U_val validConsolidation(const U_val& value);
 
   // ---- Renaming and new row names (rows/vey_row_naming.h) ----
-  Vey_rowNaming& rowNaming() { return *rowNaming_; }
+  Vey_rowNaming& rowNaming() override { return *rowNaming_; }
   U_val newPositionRow(U_array* assigned, const U_dvec3& point, bool smallSite, U_array* models, int32_t width,
                        bool behind, bool avoidTaken) {
     return rowNaming_->newPositionRow(assigned, point, smallSite, models, width, behind, avoidTaken);
   }
 
   // ---- Printing (printing/vey_session_printing.h) ----
-  Vey_sessionPrinting& printing() { return *printing_; }
+  Vey_sessionPrinting& printing() override { return *printing_; }
   using LabelSheetPlan = Vey_sessionPrinting::LabelSheetPlan;
   using SiteLayoutPagePlan = Vey_sessionPrinting::SiteLayoutPagePlan;
   using TablePagePlan = Vey_sessionPrinting::TablePagePlan;
@@ -613,7 +614,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // [keyword ...]: the form of the keyword's dialog into *out, or the symbol
   // error (an unknown keyword, unreadable per-show settings, a failed
   // precondition). Answers *out.
-  U_val operationFormFields(U_val* out, U_array* args);
+  U_val operationFormFields(U_val* out, U_array* args) override;
   // Whether the selected events cannot be made into letters: a shell or a
   // cake among them; vertical letters also need five events or more, each
   // at a position of its own.

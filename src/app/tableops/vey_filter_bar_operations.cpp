@@ -6,7 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/session/vey_edit_session.h"
+#include "app/session/columns/vey_session_columns.h"
+#include "app/session/racks/vey_rack_form_descriptions.h"
+#include "app/session/rows/vey_table_editor.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/tableops/vey_table_operations.h"
@@ -137,7 +140,7 @@ int Vey_tableOperations::applyPageConfigurationFormValues(U_map* blueprint, cons
   return written;
 }
 
-U_val Vey_tableOperations::customSelectorValue(Vey_show* show, Vey_editSession* target, U_array* rest) {
+U_val Vey_tableOperations::customSelectorValue(Vey_show* show, Vey_sessionFace* target, U_array* rest) {
   bool adding = false;
   const int32_t at = indexOfKeyword(rest, S::kw_addOrRemoveCustomSelectorValue.get());
   adding = at >= 0;
@@ -159,7 +162,7 @@ U_val Vey_tableOperations::customSelectorValue(Vey_show* show, Vey_editSession* 
   return status == Ok ? ok() : error();
 }
 
-U_val Vey_tableOperations::setPinClauseMaxConstraint(Vey_editSession* target, const U_val& which, const U_val& count) {
+U_val Vey_tableOperations::setPinClauseMaxConstraint(Vey_sessionFace* target, const U_val& which, const U_val& count) {
   if (target->kind() != Vey_tables::KindScript || !which.isInt()) return error();
   int32_t n = 0;
   const int read = count.isInt()   ? (n = count.getIntZ(), Ok)
@@ -175,7 +178,7 @@ U_val Vey_tableOperations::setPinClauseMaxConstraint(Vey_editSession* target, co
   }
   int status = Vey_rackFormDescriptions::setMaxConstraint(pin, which.getIntZ(), n);
   if (status == Ok) {
-    Vey_editSession::PhraseChange change;
+    Vey_phraseChange change;
     change.useAddressingOverrides = true;
     change.pin = pin->stringBuffer();
     status = target->tableEditor().applyPhraseChange(change);
@@ -184,7 +187,7 @@ U_val Vey_tableOperations::setPinClauseMaxConstraint(Vey_editSession* target, co
   return status == Ok ? ok() : error();
 }
 
-bool Vey_tableOperations::immediateAnswer(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out) {
+bool Vey_tableOperations::immediateAnswer(Vey_show* show, Vey_sessionFace* target, U_array* rest, U_val* out) {
   bool found = false;
   if (indexOfKeyword(rest, S::kw_fatFilterPhrase.get()) >= 0) {
     *out = U_val::newText(target->tablePhraseText() ? target->tablePhraseText() : u"");
@@ -261,17 +264,17 @@ bool Vey_tableOperations::immediateAnswer(Vey_show* show, Vey_editSession* targe
   return false;
 }
 
-U_val Vey_tableOperations::addressingBlueprintOfSelectedPositions(Vey_show* show, Vey_editSession* target,
+U_val Vey_tableOperations::addressingBlueprintOfSelectedPositions(Vey_show* show, Vey_sessionFace* target,
                                                                   U_symbol* name) {
   if (target->kind() != Vey_tables::KindScript) return error();
-  Vey_editSession* positions = dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindPositions));
+  Vey_sessionFace* positions = dynamic_cast<Vey_sessionFace*>(show->session(Vey_tables::KindPositions));
   int32_t count = 0;
   if (!positions || positions->columns().applyAddressingBlueprint(&count, name, false) != Ok) return error();
   return U_val(count);
 }
 
 int Vey_tableOperations::storeBlueprint(Vey_show* show, U_symbol* name, U_map* blueprint) {
-  Vey_editSession* blueprints = dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindBlueprints));
+  Vey_sessionFace* blueprints = dynamic_cast<Vey_sessionFace*>(show->session(Vey_tables::KindBlueprints));
   if (!blueprints || !blueprint) return 1;
   blueprint->setAtKey(S::blueprint.get(), U_val(name));
   if (U_map* existing = show->blueprintNamed(name))
@@ -280,7 +283,7 @@ int Vey_tableOperations::storeBlueprint(Vey_show* show, U_symbol* name, U_map* b
   return blueprints->addRows(rows.getArrayZ(), false) == Ok && show->blueprintNamed(name) ? Ok : 1;
 }
 
-bool Vey_tableOperations::saveAsBlueprint(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out) {
+bool Vey_tableOperations::saveAsBlueprint(Vey_show* show, Vey_sessionFace* target, U_array* rest, U_val* out) {
   struct Save {
     const U_symbolConstant* keyword;
     const U_symbolConstant* subtype;  // null: :blueprintSubtype, default layout
@@ -350,7 +353,7 @@ bool Vey_tableOperations::saveAsBlueprint(Vey_show* show, Vey_editSession* targe
   return false;
 }
 
-bool Vey_tableOperations::createBlueprint(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out) {
+bool Vey_tableOperations::createBlueprint(Vey_show* show, Vey_sessionFace* target, U_array* rest, U_val* out) {
   U_val typed, form;
   int32_t at = indexOfKeyword(rest, S::kw_createBlueprint.get());
   if (at >= 0) {
@@ -376,7 +379,7 @@ bool Vey_tableOperations::createBlueprint(Vey_show* show, Vey_editSession* targe
   return true;
 }
 
-bool Vey_tableOperations::selectBlueprint(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out) {
+bool Vey_tableOperations::selectBlueprint(Vey_show* show, Vey_sessionFace* target, U_array* rest, U_val* out) {
   U_symbol* name = nameSymbol(valueAfter(rest, S::kw_selectBlueprint.get()));
   if (!name && indexOfKeyword(rest, S::kw_selectDefaultAddressingBlueprint.get()) >= 0) {
     U_val setting;
@@ -396,8 +399,8 @@ U_val Vey_tableOperations::filterBarOperationForScript(U_array* rest) {
   Vey_show* show = host_->activeShow();
   if (!show) return error();
   U_val table = argumentAt(rest, 0);
-  Vey_editSession* target =
-      table.isSymbol() ? dynamic_cast<Vey_editSession*>(host_->editSessionOfKind(table.getSymbolZ())) : nullptr;
+  Vey_sessionFace* target =
+      table.isSymbol() ? dynamic_cast<Vey_sessionFace*>(host_->editSessionOfKind(table.getSymbolZ())) : nullptr;
   if (indexOfKeyword(rest, S::kw_addOrRemoveCustomSelectorValue.get()) >= 0 ||
       indexOfKeyword(rest, S::kw_setCustomSelectorValuesToAll.get()) >= 0)
     return customSelectorValue(show, target, rest);

@@ -2,7 +2,8 @@
 // bringing the layout up on the selected position, choosing the position its
 // collection selector shows, keeping the positions selection in step with
 // the layout, and choosing the best single position.
-#include "app/session/vey_edit_session.h"
+#include "app/session/rows/vey_table_editor.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_layout_gui.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -14,11 +15,11 @@
 
 namespace {
 
-Vey_editSession* sessionOf(Vey_show* show, int kind) { return dynamic_cast<Vey_editSession*>(show->session(kind)); }
+Vey_sessionFace* sessionOf(Vey_show* show, int kind) { return dynamic_cast<Vey_sessionFace*>(show->session(kind)); }
 
 // The positions table selects the position alone unless it is so already.
 void selectOnlyPosition(Vey_show* show, U_symbol* position) {
-  Vey_editSession* positions = sessionOf(show, Vey_tables::KindPositions);
+  Vey_sessionFace* positions = sessionOf(show, Vey_tables::KindPositions);
   if (!positions || !position || position == S::vey_allPositions.get()) return;
   if (positions->singleSelectedPosition() != position) positions->tableEditor().selectPositionByName(position);
 }
@@ -30,7 +31,7 @@ U_val Vey_tableOperations::layoutOperationForScript(U_array* rest) {
   U_val operation = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
   if (!show || !operation.isSymbol()) return U_val(S::error.get());
   U_symbol* op = operation.getSymbolZ();
-  Vey_editSession* layout = sessionOf(show, Vey_tables::KindLayout);
+  Vey_sessionFace* layout = sessionOf(show, Vey_tables::KindLayout);
   if (op == S::kw_makeLayoutVisible.get()) {
     if (!host_->isWindowTypeDetached(S::layout.get())) host_->setAppWindowType(S::layout.get());
     host_->focusLayoutOnSelectedPosition();
@@ -62,7 +63,7 @@ U_val Vey_tableOperations::layoutOperationForScript(U_array* rest) {
   }
   if (op == S::kw_selectBestSinglePosition.get()) {
     U_LOG(u"SelectBestSinglePosition");
-    if (Vey_editSession* positions = sessionOf(show, Vey_tables::KindPositions)) positions->selectBestSinglePosition();
+    if (Vey_sessionFace* positions = sessionOf(show, Vey_tables::KindPositions)) positions->selectBestSinglePosition();
     return U_val();
   }
   return U_val(S::error.get());

@@ -18,7 +18,7 @@
 
 class K_platformApi;
 class U_array;
-class Vey_editSession;
+class Vey_sessionFace;
 class Vey_editSessionApi;
 class Vey_show;
 
@@ -87,19 +87,19 @@ class Vey_tableOperations {
   static int applyPageConfigurationFormValues(U_map* blueprint, const U_val& formValues);
 
  private:
-  U_val customSelectorValue(Vey_show* show, Vey_editSession* target, U_array* rest);
+  U_val customSelectorValue(Vey_show* show, Vey_sessionFace* target, U_array* rest);
   // The immediate answers; false when none of them applies.
-  bool immediateAnswer(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out);
+  bool immediateAnswer(Vey_show* show, Vey_sessionFace* target, U_array* rest, U_val* out);
   // The script table's pin clause with its first (which 0: e-matches per
   // pin) or second number (1: pins per rail) set to the count, an integer
   // or a text of one from 1 to kMaxPinClauseNumber: ok, or error for
   // another table or count, or a phrase the table cannot read.
-  U_val setPinClauseMaxConstraint(Vey_editSession* target, const U_val& which, const U_val& count);
-  U_val addressingBlueprintOfSelectedPositions(Vey_show* show, Vey_editSession* target, U_symbol* name);
+  U_val setPinClauseMaxConstraint(Vey_sessionFace* target, const U_val& which, const U_val& count);
+  U_val addressingBlueprintOfSelectedPositions(Vey_show* show, Vey_sessionFace* target, U_symbol* name);
   // Save, create and select; false when the arguments ask for none of them.
-  bool saveAsBlueprint(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out);
-  bool createBlueprint(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out);
-  bool selectBlueprint(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out);
+  bool saveAsBlueprint(Vey_show* show, Vey_sessionFace* target, U_array* rest, U_val* out);
+  bool createBlueprint(Vey_show* show, Vey_sessionFace* target, U_array* rest, U_val* out);
+  bool selectBlueprint(Vey_show* show, Vey_sessionFace* target, U_array* rest, U_val* out);
   // The blueprint row of the name replaced by the blueprint, or the
   // blueprint added as a new row; 1 when adding failed.
   int storeBlueprint(Vey_show* show, U_symbol* name, U_map* blueprint);

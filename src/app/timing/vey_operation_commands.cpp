@@ -16,7 +16,9 @@
 #include "app/edit/vey_edit_forwarding.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/positions/vey_session_choreography.h"
+#include "app/session/timing/vey_session_timing.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/camera/vey_camera_controller.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
@@ -51,7 +53,7 @@ std::u16string_view trimmed(std::u16string_view s) {
   return s;
 }
 
-Vey_editSession* scriptOf(Vey_editHostApi* host) {
+Vey_sessionFace* scriptOf(Vey_editHostApi* host) {
   return host && host->activeShow() ? Vey_editTargets::showSession(host, KindScript) : nullptr;
 }
 
@@ -70,7 +72,7 @@ U_symbol* keywordOf(U_symbol* key) { return U::internSymbol((u":" + std::u16stri
 // the design view's camera and shifted by the places; undefined when fewer
 // than two groups are selected.
 U_val positionOrderMap(Vey_editHostApi* host, U_symbol* sortBy, int32_t shiftBy) {
-  Vey_editSession* script = scriptOf(host);
+  Vey_sessionFace* script = scriptOf(host);
   if (!script) return U_val();
   int64_t earliest = 0, latest = 0;
   U_val names, rows;
@@ -112,7 +114,7 @@ U_val forwarded(Vey_editHostApi* host, const char16_t* verb, const U_val& args) 
   return Vey_editForwarding::forward(host, verb, args.getArrayZ());
 }
 
-U_val setAddressFlag(Vey_editSession* script, int32_t bit, bool set) {
+U_val setAddressFlag(Vey_sessionFace* script, int32_t bit, bool set) {
   return A::okOrError(script ? script->choreography().setAddressFlagsOfSelected(bit, set) : 1);
 }
 
@@ -218,7 +220,7 @@ U_val operationFormFields(Vey_editHostApi* host, U_array* args) {
     U_val fileType = A::valueAfter(args, S::kw_importSettings.get());
     return Vey_importSettingsForm::importSettingsFormFields(host, fileType);
   }
-  Vey_editSession* script = scriptOf(host);
+  Vey_sessionFace* script = scriptOf(host);
   if (!script) return A::error();
   U_val out;
   return script->operationFormFields(&out, args);
@@ -339,7 +341,7 @@ U_val applyOperation(Vey_editHostApi* host, U_array* args) {
   U_val built = operationArguments(host, first.isArray() ? first.getArrayZ() : nullptr);
   U_array* b = built.getArrayZ();
   auto has = [&](const U_symbolConstant& k) { return A::hasFlag(args, k.get()); };
-  Vey_editSession* script = scriptOf(host);
+  Vey_sessionFace* script = scriptOf(host);
   if (has(S::kw_makeIntoSequence)) {
     copyFlags(args, b, {&S::kw_byFlights, &S::kw_intoChain, &S::kw_alignToSnapToFps});
     return forwarded(host, u"makeIntoSequence", built);
@@ -404,7 +406,7 @@ U_val applyOperation(Vey_editHostApi* host, U_array* args) {
 }
 
 U_val makeIntoLetters(Vey_editHostApi* host, U_array* args) {
-  Vey_editSession* script = scriptOf(host);
+  Vey_sessionFace* script = scriptOf(host);
   return A::okOrError(script ? script->choreography().makeLettersOrPattern(args) : 1);
 }
 

@@ -6,7 +6,8 @@
 
 #include <vector>
 
-#include "app/session/vey_edit_session.h"
+#include "app/session/selection/vey_session_selection.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show.h"
@@ -51,8 +52,8 @@ bool intAfter(U_array* rest, U_symbol* keyword, int32_t* out) {
   return true;
 }
 
-Vey_editSession* editSessionOf(Vey_show* show, int kind) {
-  return show ? dynamic_cast<Vey_editSession*>(show->session(kind)) : nullptr;
+Vey_sessionFace* editSessionOf(Vey_show* show, int kind) {
+  return show ? dynamic_cast<Vey_sessionFace*>(show->session(kind)) : nullptr;
 }
 
 // clang-format off
@@ -238,7 +239,7 @@ U_val Vey_viewModes::setSpecialInteractionModeForScript(U_array* rest) {
   for (const Mode& m : modes) {
     if (indexOfKeyword(rest, m.keyword->get()) < 0) continue;
     if (m.kind)
-      if (Vey_editSession* session = editSessionOf(show, m.kind)) session->selection().selectIfUnselected(rest);
+      if (Vey_sessionFace* session = editSessionOf(show, m.kind)) session->selection().selectIfUnselected(rest);
     host_->activateDesignWindow();
     Vey_designWindow* design = show->designWindow();
     return design && design->setSpecialInteractionMode(m.mode, m.subMode) == Ok ? ok() : error();

@@ -17,7 +17,9 @@
 #include "app/edit/vey_add_racks_command.h"
 #include "app/edit/vey_edit_selection.h"
 #include "app/edit/vey_edit_targets.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/rows/vey_table_editor.h"
+#include "app/session/selection/vey_session_selection.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/table/k_filter.h"
@@ -83,46 +85,46 @@ int32_t indexOfOption(U_array* args, U_symbol* option) {
 
 }  // namespace
 
-Vey_editSession* Vey_appSelection::activeShowEditSession(int kind) {
-  return host_.activeShow() ? dynamic_cast<Vey_editSession*>(host_.activeShow()->session(kind)) : nullptr;
+Vey_sessionFace* Vey_appSelection::activeShowEditSession(int kind) {
+  return host_.activeShow() ? dynamic_cast<Vey_sessionFace*>(host_.activeShow()->session(kind)) : nullptr;
 }
 
-Vey_editSession* Vey_appSelection::editSessionOfTableOrItem(const U_val& tableOrItem) {
+Vey_sessionFace* Vey_appSelection::editSessionOfTableOrItem(const U_val& tableOrItem) {
   if (!tableOrItem.isSymbol()) return nullptr;
   U_symbol* symbol = tableOrItem.getSymbolZ();
   if (int kind = kindOfItemKeyword(symbol)) return activeShowEditSession(kind);
-  return dynamic_cast<Vey_editSession*>(host_.editSessionOfKind(symbol));
+  return dynamic_cast<Vey_sessionFace*>(host_.editSessionOfKind(symbol));
 }
 
 U_val Vey_appSelection::selectSimilarForScript(U_array* rest) {
   if (hasOption(rest, S::kw_positions.get())) {
-    Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
+    Vey_sessionFace* positions = activeShowEditSession(Vey_tables::KindPositions);
     return positions ? okOrError(positions->selection().selectSimilarPositions()) : error();
   }
   U_val table = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
-  Vey_editSession* session =
-      table.isSymbol() ? dynamic_cast<Vey_editSession*>(host_.editSessionOfKind(table.getSymbolZ())) : nullptr;
+  Vey_sessionFace* session =
+      table.isSymbol() ? dynamic_cast<Vey_sessionFace*>(host_.editSessionOfKind(table.getSymbolZ())) : nullptr;
   if (!session || session->kind() != Vey_tables::KindScript) return error();
   return okOrError(session->selection().selectSimilarEvents());
 }
 
 U_val Vey_appSelection::selectAllAtPositionForScript(U_array*) {
-  Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
+  Vey_sessionFace* positions = activeShowEditSession(Vey_tables::KindPositions);
   return positions ? okOrError(positions->selection().selectAllAtPosition()) : error();
 }
 
 U_val Vey_appSelection::selectAllAtModelForScript(U_array*) {
-  Vey_editSession* models = activeShowEditSession(Vey_tables::KindModels);
+  Vey_sessionFace* models = activeShowEditSession(Vey_tables::KindModels);
   return models ? okOrError(models->selection().selectAllAtModel()) : error();
 }
 
 U_val Vey_appSelection::invertSelectionOfEventsForScript(U_array*) {
-  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  Vey_sessionFace* script = activeShowEditSession(Vey_tables::KindScript);
   return script ? okOrError(script->selection().invertSelectionOfEvents()) : error();
 }
 
 U_val Vey_appSelection::selectGroupSubtreeNoFilterForScript(U_array* rest) {
-  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  Vey_sessionFace* script = activeShowEditSession(Vey_tables::KindScript);
   if (!script) return error();
   int32_t sid = -1;
   if (!intAt(rest, 0, &sid)) sid = -1;
@@ -130,17 +132,17 @@ U_val Vey_appSelection::selectGroupSubtreeNoFilterForScript(U_array* rest) {
 }
 
 U_val Vey_appSelection::selectMissingChainRowsForScript(U_array*) {
-  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  Vey_sessionFace* script = activeShowEditSession(Vey_tables::KindScript);
   return script ? okOrError(script->selectMissingChainRows()) : error();
 }
 
 U_val Vey_appSelection::unselectChainRowsForScript(U_array*) {
-  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  Vey_sessionFace* script = activeShowEditSession(Vey_tables::KindScript);
   return script ? okOrError(script->selection().unselectChainRows()) : error();
 }
 
 U_val Vey_appSelection::numSelectedFlightsForScript(U_array* rest) {
-  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  Vey_sessionFace* script = activeShowEditSession(Vey_tables::KindScript);
   int32_t count = 0;
   if (!script ||
       script->selection().numSelectedFlights(&count, hasOption(rest, S::kw_doNotKeepChainsAtomic.get())) != Ok)
@@ -149,19 +151,19 @@ U_val Vey_appSelection::numSelectedFlightsForScript(U_array* rest) {
 }
 
 U_val Vey_appSelection::numSelectedFlightsOrChainsForScript(U_array*) {
-  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  Vey_sessionFace* script = activeShowEditSession(Vey_tables::KindScript);
   int32_t count = 0;
   if (!script || script->selection().numSelectedFlightsOrChains(&count) != Ok) return error();
   return U_val(count);
 }
 
 U_val Vey_appSelection::numRepresentedSelectedEventsForScript(U_array*) {
-  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  Vey_sessionFace* script = activeShowEditSession(Vey_tables::KindScript);
   return script ? U_val(script->numRepresentedSelectedRows()) : error();
 }
 
 U_val Vey_appSelection::numRepresentedSelectedPositionsForScript(U_array*) {
-  Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
+  Vey_sessionFace* positions = activeShowEditSession(Vey_tables::KindPositions);
   if (!positions) return error();
   U_array* selected = positions->selectedRows();
   int32_t count = selected ? int32_t(selected->length()) : 0;
@@ -170,14 +172,14 @@ U_val Vey_appSelection::numRepresentedSelectedPositionsForScript(U_array*) {
 }
 
 U_val Vey_appSelection::selectAllRepresentedEventsForScript(U_array* rest) {
-  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  Vey_sessionFace* script = activeShowEditSession(Vey_tables::KindScript);
   if (!script) return error();
   if (hasOption(rest, S::kw_down.get())) return okOrError(script->selection().selectEventsDown());
   return okOrError(script->selection().selectAllRepresentedEvents(hasOption(rest, S::kw_invertIfAllSelected.get())));
 }
 
 U_val Vey_appSelection::selectAllRepresentedPositionsForScript(U_array* rest) {
-  Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
+  Vey_sessionFace* positions = activeShowEditSession(Vey_tables::KindPositions);
   if (!positions) return error();
   return okOrError(
       positions->selection().selectAllRepresentedPositions(hasOption(rest, S::kw_invertIfAllSelected.get())));
@@ -187,7 +189,7 @@ U_val Vey_appSelection::selectIfUnselectedForScript(U_array* rest) {
   U_val item = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
   int32_t sid = 0;
   if (!item.isSymbol() || !kindOfItemKeyword(item.getSymbolZ()) || !intAt(rest, 1, &sid)) return error();
-  Vey_editSession* session = editSessionOfTableOrItem(item);
+  Vey_sessionFace* session = editSessionOfTableOrItem(item);
   if (!session) return error();
   U_val args = sidArguments(sid, hasOption(rest, S::kw_singleSelected.get()));
   return okOrError(session->selection().selectIfUnselected(args.getArrayZ()));
@@ -195,7 +197,7 @@ U_val Vey_appSelection::selectIfUnselectedForScript(U_array* rest) {
 
 U_val Vey_appSelection::selectIfUnselectedAndSelectGroupsNoFilterForScript(U_array* rest) {
   int32_t sid = 0;
-  Vey_editSession* session = rest && rest->length() > 0 ? editSessionOfTableOrItem(rest->valAtIndex(0)) : nullptr;
+  Vey_sessionFace* session = rest && rest->length() > 0 ? editSessionOfTableOrItem(rest->valAtIndex(0)) : nullptr;
   if (!session || !intAt(rest, 1, &sid)) return error();
   U_val args = sidArguments(sid, false);
   return okOrError(session->selection().selectIfUnselectedAndSelectGroups(args.getArrayZ()));
@@ -203,14 +205,14 @@ U_val Vey_appSelection::selectIfUnselectedAndSelectGroupsNoFilterForScript(U_arr
 
 U_val Vey_appSelection::convertBoxToRowSelectionForScript(U_array* rest) {
   U_val table = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
-  Vey_editSession* session =
-      table.isSymbol() ? dynamic_cast<Vey_editSession*>(host_.editSessionOfKind(table.getSymbolZ())) : nullptr;
+  Vey_sessionFace* session =
+      table.isSymbol() ? dynamic_cast<Vey_sessionFace*>(host_.editSessionOfKind(table.getSymbolZ())) : nullptr;
   return session ? okOrError(session->selection().convertBoxToRowSelection()) : error();
 }
 
-Vey_editSession* Vey_appSelection::selectAllTarget(U_array* rest) {
+Vey_sessionFace* Vey_appSelection::selectAllTarget(U_array* rest) {
   U_val first = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
-  if (first.isSymbol()) return dynamic_cast<Vey_editSession*>(host_.editSessionOfKind(first.getSymbolZ()));
+  if (first.isSymbol()) return dynamic_cast<Vey_sessionFace*>(host_.editSessionOfKind(first.getSymbolZ()));
   if (!first.isInt()) return nullptr;
   // The first of the tables the user sees rows of in the views.
   if (first.getIntZ() == Vey_editTargets::kSelectionTable) return firstEditSessionWithRows();
@@ -218,7 +220,7 @@ Vey_editSession* Vey_appSelection::selectAllTarget(U_array* rest) {
 }
 
 U_val Vey_appSelection::selectAllForScript(U_array* rest) {
-  Vey_editSession* target = selectAllTarget(rest);
+  Vey_sessionFace* target = selectAllTarget(rest);
   if (target && hasOption(rest, S::kw_unselectAll.get())) {
     target->table()->unselectAll();
     return ok();
@@ -250,15 +252,15 @@ U_val Vey_appSelection::selectAllForScript(U_array* rest) {
 
 U_val Vey_appSelection::unselectAllForScript(U_array* rest) {
   int32_t number = 0;
-  Vey_editSession* target = intAt(rest, 0, &number) ? editSessionByNumber(number, true) : nullptr;
+  Vey_sessionFace* target = intAt(rest, 0, &number) ? editSessionByNumber(number, true) : nullptr;
   if (!target) return error();
   return static_cast<K_unselectAllApi*>(target->table())->unselectAllForScript(rest);
 }
 
 U_val Vey_appSelection::selectBoxOrRowIfUnselectedForScript(U_array* rest) {
   U_val table = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
-  Vey_editSession* session =
-      table.isSymbol() ? dynamic_cast<Vey_editSession*>(host_.editSessionOfKind(table.getSymbolZ())) : nullptr;
+  Vey_sessionFace* session =
+      table.isSymbol() ? dynamic_cast<Vey_sessionFace*>(host_.editSessionOfKind(table.getSymbolZ())) : nullptr;
   const int32_t x = cellCoordinate(rest, S::x.get());
   const int32_t y = cellCoordinate(rest, S::y.get());
   if (!session || x < 0 || y < 0) return error();
@@ -267,24 +269,24 @@ U_val Vey_appSelection::selectBoxOrRowIfUnselectedForScript(U_array* rest) {
 
 // ---- The edit commands' targets ------------------------------------------------------------
 
-Vey_editSession* Vey_appSelection::editSessionByNumber(int32_t number, bool allowSelectionTable) {
+Vey_sessionFace* Vey_appSelection::editSessionByNumber(int32_t number, bool allowSelectionTable) {
   return host_.editHost() ? Vey_editTargets::editSessionByNumber(host_.editHost(), number, allowSelectionTable)
                           : nullptr;
 }
 
-Vey_editSession* Vey_appSelection::editSessionWithSelection() {
+Vey_sessionFace* Vey_appSelection::editSessionWithSelection() {
   return host_.editHost() ? Vey_editTargets::editSessionWithSelection(host_.editHost()) : nullptr;
 }
 
-Vey_editSession* Vey_appSelection::showEditSessionOfTable(U_symbol* table) {
+Vey_sessionFace* Vey_appSelection::showEditSessionOfTable(U_symbol* table) {
   return host_.editHost() ? Vey_editTargets::showEditSessionOfTable(host_.editHost(), table) : nullptr;
 }
 
-Vey_editSession* Vey_appSelection::editSessionOfFirstTableNamed(U_array* tables) {
+Vey_sessionFace* Vey_appSelection::editSessionOfFirstTableNamed(U_array* tables) {
   return host_.editHost() ? Vey_editTargets::editSessionOfFirstTableNamed(host_.editHost(), tables) : nullptr;
 }
 
-Vey_editSession* Vey_appSelection::firstEditSessionWithRows() {
+Vey_sessionFace* Vey_appSelection::firstEditSessionWithRows() {
   return host_.editHost() ? Vey_editTargets::firstEditSessionWithRows(host_.editHost()) : nullptr;
 }
 
@@ -302,8 +304,8 @@ int Vey_appSelection::unselectTablesOfNextUndoStep(int kind, bool redo) {
 
 U_val Vey_appSelection::tableOperationForScript(U_array* rest) {
   U_val table = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
-  Vey_editSession* session =
-      table.isSymbol() ? dynamic_cast<Vey_editSession*>(host_.editSessionOfKind(table.getSymbolZ())) : nullptr;
+  Vey_sessionFace* session =
+      table.isSymbol() ? dynamic_cast<Vey_sessionFace*>(host_.editSessionOfKind(table.getSymbolZ())) : nullptr;
   if (!session) return error();
   const int32_t x = cellCoordinate(rest, S::x.get());
   const int32_t y = cellCoordinate(rest, S::y.get());
@@ -372,8 +374,8 @@ U_val Vey_appSelection::tableOperationForScript(U_array* rest) {
   return ok();
 }
 
-int Vey_appSelection::filterToSelectedPositions(Vey_editSession* session) {
-  Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
+int Vey_appSelection::filterToSelectedPositions(Vey_sessionFace* session) {
+  Vey_sessionFace* positions = activeShowEditSession(Vey_tables::KindPositions);
   uint32_t column = 0;
   if (!positions || !session || session->table()->columnIndexOfKey(S::position.get(), &column) != Ok) return 1;
   U_val selected(false, positions->selectedRows());

@@ -13,7 +13,7 @@
 class U_array;
 struct U_symbol;
 class Vey_editHostApi;
-class Vey_editSession;
+class Vey_sessionFace;
 class Vey_editSessionApi;
 class Vey_show;
 
@@ -36,9 +36,9 @@ class Vey_appSelection {
 
   // The active show's edit session of the kind; null without a show or when
   // the table's session is not an edit session.
-  Vey_editSession* activeShowEditSession(int kind);
+  Vey_sessionFace* activeShowEditSession(int kind);
   // By an item keyword (:event, :position, :model, :song) or a table symbol.
-  Vey_editSession* editSessionOfTableOrItem(const U_val& tableOrItem);
+  Vey_sessionFace* editSessionOfTableOrItem(const U_val& tableOrItem);
   U_val selectSimilarForScript(U_array* rest);
   // [tableOperation app table keyword … :cell {[x column] [y row]}]: one
   // operation of the table's session; ok, or error without the table.
@@ -46,7 +46,7 @@ class Vey_appSelection {
   // The session's table shows the rows of the positions selected in the
   // positions table (a position selector); 1 when none is selected or the
   // table has no position column.
-  int filterToSelectedPositions(Vey_editSession* session);
+  int filterToSelectedPositions(Vey_sessionFace* session);
   U_val selectAllAtPositionForScript(U_array* rest);
   U_val selectAllAtModelForScript(U_array* rest);
   U_val invertSelectionOfEventsForScript(U_array* rest);
@@ -68,22 +68,22 @@ class Vey_appSelection {
   U_val selectBoxOrRowIfUnselectedForScript(U_array* rest);
   // The selectAll target: a table symbol, or a table number (10: the first
   // of the script, positions, models and songs tables that represents rows).
-  Vey_editSession* selectAllTarget(U_array* rest);
+  Vey_sessionFace* selectAllTarget(U_array* rest);
   // The edit commands' targets and helpers (app/edit).
   // 1 to 8 the active show's session of that kind; 9 the show's own parts
   // while collection 2 is active, else the active collection's; 10 (when
   // allowed) the session with the selection. Null when nothing fits.
-  Vey_editSession* editSessionByNumber(int32_t number, bool allowSelectionTable);
+  Vey_sessionFace* editSessionByNumber(int32_t number, bool allowSelectionTable);
   // The first of the script, songs, positions and models sessions with a
   // selected row.
-  Vey_editSession* editSessionWithSelection();
+  Vey_sessionFace* editSessionWithSelection();
   // The active show's session of the table symbol, never a collection's.
-  Vey_editSession* showEditSessionOfTable(U_symbol* table);
+  Vey_sessionFace* showEditSessionOfTable(U_symbol* table);
   // The first of script, songs, positions and models the array names.
-  Vey_editSession* editSessionOfFirstTableNamed(U_array* tables);
+  Vey_sessionFace* editSessionOfFirstTableNamed(U_array* tables);
   // The first of the script, positions, models and songs sessions that
   // represents rows.
-  Vey_editSession* firstEditSessionWithRows();
+  Vey_sessionFace* firstEditSessionWithRows();
   // Appends the rack parts of the active collection (the selected ones when
   // asked); 1 without a collection.
   int collectRackParts(U_array* out, bool onlySelected);

@@ -10,7 +10,8 @@
 #include "app/application/settings/vey_app_settings_service.h"
 #include "app/movies/vey_render_forms.h"
 #include "app/render/vey_show_renderer.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/columns/vey_session_columns.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -472,7 +473,7 @@ void Vey_appPerShowSettings::applyDefaultConfiguration(Vey_show* show, bool sett
     show->setPerShowSetting(name, pair->valAtIndex(1).clone(2));
   }
   U_array* saveds = blueprints ? saved.getMapZ()->arrayAtKey(S::blueprints.get()) : nullptr;
-  auto* session = dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindBlueprints));
+  auto* session = dynamic_cast<Vey_sessionFace*>(show->session(Vey_tables::KindBlueprints));
   U_val added = U_val::newArray();
   for (uint32_t i = 0; session && saveds && i < saveds->length(); ++i) {
     U_map* row = saveds->mapAtIndexZ(i);

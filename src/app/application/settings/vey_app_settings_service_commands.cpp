@@ -12,7 +12,7 @@
 #include "app/appcommand/vey_app_commands.h"
 #include "app/application/settings/vey_app_settings.h"
 #include "app/application/settings/vey_app_settings_service.h"
-#include "app/session/vey_edit_session.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/viewmodes/vey_view_modes.h"
@@ -471,7 +471,7 @@ U_val Vey_appSettingsService::handleDialogEventNotification(const U_val& event, 
     if (dialog != entry.dialog->get()) continue;
     U_val args = U_val::newArray({event, U_val(dialog)});
     if (entry.table == kShowItself) return show->handleDomEventOptionalArgs(args.getArrayZ());
-    auto* session = dynamic_cast<Vey_editSession*>(show->session(entry.table));
+    auto* session = dynamic_cast<Vey_sessionFace*>(show->session(entry.table));
     return session ? session->handleDomEventOptionalArgs(args.getArrayZ()) : handled;
   }
   return handled;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/session/vey_edit_session.h"
+#include "app/session/vey_session_face.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
@@ -34,7 +34,7 @@ void Vey_appWindows::updateVdlPreviewers(bool* outMore) {
   if (outMore) *outMore = false;
   auto tickSession = [&](U_symbol* type, Vey_editSessionApi* session) {
     bool visible = false;
-    auto* edit = dynamic_cast<Vey_editSession*>(session);
+    auto* edit = dynamic_cast<Vey_sessionFace*>(session);
     if (!edit || isWindowTypeVisible(type, &visible) != Ok || !visible) return;
     bool more = false;
     edit->updateVdlPreviewer(&more);
