@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -105,6 +107,72 @@ int Os::limitAddressSpaceRoom(uint64_t bytes) {
   if (::getrlimit(RLIMIT_AS, &limit) != 0) return errno;
   limit.rlim_cur = rlim_t(mappedBytes() + bytes);
   return ::setrlimit(RLIMIT_AS, &limit) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// The whole text of a small file of /proc or /sys; empty when it cannot be
+// read.
+std::string smallFile(const char* path) {
+  std::string text;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  ::close(fd);
+  return text;
+}
+
+// The decimal number at the start of the text (after blanks); false when
+// there is none ("max" of a control group without a limit).
+bool leadingNumber(const std::string& text, size_t at, uint64_t* out) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  if (at >= text.size() || text[at] < '0' || text[at] > '9') return false;
+  uint64_t value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) value = value * 10 + uint64_t(text[at] - '0');
+  *out = value;
+  return true;
+}
+
+uint64_t kernelAvailableBytes() {
+  const std::string info = smallFile("/proc/meminfo");
+  const size_t at = info.find("MemAvailable:");
+  uint64_t kb = 0;
+  if (at == std::string::npos || !leadingNumber(info, at + 13, &kb)) return UINT64_MAX;
+  return kb * 1024;
+}
+
+// Under control groups of version 2 with memory limits (a systemd scope
+// with MemoryMax, a container), the least room any group above the process
+// leaves: its limit less what it uses.
+uint64_t groupRoomBytes() {
+  const std::string self = smallFile("/proc/self/cgroup");
+  // The version 2 line is "0::/path".
+  const size_t at = self.find("0::");
+  if (at == std::string::npos) return UINT64_MAX;
+  const size_t end = self.find('\n', at);
+  std::string group = self.substr(at + 3, end == std::string::npos ? end : end - at - 3);
+  uint64_t room = UINT64_MAX;
+  for (;;) {
+    const std::string folder = "/sys/fs/cgroup" + group;
+    uint64_t limit = 0, used = 0;
+    if (leadingNumber(smallFile((folder + "/memory.max").c_str()), 0, &limit) &&
+        leadingNumber(smallFile((folder + "/memory.current").c_str()), 0, &used))
+      room = std::min(room, used < limit ? limit - used : 0);
+    const size_t cut = group.find_last_of('/');
+    if (cut == std::string::npos || group.size() <= 1) break;
+    group = cut == 0 ? "/" : group.substr(0, cut);
+    if (group == "/") break;
+  }
+  return room;
+}
+
+}  // namespace
+
+uint64_t Os::availableMemoryBytes() {
+  uint64_t room = kernelAvailableBytes();
+  room = std::min(room, groupRoomBytes());
+  return std::min(room, addressSpaceRoomBytes());
 }
 
 uint64_t Os::addressSpaceRoomBytes() {

@@ -47,6 +47,11 @@ void unmapAnonymous(void* data, size_t bytes);
 
 // The machine's physical memory in bytes; 0 when the system does not say.
 uint64_t physicalMemoryBytes();
+// What the process could still take into memory without being killed for
+// it, in bytes: the least of the memory the kernel counts as available, the
+// room under the process's control group's limit, and its address space
+// room; UINT64_MAX when none of them says.
+uint64_t availableMemoryBytes();
 // What the process's limit on its address space leaves of it now, in bytes;
 // UINT64_MAX when there is no limit.
 uint64_t addressSpaceRoomBytes();
