@@ -6,6 +6,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/mathematics.h>
 #include <libswresample/swresample.h>
@@ -154,7 +155,16 @@ int K_videoEncoder::addVideoStream(int fps, int bitRate) {
   if (c->codec_id == AV_CODEC_ID_MPEG2VIDEO) c->max_b_frames = 2;
   if (c->codec_id == AV_CODEC_ID_MPEG1VIDEO) c->mb_decision = 2;
   if (format->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  int n = avcodec_open2(c, codec, nullptr);
+  // Left to itself the H.264 encoder takes a thread and several pictures
+  // in flight for every core and half core, and looks 40 pictures ahead:
+  // at 720p on 15 cores some 400 MB, more than the renderer's frames. Four
+  // threads keep pace with the renderer, and a look-ahead of one group of
+  // pictures is all its rate control uses here.
+  c->thread_count = 4;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "rc-lookahead", "12", 0);
+  int n = avcodec_open2(c, codec, &options);
+  av_dict_free(&options);
   if (n < 0) return fail("avcodec_open2 (video)", n);
   n = avcodec_parameters_from_context(video_.stream->codecpar, c);
   if (n < 0) return fail("avcodec_parameters_from_context (video)", n);
