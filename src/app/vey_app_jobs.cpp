@@ -8,6 +8,8 @@
 #include "app/collections/vey_parts_registry.h"
 #include "app/network/vey_sync_manager.h"
 #include "app/popups/vey_transient_windows.h"
+#include "app/show/vey_design_window.h"
+#include "app/show/vey_show.h"
 #include "app/vey_app.h"
 #include "app/vey_particle_events.h"
 #include "k/platform/k_platform_api.h"
@@ -42,6 +44,11 @@ class AppJobsHost final : public Vey_appJobsHost {
     if (!cache) return U_val();
     const Vey_particleEvent particle = particleEventOf(event);
     return cache->parse(&particle);
+  }
+  int64_t currentTimeMs() override {
+    Vey_show* show = app_.activeShow();
+    if (Vey_timelineApi* timeline = show ? show->timeline() : nullptr) return timeline->currentTimeMs();
+    return app_.playback() ? app_.playback()->showTimeMs() : 0;
   }
 
  private:

@@ -126,12 +126,19 @@ TEST_CASE("Vey_app: each job kind goes to its service", "[appJobs]") {
                                   "parts :importParts [\"parts.csv\" 1]", "parts :importQuotas [\"quotas.csv\"]"}));
   // The addresser makes its job (with no active show it has nothing to do).
   CHECK(a.made(u"[newJob corvel_ :addressShow '[]]"));
-  // Kinds without a service or outside the table.
+  // The render jobs without an open show: made finished, saying why
+  // nothing is rendered.
   for (const char16_t* call :
        {u"[newJob corvel_ :renderMovie \"a.mp4\"]", u"[newJob corvel_ :exportSoundTrack \"a.wav\"]",
-        u"[newJob corvel_ :renderStillImage \"a.png\"]", u"[newJob corvel_ :syncWithNetwork true true]",
-        u"[newJob corvel_ :somethingElse]", u"[newJob corvel_ 'loadModel \"site.skp\"]",
-        u"[newJob corvel_ 'addressShow '[]]"})
+        u"[newJob corvel_ :renderStillImage \"a.png\"]"}) {
+    INFO(u8(call));
+    REQUIRE(a.made(call));
+    CHECK(a.run(u"[jobStatus corvel_ job_]") ==
+          "{[errorResult {[errorMessageBig #[\"||Please open or create a show first.\"]]}]}");
+  }
+  // Kinds without a service or outside the table.
+  for (const char16_t* call : {u"[newJob corvel_ :syncWithNetwork true true]", u"[newJob corvel_ :somethingElse]",
+                               u"[newJob corvel_ 'loadModel \"site.skp\"]", u"[newJob corvel_ 'addressShow '[]]"})
     CHECK(a.run(call) == "error");
   CHECK(a.sync.flags.empty());
   CHECK(a.calls.services.size() == 4);

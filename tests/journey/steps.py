@@ -42,7 +42,6 @@ JOURNEY = [
     Step("save_reopen", steps_files.save_reopen),
     Step("damaged_file", steps_files.damaged_file),
     Step("second_controller", steps_addressing.second_controller),
-    Step("movie", steps_outputs.movie,
-         expected_failure="a movie keeps every frame's render scene: memory grows until the program is killed"),
+    Step("movie", steps_outputs.movie),
     Step("unreadable_times", steps_files.unreadable_times),
 ]

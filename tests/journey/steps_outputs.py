@@ -23,7 +23,9 @@ FIRST_LABELS_ROW = "#0"
 MOVIE_GROWTH_MB = 1536
 MOVIE_CEILING_MB = 4096
 MOVIE_SECONDS = 10
-MOVIE_TIME_LIMIT = 110
+# About two 720p frames a second on llvmpipe: 300 frames and their sound
+# take some 150 s on an idle machine.
+MOVIE_TIME_LIMIT = 150 * desktop.PATIENCE
 
 
 # ---- the program's own dialogs
@@ -157,19 +159,37 @@ class _Form:
         self.reads(label, text)
 
 
-def _error_box(timeout=3.0):
-    """The text of the program's error box when one comes up within
+def _box(title, timeout):
+    """The text of the program's box of the title when one comes up within
     timeout seconds (it is then closed with Return), else None."""
     try:
-        window, box = _dialog("Error", timeout)
+        window, box = _dialog(title, timeout)
     except StepFailure:
         return None
     found = _read_words(box)
-    text = " ".join(w[0] for w in found if w[2] < box[1] + box[3] // 2)
+    text = " ".join(w[0] for w in found if w[2] < box[1] + box[3] * 2 // 3)
     desktop.focus(window)
     desktop.keys("Return")
-    _wait_gone(window, "the error box")
+    _wait_gone(window, "the box %r" % title)
     return text
+
+
+def _error_box(timeout=3.0):
+    return _box("Error", timeout)
+
+
+def _written_message(pathname, what, timeout=10.0):
+    """The program's message after a file was written: it must come, name
+    the file, and be no error box. Answers its text."""
+    error = _error_box(1.0)
+    if error:
+        raise StepFailure("after %s the program said %r in an error box" % (what, error))
+    said = _box("Message", timeout)
+    if said is None:
+        raise StepFailure("after %s no message said what was written" % what)
+    if _plain(os.path.basename(pathname)) not in _plain(said):
+        raise StepFailure("the message after %s does not name %s: %r" % (what, os.path.basename(pathname), said))
+    return said
 
 
 # ---- files
@@ -323,14 +343,14 @@ def _goto_time(session, seconds):
 
 def _render_still(session, pathname):
     """File > Create image or video > Render still image into pathname;
-    answers the picture and the text of an error box that came after it."""
+    answers the picture and the message that named it."""
     from PIL import Image
     asked = len(session.dialogs_asked())
     session.answer_dialog(pathname)
     session.choose("File", "Create image or video", "Render still image")
     _handed_over(session, pathname, "the still image")
     _saved_through_dialog(session, asked, "the still image")
-    box = _error_box()
+    box = _written_message(pathname, "the still image")
     try:
         image = Image.open(pathname)
         image.load()
@@ -378,11 +398,8 @@ def still(session):
     if share < 0.01 or lighter < 0.6 * changed:
         raise StepFailure("the still at %.3f s differs from the empty sky at 0 s in %d pixels of the sky (%.2f %%), "
                           "%d of them lighter: no bursts" % (moment, changed, share * 100, lighter))
-    note = ""
-    if box0 or box1:
-        note = "; after the still the program said %r (closed)" % (box1 or box0)
-    return "%dx%d still at %.3f s: %.1f %% of the sky changed from the empty sky at 0 s, %d of %d pixels lighter%s" % (
-        w, h, moment, share * 100, lighter, changed, note)
+    return ("%dx%d still at %.3f s: %.1f %% of the sky changed from the empty sky at 0 s, %d of %d pixels lighter; "
+            "the program said %r" % (w, h, moment, share * 100, lighter, changed, box1))
 
 
 # ---- a movie
@@ -509,6 +526,7 @@ def movie(session):
                           % (start_mb, grown, at_frame, frames.total, per_frame, peak, how))
 
     _handed_over(session, pathname, "the movie")
+    message = _written_message(pathname, "the movie")
     streams, duration, said = _probe(pathname)
     video = [st for st in streams if st.get("codec_type") == "video"]
     audio = [st for st in streams if st.get("codec_type") == "audio"]
@@ -524,5 +542,5 @@ def movie(session):
     if problems:
         raise StepFailure("the movie %s is not H.264 + AAC, 1280x720, %d s: %s (ffprobe: %s)"
                           % (pathname, MOVIE_SECONDS, ", ".join(problems), said))
-    return "%s: H.264 + AAC, 1280x720, %.3f s; RSS %d MB at the start, %d MB at the peak" % (
-        os.path.basename(pathname), duration, start_mb, peak)
+    return "%s: H.264 + AAC, 1280x720, %.3f s; RSS %d MB at the start, %d MB at the peak; the program said %r" % (
+        os.path.basename(pathname), duration, start_mb, peak, message)

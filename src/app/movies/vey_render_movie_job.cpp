@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "app/movies/vey_movie_sound_track.h"
@@ -17,12 +19,14 @@
 #include "k/platform/k_platform_api.h"
 #include "k/text/k_time_text.h"
 #include "k/util/k_fireworks_util.h"
+#include "os/os_mmap.h"
 #include "render/renderer/k_renderer.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
 #include "u/base/u_user_folder.h"
 #include "u/text/u_format.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -34,7 +38,47 @@ constexpr double kStepSeconds = 0.050;
 
 U_symbol* sym(const char* name) { return U::internSymbolFromChars(name); }
 
+// Megabytes for people, one decimal.
+U_val megabytes(uint64_t bytes) { return U_val(std::round(double(bytes) / 1e5) / 10); }
+
+// A count of bytes as a value: an int while one holds it.
+U_val bytesValue(uint64_t bytes) { return bytes <= 2147483647u ? U_val(int32_t(bytes)) : U_val(double(bytes)); }
+
+// The file's name without its folder.
+std::u16string leafName(const std::u16string& pathname) {
+  const size_t cut = pathname.find_last_of(u"/\\");
+  return cut == std::u16string::npos ? pathname : pathname.substr(cut + 1);
+}
+
+// The size of the file in bytes, 0 when it cannot be read.
+uint64_t fileBytes(const std::u16string& pathname) {
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(U_string::toUtf8String(pathname.c_str()), error);
+  return error ? 0 : uint64_t(bytes);
+}
+
 }  // namespace
+
+std::function<uint64_t()>& Vey_renderMovieJob::availableMemory() {
+  static std::function<uint64_t()> probe = [] { return Os::availableMemoryBytes(); };
+  return probe;
+}
+
+uint64_t Vey_renderMovieJob::bytesNeeded(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return 0;
+  // The encoder's pictures in flight (its look-ahead holds a few dozen)
+  // and the job's pixel buffer, beside the renderer's frames.
+  constexpr uint64_t kEncoderBytesPerPixel = 60;
+  return Vey_offscreenFrames::bytesNeeded(width, height) + uint64_t(width) * uint64_t(height) * kEncoderBytesPerPixel;
+}
+
+std::u16string Vey_renderMovieJob::clockText(double seconds) {
+  const int64_t whole = std::isfinite(seconds) && seconds > 0 ? int64_t(std::min(seconds, 3.6e8)) : 0;
+  U_val text = whole >= 3600 ? U_val::newFormatted(u"~p:~00d:~00d", U_val(int32_t(whole / 3600)),
+                                                   U_val(int32_t(whole / 60 % 60)), U_val(int32_t(whole % 60)))
+                             : U_val::newFormatted(u"~p:~00d", U_val(int32_t(whole / 60)), U_val(int32_t(whole % 60)));
+  return text.getWcsPermissive() ? text.getWcsPermissive() : u"";
+}
 
 int32_t Vey_renderMovieJob::widthOfHeight(int32_t height) {
   switch (height) {
@@ -63,7 +107,7 @@ Vey_renderMovieJob::Vey_renderMovieJob(K_platformApi* platform, Vey_show* show,
       soundtrack_(soundtrackOnly) {
   progressResult_ = U::read(u"{[progressFraction 0.0][progressMessageBig #[\"||Not started.\"]]}");
   if (!show_) {
-    setError(vey_jobErrorMap(u"||The show was closed."));
+    setError(vey_jobErrorMap(u"||Please open or create a show first."));
     return;
   }
   // A soundtrack holds the songs alone, at normal speed.
@@ -108,6 +152,19 @@ Vey_renderMovieJob::Vey_renderMovieJob(K_platformApi* platform, Vey_show* show,
     setError(vey_jobErrorMap(u"||No file name was given."));
     return;
   }
+  // Told before anything is rendered, not found out when the system ends
+  // the program (and the unsaved show with it) for want of memory.
+  const uint64_t needed = soundtrack_ ? 0 : bytesNeeded(width_, height_);
+  const uint64_t available = availableMemory() ? availableMemory()() : UINT64_MAX;
+  if (needed > available) {
+    U_LOG(u"a movie of ~p x ~p needs ~p MB, ~p MB are available", width_, height_, megabytes(needed),
+          megabytes(available));
+    setError(vey_jobErrorMap(
+        U::format(u"||A movie of {{~p x ~p}} needs about {{~p MB}} of memory, and only {{~p MB}} are free. Choose a "
+                  u"smaller resolution, or close other programs.",
+                  width_, height_, megabytes(needed), megabytes(available))));
+    return;
+  }
   stem_ = path;
   if (soundtrack_) output_ = K_fileNames::hasExtension(path, u"wav") ? stem_ : stem_ + u".wav";
   else if (mp4_) output_ = K_fileNames::hasExtension(path, u"mp4") ? stem_ : stem_ + u".mp4";
@@ -139,6 +196,14 @@ Vey_renderMovieJob::~Vey_renderMovieJob() {
   // its sound track.
   encoder_.reset();
   soundTrack_.reset();
+  releaseFrames();
+}
+
+void Vey_renderMovieJob::releaseFrames() {
+  scene_ = U_val();
+  if (!frames_) return;
+  Vey_masterContextScope context(platform_->services());
+  frames_.reset();
 }
 
 int32_t Vey_renderMovieJob::videoBitRate(double base, int32_t width, int32_t height) {
@@ -152,18 +217,19 @@ void Vey_renderMovieJob::fail(const char16_t* message) {
   if (encoder_) encoder_->close();
   encoder_.reset();
   soundTrack_.reset();
+  releaseFrames();
   if (!isFinished()) setError(vey_jobErrorMap(message));
 }
 
 int Vey_renderMovieJob::cancel() {
   const int status = K_jobBase::cancel();
   if (status != Ok) return status;
-  // The frames so far make a playable movie; one that cannot be finished
-  // is removed by its writer.
-  if (encoder_ && encoder_->finish() != Ok)
-    U_LOG(u"the cancelled movie ~p could not be finished", U_val(output_.c_str()));
+  // A cancelled movie is no movie: the unfinished file goes, and a file
+  // that had the name before keeps it.
+  if (encoder_) encoder_->close();
   encoder_.reset();
   soundTrack_.reset();
+  releaseFrames();
   return Ok;
 }
 
@@ -175,6 +241,7 @@ std::u16string Vey_renderMovieJob::framePathname(int32_t index) const {
 }
 
 int Vey_renderMovieJob::start(const U_val&) {
+  startedAt_ = U::nowSeconds();
   updateProgress();
   return 0;
 }
@@ -187,6 +254,7 @@ int Vey_renderMovieJob::step() {
     fail(u"||The show was closed.");
     return 0;
   }
+  if (startedAt_ == 0) startedAt_ = U::nowSeconds();
   if (!noAudio_ && !audioDone_) audioPass();
   else if (!soundtrack_ && !videoDone_) videoPass();
   platform_->sleep(1);
@@ -243,6 +311,10 @@ void Vey_renderMovieJob::videoPass() {
     }
     pixels_.assign(size_t(width_) * size_t(height_) * 3, 0);
   }
+  if (!frames_) {
+    frames_ = std::make_unique<Vey_offscreenFrames>(width_, height_);
+    framesStartedAt_ = U::nowSeconds();
+  }
   const double started = U::nowSeconds();
   // One frame on every pass, then more while the pass has time left.
   do {
@@ -250,6 +322,9 @@ void Vey_renderMovieJob::videoPass() {
   } while (frameIndex_ < totalFrames_ && U::nowSeconds() - started <= kStepSeconds);
   if (frameIndex_ < totalFrames_) return;
   videoDone_ = true;
+  // Still current: the targets' GL objects go on this context.
+  frames_.reset();
+  scene_ = U_val();
   if (!mp4_) {
     // A sequence is many files: the folder that holds them is opened.
     openFolderOf(stem_);
@@ -276,10 +351,14 @@ void Vey_renderMovieJob::openFolderOf(const std::u16string& pathname) {
 
 int Vey_renderMovieJob::renderFrame(Renderer& renderer) {
   const double t = frameTime(frameIndex_);
-  U_val scene = vey_showFrameScene(show_, showRenderer_.get(), t);
+  // The show's particles, terrain and models go into the scene once; each
+  // frame moves its camera, and the renderer reads the particles at the
+  // frame's time.
+  if (scene_.isMap()) vey_placeFrameCamera(scene_, show_, t);
+  else scene_ = vey_showFrameScene(show_, showRenderer_.get(), t);
   const double gain = std::pow(2.0, vey_showNumberSetting(show_, S::cameraExposureStops_playback.get()));
   const double renderStarted = U::nowSeconds();
-  std::vector<uint8_t> frame = vey_renderOffscreenFrame(renderer, scene, width_, height_, t, gain, !mp4_);
+  const std::vector<uint8_t>& frame = frames_->render(renderer, scene_, t, gain, !mp4_);
   const double renderMs = (U::nowSeconds() - renderStarted) * 1000;
   if (frame.empty()) {
     fail(u"||The picture could not be rendered.");
@@ -318,15 +397,60 @@ void Vey_renderMovieJob::updateProgress() {
     const double fraction = ms >= 1 ? std::min(1.0, (soundTrack_ ? soundTrack_->recordedMs() : 0) / ms) : 0;
     progress.setAtKey(S::progressFraction.get(), U_val(fraction));
     progress.setAtKey(S::progressMessageBig.get(), U_val::newText(u"||Recording audio ..."));
+    progress.setAtKey(S::progressMessageSmall.get(), timesText());
     progressResult_ = progress;
     return;
   }
   if (soundtrack_ || videoDone_) {
-    setSuccess(U_val(S::ok.get()));
+    setSuccess(successMap());
     return;
   }
   progress.setAtKey(S::progressFraction.get(), U_val(double(frameIndex_) / totalFrames_));
   U_array* message = U::format(u"||Rendering frame {{~p}} of {{~p}}", frameIndex_ + 1, totalFrames_);
   progress.setAtKey(S::progressMessageBig.get(), U_val(false, message));
+  progress.setAtKey(S::progressMessageSmall.get(), timesText());
   progressResult_ = progress;
+}
+
+U_val Vey_renderMovieJob::timesText() const {
+  const double now = U::nowSeconds();
+  const std::u16string elapsed = clockText(startedAt_ > 0 ? now - startedAt_ : 0);
+  // The pace of the frames so far tells what is left; before the first
+  // frame (and while the sound is recorded) it is not known yet.
+  if (framesStartedAt_ > 0 && frameIndex_ > 0) {
+    const double perFrame = (now - framesStartedAt_) / frameIndex_;
+    const std::u16string left = clockText(std::ceil(perFrame * (totalFrames_ - frameIndex_)));
+    return U_val(false, U::format(u"||{{~p}} elapsed, about {{~p}} left", U_val(elapsed.c_str()), U_val(left.c_str())));
+  }
+  return U_val(false, U::format(u"||{{~p}} elapsed", U_val(elapsed.c_str())));
+}
+
+U_val Vey_renderMovieJob::successMap() const {
+  U_val map = U_val::newMap();
+  U_array* message = nullptr;
+  if (soundtrack_ || mp4_) {
+    const uint64_t bytes = fileBytes(output_);
+    const double seconds = soundtrack_ ? double(audioLimitMs_) / 1000 : totalFrames_ / fps_;
+    message = U::format(soundtrack_ ? u"||Soundtrack written: {{~p}} ({{~p MB}}, {{~0f s}})\nFolder: {{~p}}"
+                                    : u"||Movie written: {{~p}} ({{~p MB}}, {{~0f s}})\nFolder: {{~p}}",
+                        U_val(leafName(output_).c_str()), megabytes(bytes), seconds,
+                        U_val(output_.substr(0, output_.size() - leafName(output_).size()).c_str()));
+    map.setAtKey(sym("pathname"), U_val::newText(output_.c_str()));
+    map.setAtKey(sym("bytes"), bytesValue(bytes));
+    map.setAtKey(sym("durationSeconds"), U_val(seconds));
+  } else {
+    // A sequence: its first and last picture, and what they hold together.
+    uint64_t bytes = 0;
+    for (int32_t i = 0; i < totalFrames_; ++i) bytes += fileBytes(framePathname(i));
+    const std::u16string first = framePathname(0), last = framePathname(totalFrames_ - 1);
+    message =
+        U::format(u"||{{~p}} pictures written: {{~p}} to {{~p}} ({{~p MB}}, {{~0f s}})", totalFrames_,
+                  U_val(leafName(first).c_str()), U_val(leafName(last).c_str()), megabytes(bytes), totalFrames_ / fps_);
+    map.setAtKey(sym("pathname"), U_val::newText(first.c_str()));
+    map.setAtKey(sym("frameCount"), U_val(totalFrames_));
+    map.setAtKey(sym("bytes"), bytesValue(bytes));
+    map.setAtKey(sym("durationSeconds"), U_val(totalFrames_ / fps_));
+  }
+  map.setAtKey(sym("mySuccessMessage"), U_val(false, message));
+  return map;
 }

@@ -11,13 +11,19 @@
 // step renders frames for about 50 ms (at least one) and leaves no GL
 // context current. A PNG sequence, or a movie in slow motion, has no sound.
 //
-// Refused at creation (a job that is already finished with the error): a
-// frame rate or slow-motion factor not above 0, an end not after the begin,
-// a height outside the table. A cancelled movie is finished with the frames
-// so far, so the file plays; a failed one leaves no movie file. A finished
-// movie is handed to the desktop's player as a file; the folder of a PNG
-// sequence or of a soundtrack goes to the file manager. The job reads its
-// show only while the show stays open. UI thread only.
+// Refused at creation (a job that is already finished with the error): no
+// show, a frame rate or slow-motion factor not above 0, an end not after
+// the begin, a height outside the table, a picture size whose frames the
+// memory left cannot hold. One render scene, one set of the renderer's
+// targets and one pixel buffer serve every frame: the memory a movie takes
+// does not grow with its length. The movie is written beside its name and
+// takes the name only once complete, so an older file of that name stays
+// until then; a cancelled or failed movie leaves nothing. The success map
+// names the file written, its size and its length (mySuccessMessage says
+// so for people). A finished movie is handed to the desktop's player as a
+// file; the folder of a PNG sequence or of a soundtrack goes to the file
+// manager. The job reads its show only while the show stays open. UI
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +36,7 @@
 #include "u/value/u_val.h"
 
 class K_platformApi;
+class Vey_offscreenFrames;
 class K_videoEncoderApi;
 class Renderer;
 class Vey_movieSoundTrack;
@@ -66,6 +73,14 @@ class Vey_renderMovieJob : public K_jobBase {
   // The video bit rate for the picture size: the base up to 1080p, scaled
   // by the pixels beyond it.
   static int32_t videoBitRate(double base, int32_t width, int32_t height);
+  // What rendering and encoding frames of the size take at most, in bytes,
+  // whatever the length of the movie.
+  static uint64_t bytesNeeded(int32_t width, int32_t height);
+  // The memory a new job may count on, in bytes (the operating system's
+  // answer; a test sets its own and restores it).
+  static std::function<uint64_t()>& availableMemory();
+  // "m:ss" (or "h:mm:ss") of whole seconds, for the progress window.
+  static std::u16string clockText(double seconds);
   int32_t totalFrameCount() const { return totalFrames_; }
   // The frames rendered so far.
   int32_t framesDone() const { return frameIndex_; }
@@ -80,10 +95,18 @@ class Vey_renderMovieJob : public K_jobBase {
 
  private:
   void updateProgress();
+  // The progress window's second line: the time taken, and what is left
+  // once frames show the pace.
+  U_val timesText() const;
   void audioPass();
   void videoPass();
   int renderFrame(Renderer& renderer);
   void fail(const char16_t* message);
+  // The success map of the finished file, with its message for people.
+  U_val successMap() const;
+  // The renderer's targets and the frame's scene go, with the master
+  // context current for the GL objects among them.
+  void releaseFrames();
   // The folder that holds the file, in the desktop's file manager.
   void openFolderOf(const std::u16string& pathname);
 
@@ -98,7 +121,12 @@ class Vey_renderMovieJob : public K_jobBase {
   std::u16string wavPathname_;
   std::unique_ptr<Vey_movieSoundTrack> soundTrack_;
   std::shared_ptr<K_videoEncoderApi> encoder_;
+  std::unique_ptr<Vey_offscreenFrames> frames_;
+  // The scene of the first frame, moved to each frame's camera.
+  U_val scene_;
   std::vector<uint8_t> pixels_;
+  // When the job started and when its first frame did (U::nowSeconds).
+  double startedAt_ = 0, framesStartedAt_ = 0;
   double begin_ = 0, end_ = 0, fps_ = 60, factor_ = 1;
   double songVolume_ = 1;
   uint32_t audioLimitMs_ = 0;

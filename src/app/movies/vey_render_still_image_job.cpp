@@ -1,12 +1,14 @@
 // One still picture of a show into a PNG (see vey_render_still_image_job.h).
 #include "app/movies/vey_render_still_image_job.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "app/movies/vey_show_frame_scene.h"
 #include "app/render/vey_offscreen_frame.h"
-#include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "k/files/k_file_names.h"
 #include "k/platform/k_platform_api.h"
@@ -17,6 +19,8 @@
 #include "u/base/u_log.h"
 #include "u/text/u_format.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -31,11 +35,15 @@ int32_t Vey_renderStillImageJob::widthOfHeight(int32_t height) {
 
 Vey_renderStillImageJob::Vey_renderStillImageJob(K_platformApi* platform, Vey_show* show,
                                                  std::shared_ptr<Vey_showRendererApi> showRenderer,
-                                                 ShowIsOpen showIsOpen, U_array* args)
-    : platform_(platform), show_(show), showRenderer_(std::move(showRenderer)), showIsOpen_(std::move(showIsOpen)) {
+                                                 ShowIsOpen showIsOpen, U_array* args, double timeSeconds)
+    : platform_(platform),
+      show_(show),
+      showRenderer_(std::move(showRenderer)),
+      showIsOpen_(std::move(showIsOpen)),
+      time_(timeSeconds) {
   progressResult_ = U::read(u"{[progressFraction 0.0][progressMessageBig #[\"||Not started.\"]]}");
   if (!show_) {
-    setError(vey_jobErrorMap(u"||The show was closed."));
+    setError(vey_jobErrorMap(u"||Please open or create a show first."));
     return;
   }
   height_ = int32_t(vey_showNumberSetting(show_, S::movieRenderHeight.get()));
@@ -45,9 +53,6 @@ Vey_renderStillImageJob::Vey_renderStillImageJob(K_platformApi* platform, Vey_sh
     setError(vey_jobErrorMap(U::format(u"unhandled movieRenderHeight ~p", height_)));
     return;
   }
-  Vey_designWindow* design = show_->designWindow();
-  Vey_timelineApi* timeline = design ? design->timeline() : nullptr;
-  time_ = timeline ? uint32_t(timeline->currentTimeMs()) * 0.001 : 0;
   const char16_t* path = args && args->length() > 0 ? K_string::scriptText(args->elementAsValue(0)) : nullptr;
   if (!path || !*path) {
     setError(vey_jobErrorMap(u"||No file name was given."));
@@ -72,13 +77,32 @@ int Vey_renderStillImageJob::step() {
 void Vey_renderStillImageJob::updateProgress() {
   if (isFinished()) return;
   if (done_) {
-    setSuccess(U_val(S::ok.get()));
+    setSuccess(successMap());
     return;
   }
   // The message's placeholders stay as written: it is formatted with the
   // fraction alone.
   progressResult_ =
       U::read(u"{[progressFraction 0.5][progressMessageBig #[\"||Rendering subframe {{~p}} of {{~p}}\"]]}");
+}
+
+U_val Vey_renderStillImageJob::successMap() const {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(U_string::toUtf8String(pathname_.c_str()), error);
+  const uint64_t bytes = error ? 0 : uint64_t(size);
+  const size_t cut = pathname_.find_last_of(u"/\\");
+  const std::u16string leaf = cut == std::u16string::npos ? pathname_ : pathname_.substr(cut + 1);
+  const std::u16string folder = cut == std::u16string::npos ? u"" : pathname_.substr(0, cut + 1);
+  U_val map = U_val::newMap();
+  map.setAtKey(
+      U::internSymbol(u"mySuccessMessage"),
+      U_val(false, U::format(u"||Picture written: {{~p}} ({{~p x ~p}}, {{~p MB}}) at {{~000f s}}\nFolder: {{~p}}",
+                             U_val(leaf.c_str()), width_, height_, U_val(std::round(double(bytes) / 1e5) / 10), time_,
+                             U_val(folder.c_str()))));
+  map.setAtKey(U::internSymbol(u"pathname"), U_val::newText(pathname_.c_str()));
+  map.setAtKey(U::internSymbol(u"bytes"), U_val(int32_t(std::min<uint64_t>(bytes, 2147483647u))));
+  map.setAtKey(U::internSymbol(u"timeSeconds"), U_val(time_));
+  return map;
 }
 
 void Vey_renderStillImageJob::takePicture() {

@@ -1,10 +1,13 @@
-// Vey_renderStillImageJob: one frame of a show, at its timeline's time when
-// the job was made, rendered offscreen on the master GL context and written
-// as an RGB PNG (1280 x 720, 1920 x 1080 or 3840 x 2160, by the show's
-// movieRenderHeight). The picture is taken in the first step; no GL context
-// is current afterwards. The job holds its show only while the show stays
-// open: a show closed before the step ends the job with an error. UI thread
-// only.
+// Vey_renderStillImageJob: one frame of a show, at the show's current time
+// when the job was made, rendered offscreen on the master GL context and
+// written as an RGB PNG (1280 x 720, 1920 x 1080 or 3840 x 2160, by the
+// show's movieRenderHeight). The picture is taken in the first step; no GL
+// context is current afterwards. Its success map names the file, its size
+// and the show time it shows (mySuccessMessage says so for people). Without
+// a show, with a height outside the table or without a pathname the job is
+// finished with the error when made, and writes nothing. The job holds its
+// show only while the show stays open: a show closed before the step ends
+// the job with an error. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +28,10 @@ class Vey_renderStillImageJob : public K_jobBase {
   using ShowIsOpen = std::function<bool(Vey_show*)>;
 
   // Argument 0 is the PNG pathname (".png" appended unless it has that
-  // extension). A height outside the table, or a missing pathname, makes a
-  // job that is already finished with the error.
+  // extension). The time is the show's current one, seconds: where its
+  // timeline stands, or without one where playback does.
   Vey_renderStillImageJob(K_platformApi* platform, Vey_show* show, std::shared_ptr<Vey_showRendererApi> showRenderer,
-                          ShowIsOpen showIsOpen, U_array* args);
+                          ShowIsOpen showIsOpen, U_array* args, double timeSeconds);
 
   int start(const U_val& properties) override;
   int step() override;
@@ -43,6 +46,8 @@ class Vey_renderStillImageJob : public K_jobBase {
  private:
   void updateProgress();
   void takePicture();
+  // The success map of the file written, with its message for people.
+  U_val successMap() const;
 
   K_platformApi* platform_;
   Vey_show* show_;

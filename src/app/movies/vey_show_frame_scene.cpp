@@ -63,3 +63,7 @@ U_val vey_showFrameScene(Vey_show* show, Vey_showRendererApi* showRenderer, doub
   placeCamera(scene, show, timeSeconds);
   return scene;
 }
+
+void vey_placeFrameCamera(const U_val& scene, Vey_show* show, double timeSeconds) {
+  if (show) placeCamera(scene, show, timeSeconds);
+}

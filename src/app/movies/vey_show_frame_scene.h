@@ -12,6 +12,10 @@ class Vey_show;
 class Vey_showRendererApi;
 
 U_val vey_showFrameScene(Vey_show* show, Vey_showRendererApi* showRenderer, double timeSeconds);
+// Moves a scene made by vey_showFrameScene to the camera of another time:
+// all that changes from frame to frame of a movie (the particles follow
+// the frame's time), so one scene serves them all.
+void vey_placeFrameCamera(const U_val& scene, Vey_show* show, double timeSeconds);
 double vey_showNumberSetting(Vey_show* show, U_symbol* name);
 // The error map {errorMessageBig message} (the text taken over).
 U_val vey_jobErrorMap(U_array* message);

@@ -30,21 +30,24 @@ Vey_masterContextScope::~Vey_masterContextScope() {
   if (services_.makeGlContextCurrent) services_.makeGlContextCurrent(nullptr);
 }
 
-std::vector<uint8_t> vey_renderOffscreenFrame(Renderer& renderer, const U_val& scene, int width, int height,
-                                              double time, double exposureGain, bool alpha) {
-  if (width <= 0 || height <= 0) return {};
+const std::vector<uint8_t>& Vey_offscreenFrames::render(Renderer& renderer, const U_val& scene, double time,
+                                                        double exposureGain, bool alpha) {
+  pixels_.clear();
+  if (width_ <= 0 || height_ <= 0) return pixels_;
   // A program without a 3D canvas (the console program) has not started the
   // renderer yet: its GL objects are made here, on the master context, once.
   if (!renderer.resetTaskComplete() && !U::waitForTask(renderer.getResetTask(), kStartSeconds).isOk()) {
     U_LOG(u"the renderer did not start");
-    return {};
+    return pixels_;
   }
-  DrawParams params((uint64_t(uint32_t(height)) << 32) | uint32_t(width));
+  // The renderer makes its targets in the state map on the first frame and
+  // clears them on the next: a new map a frame would make a new set each
+  // time, and the GL objects of the old ones outlive the map.
+  if (!renderState_.isMap()) renderState_ = U_val::newMap();
+  DrawParams params((uint64_t(uint32_t(height_)) << 32) | uint32_t(width_));
   params.render_scene = scene;
   params.time = time;
-  U_val renderState = U_val::newMap();
-  U_LOG(u"createRenderSceneTask");
-  std::shared_ptr<U_task> task = renderer.createFrameTask(params, renderState);
+  std::shared_ptr<U_task> task = renderer.createFrameTask(params, renderState_);
   while (!task->promise_->poll(1000)) {}
   U_val frameCount = U_val::access(U_val(), task->state_, U_val(S::accumulated_frame_count.get()));
   const int frames = frameCount.isInt() ? std::max(1, frameCount.getIntZ()) : 1;
@@ -53,24 +56,48 @@ std::vector<uint8_t> vey_renderOffscreenFrame(Renderer& renderer, const U_val& s
   // The stars' glow and the 3D interface layer join as the canvases show
   // them: small pictures' stars are a few pixels each.
   for (U_symbol* name : {S::ui3d.get(), S::small_blur_out.get()}) {
-    U_val entry = U_val::access(U_val(), renderState, U_val(S::n_main.get()), U_val(name));
+    U_val entry = U_val::access(U_val(), renderState_, U_val(S::n_main.get()), U_val(name));
     if (entry.isArray() && entry.length() >= 4) {
       inputs.push(entry[3]);
       scales.push(U_val(1.0));
     }
   }
-  U_val mapped = renderer.tonemap(renderState, inputs, scales, exposureGain);
+  U_val mapped = renderer.tonemap(renderState_, inputs, scales, exposureGain);
+  // The frame's task and scene go now: what they hold of this frame must
+  // not wait for the next one.
+  task.reset();
   std::shared_ptr<FboInfo> out;
-  if (fboInfoFromVal(mapped[U_val(S::output_fbo.get())], &out) != Ok || !out || out->width_ != width ||
-      out->height_ != height)
-    return {};
-  std::vector<float> texels = out->readColorPixels(0);
-  const size_t count = size_t(width) * size_t(height);
-  if (texels.size() < count * 4) return {};
+  if (fboInfoFromVal(mapped[U_val(S::output_fbo.get())], &out) != Ok || !out || out->width_ != width_ ||
+      out->height_ != height_)
+    return pixels_;
+  const std::vector<float> texels = out->readColorPixels(0);
+  const size_t count = size_t(width_) * size_t(height_);
+  if (texels.size() < count * 4) return pixels_;
   const size_t channels = alpha ? 4 : 3;
-  std::vector<uint8_t> pixels(count * channels, 255);
+  pixels_.assign(count * channels, 255);
   for (size_t i = 0; i < count; ++i)
     for (size_t c = 0; c < 3; ++c)
-      pixels[i * channels + c] = uint8_t(std::lround(std::clamp(texels[i * 4 + c], 0.0f, 1.0f) * 255.0f));
-  return pixels;
+      pixels_[i * channels + c] = uint8_t(std::lround(std::clamp(texels[i * 4 + c], 0.0f, 1.0f) * 255.0f));
+  return pixels_;
+}
+
+void Vey_offscreenFrames::release() {
+  renderState_ = U_val();
+  std::vector<uint8_t>().swap(pixels_);
+}
+
+uint64_t Vey_offscreenFrames::bytesNeeded(int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  // Measured on llvmpipe: the base, glow, aura, interface-layer, tone-map
+  // and accumulation targets (16 bytes a pixel each, with 4 of depth), the
+  // reflection and blur levels below them, the driver's copies when a
+  // target is read back, and the float and byte read-back buffers.
+  constexpr uint64_t kBytesPerPixel = 220;
+  return uint64_t(width) * uint64_t(height) * kBytesPerPixel;
+}
+
+std::vector<uint8_t> vey_renderOffscreenFrame(Renderer& renderer, const U_val& scene, int width, int height,
+                                              double time, double exposureGain, bool alpha) {
+  Vey_offscreenFrames frames(width, height);
+  return frames.render(renderer, scene, time, exposureGain, alpha);
 }

@@ -1,8 +1,8 @@
 // Offscreen frames on the master GL context, for pictures written to files
 // (effect icons, still images, movie frames): a scope that makes the master
-// context current and leaves no context current when it ends, and one frame
-// of the platform's renderer polled to completion and tone mapped as the
-// canvases show it. UI thread only.
+// context current and leaves no context current when it ends, and frames of
+// the platform's renderer polled to completion and tone mapped as the
+// canvases show them. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +28,46 @@ class Vey_masterContextScope {
   K_glContext* master_ = nullptr;
 };
 
-// The scene rendered at the time to completion, divided by the frames a
-// long exposure accumulated, with the stars' glow and the 3D interface
-// layer, times the exposure gain, tone mapped: 8-bit RGB (or RGBA with
-// alpha), bottom row first as the PNG writer takes it. The renderer is
-// started first when nothing has started it. Empty when it could not start
-// or the tone map gave no target of the size. With a master context current.
+// Frames of one picture size, one after the other: the scene rendered at
+// the time to completion, divided by the frames a long exposure
+// accumulated, with the stars' glow and the 3D interface layer, times the
+// exposure gain, tone mapped: 8-bit RGB (or RGBA with alpha), bottom row
+// first as the PNG writer takes it.
+//
+// The renderer's targets (a few float pictures of the size, tens of
+// megabytes at 720p) and the read-back buffers are made by the first frame
+// and serve every later one, so a movie of any length holds one set. They
+// are GL objects of the master context: release() (or the destructor) must
+// run with it current.
+class Vey_offscreenFrames {
+ public:
+  Vey_offscreenFrames(int width, int height) : width_(width), height_(height) {}
+  ~Vey_offscreenFrames() { release(); }
+  Vey_offscreenFrames(const Vey_offscreenFrames&) = delete;
+  Vey_offscreenFrames& operator=(const Vey_offscreenFrames&) = delete;
+
+  // The frame's pixels, valid until the next render or release; empty when
+  // the renderer could not start or the tone map gave no target of the
+  // size. The renderer is started first when nothing has started it. With
+  // the master context current.
+  const std::vector<uint8_t>& render(Renderer& renderer, const U_val& scene, double time, double exposureGain,
+                                     bool alpha);
+  // Lets the targets and buffers go.
+  void release();
+
+  // What frames of a size hold at their largest, in bytes: the renderer's
+  // float targets with their depth, the tone map's, and the read-back
+  // buffers.
+  static uint64_t bytesNeeded(int width, int height);
+
+ private:
+  int width_, height_;
+  // The renderer's named targets, kept from frame to frame.
+  U_val renderState_;
+  std::vector<uint8_t> pixels_;
+};
+
+// One frame with targets of its own, let go before it answers (icons and
+// stills). With a master context current.
 std::vector<uint8_t> vey_renderOffscreenFrame(Renderer& renderer, const U_val& scene, int width, int height,
                                               double time, double exposureGain, bool alpha);

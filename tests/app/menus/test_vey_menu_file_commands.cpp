@@ -264,6 +264,36 @@ TEST_CASE("The render forms store their answers as the show's settings", "[app][
   }
 }
 
+TEST_CASE("A render's answer says what was written, or why nothing was", "[app][menus][fileCommands]") {
+  SECTION("a finished job's success message is shown and the answer is ok") {
+    ScriptedApp s;
+    s.addShow();
+    CHECK(s.run(u"[corvelJobAnswer corvel_ '{[successResult {[mySuccessMessage \"Movie written: show.mp4\"]}]}"
+                u" \"refused\"]") == "ok");
+    CHECK(s.messages() == std::vector<std::string>{"Movie written: show.mp4"});
+  }
+  SECTION("a job that failed shows its own reason, a cancelled one nothing") {
+    ScriptedApp s;
+    s.addShow();
+    CHECK(s.run(u"[corvelJobAnswer corvel_ '{[errorResult {[errorMessageBig \"disk full\"]}]} \"refused\"]") ==
+          "error");
+    CHECK(s.run(u"[corvelJobAnswer corvel_ '{[errorResult {[errorMessageBig \"Cancelled.\"] [cancelled true]}]}"
+                u" \"refused\"]") == "cancel");
+    CHECK(s.messages() == std::vector<std::string>{"disk full"});
+  }
+  SECTION("a still of a height outside the table says so and writes no file") {
+    ScriptedApp s;
+    s.addShow();
+    auto dialogs = fileDialogs(s);
+    const std::filesystem::path folder = newScratchFolder();
+    REQUIRE(s.run(u"[setPerShowSetting corvel_ 'movieRenderHeight 480.0]") != "error");
+    dialogs->queueAnswer(wide((folder / "low.png").string()));
+    CHECK(s.run(u"[createStillImage corvel_]") == "error");
+    CHECK(s.messages() == std::vector<std::string>{"unhandled movieRenderHeight 480"});
+    CHECK(filesIn(folder).empty());
+  }
+}
+
 TEST_CASE("A song that is no sound file is refused and the show keeps its songs", "[app][menus][fileCommands]") {
   ScriptedApp s;
   s.addShow();

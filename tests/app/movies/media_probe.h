@@ -1,5 +1,6 @@
 // What the movie tests read back from the files the jobs write: ffprobe's
-// description of a stream, and a frame of a movie decoded by ffmpeg.
+// description of a stream or of the container, and a frame of a movie
+// decoded by ffmpeg.
 #pragma once
 
 #include <cstdio>
@@ -33,6 +34,24 @@ inline std::map<std::string, std::string> stream(const std::string& path, const 
     const std::string line = lines.substr(at, end - at);
     const size_t eq = line.find('=');
     if (eq != std::string::npos && !out.count(line.substr(0, eq))) out[line.substr(0, eq)] = line.substr(eq + 1);
+    at = end + 1;
+  }
+  return out;
+}
+
+// ffprobe's key=value lines of the file's container (its duration among
+// them); empty when it cannot read the file.
+inline std::map<std::string, std::string> format(const std::string& path) {
+  std::map<std::string, std::string> out;
+  const std::string lines =
+      commandOutput("ffprobe -v error -show_format -of default=noprint_wrappers=1 '" + path + "'");
+  size_t at = 0;
+  while (at < lines.size()) {
+    size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    const std::string line = lines.substr(at, end - at);
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
     at = end + 1;
   }
   return out;

@@ -42,12 +42,13 @@ inline void addToneSong(Vey_show* show, const std::u16string& tonePath, int32_t 
 
 // One event of an effect of the description at the time, at a new
 // position about 250 m ahead of the camera a new 3D view starts with (120 m
-// south of the origin), its part in the show's parts.
-inline void addEffect(Vey_show* show, const char16_t* description, int32_t timeMs) {
+// south of the origin), its part (of the part number) in the show's parts.
+inline void addEffect(Vey_show* show, const char16_t* description, int32_t timeMs, const char16_t* partNumber = u"P1") {
   const U_dvec3 origin(0, 0, -130);
   REQUIRE(show->addPositions(1, &origin) == Ok);
   U_val parts =
-      U::read(U_val::newFormatted(u"[{[partNumber P1] [description \"~p\"]}]", U_val(description)).getWcsPermissive());
+      U::read(U_val::newFormatted(u"[{[partNumber ~p] [description \"~p\"]}]", U_val(partNumber), U_val(description))
+                  .getWcsPermissive());
   // The effect the part fires is its vdl.
   parts[0].setAtKey(S::vdl.get(), U_val(U::internSymbol(description)));
   REQUIRE(show->session(Vey_tables::KindParts)->rowStore()->addRows(nullptr, parts.getArrayZ()) == Ok);

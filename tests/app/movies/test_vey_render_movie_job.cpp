@@ -5,8 +5,10 @@
 // the build folder's test-output.
 #include <catch.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_services.h"
+#include "k/text/k_time_text.h"
 #include "k/win32/fake_opener.h"
 #include "k/win32/k_win32_platform.h"
 #include "media_probe.h"
@@ -39,19 +42,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One poll: "running" with the progress, "ok", or the error map.
+// One poll: "running" with the progress, "ok" with the success map, or
+// "error" with the error map. Only maps reach scripts (jobStatus): a job
+// finished without one is named as such, never taken as ok.
 std::string pollOnce(K_job& job) {
   bool finished = false;
   U_map *success = nullptr, *error = nullptr, *progress = nullptr;
   job.poll(&finished, &success, &error, &progress);
   std::string state = progress ? "running " + stringified(U_val(progress)) : "running";
-  // The success is the symbol ok, which poll does not hand out as a map.
-  if (finished && !error) state = "ok";
+  if (finished) state = "finished without a success map";
+  if (success) state = "ok " + stringified(U_val(success));
   if (error) state = "error " + stringified(U_val(error));
   for (U_map* map : {success, error, progress})
     if (map) U_map::release(map);
   return state;
 }
+
+bool isOk(const std::string& state) { return state.rfind("ok", 0) == 0; }
+
+// The success message of a finished job, as people read it (the value text
+// splits long texts into pieces).
+std::string successMessage(K_job& job) {
+  bool finished = false;
+  U_map* success = nullptr;
+  job.poll(&finished, &success, nullptr, nullptr);
+  U_val held = success ? U_val(false, success) : U_val();
+  const char16_t* text =
+      success ? K_string::scriptText(success->valAtKey(U::internSymbol(u"mySuccessMessage"))) : nullptr;
+  return text ? u8(text) : std::string();
+}
+bool isOver(const std::string& state) { return isOk(state) || state.rfind("error", 0) == 0 || state[0] == 'f'; }
 
 U_symbol* sym(const char* name) { return U::internSymbolFromChars(name); }
 
@@ -186,7 +206,7 @@ TEST_CASE("Movie job: a PNG sequence renders offscreen with opaque frames", "[ap
   fs::create_directories(folder);
   // A finished sequence opens the folder that holds its frames.
   FakeOpenerProgram opener(fs::absolute("test-output/movie_png_opener").string());
-  std::string firstProgress, state;
+  std::string firstProgress, state, message;
   {
     Vey_appFactories saved = Vey_appFactories::installed();
     installAppShowRenderer(Vey_appFactories::installed());
@@ -206,13 +226,20 @@ TEST_CASE("Movie job: a PNG sequence renders offscreen with opaque frames", "[ap
       REQUIRE(job);
       CHECK(job->start(U_val()) == 0);
       firstProgress = pollOnce(*job);
-      for (int i = 0; i < 20 && state.rfind("ok", 0) != 0 && state.rfind("error", 0) != 0; ++i) state = pollOnce(*job);
+      for (int i = 0; i < 20 && !isOver(state); ++i) state = pollOnce(*job);
       CHECK(services.currentGlContext() == nullptr);
+      message = successMessage(*job);
     }
     Vey_appFactories::installed() = saved;
   }
   render.reset();
-  CHECK(state == "ok");
+  INFO(state);
+  REQUIRE(isOk(state));
+  // The message names the pictures written and the length they make.
+  INFO(message);
+  CHECK(message.rfind("||{{3}} pictures written: {{S.000000.png}} to {{S.000002.png}} ({{", 0) == 0);
+  CHECK(message.find("MB}}, {{0.1 s}})") != std::string::npos);
+  CHECK(state.find("[frameCount 3]") != std::string::npos);
   CHECK(opener.takeRecord() == folder.string() + "\n--\n");
   INFO(firstProgress);
   CHECK((firstProgress.rfind("running", 0) == 0 || firstProgress.rfind("ok", 0) == 0));
@@ -296,11 +323,26 @@ TEST_CASE("Movie job: an MP4 with a song renders offscreen and plays", "[app][mo
   REQUIRE(job);
   CHECK(job->start(U_val()) == 0);
   std::string state;
-  for (int i = 0; i < 2000 && state.rfind("ok", 0) != 0 && state.rfind("error", 0) != 0; ++i) state = pollOnce(*job);
+  std::string during;
+  for (int i = 0; i < 2000 && !isOver(state); ++i) {
+    state = pollOnce(*job);
+    // Once frames show the pace, the progress window tells what is left.
+    if (during.empty() && state.find("Rendering frame {{5}}") != std::string::npos) during = state;
+  }
   CHECK(m.render->services().currentGlContext() == nullptr);
-  REQUIRE(state == "ok");
+  INFO(state);
+  REQUIRE(isOk(state));
+  INFO(during);
+  CHECK(during.find("[progressMessageSmall #[\"||{{0:") != std::string::npos);
+  CHECK(during.find("}} elapsed, about {{0:") != std::string::npos);
   const std::string movie = (folder / "S.mp4").string();
   REQUIRE(fs::exists(movie));
+  // The message names the file, its size and its length.
+  const std::string message = successMessage(*job);
+  INFO(message);
+  CHECK(message.rfind("||Movie written: {{S.mp4}} ({{", 0) == 0);
+  CHECK(message.find("MB}}, {{2.0 s}})\nFolder: {{" + folder.string() + "/}}") != std::string::npos);
+  CHECK(state.find("[bytes " + std::to_string(fs::file_size(movie)) + "]") != std::string::npos);
   CHECK(opener.takeRecord() == movie + "\n--\n");
   std::map<std::string, std::string> video = mediaProbe::stream(movie, "v");
   CHECK(video["codec_name"] == "h264");
@@ -361,42 +403,243 @@ TEST_CASE("Movie job: an MP4 with a song renders offscreen and plays", "[app][mo
   CHECK(changed > 100);
 }
 
-TEST_CASE("Movie job: a cancelled MP4 plays or is gone", "[app][movies][gl]") {
+TEST_CASE("Movie job: a cancelled or failed MP4 leaves the older file of its name and nothing beside it",
+          "[app][movies][gl]") {
+  struct Case {
+    const char* what;
+    bool cancel;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{"cancelled", true, "Cancelled."}, Case{"its show closed", false, "The show was closed."}}) {
+    INFO(c.what);
+    GlMovie m;
+    if (!m.ready()) {
+      WARN("no GL context: the movie was NOT rendered");
+      return;
+    }
+    const fs::path folder = fs::absolute("test-output/movie_cancel");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    // The movie the user made before under that name.
+    std::ofstream(folder / "C.mp4") << "the older movie";
+    m.show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
+    m.show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
+    m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
+    m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(1.0));
+    m.show->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
+    std::shared_ptr<K_job> made = m.job(folder / "C");
+    auto* job = dynamic_cast<Vey_renderMovieJob*>(made.get());
+    REQUIRE(job);
+    const std::u16string recording = job->recordingPathname();
+    for (int i = 0; i < 500 && job->framesDone() < 3 && !job->isFinished(); ++i) pollOnce(*made);
+    REQUIRE(job->framesDone() >= 3);
+    REQUIRE_FALSE(job->isFinished());
+    // The unfinished movie is on the disk beside the older one.
+    int beside = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) beside += entry.path().filename() != "C.mp4";
+    CHECK(beside == 1);
+    if (c.cancel) REQUIRE(made->cancel() == Ok);
+    else REQUIRE(m.app->shows()->removeShow(m.show->instanceNumber()) == Ok);
+    const std::string state = pollOnce(*made);
+    CHECK(state.rfind("error", 0) == 0);
+    CHECK(state.find(c.message) != std::string::npos);
+    CHECK(m.render->services().currentGlContext() == nullptr);
+    CHECK_FALSE(fs::exists(U_string::toUtf8String(recording.c_str())));
+    CHECK(fileBytes(folder / "C.mp4") == "the older movie");
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      INFO(entry.path().filename().string());
+      CHECK(entry.path().filename() == "C.mp4");
+    }
+  }
+}
+
+TEST_CASE("Movie job: a picture size the memory left cannot hold is refused before anything is made", "[app][movies]") {
+  // Four times the pixels of 1080p at 2160p; each size's frames need the
+  // same whatever the length of the movie.
+  CHECK(Vey_renderMovieJob::bytesNeeded(3840, 2160) == 4 * Vey_renderMovieJob::bytesNeeded(1920, 1080));
+  CHECK(Vey_renderMovieJob::bytesNeeded(1280, 720) > 100u * 1000 * 1000);
+  std::function<uint64_t()> saved = Vey_renderMovieJob::availableMemory();
+  const uint64_t needed = Vey_renderMovieJob::bytesNeeded(1280, 720);
+  struct Case {
+    uint64_t available;
+    bool refused;
+  };
+  for (Case c : {Case{needed - 1, true}, Case{200 * 1000 * 1000, true}, Case{needed, false}}) {
+    INFO("available " << c.available << ", needed " << needed);
+    Vey_renderMovieJob::availableMemory() = [c] { return c.available; };
+    MovieFixture f;
+    f.set("movieRenderHeight", U_val(720.0));
+    auto made = f.job();
+    REQUIRE(made);
+    auto* job = dynamic_cast<Vey_renderMovieJob*>(made.get());
+    REQUIRE(job);
+    CHECK(job->isFinished() == c.refused);
+    if (c.refused) {
+      const std::string state = pollOnce(*made);
+      CHECK(state.find("||A movie of {{1280 x 720}} needs about {{") != std::string::npos);
+      CHECK(state.find("MB}} of memory, and only {{") != std::string::npos);
+      CHECK(job->recordingPathname().empty());
+      CHECK_FALSE(fs::exists("S.mp4"));
+    }
+  }
+  // A soundtrack renders no picture: it is never refused for one.
+  Vey_renderMovieJob::availableMemory() = [] { return uint64_t(1); };
+  {
+    MovieFixture f;
+    f.set("soundTrackBeginTime", U_val(0.0));
+    f.set("soundTrackEndTime", U_val(1.0));
+    auto made = f.job(true);
+    REQUIRE(made);
+    CHECK(pollOnce(*made).find("of memory") == std::string::npos);
+  }
+  Vey_renderMovieJob::availableMemory() = saved;
+}
+
+TEST_CASE("Movie job: the progress clock", "[app][movies]") {
+  struct Case {
+    double seconds;
+    const char16_t* text;
+  };
+  for (Case c : {Case{0, u"0:00"}, Case{59.9, u"0:59"}, Case{61, u"1:01"}, Case{3599, u"59:59"}, Case{3600, u"1:00:00"},
+                 Case{36061, u"10:01:01"}, Case{-5, u"0:00"}, Case{std::nan(""), u"0:00"}}) {
+    INFO(c.seconds);
+    CHECK((Vey_renderMovieJob::clockText(c.seconds) == c.text));
+  }
+}
+
+namespace {
+
+// The process's resident size now, in megabytes (0 when it cannot be read).
+double residentMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+  return 0;
+}
+
+// What a movie took: the resident size before the job, its peak while the
+// job ran (sampled at every poll, more often than once a second), and the
+// job's end.
+struct MemoryRun {
+  double beforeMb = 0, peakMb = 0;
+  std::string state;
+};
+
+// Frames of the stretch of a show of 21 events (three colours of peony,
+// each at a position of its own) as an MP4 of the height.
+MemoryRun renderMovieMeasured(GlMovie& m, const fs::path& folder, double seconds, double height) {
+  static const char16_t* const kColours[] = {u"red peony", u"green peony", u"blue peony"};
+  for (int i = 0; i < 21; ++i) {
+    const std::u16string part = u"P" + U_string::fromUtf8String(std::to_string(i + 1));
+    movieShow::addEffect(m.show, kColours[i % 3], i * 180, part.c_str());
+  }
+  m.show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
+  m.show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
+  m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
+  m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(seconds));
+  m.show->setPerShowSetting(S::movieRenderHeight.get(), U_val(height));
+  MemoryRun run;
+  run.beforeMb = run.peakMb = residentMb();
+  std::shared_ptr<K_job> job = m.job(folder / "M");
+  REQUIRE(job);
+  REQUIRE(job->start(U_val()) == 0);
+  while (!isOver(run.state)) {
+    run.state = pollOnce(*job);
+    run.peakMb = std::max(run.peakMb, residentMb());
+  }
+  return run;
+}
+
+}  // namespace
+
+TEST_CASE("Movie job: the memory a movie takes does not grow with its frames", "[app][movies][gl]") {
   GlMovie m;
   if (!m.ready()) {
     WARN("no GL context: the movie was NOT rendered");
     return;
   }
-  const fs::path folder = fs::absolute("test-output/movie_cancel");
+  const fs::path folder = fs::absolute("test-output/movie_memory");
   fs::remove_all(folder);
   fs::create_directories(folder);
-  m.show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
+  movieShow::addEffect(m.show, u"red peony", 0);
+  m.show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::png.get()));
   m.show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
-  m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
-  m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(1.0));
+  m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(2.5));
+  m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(3.5));
   m.show->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
-  std::shared_ptr<K_job> made = m.job(folder / "C");
+  std::shared_ptr<K_job> made = m.job(folder / "F");
   auto* job = dynamic_cast<Vey_renderMovieJob*>(made.get());
   REQUIRE(job);
-  const std::u16string recording = job->recordingPathname();
-  for (int i = 0; i < 500 && job->framesDone() < 10 && !job->isFinished(); ++i) pollOnce(*made);
-  REQUIRE(job->framesDone() >= 10);
-  REQUIRE_FALSE(job->isFinished());
-  REQUIRE(made->cancel() == Ok);
-  CHECK(pollOnce(*made).find("Cancelled.") != std::string::npos);
-  CHECK_FALSE(fs::exists(U_string::toUtf8String(recording.c_str())));
-  const std::string movie = (folder / "C.mp4").string();
-  if (fs::exists(movie)) {
+  // The first frames make the renderer's targets and the scene; after them
+  // every frame reuses what they made. Each frame kept once took about
+  // 25 MB at this size, and 20 frames more would have added 500 MB.
+  std::string state;
+  while (!isOver(state) && job->framesDone() < 10) state = pollOnce(*made);
+  const double settled = residentMb();
+  double peak = settled;
+  while (!isOver(state)) {
+    state = pollOnce(*made);
+    peak = std::max(peak, residentMb());
+  }
+  INFO(state);
+  REQUIRE(isOk(state));
+  INFO("resident " << settled << " MB after 10 frames, " << peak << " MB at the most after 30");
+  CHECK(peak - settled < 60);
+}
+
+// The bounds of a client's preview: a 720p movie of 120 frames and one of
+// 360 peak within 300 MB of the size before the job, and their peaks within
+// 10 % of each other. Minutes of rendering: run with the label long.
+TEST_CASE("Movie job: 120 and 360 frames at 720p take the same memory", "[.][long][app][movies][gl]") {
+  MemoryRun runs[2];
+  const double lengths[2] = {4.0, 12.0};
+  for (int i = 0; i < 2; ++i) {
+    GlMovie m;
+    if (!m.ready()) {
+      WARN("no GL context: the movie was NOT rendered");
+      return;
+    }
+    const fs::path folder = fs::absolute("test-output/movie_memory_720p_" + std::to_string(i));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    runs[i] = renderMovieMeasured(m, folder, lengths[i], 720.0);
+    INFO(runs[i].state);
+    REQUIRE(isOk(runs[i].state));
+    const std::string movie = (folder / "M.mp4").string();
     std::map<std::string, std::string> video = mediaProbe::stream(movie, "v");
     CHECK(video["codec_name"] == "h264");
-    CHECK(std::atoi(video["nb_read_frames"].c_str()) >= 10);
+    CHECK(video["nb_read_frames"] == std::to_string(int(lengths[i] * 30)));
+    std::map<std::string, std::string> audio = mediaProbe::stream(movie, "a");
+    CHECK(audio["codec_name"] == "aac");
+    CHECK(std::abs(std::atof(audio["duration"].c_str()) - lengths[i]) <= 0.05);
+    CHECK(std::abs(std::atof(mediaProbe::format(movie)["duration"].c_str()) - lengths[i]) <= 0.05);
+    WARN(lengths[i] * 30 << " frames: resident " << runs[i].beforeMb << " MB before, " << runs[i].peakMb
+                         << " MB at the peak");
+    CHECK(runs[i].peakMb - runs[i].beforeMb <= 300);
   }
-  // Nothing unfinished is left beside it.
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    INFO(name);
-    CHECK((name.rfind("C", 0) != 0 || name == "C.mp4"));
+  CHECK(std::abs(runs[1].peakMb - runs[0].peakMb) <= 0.1 * runs[0].peakMb);
+}
+
+TEST_CASE("Movie job: two minutes at 1080p", "[.][long][app][movies][gl]") {
+  GlMovie m;
+  if (!m.ready()) {
+    WARN("no GL context: the movie was NOT rendered");
+    return;
   }
+  const fs::path folder = fs::absolute("test-output/movie_1080p_2min");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const MemoryRun run = renderMovieMeasured(m, folder, 120.0, 1080.0);
+  INFO(run.state);
+  REQUIRE(isOk(run.state));
+  const std::string movie = (folder / "M.mp4").string();
+  CHECK(mediaProbe::stream(movie, "v")["codec_name"] == "h264");
+  CHECK(mediaProbe::stream(movie, "a")["codec_name"] == "aac");
+  CHECK(std::abs(std::atof(mediaProbe::format(movie)["duration"].c_str()) - 120.0) <= 0.05);
+  WARN("resident " << run.beforeMb << " MB before, " << run.peakMb << " MB at the peak");
+  CHECK(run.peakMb - run.beforeMb <= 300 * 1920.0 * 1080 / (1280 * 720));
 }
 
 TEST_CASE("Movie job: a 720p MP4 gets the base video bit rate", "[app][movies][gl]") {
@@ -419,11 +662,12 @@ TEST_CASE("Movie job: a 720p MP4 gets the base video bit rate", "[app][movies][g
     LogCapture log;
     std::shared_ptr<K_job> job = m.job(folder / "H");
     REQUIRE(job);
-    for (int i = 0; i < 500 && state.rfind("ok", 0) != 0 && state.rfind("error", 0) != 0; ++i) state = pollOnce(*job);
+    for (int i = 0; i < 500 && !isOver(state); ++i) state = pollOnce(*job);
     INFO(log.text());
     CHECK(log.contains("create video encoder width 1280 height 720 fps 30 video_bitrate 3000000 audio_bitrate"));
   }
-  REQUIRE(state == "ok");
+  INFO(state);
+  REQUIRE(isOk(state));
   std::map<std::string, std::string> video = mediaProbe::stream((folder / "H.mp4").string(), "v");
   CHECK(video["width"] == "1280");
   CHECK(video["height"] == "720");

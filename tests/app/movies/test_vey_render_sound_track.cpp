@@ -152,9 +152,10 @@ TEST_CASE("Soundtrack: names, progress and the recording of the job's own", "[ap
       fractions.push_back(first.progress[U_val(S::progressFraction.get())].doublePermissiveZ());
     }
     const Polled end = first.finished ? first : runToEnd(*made, &fractions);
-    // The success is the symbol ok, which poll does not hand out as a map.
+    // The success map names the file for people.
     CHECK(end.finished);
     CHECK(end.error.isUndefined());
+    CHECK(stringified(end.success).find("||Soundtrack written: {{long.wav}} (") != std::string::npos);
     CHECK(fractions.size() >= 2);
     for (size_t i = 0; i < fractions.size(); ++i) {
       CHECK(fractions[i] > 0);
@@ -241,8 +242,13 @@ TEST_CASE("Movie job: an MP4 records its sound, then reports its first frame", "
         break;
     }
     REQUIRE_FALSE(p.finished);
-    CHECK(text(p.progress) ==
-          expected(u"{[progressFraction 0.0][progressMessageBig #[\"||Rendering frame {{1}} of {{60}}\"]]}"));
+    CHECK(text(p.progress[U_val(S::progressFraction.get())]) == "0.0");
+    CHECK(text(p.progress[U_val(S::progressMessageBig.get())]) ==
+          expected(u"#[\"||Rendering frame {{1}} of {{60}}\"]"));
+    // No frame yet shows the pace: the time taken alone.
+    const std::string times = text(p.progress[U_val(S::progressMessageSmall.get())]);
+    CHECK(times.rfind("#[\"||{{0:", 0) == 0);
+    CHECK(times.find("}} elapsed\"]") != std::string::npos);
     // Without a GL context the first frame cannot be drawn; no movie is left.
     const Polled end = runToEnd(*made);
     CHECK(errorText(end).find("||The picture could not be rendered.") != std::string::npos);

@@ -1,7 +1,9 @@
 // The still image job: its size table and pathname, the refusals at
-// creation, a show closed before the picture is taken, and one still of a
-// show rendered for real on the master GL context (EGL surfaceless without
-// a display), kept as still_720p.png in the build folder's test-output.
+// creation (no show, a height outside the table) that write nothing, the
+// show's current time without a timeline, a show closed before the picture
+// is taken, and one still of a show rendered for real on the master GL
+// context (EGL surfaceless without a display), kept as still_720p.png in
+// the build folder's test-output, whose success names the file.
 #include <catch.hpp>
 
 #include <filesystem>
@@ -13,7 +15,9 @@
 
 #include "app/core/vey_app_factories.h"
 #include "app/movies/vey_render_still_image_job.h"
+#include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
+#include "app/sound/vey_playback_songs.h"
 #include "app/vey_app.h"
 #include "app/vey_show_scene_adapter.h"
 #include "app_windows_fixture.h"
@@ -22,6 +26,7 @@
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_services.h"
+#include "k/text/k_time_text.h"
 #include "k/win32/fake_opener.h"
 #include "k/win32/k_win32_platform.h"
 #include "test_support.h"
@@ -35,18 +40,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The state after one poll: "running", "ok", or the error map.
+// The state after one poll: "running", "ok" with the success map, or
+// "error" with the error map. Only maps reach scripts (jobStatus): a job
+// finished without one is named as such, never taken as ok.
 std::string pollOnce(K_job& job) {
   bool finished = false;
   U_map *success = nullptr, *error = nullptr, *progress = nullptr;
   job.poll(&finished, &success, &error, &progress);
   std::string state = "running";
-  // The success is the symbol ok, which poll does not hand out as a map.
-  if (finished && !error) state = "ok";
+  if (finished) state = "finished without a success map";
+  if (success) state = "ok " + stringified(U_val(success));
   if (error) state = "error " + stringified(U_val(error));
   for (U_map* map : {success, error, progress})
     if (map) U_map::release(map);
   return state;
+}
+
+// The success message of a finished job, as people read it (the value text
+// splits long texts into pieces).
+std::string successMessage(K_job& job) {
+  bool finished = false;
+  U_map* success = nullptr;
+  job.poll(&finished, &success, nullptr, nullptr);
+  U_val held = success ? U_val(false, success) : U_val();
+  const char16_t* text =
+      success ? K_string::scriptText(success->valAtKey(U::internSymbol(u"mySuccessMessage"))) : nullptr;
+  return text ? u8(text) : std::string();
 }
 
 struct StillFixture : appWindowsTest::AppFixture {
@@ -111,10 +130,51 @@ TEST_CASE("Still image job: sizes, pathnames and refusals", "[app][movies]") {
     REQUIRE(unnamed);
     CHECK(pollOnce(*unnamed).rfind("error", 0) == 0);
   }
-  SECTION("no job without an active show") {
+  SECTION("without an active show the job says so at once and writes nothing") {
     appWindowsTest::AppFixture f(true);
-    U_val list = U::read(u"[\"x.png\"]");
-    CHECK(f.app->createJob(S::kw_renderStillImage.get(), list.getArrayZ()) == nullptr);
+    fs::remove("noshow.png");
+    U_val list = U::read(u"[\"noshow.png\"]");
+    std::shared_ptr<K_job> made = f.app->createJob(S::kw_renderStillImage.get(), list.getArrayZ());
+    REQUIRE(made);
+    const std::string state = pollOnce(*made);
+    CHECK(state.rfind("error", 0) == 0);
+    CHECK(state.find("||Please open or create a show first.") != std::string::npos);
+    CHECK_FALSE(fs::exists("noshow.png"));
+  }
+  SECTION("a height outside the table writes no file and never answers a success") {
+    StillFixture f;
+    fs::remove("tall.png");
+    for (U_val height : {U_val(480.0), U_val(4320), U_val(S::ok.get())}) {
+      INFO(stringified(height));
+      f.app->activeShow()->setPerShowSetting(S::movieRenderHeight.get(), height);
+      auto made = f.job(u"[\"tall\"]");
+      REQUIRE(made);
+      std::string state;
+      for (int i = 0; i < 3; ++i) state = pollOnce(*made);
+      CHECK(state.rfind("error", 0) == 0);
+      CHECK(state.find("unhandled movieRenderHeight") != std::string::npos);
+      CHECK_FALSE(fs::exists("tall.png"));
+    }
+  }
+}
+
+TEST_CASE("Still image job: without a design window the picture is at the show's current time", "[app][movies]") {
+  // The console program has no timeline: its current time is where
+  // playback stands, which gotoTime moves.
+  Vey_appFactories& factories = Vey_appFactories::installed();
+  const auto savedPlayback = factories.playback;
+  installAppPlayback(factories);
+  StillFixture f;
+  factories.playback = savedPlayback;
+  f.app->activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+  REQUIRE(f.app->activeShow()->designWindow() == nullptr);
+  for (double seconds : {2.5, 61.25, 0.0}) {
+    INFO(seconds);
+    U_val to = U_val::newArray({U_val(seconds)});
+    REQUIRE(f.app->sound()->gotoTimeForScript(to.getArrayZ()) == U_val(S::ok.get()));
+    auto made = f.job(u"[\"at\"]");
+    REQUIRE(f.still(made));
+    CHECK(f.still(made)->timeSeconds() == Approx(seconds));
   }
 }
 
@@ -145,7 +205,7 @@ TEST_CASE("Still image job: a 720p still renders offscreen into an RGB PNG", "[a
   fs::remove(file);
   // The finished picture goes to the desktop's viewer as a file.
   FakeOpenerProgram opener(fs::absolute("test-output/still_opener").string());
-  std::string state;
+  std::string state, message;
   {
     Vey_appFactories saved = Vey_appFactories::installed();
     installAppShowRenderer(Vey_appFactories::installed());
@@ -162,12 +222,20 @@ TEST_CASE("Still image job: a 720p still renders offscreen into an RGB PNG", "[a
       CHECK(job->start(U_val()) == 0);
       for (int i = 0; i < 5 && (state.empty() || state == "running"); ++i) state = pollOnce(*job);
       CHECK(services.currentGlContext() == nullptr);
+      message = successMessage(*job);
     }
     Vey_appFactories::installed() = saved;
   }
   render.reset();
-  CHECK(state == "ok");
+  INFO(state);
+  REQUIRE(state.rfind("ok", 0) == 0);
   REQUIRE(fs::exists(file));
+  // The message names the file, its picture size and bytes, and the show
+  // time it shows.
+  INFO(message);
+  CHECK(message.rfind("||Picture written: {{still_720p.png}} ({{1280 x 720}}, {{", 0) == 0);
+  CHECK(message.find("MB}}) at {{0.000 s}}\nFolder: {{" + file.parent_path().string() + "/}}") != std::string::npos);
+  CHECK(state.find("[bytes " + std::to_string(fs::file_size(file)) + "]") != std::string::npos);
   CHECK(opener.takeRecord() == file.string() + "\n--\n");
   const std::string png = fileBytes(file);
   // 1280 x 720, 8-bit RGB without alpha.

@@ -78,25 +78,28 @@ std::shared_ptr<K_job> Vey_appJobs::createDownloadScriptJob(U_array* args) {
 // A movie, PNG sequence or soundtrack of the active show. The job asks
 // whether its show is still open before it reads it, by the show's number,
 // which no later show reuses; it parses the events' descriptions through the
-// platform's parse cache for their sounds.
+// platform's parse cache for their sounds. Without a show the job is made
+// finished, saying so: a script that asks is told why nothing is rendered.
 std::shared_ptr<K_job> Vey_appJobs::createRenderMovieJob(U_array* args, bool soundtrackOnly) {
-  if (!host_.activeShow()) return nullptr;
-  const int32_t number = host_.activeShow()->instanceNumber();
-  auto isOpen = [this, number](Vey_show* show) { return show && host_.showById(number) == show; };
+  Vey_show* show = host_.activeShow();
+  const int32_t number = show ? show->instanceNumber() : 0;
+  auto isOpen = [this, number](Vey_show* open) { return open && host_.showById(number) == open; };
   Vey_appJobsHost* host = &host_;
   auto parseOf = [host](const Vey_representedEvent& event) { return host->parseOfEvent(event); };
-  return std::make_shared<Vey_renderMovieJob>(host_.platform(), host_.activeShow(), host_.heldShowRenderer(), isOpen,
-                                              args, soundtrackOnly, parseOf);
+  return std::make_shared<Vey_renderMovieJob>(host_.platform(), show, host_.heldShowRenderer(), isOpen, args,
+                                              soundtrackOnly, parseOf);
 }
 
-// The still of the active show; the job asks whether its show is still open
-// before it reads it, by the show's number, which no later show reuses.
+// The still of the active show at its current time; the job asks whether
+// its show is still open before it reads it, by the show's number, which no
+// later show reuses. Without a show it is made finished, saying so.
 std::shared_ptr<K_job> Vey_appJobs::createRenderStillImageJob(U_array* args) {
-  if (!host_.activeShow()) return nullptr;
-  const int32_t number = host_.activeShow()->instanceNumber();
-  auto isOpen = [this, number](Vey_show* show) { return show && host_.showById(number) == show; };
-  return std::make_shared<Vey_renderStillImageJob>(host_.platform(), host_.activeShow(), host_.heldShowRenderer(),
-                                                   isOpen, args);
+  Vey_show* show = host_.activeShow();
+  const int32_t number = show ? show->instanceNumber() : 0;
+  auto isOpen = [this, number](Vey_show* open) { return open && host_.showById(number) == open; };
+  const double seconds = show ? uint32_t(host_.currentTimeMs()) * 0.001 : 0;
+  return std::make_shared<Vey_renderStillImageJob>(host_.platform(), show, host_.heldShowRenderer(), isOpen, args,
+                                                   seconds);
 }
 
 std::shared_ptr<K_job> Vey_appJobs::createLoginTicketJob(U_array* args) {

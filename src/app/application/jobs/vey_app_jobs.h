@@ -47,6 +47,10 @@ class Vey_appJobsHost {
   // The event's description parsed for its sounds through the platform's
   // parse cache (undefined without one).
   virtual U_val parseOfEvent(const Vey_representedEvent& event) = 0;
+  // The active show's current time, milliseconds: where its timeline
+  // stands, or without one (no design window, as in the console program)
+  // where playback stands.
+  virtual int64_t currentTimeMs() = 0;
 };
 
 class Vey_appJobs {
@@ -64,7 +68,8 @@ class Vey_appJobs {
   // kind.
   std::shared_ptr<K_job> createDownloadScriptJob(U_array* args);
   // The movie (or its soundtrack alone) and the still image of the active
-  // show; empty without an active show or a renderer's writer.
+  // show; without an active show a job finished with the error that says
+  // so.
   std::shared_ptr<K_job> createRenderMovieJob(U_array* args, bool soundtrackOnly);
   std::shared_ptr<K_job> createRenderStillImageJob(U_array* args);
   // The sign-in job of [e-mail password], finished when made; its ticket,
