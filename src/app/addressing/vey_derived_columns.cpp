@@ -142,13 +142,17 @@ void extendRackRow(U_map* row, U_map* parts, const std::map<int32_t, RackUse>& r
 
 // ---- Script rows --------------------------------------------------------------------
 
-// The part's facts copied into an event row; the internal delay taken.
+// The part's facts copied into an event row; the internal delay taken. The
+// duration and the number of devices are the row's own columns too: a row
+// that holds one keeps it (a flame burning 600 ms of its part's 3500, a
+// flame unit firing no device), the part only fills in what the row lacks.
 int32_t copyPartFacts(U_map* row, U_map* parts, bool perShell) {
   U_map* part = nullptr;
+  const bool ownDevices = row->valAtKey(S::numDevices.get()).isDefined();
   if (partRowOfRow(&part, row, parts) != Ok) {
     clearKeys(row, {S::internalDelay.get(), S::size.get(), S::partType.get(), S::category.get(),
                     S::customPartField.get(), S::manufacturer.get(), S::stdLocation.get(), S::stdPrice.get()});
-    row->setAtKey(S::numDevices.get(), U_val(0));
+    if (!ownDevices) row->setAtKey(S::numDevices.get(), U_val(0));
     return 0;
   }
   for (U_symbol* key : {S::internalDelay.get(), S::description.get(), S::size.get(), S::partType.get(),
@@ -159,11 +163,12 @@ int32_t copyPartFacts(U_map* row, U_map* parts, bool perShell) {
   U_symbol* partType = part->symbolAtKey(S::partType.get());
   int32_t chain = 0;
   const bool unchained = !row->containsKey(S::chainRef.get()) || (intAt(row, S::chainRef.get(), &chain) && chain == 0);
-  if (partType != S::other_effect.get() && partType != S::not_an_effect.get() && unchained)
+  if (partType != S::other_effect.get() && partType != S::not_an_effect.get() && unchained &&
+      !row->valAtKey(S::duration.get()).isDefined())
     copyKey(row, part, S::duration.get());
   int32_t devices = 1;
   const bool noDevices = part->intAtKeyPermissive(S::numDevices.get(), &devices) == Ok && devices == 0;
-  row->setAtKey(S::numDevices.get(), U_val(noDevices ? 0 : 1));
+  if (!ownDevices) row->setAtKey(S::numDevices.get(), U_val(noDevices ? 0 : 1));
   return intOr0(part, S::internalDelay.get());
 }
 

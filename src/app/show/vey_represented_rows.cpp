@@ -4,12 +4,14 @@
 #include "app/show/vey_represented_rows.h"
 
 #include <algorithm>
+#include <set>
 
 #include "app/addressing/vey_show_arithmetic.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_functions.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
+#include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
 
 using Vey_functions::newPointFromVal;
@@ -84,6 +86,20 @@ int intOr(U_map* row, U_symbol* key, int fallback) {
 double doubleOr(U_map* row, U_symbol* key, double fallback) {
   double value = fallback;
   return row && row->doubleAtKeyPermissive(key, &value) == Ok ? value : fallback;
+}
+
+// Once per part and run: a part without an effect text draws no burst, and
+// a show whose parts carry only descriptions would otherwise look empty
+// without a word.
+void noteUndrawnPart(const U_val& partNumber, U_map* part) {
+  static std::set<U_symbol*> noted;
+  U_symbol* number = partNumber.isSymbol() ? partNumber.getSymbolZ() : nullptr;
+  U_symbol* type = part->symbolAtKey(S::partType.get());
+  if (!number || type == S::rack.get() || type == S::not_an_effect.get() || !noted.insert(number).second) return;
+  U_val description = part->valAtKey(S::description.get());
+  if (description.isDefined())
+    U_LOG(u"part ~p draws no burst: it has no effect text (VDL), only the description ~p", partNumber, description);
+  else U_LOG(u"part ~p draws no burst: it has no effect text (VDL)", partNumber);
 }
 
 bool isSelected(U_map* row) { return row->boolAtKey(S::k_localSelected.get()); }
@@ -227,7 +243,8 @@ int Vey_show::representedEvents(const std::vector<Vey_representedEvent*>** out, 
       r->partNumber = partNumber.isSymbol() ? partNumber.getSymbolZ() : nullptr;
       U_map* part = parts && partNumber.isDefined() ? parts->mapAtKey(partNumber) : nullptr;
       if (part) {
-        if (!isNonEffectOrChained(part->symbolAtKey(S::partType.get()), chainRef))
+        // The event's own burn time wins over its part's, as in its script.
+        if (r->duration == -1 && !isNonEffectOrChained(part->symbolAtKey(S::partType.get()), chainRef))
           r->duration = intOr(part, S::duration.get(), -1);
         int32_t internalDelay = 0;
         if (part->intAtKeyPermissive(S::internalDelay.get(), &internalDelay) == Ok) {
@@ -238,6 +255,7 @@ int Vey_show::representedEvents(const std::vector<Vey_representedEvent*>** out, 
         if (part->doubleAtKeyPermissive(S::size.get(), &size) == Ok) r->caliber = K_string::metersFromMicrons(size);
         r->height = doubleOr(part, S::height.get(), -1);
         r->effectDescription = part->symbolAtKey(S::vdl.get());
+        if (!r->effectDescription) noteUndrawnPart(partNumber, part);
         r->numDevices = intOr(part, S::numDevices.get(), -1);
         double price = 0;
         if (part->doubleAtKeyPermissive(S::stdPrice.get(), &price) == Ok) {

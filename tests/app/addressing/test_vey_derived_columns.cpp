@@ -208,6 +208,36 @@ TEST_CASE("script rows: part facts, chain times and flights", "[addressing][deri
   }
 }
 
+TEST_CASE("script rows: a row's own duration and devices win over its part's", "[addressing][derived]") {
+  // A flame burning 3500 ms with one device, a shell of no duration, and a
+  // part of no devices.
+  U_val parts = U::read(
+      u"{[F {[partType flame] [duration 3500] [numDevices 1]}] [S {[partType shell]}]"
+      u" [Z {[partType shell] [duration 2000] [numDevices 0]}]}");
+  struct Case {
+    const char16_t* row;
+    const char* duration;
+    const char* devices;
+  };
+  const Case cases[] = {
+      {u"{[partNumber F] [duration 600] [numDevices 1]}", "600", "1"},
+      {u"{[partNumber F]}", "3500", "1"},
+      {u"{[partNumber S] [duration 2400] [numDevices 0]}", "2400", "0"},
+      {u"{[partNumber S]}", "undefined", "1"},
+      {u"{[partNumber Z] [numDevices 2]}", "2000", "2"},
+      {u"{[partNumber Z]}", "2000", "0"},
+      {u"{[partNumber missing] [numDevices 3]}", "undefined", "3"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.row));
+    U_val rows = U_val::newArray({U::read(c.row)});
+    U_val args = U_val::newArray({rows, parts, U::read(u"{}")});
+    REQUIRE(extendTriggeredActions(args.getArrayZ()) == rows);
+    CHECK(shown(at(rows, 0, S::duration.get())) == c.duration);
+    CHECK(shown(at(rows, 0, S::numDevices.get())) == c.devices);
+  }
+}
+
 TEST_CASE("full addresses", "[addressing][derived]") {
   struct Case {
     const char16_t* row;

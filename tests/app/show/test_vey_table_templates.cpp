@@ -215,7 +215,7 @@ TEST_CASE("stored columns: the header rows of the show tables text", "[show][tem
           "hiddenColumns columnWidths columnOrder labelMeasurements labelDesign blueprintNotes rackConstraints"},
       {7, "settingName settingValue"},
       {1, "externalDelay actionTime partNumber duration position pan tilt spin universe section moduleType "
-          "railAddress pinAddress rack tube track lockout chainRef group randomSeed customScriptField scriptNotes "
+          "railAddress pinAddress rack tube track lockout chainRef group numDevices randomSeed customScriptField scriptNotes "
           "chainDeviceVdl rackType addressFlags fullAddress pitch roll"},
       {8, "type name keyFrameTime cameraCoordinates lookAtCoordinates options cameraNotes"},
       {2, "position rack partNumber customRackField rackAngle coordinates rackNotes clusterRef"},
