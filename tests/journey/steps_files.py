@@ -245,6 +245,8 @@ def save_reopen(session):
     if not any(re.search("time", c, re.I) for c in keys) or not any(re.search("position", c, re.I) for c in keys):
         raise StepFailure("the script table has no time or position column to compare (its columns: %s)"
                           % list(before[0]))
+    import steps_addressing
+    script = _firing_script_bytes(session, steps_addressing, "script-before-save")
     show = os.path.join(session.home, SHOW_FILE)
     names = _save_as(session, show)
     size = os.path.getsize(show)
@@ -282,14 +284,37 @@ def save_reopen(session):
     if differences:
         raise StepFailure("the script table of the opened show differs from the saved one: %s"
                           % "; ".join(differences[:8]))
+    # What the controller fires must not depend on the table having been on
+    # screen, saved or opened: the same script, byte for byte.
+    reopened = _firing_script_bytes(session, steps_addressing, "script-after-open")
+    if reopened != script:
+        raise StepFailure("the firing script of the opened show differs from the one exported before the save: %s"
+                          % _first_difference(script, reopened))
     if question is not None:
         # The show was saved a moment before: nothing was left to ask about.
         raise StepFailure("File > Quit right after the save asked %r about unsaved changes (answered Don't save; "
                           "the show opened again the same)" % question)
     more = len(after[0]) - len(before[0])
     return ("saved %s (%d bytes: %s), quit with 0, started again, opened it: %d events the same in all %d columns "
-            "(%s)%s" % (SHOW_FILE, size, ", ".join(sorted(names)), len(after), len(before[0]), ", ".join(keys),
-                        "; the opened show's script table shows %d columns more" % more if more else ""))
+            "(%s)%s; its firing script the same %d bytes" % (
+                SHOW_FILE, size, ", ".join(sorted(names)), len(after), len(before[0]), ", ".join(keys),
+                "; the opened show's script table shows %d columns more" % more if more else "", len(script)))
+
+
+def _firing_script_bytes(session, steps_addressing, stem):
+    """The firing script exported under stem in the home folder, as bytes."""
+    path = steps_addressing.export_firing_script(session, stem)[0]
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def _first_difference(before, after):
+    """The first line that differs between two scripts, in words."""
+    old, new = before.split(b"\n"), after.split(b"\n")
+    for number, (a, b) in enumerate(zip(old, new), 1):
+        if a != b:
+            return "line %d reads %r before the save, %r after the open" % (number, a, b)
+    return "%d lines before the save, %d after the open" % (len(old), len(new))
 
 
 # ---- a damaged show file
