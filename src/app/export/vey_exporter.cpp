@@ -392,6 +392,25 @@ int Vey_exporter::exportScript(Vey_exportShowApi* show, const char16_t* path, U_
       return failWith(Vey_exportRows::eventMessage(show, u"||Invalid module type.", -1, offending.getMapZ()));
     return failWith(U_val::newText(u"||Invalid default module type."));
   }
+  // An export whose script would be an Access database says so in its
+  // check run, the first thing the export command runs, before it asks for
+  // a file name: no such file can be written here. The units still run, so
+  // the problems of the show are named too, but nothing is written.
+  U_val accessRefusal;
+  if (mode == ExportModeExport && !(platform_ && platform_->canWriteAccessDatabases())) {
+    for (int32_t j = 0; j < unitCount && accessRefusal.isUndefined(); ++j) {
+      U_symbol* controller = nullptr;
+      const int index = exporterIndexForEvents(units.getArrayZ()->arrayAtIndexZ(uint32_t(j)), defaultModuleType,
+                                               customController, &controller, nullptr, nullptr, nullptr);
+      if (encodingKindOfIndex(index) != 5) continue;
+      U_val name, fullyAuto, semiAuto;
+      if (catalogue_->controllerFileInfo(controller, &name, &fullyAuto, &semiAuto) != Ok) name = U_val(controller);
+      accessRefusal = U_val(false, U::format(u"||{{~p}} scripts are Access database files, which cannot be written "
+                                             u"on this system.",
+                                             name));
+    }
+  }
+  const bool writable = accessRefusal.isUndefined();
 
   U_val allProblems, allSummary;
   int32_t overall = ExportStatusDone;
@@ -444,9 +463,14 @@ int Vey_exporter::exportScript(Vey_exportShowApi* show, const char16_t* path, U_
   // file as it was, not the first universes new beside the old rest.
   if (!checkOnly && unitCount > 1) {
     if (runUnits(false, false) != 0) return 1;
-    if (overall != ExportStatusFailed && runUnits(true, true) != 0) return 1;
-  } else if (runUnits(true, false) != 0) {
+    if (writable && overall != ExportStatusFailed && runUnits(true, true) != 0) return 1;
+  } else if (runUnits(writable, false) != 0) {
     return 1;
+  }
+  if (!writable) {
+    allProblems.push(accessRefusal);
+    allSummary = U_val::newArray();
+    overall = ExportStatusFailed;
   }
   // Every check run says how many rows it left out for lack of a module type.
   const bool checkRun = checkOnly || mode != ExportModeExport;

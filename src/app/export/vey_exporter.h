@@ -60,8 +60,10 @@ class Vey_exporter {
   Vey_exportRun newRun(Vey_exportShowApi* show, int32_t mode) const;
   // The whole export (checkOnly false, mode 1, a path) or check. status: 1
   // done (or every unit's files written), 2 a check run that found problems,
-  // 3 failed (nothing to export, or a unit that could not be written). 1
-  // (outs unset) when an exporter could not run.
+  // 3 failed (nothing to export, a unit that could not be written, or, in
+  // mode 1 and its check run alike, a unit whose script is an Access
+  // database where the platform writes none). 1 (outs unset) when an
+  // exporter could not run.
   int exportScript(Vey_exportShowApi* show, const char16_t* path, U_val* problems, U_val* summary, int32_t* status,
                    bool checkOnly, int32_t mode);
   // The controller index (1 to 23) of a unit's rows, or 0 with the row whose

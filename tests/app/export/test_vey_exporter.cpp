@@ -3,6 +3,8 @@
 // statuses and messages.
 #include <catch.hpp>
 
+#include <algorithm>
+
 #include "app/export/vey_exporter.h"
 #include "export_doubles.h"
 #include "u/array/u_array.h"
@@ -110,6 +112,47 @@ TEST_CASE("A unit without an exporter stops the export before anything is writte
   CHECK(f.status == 3);
   CHECK(f.apex.calls.empty());
   CHECK(folderFiles(f.dir).empty());
+}
+
+TEST_CASE("An Access-database script is refused before a file name is asked", "[export][manager][access]") {
+  // The export command's first step is the check run of mode 1: where no
+  // Access file can be written, it names the controller among the show's
+  // problems, and the command asks for no file name.
+  const struct {
+    const char16_t* moduleType;
+    const char* message;
+  } cases[] = {
+      {u"fireone_fm", "||{{FireOne}} scripts are Access database files, which cannot be written on this system."},
+      {u"fireone_fm_semi_auto",
+       "||{{FireOne}} scripts are Access database files, which cannot be written on this system."},
+      {u"pyroseeking_32c",
+       "||{{Pyroseeking}} scripts are Access database files, which cannot be written on this system."},
+  };
+  for (const auto& c : cases) {
+    for (bool checkOnly : {true, false}) {
+      INFO(c.message << (checkOnly ? " (check run)" : " (export)"));
+      ManagerFixture f;
+      f.platform.accessWritable = false;
+      f.show.rows = newRows({spec(1).type(c.moduleType), spec(2).at(5).type(c.moduleType).pin(u"2")});
+      REQUIRE(f.run("show.fir", checkOnly) == 0);
+      CHECK(f.status == ExportStatusFailed);
+      const std::vector<std::string> problems = texts(f.problems);
+      CHECK(std::count(problems.begin(), problems.end(), c.message) == 1);
+      CHECK(texts(f.summary).empty());
+      CHECK(f.platform.inserts.empty());
+      CHECK(folderFiles(f.dir).empty());
+    }
+  }
+  SECTION("the pre-export checks and a system that writes Access files go on") {
+    ManagerFixture f;
+    f.show.rows = newRows({spec(1).type(u"pyroseeking_32c")});
+    f.platform.accessWritable = false;
+    REQUIRE(f.run("", true, ExportModeInvalidAddresses) == 0);
+    CHECK(f.status != ExportStatusFailed);
+    f.platform.accessWritable = true;
+    REQUIRE(f.run("", true) == 0);
+    CHECK(f.status != ExportStatusFailed);
+  }
 }
 
 TEST_CASE("Custom modules export through the show's custom controller", "[export][manager]") {
@@ -239,3 +282,4 @@ TEST_CASE("Rows are split by the controllers of their module types", "[export][m
   }
   CHECK((sids == std::vector<std::vector<int>>{{1, 4}, {2}, {3}, {5}}));
 }
+

@@ -112,8 +112,8 @@ TEST_CASE("A Pyroseeking export goes to the database's tb_Layout table", "[expor
     REQUIRE(f.manager.exportScript(&f.show, path.c_str(), &f.problems, &f.summary, &f.status, false,
                                    ExportModeExport) == 0);
     CHECK(f.status == ExportStatusFailed);
-    CHECK(texts(f.problems) ==
-          std::vector<std::string>{"||Access database files (fir, sem, mdb) cannot be written on this system."});
+    CHECK(texts(f.problems).back() ==
+          "||{{Pyroseeking}} scripts are Access database files, which cannot be written on this system.");
     CHECK(folderFiles(dir).empty());
   }
 }
