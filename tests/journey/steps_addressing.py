@@ -26,21 +26,26 @@ COBRA_CUE = re.compile(r"^(\d+):(\d\d):(\d\d(?:\.\d+)?)s,channel (\d+),cue (\d+)
 
 class Catalogue:
     """The firing systems' names in the order the Firing system field lists
-    them (systems), and for each system the names of the module types its
-    Module or slat type field offers (names: those of no system are offered
-    with every system) and the keys the show's tables hold for them (keys)."""
+    them (systems: those an exporter writes for), and for each system the
+    names of the module types its Module or slat type field offers (names:
+    those of no system are offered with every system) and the keys the
+    show's tables hold for them (keys); controllers maps each controller's
+    key to its name."""
 
     def __init__(self, session):
         path = os.path.join(session.root, "src", "app", "addressing", "data", "firing_catalogue.txt")
         with open(path, encoding="utf-8") as f:
             rows = [[field.strip() for field in line.split("|")] for line in f if not line.startswith("#")]
         by_key = {r[1]: r[2] for r in rows if r[0] == "controller" and len(r) > 2}
-        self.systems = [r[2] for r in rows if r[0] == "controller" and len(r) > 2]
+        self.controllers = by_key
+        # No list offers a controller that no exporter writes for.
+        unscripted = {r[1] for r in rows if r[0] == "unscripted" and len(r) > 1}
+        self.systems = [r[2] for r in rows if r[0] == "controller" and len(r) > 2 and r[1] not in unscripted]
         if FIRST_SYSTEM not in self.systems or SECOND_SYSTEM not in self.systems:
             raise StepFailure("%s lists the firing systems %s: no %s or %s"
                               % (path, self.systems, FIRST_SYSTEM, SECOND_SYSTEM))
-        self.names = {system: [] for system in self.systems}
-        self.keys = {system: [] for system in self.systems}
+        self.names = {system: [] for system in by_key.values()}
+        self.keys = {system: [] for system in by_key.values()}
         common = []
         for r in rows:
             if r[0] == "module" and len(r) > 3:
@@ -59,7 +64,7 @@ class Catalogue:
                     for r in bases:
                         self.names[system].append(r[2] + steppers + version)
                         self.keys[system].append("galaxis_" + r[1] + infix + suffix)
-        for system in self.systems:
+        for system in self.names:
             self.names[system] += common
 
 

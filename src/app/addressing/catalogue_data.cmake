@@ -1,8 +1,8 @@
 # The firing-system catalogue's table (data/firing_catalogue.txt) turned into
-# the two value texts the catalogue reads: one map from controller key to its
-# record and one from module-type key to its record, in table order, compiled
-# into corvel_app as text literals (generated/app/addressing/
-# firing_catalogue.inc). The Galaxis module types are made here from their
+# the value texts the catalogue reads: one map from controller key to its
+# record and one from module-type key to its record, in table order, and the
+# set of controllers no exporter writes for, compiled into corvel_app as text
+# literals (generated/app/addressing/firing_catalogue.inc). The Galaxis module types are made here from their
 # seven bases. Done at configure time: editing the table re-runs it.
 set(CATALOGUE_SOURCE ${CMAKE_CURRENT_LIST_DIR}/data/firing_catalogue.txt)
 set(CATALOGUE_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/app/addressing/firing_catalogue.inc)
@@ -50,6 +50,7 @@ endfunction()
 file(STRINGS ${CATALOGUE_SOURCE} catalogue_lines)
 set(controllers "")
 set(modules "")
+set(unscripted "")
 set(galaxis_bases "")
 # The bases first: their types stand where the marker row is.
 foreach(line IN LISTS catalogue_lines)
@@ -95,6 +96,10 @@ foreach(line IN LISTS catalogue_lines)
       endforeach()
     endif()
     string(APPEND modules "\n [${key} {${record}}]")
+  elseif(line MATCHES "^unscripted \\|")
+    catalogue_fields("${line}" f)
+    list(GET f 1 key)
+    string(APPEND unscripted " [${key} true]")
   elseif(line STREQUAL "galaxis_types")
     foreach(block "2.6|" "2.6|_steppers" "2.4|" "2.4|_steppers")
       string(REPLACE "|" ";" b "${block}")
@@ -134,4 +139,5 @@ endforeach()
 set(content "// Generated from src/app/addressing/data/firing_catalogue.txt; do not edit.\n")
 string(APPEND content "constexpr const char16_t* kControllersText = uR\"corvel({${controllers}\n})corvel\";\n")
 string(APPEND content "constexpr const char16_t* kModuleTypesText = uR\"corvel({${modules}\n})corvel\";\n")
+string(APPEND content "constexpr const char16_t* kUnscriptedControllersText = uR\"corvel({${unscripted}})corvel\";\n")
 corvel_write_if_changed(${CATALOGUE_OUTPUT} "${content}")

@@ -40,8 +40,8 @@ class Vey_addresser {
   // A new map of each module type that has a rail address template to
   // whether the template holds "$".
   virtual U_val newModuleTypeToIsHexMap() = 0;
-  // A new array of [controller capitalName] per controller, in catalogue
-  // order.
+  // A new array of [controller capitalName] per controller that scripts can
+  // be exported for, in catalogue order.
   virtual U_val controllerChoices() const = 0;
   // Ok and the module type whose name is exactly the text; 1 otherwise.
   virtual int moduleTypeFromName(U_symbol** out, const char16_t* text) const = 0;

@@ -19,19 +19,22 @@ namespace {
 
 constexpr const char16_t* kCustomDefaultTemplate = u"Z-#50";
 
-// The two maps, read on first use and kept for the program's life.
+// The maps, read on first use and kept for the program's life.
 struct SharedMaps {
   U_map* controllers = nullptr;
   U_map* moduleTypes = nullptr;
+  // The controllers no exporter writes scripts for, to true.
+  U_map* unscripted = nullptr;
 };
 const SharedMaps& sharedMaps() {
   static const SharedMaps maps = [] {
     SharedMaps m;
     m.controllers = U::readMap(kControllersText);
     m.moduleTypes = U::readMap(kModuleTypesText);
+    m.unscripted = U::readMap(kUnscriptedControllersText);
     // The texts are constants of the program: failing to read them is a
     // broken build.
-    U_VERIFY(m.controllers && m.moduleTypes);
+    U_VERIFY(m.controllers && m.moduleTypes && m.unscripted);
     return m;
   }();
   return maps;
@@ -212,9 +215,11 @@ U_map* Vey_firingCatalogue::newHexTemplateModuleTypeMap() const {
 
 U_val Vey_firingCatalogue::controllerChoices() const {
   U_val choices = U_val::newArray();
+  U_map* unscripted = sharedMaps().unscripted;
   for (U_mapIterator it = controllers_->begin(); !it.atEnd(); it.next()) {
     U_map* info = nullptr;
-    if (it.getMapValue(&info) == Ok) choices.push(newChoice(it.getKey(), info->valAtKey(S::capitalName.get())));
+    if (it.getMapValue(&info) != Ok || unscripted->containsKey(it.getKey())) continue;
+    choices.push(newChoice(it.getKey(), info->valAtKey(S::capitalName.get())));
   }
   return choices;
 }

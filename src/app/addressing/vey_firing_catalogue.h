@@ -90,6 +90,8 @@ class Vey_firingCatalogue : public Vey_addresser {
   U_val newModuleTypeToIsHexMap() override { return U_val(false, newHexTemplateModuleTypeMap()); }
 
   // ---- Choice lists ([value label] pairs, in catalogue order) -----------------------
+  // The controllers some exporter writes scripts for: a show addressed for
+  // one of the others could never be exported.
   U_val controllerChoices() const override;
   // The controller's module types and custom_module; all for a null controller.
   U_val moduleTypeChoices(U_symbol* controller) const override;

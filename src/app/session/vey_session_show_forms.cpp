@@ -105,7 +105,9 @@ U_val Vey_editSession::showInformationFormFields(bool withInformation) {
       settings->defaultModuleType && addresser
           ? addresser->controllerTypeOfModuleType(settings->defaultModuleType, settings->customModuleControllerType)
           : nullptr;
-  if (!controller) controller = firstChoiceKey(controllers);
+  // A default module type of a controller the list does not offer (no
+  // exporter writes for it) starts the form on the first one.
+  if (!controller || !Vey_form::choicesHaveKey(controllers, controller)) controller = firstChoiceKey(controllers);
   appendSelector(f, S::controllerType.get(), u"||Firing system", controller, controllers, 30, S::controllerType.get());
   K_dialog::appendToLastItem(f, keyword(S::kw_extraSpaceAfter));
   U_val modules = addresser ? addresser->moduleTypeChoices(controller) : U_val::newArray();

@@ -222,7 +222,9 @@ U_val Vey_show::readdressFormFields(int variant, const char16_t* phrase, const c
                                ? app_->addresser()->controllerTypeOfModuleType(settings->defaultModuleType,
                                                                                settings->customModuleControllerType)
                                : nullptr;
-    if (!controller) controller = firstChoiceKey(controllers);
+    // A default module type of a controller the list does not offer (no
+    // exporter writes for it) starts the form on the first one.
+    if (!controller || !Vey_form::choicesHaveKey(controllers, controller)) controller = firstChoiceKey(controllers);
     Vey_form::appendChoiceRow(form, S::controllerType.get(), u"||Firing system", controller, controllers, 14);
     last({U_val(S::kw_indent.get())});
     U_val modules = app_->addresser()->moduleTypeChoices(controller);

@@ -34,8 +34,13 @@ TEST_CASE("the catalogue holds its controllers and module types in table order",
   CHECK(catalogue.controllers()->count_ == 24);
   CHECK(catalogue.moduleTypes()->count_ == 123);
 
+  // The lists offer every controller but Pyromate, which no exporter writes
+  // for; its record and module types stay.
   std::vector<std::string> controllers = choiceKeys(catalogue.controllerChoices());
-  REQUIRE(controllers.size() == 24);
+  REQUIRE(controllers.size() == 23);
+  CHECK(std::find(controllers.begin(), controllers.end(), "pyromate") == controllers.end());
+  CHECK(catalogue.controllers()->mapAtKey(sym(u"pyromate")));
+  CHECK(choiceKeys(catalogue.moduleTypeChoices(sym(u"pyromate"))).size() == 4);
   CHECK(controllers.front() == "apex");
   CHECK(controllers[6] == "parente");
   CHECK(controllers.back() == "starfire");

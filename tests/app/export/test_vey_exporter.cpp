@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/addressing/vey_firing_catalogue.h"
 #include "app/export/vey_exporter.h"
 #include "export_doubles.h"
 #include "u/array/u_array.h"
@@ -283,3 +284,21 @@ TEST_CASE("Rows are split by the controllers of their module types", "[export][m
   CHECK((sids == std::vector<std::vector<int>>{{1, 4}, {2}, {3}, {5}}));
 }
 
+TEST_CASE("The firing-system lists offer exactly the controllers an exporter writes for", "[export][manager]") {
+  Vey_firingCatalogue catalogue;
+  U_val offered = catalogue.controllerChoices();
+  auto isOffered = [&](U_symbol* controller) {
+    for (uint32_t i = 0; i < offered.length(); ++i)
+      if (offered.at(int(i)).at(0).getSymbolZ() == controller) return true;
+    return false;
+  };
+  int written = 0;
+  for (U_mapIterator it = catalogue.controllers()->begin(); !it.atEnd(); it.next()) {
+    U_symbol* controller = it.getKey().getSymbolZ();
+    INFO(u8(controller->name_));
+    const bool hasExporter = Vey_exporter::indexOfController(controller) != 0;
+    CHECK(isOffered(controller) == hasExporter);
+    written += hasExporter ? 1 : 0;
+  }
+  CHECK(written == Vey_exporter::kNumExporters);
+}

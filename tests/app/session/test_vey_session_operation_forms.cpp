@@ -158,6 +158,14 @@ TEST_CASE("The firing system form offers the catalogue's controllers", "[session
   CHECK(option(fieldOf(fields, "moduleType"), S::kw_selectorValue) == U_val(sym("cobra_6m_100ths")));
   CHECK(U_val::equalDeep(option(fieldOf(fields, "moduleType"), S::kw_selectorValues),
                          f.catalogue.moduleTypeChoices(sym("cobra"))));
+
+  // A default module type of a controller no exporter writes for, which
+  // the list does not offer: the form starts on the first controller.
+  FormShow pyromate;
+  pyromate.setting("defaultModuleType", u"pyromate_m16");
+  fields = pyromate.form("firingSystemAndModuleType");
+  CHECK(textOf(fieldOf(fields, "controllerType")->valAtIndex(2)) == "apex");
+  CHECK(textOf(fieldOf(fields, "moduleType")->valAtIndex(2)) == "apex_m32");
 }
 
 TEST_CASE("The show information form", "[session][operationForms][showForms]") {
