@@ -23,7 +23,9 @@ from session import Session  # noqa: E402
 import steps  # noqa: E402
 
 
-def main(argv):
+def main(argv, journey=None):
+    """Runs the steps of journey (the designer's journey when None)."""
+    journey = steps.JOURNEY if journey is None else journey
     if len(argv) < 4:
         print(__doc__)
         return 2
@@ -37,7 +39,7 @@ def main(argv):
     passed = failed = expected = 0
     began = time.monotonic()
     try:
-        for number, step in enumerate(steps.JOURNEY, 1):
+        for number, step in enumerate(journey, 1):
             if only and step.name not in only and not step.always:
                 continue
             shot = os.path.join(out, "%02d-%s.png" % (number, step.name))

@@ -11,7 +11,9 @@ def gl_area(session):
                     lambda: desktop.child_window_of_class(session.window, "K_win32GlRenderer"), 10)
 
 
-def start(session):
+def shown(session):
+    """Starts the program and waits for its design window with the 3D view
+    drawn and the menu bar: the seconds the window took and its account."""
     took = session.start()
     x, y, w, h = session.geometry
     area = gl_area(session)
@@ -24,7 +26,12 @@ def start(session):
         return colours
     colours = wait_for("the 3D view drawn", drawn, 20)
     session.bar_titles()
+    return took, "'%s' mapped in %.1f s at %dx%d; the 3D view %dx%d has %d colours" % (
+        session.title(), took, w, h, area[2], area[3], colours)
+
+
+def start(session):
+    took, seen = shown(session)
     if took > START_SECONDS:
         raise StepFailure("the design window took %.1f s to map, more than %.0f s" % (took, START_SECONDS))
-    return "'%s' mapped in %.1f s at %dx%d; the 3D view %dx%d has %d colours" % (
-        session.title(), took, w, h, area[2], area[3], colours)
+    return seen
