@@ -38,7 +38,9 @@ U_val K_chooserObject::handleDomEventOptionalArgs(U_array* args) {
   if (type == S::cursorPosition.get()) return onCursorPosition(event, node);
   if (type == S::buttonDown.get()) {
     if (node && nodeTag(node) == S::tr.get()) {
-      chooseRow();
+      // The first press of a double click has chosen the row already: a
+      // second choice would add the effect twice.
+      if (!eventDoubleClick(event)) chooseRow();
       clearEventNodePaths(event);
       return U_val(true);
     }

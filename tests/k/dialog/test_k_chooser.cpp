@@ -393,6 +393,14 @@ TEST_CASE("Hovering a data cell moves the cursor; a click chooses that row", "[d
   c.send(c.row(4), S::buttonDown.get(), U::read(u"[20 100 0]"));
   REQUIRE(c.owner.chosen.size() == 1);
   CHECK(U_val::equalShallow(c.owner.chosen[0], c.owner.rowIds().getArrayZ()->valAtIndex(3)));
+  SECTION("a double click chooses once: its second press chooses nothing") {
+    c.send(c.row(2), S::buttonDown.get(), U::read(u"[20 60 0]"));
+    c.send(c.row(2), S::buttonDown.get(), U::read(u"[20 60 1]"));
+    REQUIRE(c.owner.chosen.size() == 2);
+    // A single press after it chooses again.
+    c.send(c.row(2), S::buttonDown.get(), U::read(u"[20 60 0]"));
+    CHECK(c.owner.chosen.size() == 3);
+  }
   SECTION("events without modifiers are ignored") {
     U_val event = U::read(u"{[eventType cursorPosition]}");
     event.getMapZ()->setAtKey(S::deepestHandlerNode.get(), U_val(nodeChildAt(c.row(2), 1)));
