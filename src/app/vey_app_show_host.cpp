@@ -186,8 +186,11 @@ int Vey_app::lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) {
 
 // The collections' tables show the active show's use of each part (their
 // bindings read the show's script rows), so a change of the show's script or
-// parts rebuilds their rows; level 1 also rebuilds their filter texts.
+// parts rebuilds their rows; level 1 also rebuilds their filter texts. The
+// open chooser lists that use too (its Used column): it asks for its rows
+// again, or it would show them one change late.
 void Vey_app::invalidateAuxPartsExtendedRows(int level) {
+  if (transients_) transients_->invalidateChooser();
   if (!partsRegistry_) return;
   for (Vey_auxParts* collection : partsRegistry_->allCollections())
     if (Vey_editSessionApi* session = collection->editSession())

@@ -52,6 +52,8 @@ void Vey_effectChooserRows::reset() {
   built_ = false;
   scrollPos_ = rowCount_ = 0;
   filterText_.clear();
+  orderKept_ = false;
+  order_.clear();
 }
 
 int32_t Vey_effectChooserRows::generation() {
@@ -61,6 +63,7 @@ int32_t Vey_effectChooserRows::generation() {
   now.showId = int64_t(reinterpret_cast<uintptr_t>(show));
   now.showParts = changeCountOf(show->session(Vey_tables::KindParts));
   if (now.showParts < 0) return -1;
+  now.showScript = changeCountOf(show->session(Vey_tables::KindScript));
   Vey_auxParts* active = host_->activeCollection();
   now.collection = active ? active->dataChangeCount() : 0;
   // The collection the chooser lists may not be the active one: its changes
@@ -86,12 +89,11 @@ void Vey_effectChooserRows::appendHeaderRow(Vey_editSessionApi* session, U_array
   rows->push(header);
 }
 
-void Vey_effectChooserRows::appendRows(Vey_editSessionApi* session, U_array* rows, U_array* ids, int32_t scrollPos,
-                                       int32_t rowCount, U_map* seen, int32_t* counter, int sortKind, U_array* filter) {
-  const int64_t end = int64_t(scrollPos) + rowCount - 1;
+void Vey_effectChooserRows::collectRows(Vey_editSessionApi* session, int sortKind, U_array* filter, U_map* seen,
+                                        std::vector<Entry>* out) {
   K_table* table = session ? session->table() : nullptr;
   U_array* stored = table && table->rowStore() ? table->rowStore()->rows() : nullptr;
-  if (end <= 0 || !stored) return;
+  if (!stored) return;
   // Words of the filter search the rows' filter texts, which the table
   // keeps parallel to its stored rows.
   U_val indexes;
@@ -105,12 +107,12 @@ void Vey_effectChooserRows::appendRows(Vey_editSessionApi* session, U_array* row
   }
   if (filter) K_filter::keepRowsPassingFilter(copy.getArrayZ(), filter, withTexts ? texts.getArrayZ() : nullptr);
   U_array* passing = copy.getArrayZ();
-  struct Entry {
+  struct Sorted {
     U_map* row;
     std::u16string number;
     int32_t inserted;
   };
-  std::vector<Entry> order;
+  std::vector<Sorted> order;
   order.reserve(passing->length());
   Vey_show* show = app_->activeShow();
   for (uint32_t i = 0; i < passing->length(); ++i) {
@@ -119,30 +121,37 @@ void Vey_effectChooserRows::appendRows(Vey_editSessionApi* session, U_array* row
     order.push_back(
         {row, partNumberName(row), sortKind == 2 && show ? show->partsFacetFilter().lastInsertion(number) : 0});
   }
-  std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
+  std::stable_sort(order.begin(), order.end(), [](const Sorted& a, const Sorted& b) { return a.number < b.number; });
   if (sortKind == 2)
     std::stable_sort(order.begin(), order.end(),
-                     [](const Entry& a, const Entry& b) { return a.inserted > b.inserted; });
-  for (const Entry& entry : order) {
+                     [](const Sorted& a, const Sorted& b) { return a.inserted > b.inserted; });
+  for (const Sorted& entry : order) {
     U_symbol* number = entry.row->symbolAtKey(S::partNumber.get());
     if (!number || seen->valAtKey(number).isDefined()) continue;
     if (!Vey_show::isPartType(entry.row->symbolAtKey(S::partType.get()))) continue;
-    if (*counter >= scrollPos && *counter < end) {
-      U_val cells = U_val::newArray();
-      for (int c = 0; c < kNumColumns; ++c) {
-        // The icon cell is an element of its own (a td holding the icon's
-        // spans): flattened to its texts it would be empty.
-        const bool element = kColumns[c] == &S::insertButton;
-        U_val cell = table->formattedCellValueForKey(entry.row, columnKey(c), -1, !element);
-        const bool kml = element && cell.isArray() && !cell.getArrayZ()->isString();
-        cells.push(kml || cell.getWcsPermissive() ? cell : U_val::newText(u""));
-      }
-      rows->push(cells);
-    }
-    ids->push(U_val(number));
-    ++*counter;
+    out->push_back({entry.row, table, number});
     seen->setAtKey(number, U_val(true));
   }
+}
+
+void Vey_effectChooserRows::keepOrder(std::vector<Entry>* entries, const std::u16string& filterText,
+                                      int32_t collectionId, int64_t filterVersion) {
+  if (!orderKept_ || filterText != orderFilter_ || collectionId != orderCollection_ ||
+      filterVersion != orderFilterVersion_) {
+    order_.clear();
+    for (size_t i = 0; i < entries->size(); ++i) order_.emplace((*entries)[i].number, i);
+    orderKept_ = true;
+    orderFilter_ = filterText;
+    orderCollection_ = collectionId;
+    orderFilterVersion_ = filterVersion;
+    return;
+  }
+  auto rank = [this](const Entry& e) {
+    auto found = order_.find(e.number);
+    return found == order_.end() ? order_.size() : found->second;
+  };
+  std::stable_sort(entries->begin(), entries->end(),
+                   [&rank](const Entry& a, const Entry& b) { return rank(a) < rank(b); });
 }
 
 void Vey_effectChooserRows::update(U_map* data, int32_t generation, int32_t scrollPos, int32_t rowCount,
@@ -180,17 +189,45 @@ void Vey_effectChooserRows::update(U_map* data, int32_t generation, int32_t scro
   }
   if (filter) K_filter::removeVacuousValueFilterTerms(filter);
 
-  U_val rows = U_val::newArray(), ids = U_val::newArray(), seen = U_val::newMap();
-  int32_t counter = 0;
+  // The Used column counts the script's events: the script table gathers
+  // them when it is brought up to date, and the parts table extends its
+  // rows with them when it is; the chooser may ask before either window
+  // draws.
+  if (Vey_editSessionApi* script = show->session(Vey_tables::KindScript); script && script->table())
+    script->table()->update();
+  ownTable->update();
+  // A window without room for a data row lists none.
+  const int64_t end = int64_t(scrollPos) + rowCount - 1;
+  std::vector<Entry> entries;
+  if (end > 0) {
+    U_val seen = U_val::newMap();
+    collectRows(own, 2, filter, seen.getMapZ(), &entries);
+    Vey_auxParts* collection = nullptr;
+    if (collectionId == Vey_auxParts::kGenericEffectsId || collectionId == Vey_auxParts::kMyEffectsId ||
+        collectionId >= Vey_auxParts::kFirstEffectsFileId)
+      collection = registry_->partsCollectionById(collectionId);
+    if (collection) collectRows(collection->editSession(), 1, filter, seen.getMapZ(), &entries);
+    keepOrder(&entries, filterText, collectionId, facets.generation);
+  }
+
+  U_val rows = U_val::newArray(), ids = U_val::newArray();
   if (rowCount > 0) appendHeaderRow(own, rows.getArrayZ());
-  appendRows(own, rows.getArrayZ(), ids.getArrayZ(), scrollPos, rowCount, seen.getMapZ(), &counter, 2, filter);
-  Vey_auxParts* collection = nullptr;
-  if (collectionId == Vey_auxParts::kGenericEffectsId || collectionId == Vey_auxParts::kMyEffectsId ||
-      collectionId >= Vey_auxParts::kFirstEffectsFileId)
-    collection = registry_->partsCollectionById(collectionId);
-  if (collection)
-    appendRows(collection->editSession(), rows.getArrayZ(), ids.getArrayZ(), scrollPos, rowCount, seen.getMapZ(),
-               &counter, 1, filter);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    ids.push(U_val(entry.number));
+    if (int64_t(i) < scrollPos || int64_t(i) >= end) continue;
+    U_val cells = U_val::newArray();
+    for (int c = 0; c < kNumColumns; ++c) {
+      // The icon cell is an element of its own (a td holding the icon's
+      // spans): flattened to its texts it would be empty.
+      const bool element = kColumns[c] == &S::insertButton;
+      U_val cell = entry.table->formattedCellValueForKey(entry.row, columnKey(c), -1, !element);
+      const bool kml = element && cell.isArray() && !cell.getArrayZ()->isString();
+      cells.push(kml || cell.getWcsPermissive() ? cell : U_val::newText(u""));
+    }
+    rows.push(cells);
+  }
+  const int32_t counter = int32_t(entries.size());
   data->setAtKey(S::formattedRows.get(), rows);
   // The header cells carry their keys, so that a press on one opens its
   // column's menu.

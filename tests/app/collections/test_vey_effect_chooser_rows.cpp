@@ -261,3 +261,59 @@ TEST_CASE("Effect chooser: a chosen row's part number finds the row the chooser 
     CHECK(text(row.getMapZ()->valAtKey(S::description.get())) == c.description);
   }
 }
+
+TEST_CASE("Effect chooser rows: while one chooser stays open the rows keep their order", "[app][effectChooser]") {
+  ChooserFixture f;
+  std::vector<popupsTest::Opening> openings;
+  f.app->transients()->setOpeners(std::make_unique<popupsTest::RecordingOpeners>(&openings));
+  REQUIRE(f.app->openEffectChooser(S::chooseEffectAndInsertEvent.get(), U_val::newText(u"")) == Ok);
+  U_val map = f.request(0, 10);
+  f.callback(map);
+  REQUIRE(ChooserFixture::ids(map) == (Ids{"A", "B", "C", "D"}));
+
+  // C is inserted, then the file's D, which joins the show's parts: each
+  // stays in the row it had, D now with the show's own row.
+  f.show->partsFacetFilter().notePartInserted(sym(u"C"));
+  f.putOwn(f.show, u"D", u"own D");
+  f.show->partsFacetFilter().notePartInserted(sym(u"D"));
+  U_val after = f.request(0, 10);
+  f.callback(after);
+  CHECK(ChooserFixture::ids(after) == (Ids{"A", "B", "C", "D"}));
+  U_val rows = ChooserFixture::rows(after);
+  REQUIRE(rows.length() == 5);
+  CHECK(text(rows[4][1]) == "D");
+  CHECK(text(rows[4][6]) == "own D");
+
+  // A new filter lists anew, the last inserted on top.
+  U_val filtered = f.request(0, 10, u"own");
+  f.callback(filtered);
+  CHECK(ChooserFixture::ids(filtered) == (Ids{"D", "C", "A", "B"}));
+
+  // So does the next opening.
+  f.app->closeContextMenuOrChooser();
+  REQUIRE(f.app->openEffectChooser(S::chooseEffectAndInsertEvent.get(), U_val::newText(u"")) == Ok);
+  U_val reopened = f.request(0, 10);
+  f.callback(reopened);
+  CHECK(ChooserFixture::ids(reopened) == (Ids{"D", "C", "A", "B"}));
+}
+
+TEST_CASE("Effect chooser rows: an event added to the script lists the rows again", "[app][effectChooser]") {
+  ChooserFixture f;
+  std::vector<popupsTest::Opening> openings;
+  f.app->transients()->setOpeners(std::make_unique<popupsTest::RecordingOpeners>(&openings));
+  REQUIRE(f.app->openEffectChooser(S::chooseEffectAndInsertEvent.get(), U_val::newText(u"")) == Ok);
+  U_val map = f.request(0, 10);
+  f.callback(map);
+  REQUIRE(ChooserFixture::rows(map).isArray());
+  map.getMapZ()->setAtKey(S::formattedRows.get(), U_val());
+  f.callback(map);
+  REQUIRE(ChooserFixture::rows(map).isUndefined());
+  // The parts' Used column counts the script's events: a new event alone
+  // makes the rows stale.
+  K_rowStoreApi* script = f.show->session(Vey_tables::KindScript)->table()->rowStore();
+  U_val events = U_val::newArray({U_val::newMap({S::partNumber, U_val(sym(u"A"))})});
+  U_val added;
+  REQUIRE(script->addRows(&added, events.getArrayZ()) == Ok);
+  f.callback(map);
+  CHECK(ChooserFixture::rows(map).isArray());
+}
