@@ -23,6 +23,7 @@ def restart_after(session, step):
 
 
 import steps_addressing  # noqa: E402
+import steps_choosers  # noqa: E402
 import steps_effects  # noqa: E402
 import steps_files  # noqa: E402
 import steps_outputs  # noqa: E402
@@ -31,6 +32,8 @@ import steps_start  # noqa: E402
 JOURNEY = [
     Step("start", steps_start.start, always=True),
     Step("effects", steps_effects.effects),
+    Step("chooser_clicks", steps_choosers.chooser_clicks),
+    Step("filter_focus", steps_choosers.filter_focus),
     Step("play", steps_effects.play),
     Step("soundtrack", steps_files.soundtrack,
          expected_failure="a song added from Music > Add song... never reaches the show"),

@@ -78,7 +78,10 @@ U_val Vey_editSession::handleDomEvent(U_map* event) {
           node, kind_ == Vey_tables::KindParts ? S::partsCollectionSelector.get() : S::layoutCollectionSelector.get(),
           150, true);
     else if (token) openButtonMenu(node, token, 150, false);
-    else if (dom_) dom_->handleDefaultInputAction(event);
+    // A press takes the pointer's default (a click into the filter box
+    // focuses it, so that typed letters go to the box and not to the
+    // one-key shortcuts), not the keys' one.
+    else if (dom_) dom_->applyDefaultInputHandling(event, nullptr);
     return handled;
   }
   if (type == S::specialKeyDown.get()) {
