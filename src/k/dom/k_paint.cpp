@@ -71,7 +71,8 @@ class Painter {
   void moveStoredRects(K_nob* nob, glm::ivec2 offset, const PixelRect& clip);
   void drawDecoration(K_nob* nob, const PointRect& borderBox, const double borders[4], const PixelRect& clip,
                       glm::dvec2 radiusReference, K_canvasApi* canvas);
-  void paintChildren(K_nob* nob, glm::dvec2 contentOrigin, const PointRect& clip);
+  // clip for the child boxes, textClip for the runs of the box's own lines.
+  void paintChildren(K_nob* nob, glm::dvec2 contentOrigin, const PointRect& clip, const PointRect& textClip);
   void paintEntry(K_lineEntry* entry, glm::dvec2 contentOrigin, const PointRect& clip);
   void paintTextRun(const K_lineEntry* run, glm::dvec2 contentOrigin, const PixelRect& clip);
   void releaseLayers(K_nob* nob);
@@ -254,10 +255,18 @@ void Painter::paintNode(K_nob* nob, glm::dvec2 origin, const PointRect& clipIn) 
 
     if (!nob->children_.empty()) {
       glm::dvec2 contentOrigin = base + glm::dvec2(nob->contentBox_[0], nob->contentBox_[1]);
-      PointRect childClip = clip;
-      if (s.clipContent)
+      PointRect childClip = clip, textClip = clip;
+      if (s.clipContent) {
         childClip = intersect(clip, PointRect{contentOrigin, glm::dvec2(nob->contentBox_[2], nob->contentBox_[3])});
-      paintChildren(nob, contentOrigin, childClip);
+        // A line as tall as the font's em (a table row's) is shorter than
+        // its glyphs: their descenders reach below it, and a clip at the
+        // content box would cut "peony" to "peonv". The box's own text may
+        // run into its top and bottom padding, never past its sides.
+        const double above = nob->contentBox_[1] - nob->paddingBox_[1];
+        textClip = intersect(clip, PointRect{contentOrigin - glm::dvec2(0, above),
+                                             glm::dvec2(nob->contentBox_[2], nob->paddingBox_[3])});
+      }
+      paintChildren(nob, contentOrigin, childClip, textClip);
     }
   }
 
@@ -278,7 +287,7 @@ void Painter::paintNode(K_nob* nob, glm::dvec2 origin, const PointRect& clipIn) 
   nob->paintDirty_ = 0;
 }
 
-void Painter::paintChildren(K_nob* nob, glm::dvec2 contentOrigin, const PointRect& clip) {
+void Painter::paintChildren(K_nob* nob, glm::dvec2 contentOrigin, const PointRect& clip, const PointRect& textClip) {
   if (nob->hasBlockChildren_) {
     for (size_t i = 0; i < nob->children_.size(); ++i) {
       if (i < nob->anonymousBlocks_.size() && nob->anonymousBlocks_[i])
@@ -301,7 +310,7 @@ void Painter::paintChildren(K_nob* nob, glm::dvec2 contentOrigin, const PointRec
     }
   }
   for (K_lineBox* line = nob->lineBoxes_; line; line = line->next)
-    for (const std::unique_ptr<K_lineEntry>& entry : line->entries) paintEntry(entry.get(), contentOrigin, clip);
+    for (const std::unique_ptr<K_lineEntry>& entry : line->entries) paintEntry(entry.get(), contentOrigin, textClip);
 }
 
 void Painter::paintEntry(K_lineEntry* entry, glm::dvec2 contentOrigin, const PointRect& clip) {

@@ -3,8 +3,11 @@
 // in a screenshot kept for people to look at; repaints asked only when the
 // em size changes; measures only inside a paint; a click reaching the
 // document's handler; a tall document scrolled by the bar built from nodes,
-// and none for rows a box cuts off.
+// and none for rows a box cuts off; a table cell's text drawn whole, its
+// descenders as Cairo draws them.
 #include <catch.hpp>
+
+#include <cairo.h>
 
 #include <string>
 
@@ -237,6 +240,76 @@ TEST_CASE("Rows a box cuts off at its edge give a display window no scroll bar",
   key.x = 34;
   CHECK_FALSE(window->takeScrollEvent(key));
   CHECK(window->scrollPosition() == 0);
+  K_windowApi* base = window;
+  K_releaseWindow(&base);
+}
+
+namespace {
+
+// The rows of ink (darker than mid-grey) of a picture, top to bottom.
+template <typename Dark>
+std::pair<int, int> inkRows(int width, int height, Dark dark) {
+  int first = -1, last = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (dark(x, y)) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return {first, last};
+}
+
+bool darkRgb(long rgb) { return rgb >= 0 && ((rgb >> 16) & 255) + ((rgb >> 8) & 255) + (rgb & 255) < 3 * 128; }
+
+}  // namespace
+
+TEST_CASE("A table cell's text keeps its descenders, as Cairo draws them", "[display][gdi]") {
+  requireDisplay();
+  // A row as the tables' style sheets make it: the line one em high, the
+  // padding above and below it, the text in the table's 9 points.
+  const char16_t* kml =
+      u"[kml [body [style {[backgroundColor \"ffffff\"] [marginSize 8]}] "
+      u"[table [style {[fontSize 9] [borderCollapse true] [width 200]}] "
+      u"[tr [td [style {[paddingSizeRem [0.75 0.4]] [lineHeightRem 1] [borderSize 0] [textOverflow clip]}] "
+      u"\"peony gypsy\"]]]]]";
+  DisplayPlatform platform;
+  K_win32GdiWindow* window = documentWindow(platform, kml, {240, 80});
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0; }));
+  platform.settle();
+  glm::dvec2 origin = static_cast<K_win32WindowApi*>(window)->clientToScreen({0, 0});
+  const int x0 = static_cast<int>(origin.x), y0 = static_cast<int>(origin.y);
+  Screenshot shot = screenshot("gdi_window_cell_descenders");
+  REQUIRE(shot.width > 0);
+  INFO("screenshot " << shot.path);
+  const auto cell = inkRows(240, 80, [&](int x, int y) { return darkRgb(shot.at(x0 + x, y0 + y)); });
+  REQUIRE(cell.first >= 0);
+
+  // The same text at the same size (9 points at 96 dots per inch: 12
+  // pixels) drawn by Cairo itself, in the face the tables' text uses.
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 240, 40);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 12);
+  cairo_move_to(cr, 4, 24);
+  cairo_show_text(cr, "peony gypsy");
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const auto drawn = inkRows(240, 40, [&](int x, int y) {
+    const auto* pixel = reinterpret_cast<const uint32_t*>(data + y * stride) + x;
+    return darkRgb(long(*pixel & 0xFFFFFF));
+  });
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  REQUIRE(drawn.first >= 0);
+  // Cairo's text reaches below its baseline (row 24) by the descenders of
+  // p, y and g; the cell's text is as tall, so they are not cut away.
+  REQUIRE(drawn.second > 24 + 1);
+  CHECK(cell.second - cell.first >= drawn.second - drawn.first - 1);
   K_windowApi* base = window;
   K_releaseWindow(&base);
 }
