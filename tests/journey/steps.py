@@ -24,6 +24,7 @@ def restart_after(session, step):
 
 import steps_addressing  # noqa: E402
 import steps_choosers  # noqa: E402
+import steps_dialogs  # noqa: E402
 import steps_effects  # noqa: E402
 import steps_files  # noqa: E402
 import steps_outputs  # noqa: E402
@@ -34,6 +35,7 @@ JOURNEY = [
     Step("effects", steps_effects.effects),
     Step("chooser_clicks", steps_choosers.chooser_clicks),
     Step("filter_focus", steps_choosers.filter_focus),
+    Step("go_to_time", steps_dialogs.go_to_time),
     Step("play", steps_effects.play),
     Step("soundtrack", steps_files.soundtrack,
          expected_failure="a song added from Music > Add song... never reaches the show"),

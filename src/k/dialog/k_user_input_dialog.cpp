@@ -140,7 +140,9 @@ void K_dialog::messageDialog(K_platformApi* platform, U_evaluator* ev, const U_a
   const bool error = has(options, S::kw_error.get());
   if (!has(options, S::kw_buttons.get())) {
     copy.push(U_val(S::kw_buttons.get()));
-    copy.push(U_val::newArray({U_val(error ? u"||Error" : u"||Ok")}));
+    // One button that says what it does, an error or not: a button
+    // labelled Error reads as a second message.
+    copy.push(U_val::newArray({U_val(u"||OK")}));
   }
   if (!has(options, S::kw_title.get())) {
     copy.push(U_val(S::kw_title.get()));

@@ -37,8 +37,8 @@ namespace K_dialog {
 // register to undefined and pushes the first waiting step; on failure the
 // register becomes error and nothing is pushed.
 void getUserInput(K_platformApi* platform, U_evaluator* ev, const U_array* options);
-// The same after :noInput, and unless given :buttons ["||Ok"] (or
-// ["||Error"] with :error) and :title "||Message" (or "||Error").
+// The same after :noInput, and unless given :buttons ["||OK"] (with
+// :error too) and :title "||Message" (or "||Error").
 void messageDialog(K_platformApi* platform, U_evaluator* ev, const U_array* options);
 // One look at the dialog (datum: [window value, form fields, notification
 // handler, previously active window id or -1]).

@@ -190,14 +190,16 @@ TEST_CASE("A dialog called where the script runs to its end waits for input in i
   CHECK(w.previousIsActive());
 }
 
-TEST_CASE("A message box has one Ok button and a title by default; a script sees the answer", "[dialog][input]") {
+TEST_CASE("A message box has one OK button and a title by default; a script sees the answer", "[dialog][input]") {
   Waiting w;
   w.start(u"[array [messageDialog \"Oops\" :error] 2]");
   CHECK(u8(w.window()->title()->stringBuffer()) == "Error");
   U_val buttons(false, w.dom()->findAllNodesWithTagIn(nullptr, U::read(u"[button]").getArrayZ()));
   REQUIRE(buttons.getArrayZ()->length() == 1);
-  CHECK(stringified(U_val(w.dom()->findTextNode(buttons.getArrayZ()->mapAtIndexZ(0)))).find("Error") !=
-        std::string::npos);
+  // An error's one button says OK too, never Error.
+  const std::string label = stringified(U_val(w.dom()->findTextNode(buttons.getArrayZ()->mapAtIndexZ(0))));
+  CHECK(label.find("OK") != std::string::npos);
+  CHECK(label.find("Error") == std::string::npos);
   w.apply(w.button(S::k_cancel.get()));
   CHECK(w.answer() == "[cancel 2]");
 
