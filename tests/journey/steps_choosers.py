@@ -16,21 +16,20 @@ PART = "G012"
 POSITIONS = 9
 
 
-def _columns(geometry):
-    """The screen x ranges of the Part Number and the Used columns, from
-    the header's words: each from its word to the next column's."""
+def _columns(geometry, part_x):
+    """The screen x ranges of the Part Number and the Used columns: the
+    Used column from its header word to the next word of the header, the
+    part numbers (centred near part_x) up to it. OCR reads the header's
+    small bold words loosely: only "Used" is looked for."""
     image = desktop.crop(desktop.screenshot(), geometry)
     found = desktop.words(image)
-    ranges = {}
-    for header in ("Part", "Used", "Quota"):
-        for text, x, y, w, h in found:
-            if text == header:
-                ranges[header] = geometry[0] + x - 4
-                break
-        else:
-            raise NotYet("no column %s in the chooser's header (%s)" % (header, " ".join(t for t, *_ in found[:30])))
-    ranges = {"Part": (ranges["Part"], ranges["Used"]), "Used": (ranges["Used"], ranges["Quota"])}
-    return ranges
+    for text, x, y, w, h in found:
+        if text == "Used":
+            after = sorted(wx for t, wx, wy, ww, wh in found if abs(wy - y) < 6 and wx > x + w)
+            left = geometry[0] + x - 4
+            right = geometry[0] + (after[0] - 4 if after else x + 56)
+            return {"Part": (part_x - 20, left), "Used": (left, right)}
+    raise NotYet("no column Used in the chooser's header (%s)" % " ".join(t for t, *_ in found[:30]))
 
 
 def _cell(columns, header, y):
@@ -78,7 +77,7 @@ def _open(session):
     # selected: it goes.
     desktop.keys("BackSpace")
     point, _ = wait_for("the chooser's row of %s" % PART, lambda: row_of_part(geometry, PART), 20)
-    columns = wait_for("the chooser's header", lambda: _columns(geometry), 20)
+    columns = wait_for("the chooser's header", lambda: _columns(geometry, point[0]), 20)
     return point, columns
 
 

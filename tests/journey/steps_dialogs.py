@@ -12,9 +12,8 @@ def go_to_time(session):
     session.choose("Show", "Goto time...")
     window = tables.new_window(known, "the question of Goto time...")
     title = desktop.title_of(window)
-    desktop.focus(window)
-    desktop.keys("Escape")
+    tables.click_button(window, "Cancel", "the question of Goto time...")
     tables.wait_closed(window, "the question of Goto time...")
     if title != GO_TO_TIME:
         raise StepFailure("Show > Goto time... asks in a window titled %r, not %r" % (title, GO_TO_TIME))
-    return "Show > Goto time... asks in a window titled %r; Escape closes it" % title
+    return "Show > Goto time... asks in a window titled %r; Cancel closes it" % title
