@@ -3,9 +3,11 @@
 // the name of its content, decodes it once on the application's sound player
 // into one peak byte per millisecond, a slice of at most 2000 peaks per step,
 // and registers the song asset with the show that was active when the job
-// was made. A file over 2 GiB or one whose first bytes are not audio is
-// refused before anything is copied; one the player cannot decode, or that
-// decodes to no length, ends in an error rather than a silent song. A job a
+// was made. An empty file, one over 2 GiB, one gone since it was chosen or
+// one whose first bytes are not audio is refused before anything is copied;
+// one the player cannot decode, or that decodes to no length, ends in an
+// error rather than a silent song. Each refusal says why, so that the
+// message the user reads can name the file and the reason. A job a
 // script keeps after the application is gone ends in an error rather than
 // reaching it, and the show is held by its id, so a show closed under a job
 // is never reached either.
@@ -62,16 +64,33 @@ struct AppLink {
 };
 
 constexpr const char16_t* kApplicationClosed = u"||The application has closed.";
+constexpr const char16_t* kFileNotFound = u"||File not found.";
+constexpr const char16_t* kUnreadable = u"||Error loading file.";
+constexpr const char16_t* kEmpty = u"||The file is empty.";
+constexpr const char16_t* kTooLarge = u"||The file is larger than 2 GB.";
+constexpr const char16_t* kNotAudio = u"||The file is not a sound file.";
+constexpr const char16_t* kUndecodable = u"||The sound in the file cannot be decoded.";
+
+// The size of the file, also past what the platform's 32-bit answer holds
+// (a file too large to import must be told from a missing one); -1 when
+// there is no such file.
+int64_t sizeOfFile(K_platformApi* platform, const char16_t* pathname) {
+  if (!platform || !pathname || !platform->fileExists(pathname)) return -1;
+  int32_t size = 0;
+  if (platform->fileSize(&size, pathname) == Ok) return size;
+  Os::FileInfo info;
+  if (Os::stat(U_string::toUtf8String(pathname), &info) != 0 || info.isFolder) return -1;
+  return info.size;
+}
 
 class ImportAudioJob : public K_jobBase {
  public:
   ImportAudioJob(std::shared_ptr<AppLink> link, const char16_t* pathname)
       : link_(std::move(link)), showId_(link_->app->activeShow()->instanceNumber()), source_(U_val::newText(pathname)) {
     setProgress(progress(0.0, u"||Not started."));
-    K_platformApi* platform = link_->app->platform();
-    int32_t size = 0;
-    if (platform && platform->fileExists(pathname) && platform->fileSize(&size, pathname) == Ok) fileSize_ = size;
-    else setError(error(u"||File not found."));
+    const int64_t size = sizeOfFile(link_->app->platform(), pathname);
+    if (size >= 0) fileSize_ = size;
+    else setError(error(kFileNotFound));
   }
   ~ImportAudioJob() override { closeStream(); }
 
@@ -146,14 +165,18 @@ class ImportAudioJob : public K_jobBase {
   int copyStep(Vey_show* show) {
     K_platformApi* platform = link_->app->platform();
     K_soundPlayerApi* player = link_->app->soundOutput();
-    if (!platform || fileSize_ <= 0 || fileSize_ > Vey_songImport::kMaxAudioFileBytes)
-      return fail(u"||Error loading file.");
+    if (!platform) return fail(kUnreadable);
+    if (fileSize_ <= 0) return fail(kEmpty);
+    if (fileSize_ > Vey_songImport::kMaxAudioFileBytes) return fail(kTooLarge);
+    // The file may have gone between the dialog and this step.
+    const char16_t* source = source_.getWcsPermissive();
+    if (!platform->fileExists(source)) return fail(kFileNotFound);
     uint8_t* bytes = nullptr;
     uint32_t length = 0;
-    if (platform->newReadBinaryFile(&bytes, &length, source_.getWcsPermissive()) != Ok)
-      return fail(u"||Error loading file.");
+    if (platform->newReadBinaryFile(&bytes, &length, source) != Ok) return fail(kUnreadable);
     std::unique_ptr<uint8_t[]> owned(bytes);
-    if (!Vey_songImport::looksLikeAudio(bytes, length)) return fail(u"||Error loading file.");
+    if (length == 0) return fail(kEmpty);
+    if (!Vey_songImport::looksLikeAudio(bytes, length)) return fail(kNotAudio);
     U_symbol* name = Vey_assetCache::filename(u"audio", bytes, length);
     U_val cachePath = Vey_assetCache::pathname(name->name_);
     const char16_t* path = cachePath.getWcsPermissive();
@@ -173,7 +196,7 @@ class ImportAudioJob : public K_jobBase {
     if (stream_ == 0 || player->streamLengthMs(stream_, &ms) != Ok || ms == 0) {
       // Nothing of a file that does not decode stays behind.
       if (wroteCacheFile_) platform->deleteFile(path);
-      return fail(u"||Error loading file.");
+      return fail(kUndecodable);
     }
     lengthMs_ = ms;
     peaks_.assign(size_t(std::floor(double(ms) + 0.5)), 0);

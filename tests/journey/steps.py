@@ -2,8 +2,8 @@
 function of the session that answers a short account of what it saw, or
 raises StepFailure saying what it saw instead.
 
-Two steps the program cannot pass yet are marked as expected failures,
-each with its reason; the change that mends one removes its mark."""
+A step the program cannot pass yet is marked as an expected failure, with
+its reason; the change that mends one removes its mark."""
 
 
 class Step:
@@ -37,8 +37,7 @@ JOURNEY = [
     Step("filter_focus", steps_choosers.filter_focus),
     Step("go_to_time", steps_dialogs.go_to_time),
     Step("play", steps_effects.play),
-    Step("soundtrack", steps_files.soundtrack,
-         expected_failure="a song added from Music > Add song... never reaches the show"),
+    Step("soundtrack", steps_files.soundtrack),
     Step("racks_addressing", steps_addressing.racks_addressing),
     Step("firing_script", steps_addressing.firing_script),
     Step("prints", steps_outputs.prints),

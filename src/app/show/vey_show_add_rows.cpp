@@ -6,6 +6,7 @@
 // step: the steps it made are merged.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -350,19 +351,34 @@ int Vey_show::addSongInstance(const char16_t* songPath, U_symbol* fileName) {
   assetFileNames_[reference] = fileName;
   Vey_loadedAudioResource* audio = fileName ? audioResourceByName(fileName->name_) : nullptr;
   int32_t length = audio ? audio->durationMs : 0;
+  if (length < 0) length = 0;
+  // The song starts where the designer stands on the timeline.
+  const int32_t start = timeline() ? std::max(0, timeline()->currentTimeMs()) : 0;
   Vey_editSessionApi* session = tables_.session(Vey_tables::KindSongs);
   int stepsBefore = session->rowStore()->numUndoSteps();
   U_val row = session->newRow();
   if (!row.isMap()) row = U_val::newMap();
-  row.getMapZ()->setAtKey(S::songName.get(), U_val(reference));
-  row.getMapZ()->setAtKey(S::duration.get(), U_val(int(length)));
-  giveNextFreeReference(row.getMapZ(), session->rowStore(), S::songRef.get());
+  U_map* r = row.getMapZ();
+  r->setAtKey(S::songName.get(), U_val(reference));
+  r->setAtKey(S::duration.get(), U_val(int(length)));
+  // The whole song, at full volume, without fades, on the first output.
+  for (auto [key, value] : {std::pair{S::cropStart.get(), 0},
+                            {S::cropEnd.get(), length},
+                            {S::startTime.get(), start},
+                            {S::volume.get(), 10},
+                            {S::fadeInDuration.get(), 0},
+                            {S::fadeOutDuration.get(), 0},
+                            {S::outputChannel.get(), 0}})
+    r->setAtKey(key, U_val(int(value)));
+  giveNextFreeReference(r, session->rowStore(), S::songRef.get());
   // Playback finds the song's audio through its name.
   setSongArchivalName(reference, fileName);
   U_val rows = U_val::newArray({row});
   int status = session->addRowsReplacingSelection(rows.getArrayZ());
-  if (settings_.durationMs() < uint32_t(length > 0 ? length : 0))
-    settings_.setPerShowSetting(S::durationMs.get(), U_val(int(length)));
+  // The show lasts at least to the song's end.
+  const int64_t end = int64_t(start) + length;
+  if (length > 0 && int64_t(settings_.durationMs()) < end)
+    settings_.setPerShowSetting(S::durationMs.get(), U_val(int(std::min<int64_t>(end, INT32_MAX))));
   mergeStepsSince(session->rowStore(), stepsBefore);
   tables_.unselectAllSongs();
   return status;

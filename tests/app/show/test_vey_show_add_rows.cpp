@@ -317,13 +317,27 @@ TEST_CASE("models and songs take unique references", "[show][add]") {
   REQUIRE(f.show->addSongAsset(u"song-long.bin", 200000, waveform.data(), 10) == Ok);
   int steps = f.store(KindSongs)->numUndoSteps();
   REQUIRE(f.show->addSongInstance(u"/music/long.mp3", sym(u"song-long.bin")) == Ok);
-  CHECK(f.rowsText(KindSongs) == "[{[duration 200000] [songName #<\"long.mp3\">] [songRef new1]}]");
+  CHECK(f.rowsText(KindSongs) ==
+        "[{[cropEnd 200000] [cropStart 0] [duration 200000] [fadeInDuration 0] [fadeOutDuration 0] "
+        "[outputChannel 0] [songName #<\"long.mp3\">] [songRef new1] [startTime 0] [volume 10]}]");
   CHECK(f.show->durationMs() == 200000);
   CHECK(f.store(KindSongs)->numSelectedRows() == 0);
   CHECK(f.store(KindSongs)->numUndoSteps() == steps + 1);
   // A short song leaves the show's length.
   REQUIRE(f.show->addSongInstance(u"/music/unloaded.mp3", sym(u"song-none.bin")) == Ok);
   CHECK(f.show->durationMs() == 200000);
+
+  // Added where the timeline stands, the song lengthens the show to its end.
+  f.app.designWindow()->timeline_.currentTimeMs_ = 150000;
+  steps = f.store(KindSongs)->numUndoSteps();
+  REQUIRE(f.show->addSongInstance(u"/music/late.mp3", sym(u"song-long.bin")) == Ok);
+  CHECK(f.store(KindSongs)->numUndoSteps() == steps + 1);
+  U_array* rows = f.store(KindSongs)->rows();
+  REQUIRE(rows->length() == 3);
+  int32_t start = -1;
+  REQUIRE(rows->mapAtIndexZ(2)->intAtKeyPermissive(S::startTime.get(), &start) == Ok);
+  CHECK(start == 150000);
+  CHECK(f.show->durationMs() == 350000);
 }
 
 TEST_CASE("racks at a position, blueprints and rows for racks", "[show][add]") {

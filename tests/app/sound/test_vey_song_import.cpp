@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/show/vey_show_resources.h"
+#include "app/sound/vey_song_import.h"
 #include "playback_fixture.h"
 #include "u/text/u_writer.h"
 
@@ -158,14 +160,22 @@ TEST_CASE("soundtrack import: refusals end the job and leave nothing behind", "[
     noise[0] = 0x12;  // not an MPEG frame sync by chance
     const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, '\0');
     const std::string riffNotWave = std::string("RIFF\x10\0\0\0AVI LIST", 16) + std::string(100, 'x');
-    for (const auto& [file, bytes] : std::vector<std::pair<const char*, std::string>>{
-             {"picture.mp3", png}, {"empty.mp3", ""}, {"noise.mp3", noise}, {"movie.wav", riffNotWave}}) {
-      INFO(file);
-      auto job = f.job(f.write(file, bytes));
+    const char16_t* const notAudio = u"{[errorMessageBig #[\"||The file is not a sound file.\"]]}";
+    struct Case {
+      const char* file;
+      std::string bytes;
+      const char16_t* error;
+    };
+    for (const Case& c : std::vector<Case>{{"picture.mp3", png, notAudio},
+                                           {"empty.mp3", "", u"{[errorMessageBig #[\"||The file is empty.\"]]}"},
+                                           {"noise.mp3", noise, notAudio},
+                                           {"movie.wav", riffNotWave, notAudio}}) {
+      INFO(c.file);
+      auto job = f.job(f.write(c.file, c.bytes));
       REQUIRE(job->start(U_val()) == Ok);
       Polled out = poll(*job);
       CHECK(out.finished);
-      CHECK(text(out.error) == expected(u"{[errorMessageBig #[\"||Error loading file.\"]]}"));
+      CHECK(text(out.error) == expected(c.error));
     }
     CHECK(cacheNames().empty());
     CHECK(show->songAssetsList().getArrayZ()->length() == 0);
@@ -176,7 +186,30 @@ TEST_CASE("soundtrack import: refusals end the job and leave nothing behind", "[
     REQUIRE(job->start(U_val()) == Ok);
     Polled out = poll(*job);
     CHECK(out.finished);
-    CHECK(text(out.error) == expected(u"{[errorMessageBig #[\"||Error loading file.\"]]}"));
+    CHECK(text(out.error) == expected(u"{[errorMessageBig #[\"||The sound in the file cannot be decoded.\"]]}"));
+    CHECK(cacheNames().empty());
+  }
+  SECTION("a file removed between the choice and the job's first step") {
+    const std::u16string wav = f.scratch.file("gone.wav");
+    REQUIRE(K_soundSelfTest::writeTone(wav, 440, 12000, 1000, 8000));
+    auto job = f.job(wav);
+    REQUIRE(job->start(U_val()) == Ok);
+    fs::remove(u8(wav));
+    Polled out = poll(*job);
+    CHECK(out.finished);
+    CHECK(text(out.error) == expected(u"{[errorMessageBig #[\"||File not found.\"]]}"));
+    CHECK(cacheNames().empty());
+  }
+  SECTION("a file past 2 GB is refused before a byte of it is read") {
+    const std::u16string huge = f.scratch.file("huge.wav");
+    std::ofstream(u8(huge), std::ios::binary) << "RIFF";
+    // Sparse: it takes no room on the disk.
+    fs::resize_file(u8(huge), uintmax_t(Vey_songImport::kMaxAudioFileBytes) + 2);
+    auto job = f.job(huge);
+    REQUIRE(job->start(U_val()) == Ok);
+    Polled out = poll(*job);
+    CHECK(out.finished);
+    CHECK(text(out.error) == expected(u"{[errorMessageBig #[\"||The file is larger than 2 GB.\"]]}"));
     CHECK(cacheNames().empty());
   }
   SECTION("switching the active show ends the job") {
