@@ -26,6 +26,7 @@
 #include "k/platform/k_ui_sound_player_api.h"
 #include "k/sound/k_audiere_sound_player.h"
 #include "k/sound/k_sound_self_test_support.h"
+#include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
@@ -62,6 +63,11 @@ class FilePlatform : public appWindowsTest::WindowsPlatform {
     return Ok;
   }
   std::set<uint32_t> armed;
+  // The desktop's clock: the script functions' job waits read it.
+  int nowSeconds(double* out) override {
+    if (out) *out = U::nowSeconds();
+    return Ok;
+  }
   // The application folder, where the firework samples are.
   const char16_t* appDirectoryPath() override { return appFolder.c_str(); }
   // The folders the desktop was asked to show, noted instead.
