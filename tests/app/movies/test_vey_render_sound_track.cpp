@@ -6,6 +6,7 @@
 // the recording to its first frame. No GL is needed until a frame renders.
 #include <catch.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -111,6 +112,47 @@ TEST_CASE("Soundtrack: a song that starts at 1 s recorded into a WAV file", "[ap
     REQUIRE(t.f.platform->openedFolders.size() == 1);
     CHECK((t.f.platform->openedFolders[0] + u"/T.wav" == wav));
   }
+}
+
+TEST_CASE("Soundtrack: a song added from its file and three effects fill the show's length", "[app][movies][sound]") {
+  SoundTrackFixture t;
+  t.set(S::durationMs.get(), U_val(7000));
+  const std::u16string song = t.f.scratch.file("Song.wav");
+  REQUIRE(K_soundSelfTest::writeTone(song, 440, 12000, 3000, 44100, 2));
+  U_symbol* archival = t.f.import(song);
+  REQUIRE(archival);
+  REQUIRE(t.show->addSongInstance(song.c_str(), archival) == Ok);
+  // After the song: a soundtrack records the songs alone, so whatever
+  // they would sound stays out of the song's first second in any case.
+  for (int32_t at : {5000, 5500, 6000}) movieShow::addEffect(t.show, u"red peony", at);
+  t.set(S::soundTrackEndTime.get(), U_val(t.show->durationMs() * 0.001));
+  const std::u16string stem = t.f.scratch.file("Show");
+  auto made = t.job(stem);
+  REQUIRE(made);
+  REQUIRE(made->start(U_val()) == Ok);
+  const Polled end = runToEnd(*made);
+  INFO(errorText(end));
+  REQUIRE(end.finished);
+  REQUIRE(end.error.isUndefined());
+  const std::u16string wav = stem + u".wav";
+  // The show's whole length, read by another program.
+  const std::string frames = std::to_string(uint64_t(t.show->durationMs()) * 441 / 10);
+  std::map<std::string, std::string> stream = mediaProbe::stream(utf8(wav), "a");
+  CHECK(stream["duration_ts"] == frames);
+  // The song's first second is as loud as the song's own file, within 3 dB.
+  auto rms = [](const std::vector<int16_t>& samples, size_t fromFrame, size_t toFrame) {
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = fromFrame * 2; i < toFrame * 2 && i < samples.size(); ++i, ++n)
+      sum += double(samples[i]) * samples[i];
+    return n ? std::sqrt(sum / double(n)) : 0.0;
+  };
+  const double own = rms(samplesOf(song), 2205, 42000);
+  const double mixed = rms(samplesOf(wav), 2205, 42000);
+  REQUIRE(own > 1000);
+  CHECK(std::fabs(20 * std::log10(mixed / own)) < 3.0);
+  // And it falls silent where the song ends, the effects notwithstanding.
+  CHECK(peak(samplesOf(wav), 44100 * 3 + 441, 44100 * 4) == 0);
 }
 
 TEST_CASE("Soundtrack: names, progress and the recording of the job's own", "[app][movies][sound]") {
