@@ -94,6 +94,12 @@ class Session:
 
     # ---- the program
 
+    def fresh_user_folder(self):
+        """A per-user folder never used, for the next start: as on another
+        machine."""
+        self.user = tempfile.mkdtemp(prefix="user-", dir=self.work)
+        self.env["CORVEL3D_USER_DIR"] = self.user
+
     def start(self, title=DESIGN_TITLE, timeout=30):
         """Starts the program and waits for its window titled `title`;
         answers the seconds it took."""

@@ -170,8 +170,42 @@ def soundtrack(session):
     if missing:
         raise StepFailure("after Music > Add song... answered with %s (a %.0f s WAV): %s" % (
             SONG_FILE, length, "; ".join(missing)))
-    return "%s added: its row in the Music table, %d columns of the timeline redrawn (%d to %d), title %r" % (
-        SONG_FILE, len(columns), columns[0], columns[-1], title)
+    # Saving and opening again must keep it (save_reopen looks).
+    session.song = stem
+    played = _play_a_while(session)
+    return ("%s added: its row in the Music table, %d columns of the timeline redrawn (%d to %d), title %r; "
+            "Space played the show with it from %.3f to %.3f s") % (
+        SONG_FILE, len(columns), columns[0], columns[-1], title, played[0], played[1])
+
+
+def _play_a_while(session):
+    """Space plays the show for a second of its clock, Space stops it;
+    answers the play clock's first and last readings."""
+    import screen
+    from steps_effects import at_least
+    desktop.focus(session.window)
+    x, y, w, h = session.view
+    desktop.move(x + w // 2, y + h // 3)
+    desktop.keys("space")
+    start = wait_for("the play clock running", lambda: screen.play_clock(session), 10)
+    later = wait_for("the play clock a second on", lambda: at_least(screen.play_clock(session), start + 1.0), 20)
+    desktop.keys("space")
+    if not session.alive():
+        raise StepFailure("the program ended while the show played with its song:\n%s" % session.tail())
+    return start, later
+
+
+def _song_entries(pathname):
+    """The asset names song_assets_list.txt of the show file names that the
+    file also holds, and the list's text."""
+    with zipfile.ZipFile(pathname) as show:
+        names = set(show.namelist())
+        listed = show.read("song_assets_list.txt").decode("utf-8", "replace") if "song_assets_list.txt" in names else ""
+    return [n for n in re.findall(r"asset-audio-[0-9a-f]+\.bin", listed) if n in names], listed
+
+
+def _files_under(folder):
+    return {name for _, _, names in os.walk(folder) for name in names}
 
 
 # ---- save, quit, start again, open
@@ -251,6 +285,12 @@ def save_reopen(session):
     names = _save_as(session, show)
     size = os.path.getsize(show)
     session.saved_show = show
+    song = getattr(session, "song", None)
+    if song:
+        stored, listed = _song_entries(show)
+        if not stored:
+            raise StepFailure("the saved show holds no song: its song_assets_list.txt reads %r, its entries %s"
+                              % (listed[:200], sorted(names)))
 
     known = set(desktop.window_ids())
     session.choose("File", "Quit")
@@ -273,11 +313,25 @@ def save_reopen(session):
         raise StepFailure("after File > Quit the program ended with %s; its output ends:\n%s" % (code, session.tail()))
 
     import steps_start
+    # Opened as on another machine: nothing of the show waits in the cache.
+    session.fresh_user_folder()
     session.start()
     session.view = steps_start.gl_area(session)
     _ask_file(session, show, "File", "Open...")
     session.wait_title(lambda t: t == _design_title(SHOW_FILE), "the opened show's title %r" % _design_title(SHOW_FILE),
                        30)
+    heard = ""
+    if song:
+        songs = tables.export_table(session, os.path.join(session.home, "songs-after-open.xlsx"), "Music")
+        if not any(song.lower() in value.lower() for row in songs for value in row.values()):
+            raise StepFailure("the opened show's Music table has no row naming %r (its rows: %s)" % (song, songs))
+        missing = [n for n in stored if n not in _files_under(session.user)]
+        if missing:
+            raise StepFailure("the opened show's song %s is not in the fresh per-user folder %s"
+                              % (missing, session.user))
+        played = _play_a_while(session)
+        heard = "; its song %r back in the Music table and the fresh per-user folder, played %.3f to %.3f s" % (
+            song, played[0], played[1])
 
     after = _script_rows(session, "script-after-open.xlsx")
     differences = _compare(before, after)
@@ -296,9 +350,9 @@ def save_reopen(session):
                           "the show opened again the same)" % question)
     more = len(after[0]) - len(before[0])
     return ("saved %s (%d bytes: %s), quit with 0, started again, opened it: %d events the same in all %d columns "
-            "(%s)%s; its firing script the same %d bytes" % (
+            "(%s)%s; its firing script the same %d bytes%s" % (
                 SHOW_FILE, size, ", ".join(sorted(names)), len(after), len(before[0]), ", ".join(keys),
-                "; the opened show's script table shows %d columns more" % more if more else "", len(script)))
+                "; the opened show's script table shows %d columns more" % more if more else "", len(script), heard))
 
 
 def _firing_script_bytes(session, steps_addressing, stem):
