@@ -20,6 +20,7 @@ from desktop import NotYet, StepFailure, wait_for
 
 SONG_SECONDS = 30
 SONG_FILE = "Soundtrack tone.wav"
+NOT_A_SONG_FILE = "Show notes.wav"
 SHOW_FILE = "Journey show.vey"
 DAMAGED_FILE = "Journey show (damaged).vey"
 
@@ -124,11 +125,37 @@ def _changed_columns(before, after):
     return [c for c in range(w) if sum(1 for r in range(h) if pixels[c, r]) >= 3]
 
 
+def _not_a_song(session):
+    """A text file with a sound file's name, chosen in Music > Add song...:
+    the program says which file and why, and adds nothing. Answers the
+    message."""
+    notes = os.path.join(session.home, NOT_A_SONG_FILE)
+    with open(notes, "w") as f:
+        f.write("Cue the finale when the choir comes in.\n" * 20)
+    title = session.title()
+    known = set(desktop.window_ids())
+    _ask_file(session, notes, "Music", "Add song...")
+    box, box_title, geometry, text, focused = _message_box(session, known, title, NOT_A_SONG_FILE)
+    desktop.screenshot(os.path.join(session.out, "not-a-song-message.png"))
+    stem = os.path.splitext(NOT_A_SONG_FILE)[0]
+    if stem.lower() not in text.lower() or not re.search(r"not a sound|not audio", text, re.I):
+        raise StepFailure("Music > Add song... with a text file said %r in %r: not the file's name and why"
+                          % (text, box_title))
+    _close_by_return(box, geometry, focused)
+    if session.title() != title:
+        raise StepFailure("after refusing %s the title is %r, was %r" % (NOT_A_SONG_FILE, session.title(), title))
+    return text
+
+
 def soundtrack(session):
+    refused = _not_a_song(session)
     song = os.path.join(session.home, SONG_FILE)
     length = write_song(song)
     title_before = session.title()
     songs_before = tables.export_table(session, os.path.join(session.home, "songs-before.xlsx"), "Music")
+    if songs_before:
+        raise StepFailure("the Music table has %d rows after %s was refused: %s" % (
+            len(songs_before), NOT_A_SONG_FILE, songs_before))
     strip = timeline_strip(session)
     before = desktop.crop(desktop.screenshot(), strip)
 
@@ -173,9 +200,9 @@ def soundtrack(session):
     # Saving and opening again must keep it (save_reopen looks).
     session.song = stem
     played = _play_a_while(session)
-    return ("%s added: its row in the Music table, %d columns of the timeline redrawn (%d to %d), title %r; "
-            "Space played the show with it from %.3f to %.3f s") % (
-        SONG_FILE, len(columns), columns[0], columns[-1], title, played[0], played[1])
+    return ("%s refused (%r); %s added: its row in the Music table, %d columns of the timeline redrawn (%d to %d), "
+            "title %r; Space played the show with it from %.3f to %.3f s") % (
+        NOT_A_SONG_FILE, refused, SONG_FILE, len(columns), columns[0], columns[-1], title, played[0], played[1])
 
 
 def _play_a_while(session):
