@@ -37,5 +37,10 @@ width, height, depth, colour = struct.unpack(">IIBB", data[16:26])
 assert (width, height, depth, colour) == (1280, 720, 8, 2), (width, height, depth, colour)
 PY
 
+# Started in the work folder, the program still found every texture and
+# shader through its application folder.
+missing=$(grep -h -e 'failed to load' -e 'missing built-in texture' "$out" "$work/err.txt" | head -n 3)
+[ -z "$missing" ] || fail "assets were looked for in the working folder: $missing"
+
 [ $failures -eq 0 ] && echo "console still image: all passed"
 exit $failures

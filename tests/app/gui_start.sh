@@ -13,9 +13,10 @@
 # program with exit code 0 within 5 s: the show has no unsaved changes, so
 # nothing is asked; the session log holds the application object's
 # teardown and the clean-shutdown event, and the quality agent saw a clean
-# end. The web service of the session events is a local port that takes
-# the connection and never answers: the quit does not wait for it beyond
-# its bound.
+# end; started in the user folder, it found every asset it reads (no
+# "failed to load" line). The web service of the session events is a local
+# port that takes the connection and never answers: the quit does not wait
+# for it beyond its bound.
 #   gui_start.sh GUI_PROGRAM CLOSE_CLIENT USER_FOLDER SCREENSHOT
 # Runs under run_on_display.sh. Waits on state, never on time alone.
 set -u
@@ -41,7 +42,9 @@ until [ -s "$user/port.txt" ]; do
   sleep 0.1
 done
 export CORVEL3D_API_BASE="http://127.0.0.1:$(cat "$user/port.txt")"
-"$program" </dev/null >"$log" 2>&1 &
+# From the user folder, not the repository: every file the program ships is
+# found through its application folder, wherever it was started.
+(cd "$user" && exec "$program" </dev/null >"$log" 2>&1) &
 pid=$!
 fail() {
   echo "FAIL: $*"
@@ -147,6 +150,8 @@ session=$(ls "$user"/corvel3d-files/logs/log.*.txt 2>/dev/null | head -n 1)
 [ -n "$session" ] || fail "no session log"
 grep -q 'Vey_app::~Vey_app()' "$session" || fail "the log lacks the application object's teardown"
 grep -q 'signalProcessEvent(): CORVEL_clean_shutdown' "$session" || fail "the clean-shutdown event was not set"
+missing=$(grep -h -e 'failed to load' -e 'missing built-in texture' "$log" "$session" | head -n 3)
+[ -z "$missing" ] || fail "started away from the application folder, the program missed assets: $missing"
 if grep -q 'quality_agent_main(): process ended' "$log"; then
   grep -q 'clean_shutdown 1' "$log" || fail "the quality agent did not see a clean end"
 fi

@@ -32,9 +32,13 @@ constexpr int32_t kRampWidth = 1024;
 
 void logMissing(const char16_t* path) { U_LOG(u"missing built-in texture ~p", U_val(path)); }
 
-// The image, or 1 x 1 white when the file gave nothing.
+// The image of the application-relative file, or 1 x 1 white when the file
+// gave nothing. Resolved here, not by the reader: a relative path there
+// would be opened against the working folder, which is the user's.
 std::shared_ptr<ModelTextureImage> loadImageOrWhite(K_platformApi* platform, const char16_t* path) {
-  std::shared_ptr<ModelTextureImage> image = loadModelTexture(platform, path, -1);
+  char16_t* resolved = K_pathname::newAppRelativePathname(*platform, path);
+  std::shared_ptr<ModelTextureImage> image = loadModelTexture(platform, resolved ? resolved : path, -1);
+  delete[] resolved;
   if (image && image->width > 0 && image->height > 0) return image;
   logMissing(path);
   auto white = std::make_shared<ModelTextureImage>();
