@@ -291,6 +291,9 @@ U_val openFailureValue(int systemError) {
 U_val getModelInfo_sketchup(K_platformApi* platform, Vey_sketchUpApi* reader, const char16_t* pathname,
                             Vey_sketchUpModelInfo* out) {
   U_LOG(u"getModelInfo_sketchup(): pathname: ~p", U_val(pathname));
+  // "File not found" for a file no reader here could open would send the
+  // user looking for a file that cannot help.
+  if (!reader->readsModels()) return text(TextFormatUnreadable);
   reader->initialize();
   std::string utf8;
   if (!pathname || readerPathname(reader, pathname, &utf8) != Ok) return text(TextFileCannotBeOpened);

@@ -82,6 +82,9 @@ class Vey_sketchUpApi {
  public:
   virtual ~Vey_sketchUpApi() = default;
 
+  // False when no file of the format can be read here: an import then says
+  // so at once, without looking for the file.
+  virtual bool readsModels() const { return true; }
   virtual void initialize() {}
 
   // Strings (the base keeps them: they belong to no model format).
@@ -189,6 +192,7 @@ class Vey_sketchUpApi {
 // any file answers FormatUnreadable, and nothing else is ever reached.
 class Vey_sketchUpUnavailable : public Vey_sketchUpApi {
  public:
+  bool readsModels() const override { return false; }
   int modelCreateFromFile(Vey_sketchUp::ModelRef*, const char*) override { return Vey_sketchUp::FormatUnreadable; }
   int modelRelease(Vey_sketchUp::ModelRef*) override { return no(); }
   int modelGetEntities(Vey_sketchUp::ModelRef, Vey_sketchUp::EntitiesRef*) override { return no(); }

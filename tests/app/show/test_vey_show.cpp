@@ -106,9 +106,11 @@ TEST_CASE("new show: sessions, translation and bindings in construction order", 
 TEST_CASE("new show: with this platform's model import the show has no default model", "[show]") {
   LogCapture log;
   ShowFixture f(ShowFixture::RealModelImport{});
-  // The model file is missing or its format unreadable; either way the
-  // reason is logged.
+  // No reader of the format here: the log says models cannot be read,
+  // not that the file is missing.
   CHECK(log.contains("default model not loaded"));
+  CHECK(log.contains("cannot read SketchUp models"));
+  CHECK_FALSE(log.contains("File not found"));
   CHECK(f.app.log.count("loadModel") == 1);
   CHECK(u8(f.app.modelJobPath).find("models/origin_man07.skp") != std::string::npos);
   CHECK(f.show->defaultModelFilename() == nullptr);
