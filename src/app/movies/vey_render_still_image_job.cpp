@@ -53,6 +53,15 @@ Vey_renderStillImageJob::Vey_renderStillImageJob(K_platformApi* platform, Vey_sh
     setError(vey_jobErrorMap(U::format(u"unhandled movieRenderHeight ~p", height_)));
     return;
   }
+  if (args && args->length() > 1) {
+    const U_val at = args->elementAsValue(1);
+    const double seconds = at.isNumber() ? at.doublePermissiveZ() : -1.0;
+    if (!(seconds >= 0.0 && seconds <= 86400.0)) {
+      setError(vey_jobErrorMap(u"||The time of the picture is not a number of seconds in the show."));
+      return;
+    }
+    time_ = seconds;
+  }
   const char16_t* path = args && args->length() > 0 ? K_string::scriptText(args->elementAsValue(0)) : nullptr;
   if (!path || !*path) {
     setError(vey_jobErrorMap(u"||No file name was given."));

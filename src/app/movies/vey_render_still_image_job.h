@@ -28,8 +28,12 @@ class Vey_renderStillImageJob : public K_jobBase {
   using ShowIsOpen = std::function<bool(Vey_show*)>;
 
   // Argument 0 is the PNG pathname (".png" appended unless it has that
-  // extension). The time is the show's current one, seconds: where its
-  // timeline stands, or without one where playback does.
+  // extension); argument 1, when a number, the show time in seconds in
+  // place of the given one (a script can picture a moment of its choice).
+  // The given time is the show's current one, seconds: where its timeline
+  // stands, or without one where playback does. A height outside the
+  // table, or a missing pathname, makes a job that is already finished
+  // with the error.
   Vey_renderStillImageJob(K_platformApi* platform, Vey_show* show, std::shared_ptr<Vey_showRendererApi> showRenderer,
                           ShowIsOpen showIsOpen, U_array* args, double timeSeconds);
 

@@ -130,6 +130,25 @@ TEST_CASE("Still image job: sizes, pathnames and refusals", "[app][movies]") {
     REQUIRE(unnamed);
     CHECK(pollOnce(*unnamed).rfind("error", 0) == 0);
   }
+  SECTION("a number after the pathname is the time of the picture; anything else is refused") {
+    StillFixture f;
+    f.app->activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+    struct Case {
+      const char16_t* args;
+      double seconds;  // -1: refused
+    };
+    for (const Case& c : {Case{u"[\"t\"]", 0.0}, Case{u"[\"t\" 4.5]", 4.5}, Case{u"[\"t\" 3]", 3.0},
+                          Case{u"[\"t\" -1.0]", -1}, Case{u"[\"t\" \"4.5\"]", -1}, Case{u"[\"t\" 100000.0]", -1}}) {
+      INFO(U_val(c.args).toStdString());
+      auto made = f.job(c.args);
+      REQUIRE(f.still(made));
+      if (c.seconds < 0) {
+        CHECK(pollOnce(*made).find("not a number of seconds") != std::string::npos);
+      } else {
+        CHECK(f.still(made)->timeSeconds() == c.seconds);
+      }
+    }
+  }
   SECTION("without an active show the job says so at once and writes nothing") {
     appWindowsTest::AppFixture f(true);
     fs::remove("noshow.png");
