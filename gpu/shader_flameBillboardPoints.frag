@@ -5,6 +5,6 @@ out vec4 fragColor;
 uniform sampler2D uPuffTexture;
 
 void main() {
-  float shape = texture(uPuffTexture, gl_PointCoord).r;
+  float shape = texture(uPuffTexture, gl_PointCoord).a;
   fragColor = vec4(vFlameColor.rgb * shape, 0.0);
 }

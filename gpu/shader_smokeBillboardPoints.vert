@@ -1,9 +1,9 @@
 // Smoke puffs as points: from the record's start size to its end size along
-// the size curve by the end-size time, as dense as the record says. A puff
-// returns the ambient light and a share of the sun's that grows with the
-// smoke's light response (about half at 10, all but 5 % at 45): never more
-// than a white surface facing the sun returns, as smoke gives no light of
-// its own.
+// the size curve by the end-size time, as dense as the record says, thinning
+// out as it spreads. A puff returns the ambient light and a share of the
+// sun's that grows with the smoke's light response (about half at 10, all
+// but 5 % at 45): never more than a white surface facing the sun returns, as
+// smoke gives no light of its own.
 //
 // Smoke round burning stars is also lit by them, in their colour. A star
 // lights like a lamp whose light falls with the square of the distance
@@ -39,6 +39,14 @@ float starLightShare(float metres) {
   return kStarLightReturned / (1.0 + d * d);
 }
 
+// How much of its density a puff keeps at the share of its life: it thins
+// out as it spreads, from its first moment (a puff that stayed whole until
+// its last third drew every trail as one opaque streak).
+float smokeFade(float life) {
+  float left = 1.0 - saturate(life);
+  return left * left;
+}
+
 void main() {
   particleAt(gl_VertexID);
   vec4 view = ViewMat * vec4(pPosition, 1.0);
@@ -52,7 +60,7 @@ void main() {
   float endTime = max(infoTexel(pInfo, kSmokeEndSizeTime).x, 1e-3);
   float grow = curveAt(int(infoTexel(pInfo, kSmokeSizeCurve).x), pAge / endTime);
   float size = mix(infoTexel(pInfo, kSmokeStartSize).x, infoTexel(pInfo, kSmokeEndSize).x, grow);
-  float density = infoTexel(pInfo, kSmokeDensity).x * (1.0 - linearStep(0.7, 1.0, pAge / pLifetime));
+  float density = infoTexel(pInfo, kSmokeDensity).x * smokeFade(pAge / pLifetime);
   float pixels = size * ProjMat[1][1] * 0.5 * uFramebufferSize.y / gl_Position.w;
   gl_PointSize = clamp(pixels, 1.0, kMaxPointPixels);
   vec3 light = whiteSurfaceLight(uAmbientColor, uSunColor, 1.0 - exp(-max(uSmokeLightResponse, 0.0) / 15.0));

@@ -897,7 +897,7 @@ TEST_CASE("the effect-table check names what the builders and the renderer would
       {"[oddRowFiringPattern fnl]", "[oddRowFiringPattern \"fnl\"]", "row firing pattern "},
       {"[oddRowFiringPattern fnl]", "[oddRowFiringPattern red]", "row firing pattern red"},
       {"[defaultTailPhrase [gold tail]]", "[defaultTailPhrase gold]", "defaultTailPhrase of rising_tail"},
-      {"[particleSizeSmokeDensityCurveTable [0.001 0.1 0.005 0.2 0.01 0.3 0.02 0.4]]",
+      {"[particleSizeSmokeDensityCurveTable [0.001 0.03 0.005 0.06 0.01 0.09 0.02 0.12]]",
        "[particleSizeSmokeDensityCurveTable [low high]]", "setting particleSizeSmokeDensityCurveTable is not a curve"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The light of the scene's particles and surfaces: a smoke puff returns no
 // more than a white surface facing the sun, and more the higher its light
-// response; smoke round burning stars is lit by them in their colour;
+// response, and thins out over its whole life; smoke round burning stars
+// is lit by them in their colour;
 // colours written for the display (a spark record's colour, a mesh's
 // texels) are lit as the linear light they stand for, so that an
 // unsaturated one shows after the tone map as written.
@@ -44,9 +45,9 @@ float whiteSurface(SceneFixture& s, const U_val& light) {
   return texel(s.base->readColorPixels(0), kSide, kSide / 2, kSide / 2)[0];
 }
 
-// The light a smoke puff returns (its colour over its opacity), standing in
-// front of the camera early in its life.
-glm::vec3 smokeLight(SceneFixture& s, const U_val& light, double response) {
+// A smoke puff of density 0.5 and a life of 4 s standing in front of the
+// camera: its colour and opacity at the time.
+glm::vec4 smokePuff(SceneFixture& s, const U_val& light, double response, double time) {
   ProgramBuilder b;
   SmokeInfo puff;
   puff.aSmokeDensity = 0.5f;
@@ -58,10 +59,17 @@ glm::vec3 smokeLight(SceneFixture& s, const U_val& light, double response) {
                                         glm::vec3(0, 0, -10), glm::vec3(0, 1, 0), 0.0, C_EmitFlag_MotionStatic)});
   copyLight(light, scene);
   scene.setAtKey(S::smokeLightResponse.get(), U_val(response));
-  std::vector<float> c = captureVaryings(s, scene, C_ParticleKind_Smoke, 0.5, U_val::newArray({U_val(u"vSmokeColor")}),
+  std::vector<float> c = captureVaryings(s, scene, C_ParticleKind_Smoke, time, U_val::newArray({U_val(u"vSmokeColor")}),
                                          4, false, ParticleProgramKind::Smoke, ParticleSubPassStep::Smoke);
-  REQUIRE(c[3] == Approx(0.5f));
-  return glm::vec3(c[0], c[1], c[2]) / c[3];
+  return glm::vec4(c[0], c[1], c[2], c[3]);
+}
+
+// The light the puff returns (its colour over its opacity) early in its
+// life.
+glm::vec3 smokeLight(SceneFixture& s, const U_val& light, double response) {
+  const glm::vec4 c = smokePuff(s, light, response, 0.5);
+  REQUIRE(c.a > 0.0f);
+  return glm::vec3(c) / c.a;
 }
 
 // The sRGB curve's linear light of a display level.
@@ -113,7 +121,7 @@ LitPuff starLitSmoke(SceneFixture& s, const U_val& light, const glm::vec3& starL
   std::vector<float> c = captureVaryings(s, scene, C_ParticleKind_Smoke, time,
                                          U_val::newArray({U_val(u"vSmokeColor"), U_val(u"vPosition")}), 7, false,
                                          ParticleProgramKind::Smoke, ParticleSubPassStep::Smoke);
-  REQUIRE(c[3] == Approx(0.5f));
+  REQUIRE(c[3] > 0.0f);
   return {glm::vec3(c[0], c[1], c[2]) / c[3], glm::length(glm::vec3(c[4], c[5], c[6]) - glm::vec3(0, 0, -10))};
 }
 
@@ -154,6 +162,28 @@ TEST_CASE("A smoke puff returns no more light than a white surface facing the su
       CHECK(share <= c.most + 1e-4);
       CHECK(puff.r >= previous);
       previous = puff.r;
+    }
+  });
+}
+
+TEST_CASE("A smoke puff thins out over its whole life", "[passes][physics_shader]") {
+  GpuFolder folder;
+  runWithScene(folder, kSide, kSide, [&](SceneFixture& s) {
+    const U_val light = lightOnly(0.2, 128.0 / 255.0);
+    // A puff that kept its density until late in its life drew a star's
+    // trail, puffs overlapping several deep, as one opaque streak.
+    struct Case {
+      double time, least, most;  // opacity, of the record's 0.5
+    };
+    const Case cases[] = {{0.01, 0.49, 0.5}, {1.0, 0.2, 0.4}, {2.0, 0.08, 0.2}, {3.0, 0.0, 0.06}};
+    float previous = 1.0f;
+    for (const Case& c : cases) {
+      INFO("at " << c.time << " s of 4");
+      const float opacity = smokePuff(s, light, 0.0, c.time).a;
+      CHECK(opacity >= c.least);
+      CHECK(opacity <= c.most);
+      CHECK(opacity < previous);
+      previous = opacity;
     }
   });
 }
