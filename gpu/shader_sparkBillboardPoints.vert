@@ -18,6 +18,9 @@ uniform float R_sparkAuraScale;
 uniform float R_sparkAuraIntensity;
 
 out vec3 vSparkColor;
+// The share of the point a spark of its own size would fill (1 for a spark
+// at least as large as the smallest point).
+out float vSparkCoreShare;
 
 // llvmpipe draws points of at most 255 pixels.
 const float kMaxPointPixels = 255.0;
@@ -30,6 +33,7 @@ void main() {
     gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
     gl_PointSize = 1.0;
     vSparkColor = vec3(0.0);
+    vSparkCoreShare = 1.0;
     return;
   }
   gl_Position = ProjMat * view;
@@ -44,9 +48,13 @@ void main() {
     pixels = max(pixels, minPixels) * max(R_sparkAuraScale, 1.0);
     color *= R_sparkAuraIntensity;
   }
-  // A spark smaller than the smallest point keeps its light: spread thinner.
+  // A spark smaller than the smallest point keeps its light, and its core
+  // keeps its brightness: the light gathers toward the point's centre
+  // instead of spreading thinner over it (a star far smaller than a pixel
+  // still fills its pixel with light, so thinning it turned bright stars
+  // into dim specks).
   float size = clamp(pixels, minPixels, kMaxPointPixels);
-  color *= min(1.0, (pixels * pixels) / (size * size) + 0.25);
+  vSparkCoreShare = clamp((pixels * pixels) / (size * size), 0.5, 1.0);
   gl_PointSize = size;
   vSparkColor = color;
 }

@@ -205,6 +205,32 @@ TEST_CASE("A spark's light is its display colour decoded, in that colour's propo
   });
 }
 
+TEST_CASE("A spark smaller than the smallest point keeps its core's brightness", "[passes][physics_shader]") {
+  GpuFolder folder;
+  runWithScene(folder, kSide, kSide, [&](SceneFixture& s) {
+    // The colour a spark of the radius 10 m ahead is drawn in, and the share
+    // of the point its own size fills.
+    auto drawn = [&](float radius) {
+      ProgramBuilder b;
+      SparkInfo spark = redSpark();
+      spark.aRadiusGaussian = glm::vec2(radius, 0.0f);
+      const int32_t id = b.infos().addSparkInfo(spark);
+      U_val scene = particleScene({launchOf(b.kind(C_ParticleKind_Spark, 1, 0, {op(C_op_draw, float(id))}).done(), 0, 4,
+                                            glm::vec3(0, 0, -10), glm::vec3(0, 1, 0), 0.0, C_EmitFlag_MotionStatic)});
+      return captureVaryings(s, scene, C_ParticleKind_Spark, 0.5,
+                             U_val::newArray({U_val(u"vSparkColor"), U_val(u"vSparkCoreShare")}), 4);
+    };
+    const std::vector<float> large = drawn(2.0f), tiny = drawn(0.02f);
+    REQUIRE(large[0] > 0.0f);
+    CHECK(large[3] == Approx(1.0f));
+    // Thinned by its share of the point, a far star was a dim speck; its
+    // light gathers toward the centre instead.
+    CHECK(tiny[0] == Approx(large[0]));
+    CHECK(tiny[3] < 1.0f);
+    CHECK(tiny[3] >= 0.5f);
+  });
+}
+
 TEST_CASE("A self-lit textured quad shows its image's dark colours as written after the tone map",
           "[passes][tonemap]") {
   GpuFolder folder;
