@@ -1,8 +1,9 @@
 // Writes the renderer's built-in textures into a textures folder: the puff
-// and smoke sprites and the water normal map, the evening sky and the grass
-// ground (PNG and JPEG through the pixmap codecs), and the two colour ramps
-// (EXR). The output is kept in the source tree, so an installed tree needs
-// no build step; run it again after changing a drawing here.
+// and smoke sprites and the water normal map, the evening and the night
+// sky and the grass ground (PNG and JPEG through the pixmap codecs), and
+// the two colour ramps (EXR). The output is kept in the source tree, so an
+// installed tree needs no build step; run it again after changing a drawing
+// here.
 //
 // The black-body ramp spans 1000 K (u = 0) to 12000 K (u = 1), linear in the
 // temperature; the shaders map a temperature to u by the same range. The
@@ -207,6 +208,18 @@ int main(int argc, char** argv) {
     double h = std::pow((v - 0.25) / 0.75, 0.6);
     double warm = (1 - h) * (0.6 + 0.4 * glow);
     return makeArgb(byteOf(0.02 + 0.95 * warm), byteOf(0.04 + 0.45 * warm), byteOf(0.18 + 0.10 * (1 - warm)), 255);
+  });
+  // The same dome on a clear moonless night: blue-black above, a little
+  // lighter toward the horizon, and a few faint stars; dark enough that the
+  // bursts' light, not the sky's, sets the picture.
+  ok &= drawImage(dir + "/night_sky.jpg", 2048, 512, false, [](double u, double y) {
+    double v = 1.0 - y;
+    if (v < 0.25) return makeArgb(byteOf(0.03), byteOf(0.035), byteOf(0.04), 255);
+    double h = std::pow((v - 0.25) / 0.75, 0.5);
+    double haze = 0.004 * fractal(u, v, 8, 45);
+    double star = latticeValue(int(u * 2048), int(y * 512), 2048, 77) > 0.9992 ? 0.25 * h : 0.0;
+    return makeArgb(byteOf(0.012 + 0.035 * (1 - h) + haze + star), byteOf(0.016 + 0.04 * (1 - h) + haze + star),
+                    byteOf(0.045 + 0.06 * (1 - h) + haze + star), 255);
   });
   ok &= drawImage(dir + "/grass.jpg", 512, 512, false, [](double u, double v) {
     double n = fractal(u, v, 8, 21), fine = fractal(u, v, 64, 33);

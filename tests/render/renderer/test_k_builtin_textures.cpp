@@ -252,7 +252,8 @@ TEST_CASE("The built-in texture files of the tree have their sizes and colours",
   };
   const Row rows[] = {{u"textures/puff_256.png", 256, 256},     {u"textures/smoke_flipbook.png", 1024, 1024},
                       {u"textures/smoke_puff.png", 256, 256},   {u"textures/water0.jpg", 512, 512},
-                      {u"textures/evening_sky.jpg", 2048, 512}, {u"textures/grass.jpg", 512, 512}};
+                      {u"textures/evening_sky.jpg", 2048, 512}, {u"textures/night_sky.jpg", 2048, 512},
+                      {u"textures/grass.jpg", 512, 512}};
   for (const Row& row : rows) {
     std::shared_ptr<ModelTextureImage> image = loadModelTexture(platform.get(), row.file, -1);
     INFO(U_string::toUtf8String(row.file));
