@@ -2,11 +2,15 @@
 peony at every position, then one more event at a chosen position and
 time, and a drag on the timeline moves it."""
 import os
+import sys
 import time
 
 import desktop
 import screen
 from desktop import NotYet, StepFailure, wait_for
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "render", "stills"))
+import still_measures  # noqa: E402  (the measures of the reference stills)
 
 # The generic 4" peony of the generic effects: its row in the chooser reads
 # this part number, its size and its subtype.
@@ -129,6 +133,32 @@ def view_sky(session):
     return desktop.crop(desktop.screenshot(), (x, y, w, int(h * 0.7)))
 
 
+def burst_stars(session, sky):
+    """The brightest stars of the red peonies' bursts, their light over the
+    sky before anything rose: bright saturated red, as the reference stills
+    measure them. Shots are taken until one shows them so (a shot may catch
+    the white flash of a break, or the moment before the breaks); they are
+    kept as play-burst-N.png, the sky as play-sky.png, for a person to look
+    at."""
+    sky.save(os.path.join(session.out, "play-sky.png"))
+
+    shots = []
+
+    def bright_red():
+        shot = view_sky(session)
+        shots.append(shot)
+        shot.save(os.path.join(session.out, "play-burst-%d.png" % len(shots)))
+        mask = still_measures.burst_mask(shot, sky)
+        stars = still_measures.brightest_stars(shot, sky, mask)
+        if len(stars) < still_measures.STARS:
+            raise NotYet("only %d stars" % len(stars))
+        wrong = still_measures.star_colour_faults(shot, stars)
+        if wrong:
+            raise NotYet("%d of the 20 brightest stars not a bright red, such as %s" % (len(wrong), wrong[0][1]))
+        return [shot.getpixel(star) for star in stars[:3]]
+    return wait_for("the red peonies' brightest stars a bright red", bright_red, 15)
+
+
 def play(session):
     session.choose("Show", "Goto beginning")
     wait_for("the cursor at 0 s", lambda: screen.clock(session) < 0.05, 10)
@@ -137,9 +167,13 @@ def play(session):
     desktop.move(x + w // 2, y + h // 3)
     desktop.keys("space")
     wait_for("the play clock running", lambda: screen.play_clock(session) is not None, 10)
+    # The sky before the shells rise, for the bursts' own light (taken while
+    # playing: the exposure of playback is not that of editing).
+    sky = view_sky(session)
     # The first bursts break a little after the peonies' event time.
     start = wait_for("the play clock past the first bursts",
                      lambda: at_least(screen.play_clock(session), BURSTS_FROM), 20)
+    stars = burst_stars(session, sky)
     # Three screenshots at least a second apart, each waited for until it
     # differs from the one before: a busy machine draws fewer frames, but a
     # playing show keeps changing its sky.
@@ -173,5 +207,5 @@ def play(session):
             raise NotYet("%d pixels of the sky still change" % moved)
         return True
     wait_for("the view still after Space", still, 10)
-    return "the play clock ran from %.3f to %.3f s; the sky changed %s pixels between screenshots, and keeps still after Space" % (
-        start, playing, changes)
+    return ("the play clock ran from %.3f to %.3f s; the sky changed %s pixels between screenshots, and keeps still "
+            "after Space; the brightest red stars %s" % (start, playing, changes, stars))
