@@ -42,7 +42,11 @@ drawnBands() {
 }
 waitFor '[ "$(drawnBands)" -gt 10 ]' || fail "only $(drawnBands) of 20 bands of the table hold drawn rows"
 if command -v tesseract >/dev/null 2>&1; then
-  tesseract "$out/parts_window.png" "$out/parts_window" >/dev/null 2>&1
+  # The window alone, twice the size: the screen's black around it and the
+  # 9-point text of the rows are what the reader stumbles over.
+  set -- $(geometryOf "$win")
+  convert "$out/parts_window.png" -crop "${3}x${4}+${1}+${2}" +repage -scale 200% "$out/parts_window_crop.png"
+  tesseract "$out/parts_window_crop.png" "$out/parts_window" >/dev/null 2>&1
   grep -q Peony "$out/parts_window.txt" || fail "tesseract finds no Peony"
 fi
 quitAndPass
