@@ -273,6 +273,39 @@ TEST_CASE("Movie job: an MP4 records its sound, then reports its first frame", "
     CHECK_FALSE(job->hasAudio());
     CHECK(job->recordingPathname().empty());
   }
+  SECTION("the sound it records holds the song at its place, as loud as the song's own file") {
+    t.set(S::movieRenderBeginTime.get(), U_val(0.0));
+    t.set(S::movieRenderEndTime.get(), U_val(2.0));
+    t.addSong(500);
+    auto made = t.job(t.f.scratch.file("M"), false);
+    auto* job = dynamic_cast<Vey_renderMovieJob*>(made.get());
+    REQUIRE(job);
+    REQUIRE(job->hasAudio());
+    const std::u16string recording = job->recordingPathname();
+    // The sound is recorded whole before the first frame is drawn.
+    Polled p;
+    for (int i = 0; i < 100000 && !p.finished; ++i) {
+      p = poll(*made);
+      if (p.progress.isMap() &&
+          text(p.progress[U_val(S::progressMessageBig.get())]) != expected(u"#[\"||Recording audio ...\"]"))
+        break;
+    }
+    REQUIRE_FALSE(p.finished);
+    REQUIRE(fs::exists(utf8(recording)));
+    const std::vector<int16_t> recorded = samplesOf(recording);
+    const std::vector<int16_t> own = samplesOf(t.f.scratch.file("tone.wav"));
+    auto rms = [](const std::vector<int16_t>& samples, size_t fromFrame, size_t toFrame) {
+      double sum = 0;
+      size_t n = 0;
+      for (size_t i = fromFrame * 2; i < toFrame * 2 && i < samples.size(); ++i, ++n)
+        sum += double(samples[i]) * samples[i];
+      return n ? std::sqrt(sum / double(n)) : 0.0;
+    };
+    // Silent before the song; its first second within 3 dB of its own file.
+    CHECK(peak(recorded, 0, 22050 - 441) == 0);
+    REQUIRE(rms(own, 0, 44100) > 1000);
+    CHECK(std::fabs(20 * std::log10(rms(recorded, 22050 + 441, 22050 + 44100) / rms(own, 441, 44100))) < 3.0);
+  }
   SECTION("the first progress after the recording") {
     auto made = t.job(t.f.scratch.file("S"), false);
     REQUIRE(made);
