@@ -334,7 +334,7 @@ def table_xlsx(session):
 def _goto_time(session, seconds):
     """Show > Goto time..., the time typed in its box."""
     session.choose("Show", "Goto time...")
-    window, box = _dialog("Corvel")
+    window, box = _dialog("Go to time")
     desktop.focus(window)
     desktop.type_text("%.3f" % seconds)
     desktop.keys("Return")
