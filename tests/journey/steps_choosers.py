@@ -21,15 +21,21 @@ def _columns(geometry, part_x):
     Used column from its header word to the next word of the header, the
     part numbers (centred near part_x) up to it. OCR reads the header's
     small bold words loosely: only "Used" is looked for."""
-    image = desktop.crop(desktop.screenshot(), geometry)
-    found = desktop.words(image)
-    for text, x, y, w, h in found:
-        if text == "Used":
-            after = sorted(wx for t, wx, wy, ww, wh in found if abs(wy - y) < 6 and wx > x + w)
-            left = geometry[0] + x - 4
-            right = geometry[0] + (after[0] - 4 if after else x + 56)
-            return {"Part": (part_x - 20, left), "Used": (left, right)}
-    raise NotYet("no column Used in the chooser's header (%s)" % " ".join(t for t, *_ in found[:30]))
+    shot = desktop.screenshot()
+    gx, gy, gw, gh = geometry
+    seen = []
+    # The whole chooser first; then its top third (the filter fields and the
+    # header) larger, where the rows' words no longer crowd the reading.
+    for area, scale in (((gx, gy, gw, gh), 2), ((gx, gy, gw, max(60, gh // 3)), 3)):
+        found = desktop.words(desktop.crop(shot, area), scale)
+        for text, x, y, w, h in found:
+            if text == "Used":
+                after = sorted(wx for t, wx, wy, ww, wh in found if abs(wy - y) < 6 and wx > x + w)
+                left = gx + x - 4
+                right = gx + (after[0] - 4 if after else x + 56)
+                return {"Part": (part_x - 20, left), "Used": (left, right)}
+        seen = found
+    raise NotYet("no column Used in the chooser's header (%s)" % " ".join(t for t, *_ in seen[:30]))
 
 
 def _cell(columns, header, y):
