@@ -202,8 +202,12 @@ set -- $(pixelsNear "$racks" "$area" 4222144 "$x" "$y" | sort -k2,2n | tail -n 1
 bandY=$2
 set -- $(pixelsNear "$racks" "$area" 4222144 "$x" "$y" | awk -v b="$bandY" '$2 >= b - 10' | sort -k1,1n | head -n 1)
 leftX=$1
-xdotool mousemove $((leftX + 67 + 20)) $((bandY - 4)) || fail "no pointer move"
+# As for the other clicks: the pointer's arrival is seen before the press,
+# or a loaded machine delivers the press to where the pointer was.
+xdotool mousemove --sync $((leftX + 67 + 20)) $((bandY - 4)) || fail "no pointer move"
+sleep 0.3
 xdotool click 1
+sleep 0.3
 xdotool mousemove $((x + w - 5)) $((y + h - 5))
 wires="$shots/site_layout_wires.png"
 waitFor 'xwd -root -silent | convert xwd:- "$wires" && [ "$(pixelsNear "$wires" "$area" 8421504 "$x" "$y" | wc -l)" -gt $((greyBefore + 100)) ]' ||
