@@ -42,6 +42,15 @@ int peak(const std::vector<int16_t>& samples, size_t fromFrame, size_t toFrame) 
   return most;
 }
 
+// The root mean square of the stereo frames fromFrame to toFrame - 1.
+double rms(const std::vector<int16_t>& samples, size_t fromFrame, size_t toFrame) {
+  double sum = 0;
+  size_t n = 0;
+  for (size_t i = fromFrame * 2; i < toFrame * 2 && i < samples.size(); ++i, ++n)
+    sum += double(samples[i]) * samples[i];
+  return n ? std::sqrt(sum / double(n)) : 0.0;
+}
+
 struct SoundTrackFixture {
   Fixture f;
   Vey_show* show = nullptr;
@@ -140,13 +149,6 @@ TEST_CASE("Soundtrack: a song added from its file and three effects fill the sho
   std::map<std::string, std::string> stream = mediaProbe::stream(utf8(wav), "a");
   CHECK(stream["duration_ts"] == frames);
   // The song's first second is as loud as the song's own file, within 3 dB.
-  auto rms = [](const std::vector<int16_t>& samples, size_t fromFrame, size_t toFrame) {
-    double sum = 0;
-    size_t n = 0;
-    for (size_t i = fromFrame * 2; i < toFrame * 2 && i < samples.size(); ++i, ++n)
-      sum += double(samples[i]) * samples[i];
-    return n ? std::sqrt(sum / double(n)) : 0.0;
-  };
   const double own = rms(samplesOf(song), 2205, 42000);
   const double mixed = rms(samplesOf(wav), 2205, 42000);
   REQUIRE(own > 1000);
@@ -294,13 +296,6 @@ TEST_CASE("Movie job: an MP4 records its sound, then reports its first frame", "
     REQUIRE(fs::exists(utf8(recording)));
     const std::vector<int16_t> recorded = samplesOf(recording);
     const std::vector<int16_t> own = samplesOf(t.f.scratch.file("tone.wav"));
-    auto rms = [](const std::vector<int16_t>& samples, size_t fromFrame, size_t toFrame) {
-      double sum = 0;
-      size_t n = 0;
-      for (size_t i = fromFrame * 2; i < toFrame * 2 && i < samples.size(); ++i, ++n)
-        sum += double(samples[i]) * samples[i];
-      return n ? std::sqrt(sum / double(n)) : 0.0;
-    };
     // Silent before the song; its first second within 3 dB of its own file.
     CHECK(peak(recorded, 0, 22050 - 441) == 0);
     REQUIRE(rms(own, 0, 44100) > 1000);
