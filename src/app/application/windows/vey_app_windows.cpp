@@ -192,15 +192,19 @@ void Vey_appWindows::appWindowContent(Vey_editSessionApi** outSession, U_map** o
     session = host_.activePartsCollection()->editSession();
     node = session ? session->documentNode() : nullptr;
   } else if (show && type != S::emptyPage.get()) {
-    if (type == S::design.get()) {
-      node = show->designWindow() ? show->designWindow()->documentNode() : nullptr;
-    } else {
-      session = show->editSessionOfTable(type);
-      node = session ? session->documentNode() : nullptr;
-    }
+    showContent(show, type, &session, &node);
   }
   if (outSession) *outSession = session;
   if (outNode) *outNode = node;
+}
+
+void Vey_appWindows::showContent(Vey_show* show, U_symbol* type, Vey_editSessionApi** session, U_map** node) {
+  if (type == S::design.get()) {
+    *node = show->designWindow() ? show->designWindow()->documentNode() : nullptr;
+  } else {
+    *session = show->editSessionOfTable(type);
+    *node = *session ? (*session)->documentNode() : nullptr;
+  }
 }
 
 int Vey_appWindows::refreshAppWindowContent() {

@@ -124,6 +124,10 @@ class Vey_appWindows {
   // What the app window shows: the edit session (null for the design window
   // and the placeholder) and the document node.
   void appWindowContent(Vey_editSessionApi** outSession, U_map** outNode);
+  // What a window of the type shows of the show: the design window's node,
+  // or the table's session and its node. The app window and the detached
+  // windows both show it so.
+  static void showContent(Vey_show* show, U_symbol* type, Vey_editSessionApi** session, U_map** node);
   // The placeholder page of the app window, rebuilt when its document has
   // none; a render is asked for when the language changed. 1 without a
   // window.

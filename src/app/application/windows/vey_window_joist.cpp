@@ -118,13 +118,7 @@ void Vey_windowJoist::content(Vey_editSessionApi** outSession, U_map** outNode) 
     session = windows_->host().activePartsCollection()->editSession();
     node = session ? session->documentNode() : nullptr;
   } else if (showsShowContent()) {
-    Vey_show* show = windows_->host().activeShow();
-    if (type_ == S::design.get()) {
-      node = show->designWindow() ? show->designWindow()->documentNode() : nullptr;
-    } else {
-      session = show->editSessionOfTable(type_);
-      node = session ? session->documentNode() : nullptr;
-    }
+    Vey_appWindows::showContent(windows_->host().activeShow(), type_, &session, &node);
   }
   if (outSession) *outSession = session;
   if (outNode) *outNode = node;
