@@ -1,6 +1,7 @@
 // File locks on flock(2).
 #include "os/os_lock.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -23,3 +24,5 @@ bool Os::isLockedElsewhere(const std::string& path) {
   ::close(fd);
   return held;
 }
+
+int Os::lockDescriptor(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; }

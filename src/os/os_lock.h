@@ -15,5 +15,8 @@ int openLocked(const std::string& path);
 // True when another open descriptor holds a lock on the file; false also
 // when the file cannot be opened.
 bool isLockedElsewhere(const std::string& path);
+// Takes an exclusive lock on an open descriptor without waiting: 0, or the
+// errno (EWOULDBLOCK when another descriptor holds one).
+int lockDescriptor(int fd);
 
 }  // namespace Os

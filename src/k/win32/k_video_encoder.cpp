@@ -14,9 +14,11 @@ extern "C" {
 }
 
 #include <cstring>
+#include <vector>
 
 #include "os/os_files.h"
 #include "os/os_io.h"
+#include "os/os_lock.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
 
@@ -257,17 +259,44 @@ int K_videoEncoder::addAudioStream(int bitRate) {
   return 0;
 }
 
+// A program that was killed while it wrote this movie left its unfinished
+// file beside it; nobody holds its lock any more, so it goes now. A file
+// another run is still writing keeps its lock and stays.
+void K_videoEncoder::removeAbandonedParts() {
+  const size_t slash = path_.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path_.substr(0, slash);
+  const std::string prefix = (slash == std::string::npos ? path_ : path_.substr(slash + 1)) + ".";
+  const std::string suffix = ".part";
+  std::vector<std::string> names;
+  if (Os::listFolder(folder, &names) != 0) return;
+  for (const std::string& name : names) {
+    if (name.size() != prefix.size() + 6 + suffix.size()) continue;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    const std::string path = folder + "/" + name;
+    const int fd = Os::openLocked(path);
+    if (fd < 0) continue;
+    U_LOG(u"K_videoEncoder: removing the unfinished movie ~p of an earlier run", U_val::newTextFromUtf8(path.c_str()));
+    Os::removeFile(path);
+    Os::closeFd(fd);
+  }
+}
+
 int K_videoEncoder::openOutputFile() {
   av_dump_format(output_, 0, path_.c_str(), 1);
   if (!(output_->oformat->flags & AVFMT_NOFILE)) {
     // The movie is written beside its place under a name of its own and
     // takes the place only when it is complete.
+    removeAbandonedParts();
     std::string pattern = path_ + ".XXXXXX.part";
     int fd = -1;
     int error = Os::makeTemporaryFile(&pattern, 5, &fd);
     if (error != 0) return fail("creating the file", AVERROR(error));
     Os::setMode(fd, 0644);
-    Os::closeFd(fd);
+    // The descriptor stays open to hold the lock that tells a later run this
+    // movie is still being written.
+    Os::lockDescriptor(fd);
+    lockFd_ = fd;
     writingPath_ = pattern;
     // The index is moved to the front by reading the file back by this name.
     av_free(output_->url);
@@ -491,4 +520,6 @@ void K_videoEncoder::close() {
   // A movie closed before its end is no movie.
   if (!writingPath_.empty()) Os::removeFile(writingPath_);
   writingPath_.clear();
+  if (lockFd_ >= 0) Os::closeFd(lockFd_);
+  lockFd_ = -1;
 }

@@ -78,6 +78,7 @@ class K_videoEncoder : public K_videoEncoderApi {
   int addVideoStream(int fps, int bitRate);
   int addAudioStream(int bitRate);
   int openOutputFile();
+  void removeAbandonedParts();
   int encode(Stream* s, AVFrame* frame);
   int encodeNextSound();
   int encodeFifo(bool flush);
@@ -91,6 +92,7 @@ class K_videoEncoder : public K_videoEncoderApi {
   int height_ = 0;
   std::string path_;
   std::string writingPath_;  // the file being written, until it takes path_
+  int lockFd_ = -1;          // holds writingPath_'s lock while it is written
   std::string soundPath_;
   AVFormatContext* input_ = nullptr;
   AVCodecContext* decoder_ = nullptr;

@@ -16,6 +16,8 @@
 
 #include "k/k_test_support.h"
 #include "k/win32/k_video_encoder.h"
+#include "os/os_io.h"
+#include "os/os_lock.h"
 
 namespace {
 
@@ -301,4 +303,40 @@ TEST_CASE("A movie takes its place only when finished", "[video]") {
     REQUIRE(stat(m.path.c_str(), &st) == 0);
     CHECK((st.st_mode & 0777) == 0644);
   }
+}
+
+TEST_CASE("A new movie clears what a killed run left of the same movie, not what another run writes", "[video]") {
+  Movie m;
+  // What earlier runs left beside the movie: one nobody writes any more, one
+  // another run still writes (it holds the lock), and look-alikes of other
+  // names that are not this movie's.
+  const std::string abandoned = m.path + ".AbC123.part";
+  const std::string inUse = m.path + ".XyZ789.part";
+  const std::string otherMovie = m.folder + "/other.mp4.AbC123.part";
+  const std::string otherLength = m.path + ".AbC1.part";
+  for (const std::string& path : {abandoned, inUse, otherMovie, otherLength}) writeText(path, "half a movie");
+  const int holder = Os::openLocked(inUse);
+  REQUIRE(holder >= 0);
+
+  auto encoder = newEncoder(m.path, 64, 48, U_val());
+  for (int n = 0; n < 3; ++n) REQUIRE(encoder->addFrame(solidFrame(64, 48, n).data()) == 0);
+  CHECK_FALSE(exists(abandoned));
+  CHECK(exists(inUse));
+  CHECK(exists(otherMovie));
+  CHECK(exists(otherLength));
+  // While it is written the new movie's own file is locked, so a third run
+  // leaves it alone.
+  CHECK(partFilesIn(m.folder) == 4);
+  int lockedByWriter = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(m.folder)) {
+    const std::string path = entry.path().string();
+    if (path != inUse && path != otherMovie && path != otherLength && entry.path().extension() == ".part") {
+      lockedByWriter += Os::isLockedElsewhere(path);
+    }
+  }
+  CHECK(lockedByWriter == 1);
+  REQUIRE(encoder->finish() == 0);
+  CHECK(exists(m.path));
+  CHECK(partFilesIn(m.folder) == 3);
+  Os::closeFd(holder);
 }
