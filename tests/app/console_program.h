@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,9 +53,10 @@ inline std::string consoleScratch(const char* name) {
 
 // Starts the console on the input file (or, with an empty path, on the
 // descriptor inputFd); answers the child's id. Session events go to a
-// loopback port where nothing listens.
+// loopback port where nothing listens. A limit of the address space, when
+// given, makes the machine's memory run out early.
 inline pid_t startConsole(const std::string& inputPath, const std::string& outPath, const std::string& errPath,
-                          int inputFd = -1) {
+                          int inputFd = -1, rlim_t addressSpaceBytes = 0) {
   std::string program = consoleProgram();
   std::fflush(nullptr);
   pid_t pid = fork();
@@ -68,6 +70,10 @@ inline pid_t startConsole(const std::string& inputPath, const std::string& outPa
     dup2(out, 1);
     dup2(err, 2);
     setenv("CORVEL3D_API_BASE", "http://127.0.0.1:9", 1);
+    if (addressSpaceBytes) {
+      const struct rlimit limit = {addressSpaceBytes, addressSpaceBytes};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+    }
     execl(program.c_str(), program.c_str(), "console", static_cast<char*>(nullptr));
     _exit(126);
   }
@@ -76,7 +82,7 @@ inline pid_t startConsole(const std::string& inputPath, const std::string& outPa
 
 // Runs the console on the input to its end. A run still going after
 // limitSeconds is killed (and then shows as killed, never as a pass).
-inline ConsoleRun runConsole(const std::string& input, int limitSeconds = 600) {
+inline ConsoleRun runConsole(const std::string& input, int limitSeconds = 600, rlim_t addressSpaceBytes = 0) {
   std::string inputPath = consoleScratch("console.in");
   std::string outPath = consoleScratch("console.out");
   std::string errPath = consoleScratch("console.err");
@@ -84,7 +90,7 @@ inline ConsoleRun runConsole(const std::string& input, int limitSeconds = 600) {
     std::ofstream file(inputPath, std::ios::binary);
     file << input;
   }
-  pid_t pid = startConsole(inputPath, outPath, errPath);
+  pid_t pid = startConsole(inputPath, outPath, errPath, -1, addressSpaceBytes);
   ConsoleRun run;
   for (int waited = 0;; waited += 20) {
     pid_t done = waitpid(pid, &run.status, WNOHANG);

@@ -106,6 +106,28 @@ TEST_CASE("console: a runaway script ends in an error, not in the machine's memo
   });
 }
 
+// The shutdown walks what scripts left in the environment to count the
+// objects still held: after memory ran out on millions of small arrays, that
+// walk must neither ask for memory without bound nor end the program with
+// an uncaught std::bad_alloc.
+TEST_CASE("console: quit after memory ran out ends cleanly", "[console][robust]") {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow memory needs more address space than any limit
+  // that lets memory run out early.
+  WARN("not run under AddressSanitizer: it cannot run under an address-space limit");
+#else
+  ConsoleRun run =
+      runConsole("[setq a [array]]\n[doTimes [i 100000000] [pushEnd a [array i]]]\n[< 1000000 [length a]]\n", 600,
+                 rlim_t(1500) << 20);
+  INFO("standard output:\n" << tail(run.out));
+  INFO("standard error:\n" << tail(run.err));
+  CHECK(run.out.find("> \nEvaluation error: Out of memory") != std::string::npos);
+  CHECK(run.out.find("> \ntrue\n") != std::string::npos);
+  CHECK(run.err.find("uncaught exception") == std::string::npos);
+  CHECK(run.exitedCleanly());
+#endif
+}
+
 TEST_CASE("console: numbers read as what they say", "[console][robust]") {
   checkCases({
       {"a long real converts whole",

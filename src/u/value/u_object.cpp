@@ -2,8 +2,8 @@
 // object, the object map operations, the copy and release steps, and the way
 // from a value to an object's interfaces.
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "u/value/u_live_objects.h"
@@ -224,44 +224,103 @@ void logCarried(const U_map* m) {
   }
 }
 
-// Pushes the children in reverse, so that they come off the stack in order.
-void pushChildren(const U_val& v, std::vector<U_val>* stack) {
+// The maps and arrays a count has met: an open-addressed table taken whole
+// before the walk, so that the walk itself asks for no memory.
+class SeenTable {
+ public:
+  explicit SeenTable(size_t capacity) {
+    size_t slots = 1;
+    while (slots < capacity * 2) slots <<= 1;
+    slots_.assign(slots, nullptr);
+  }
+  // False when the identity was there already.
+  bool insert(const void* identity) {
+    const size_t mask = slots_.size() - 1;
+    size_t at = (reinterpret_cast<uintptr_t>(identity) >> 4) * 0x9E3779B97F4A7C15ull & mask;
+    while (slots_[at]) {
+      if (slots_[at] == identity) return false;
+      at = (at + 1) & mask;
+    }
+    slots_[at] = identity;
+    return true;
+  }
+
+ private:
+  std::vector<const void*> slots_;
+};
+
+// Pushes the children in reverse, so that they come off the stack in order;
+// false when the stack would grow past its reserved room.
+bool pushChildren(const U_val& v, std::vector<U_val>* stack) {
   size_t first = stack->size();
   if (v.isMap()) {
     for (U_mapIterator it = v.u_.map->begin(); !it.atEnd(); it.next()) {
       U_val child = it.getValue();
-      if (child.isMap() || child.isArray()) stack->push_back(std::move(child));
+      if (!child.isMap() && !child.isArray()) continue;
+      if (stack->size() == stack->capacity()) return false;
+      stack->push_back(std::move(child));
     }
   } else if (v.u_.array->kind() == U_array::KindValues) {
     U_array* a = v.u_.array;
     for (uint32_t i = 0; i < a->length(); ++i) {
       const U_val& child = a->valueSlots()[a->slotOf(i)];
-      if (child.isMap() || child.isArray()) stack->push_back(child);
+      if (!child.isMap() && !child.isArray()) continue;
+      if (stack->size() == stack->capacity()) return false;
+      stack->push_back(child);
     }
   }
   std::reverse(stack->begin() + static_cast<ptrdiff_t>(first), stack->end());
+  return true;
 }
 
-}  // namespace
-
-// Depth first in entry order, each map or array once, without recursion: the
-// structure may be as deep or as cyclic as scripts made it.
-int U::countApiObjects(const U_map* map) {
-  if (!map) return 0;
-  std::unordered_set<const void*> seen;
-  std::vector<U_val> stack{U_val(const_cast<U_map*>(map))};
+int countWithin(const U_map* map, size_t limit) {
+  SeenTable seen(limit);
+  std::vector<U_val> stack;
+  stack.reserve(limit);
+  stack.push_back(U_val(const_cast<U_map*>(map)));
+  size_t visited = 0;
   int count = 0;
   while (!stack.empty()) {
     U_val v = std::move(stack.back());
     stack.pop_back();
     const void* identity = v.isMap() ? static_cast<const void*>(v.u_.map) : v.u_.array;
-    if (!seen.insert(identity).second) continue;
+    if (visited == limit) {
+      U_LOG(u"countApiObjects: stopped after ~p maps and arrays, ~p objects counted",
+            U_val(int32_t(std::min<size_t>(limit, INT32_MAX))), U_val(count));
+      return count;
+    }
+    if (!seen.insert(identity)) continue;
+    ++visited;
     Attached a;
     if (v.isMap() && carries(v.u_.map, &a)) {
       ++count;
       logCarried(v.u_.map);
     }
-    pushChildren(v, &stack);
+    if (!pushChildren(v, &stack)) {
+      U_LOG(u"countApiObjects: stopped with more than ~p maps and arrays to visit, ~p objects counted",
+            U_val(int32_t(std::min<size_t>(limit, INT32_MAX))), U_val(count));
+      return count;
+    }
   }
   return count;
+}
+
+}  // namespace
+
+// Depth first in entry order, each map or array once, without recursion: the
+// structure may be as deep or as cyclic as scripts made it. The count runs at
+// shutdown, also after memory ran out: its tables are taken once, before the
+// walk, and a walk that would outgrow them stops there.
+int U::countApiObjects(const U_map* map, size_t limit) {
+  if (!map || limit == 0) return 0;
+  try {
+    return countWithin(map, limit);
+  } catch (...) {
+    // No room even for the tables (or for a log line): nothing is counted,
+    // and the shutdown goes on.
+    try {
+      U_LOG(u"countApiObjects: no memory to count the objects");
+    } catch (...) {}
+    return -1;
+  }
 }

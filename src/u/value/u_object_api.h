@@ -57,8 +57,12 @@ int getApiFromObjectMap(T** out, const U_map* map, U_symbol* interfaceName) {
 
 // Logs the type of every map reachable from the map (through map values and
 // array elements, each map or array once) that carries an object, "UNNAMED
-// APIOBJECT" for one without a type symbol, and returns their number.
-int countApiObjects(const U_map* map);
+// APIOBJECT" for one without a type symbol, and returns their number. It
+// visits at most limit maps and arrays (a walk that would need more stops
+// there, logs so and returns what it counted) and never throws: -1, logged,
+// when there is no memory for its tables.
+constexpr size_t kCountApiObjectsLimit = size_t(1) << 18;
+int countApiObjects(const U_map* map, size_t limit = kCountApiObjectsLimit);
 
 // True for the keys only the attach path may store: the symbols whose names
 // begin with "u_object". The reader and the evaluator refuse to store them,

@@ -348,6 +348,55 @@ TEST_CASE("countApiObjects counts each carrying map once, whatever the paths", "
   CHECK(object.releases == 2);
 }
 
+// The count runs at shutdown, also after memory ran out: it takes its room
+// once and stops at the limit rather than grow with the structure.
+TEST_CASE("countApiObjects stops at its limit and never throws", "[u_object]") {
+  CountingObject object;
+  U_map* root = new U_map;
+  U_array* chain = new U_array;
+  root->setAtKey(1, U_val(chain));
+  U_array* last = chain;
+  for (int i = 0; i < 50; ++i) {
+    U_array* next = new U_array;
+    last->push(U_val(next));
+    U_array::release(next);
+    last = next;
+  }
+  U_map* deep = U_map::newObjectMap(type(u"deepThing"), &object, &object);
+  last->push(U_val(deep));
+  U_map* wide = new U_map;
+  for (int i = 0; i < 100; ++i) {
+    U_map* leaf = new U_map;
+    wide->setAtKey(i + 1, U_val(leaf));
+    U_map::release(leaf);
+  }
+  root->setAtKey(2, U_val(wide));
+
+  struct Case {
+    const char* what;
+    const U_map* start;
+    size_t limit;
+    int count;
+    const char* logged;
+  } cases[] = {
+      {"room for all", root, 1000, 1, " deepThing\n"},
+      {"the chain is longer than the limit", root, 20, 0, "stopped after 20 maps and arrays"},
+      {"a map wider than the room left", wide, 50, 0, "stopped with more than 50 maps and arrays to visit"},
+      {"no room for the tables", root, size_t(1) << 60, -1, "no memory to count the objects"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    LogCapture log;
+    CHECK(U::countApiObjects(c.start, c.limit) == c.count);
+    CHECK(log.count(c.logged) == 1);
+  }
+  U_map::release(root);
+  U_array::release(chain);
+  U_map::release(wide);
+  U_map::release(deep);
+  CHECK(object.releases == 1);
+}
+
 TEST_CASE("an object map freed by the cycle collector releases its object once", "[u_object]") {
   CountingObject object;
   U_map* carrying = U_map::newObjectMap(type(u"thing"), &object, &object);
