@@ -19,6 +19,7 @@
 #include "app/session/vey_session_face.h"
 #include "app/session/vey_show_addressing.h"
 #include "app/show/parts/vey_aux_parts.h"
+#include "app/show/vey_show.h"
 #include "app/show/vey_show_neighbours.h"
 #include "app/vey_app_show_services.h"
 #include "app/vey_render_model_object.h"
@@ -57,23 +58,27 @@ Vey_app* applicationOf(const U_map* map) {
 }
 
 // What the addressing jobs ask of the application: the active show, the
-// catalogue and the clock. Each open show keeps one adapter for as long as it
-// is open, so that a job's show stays the same while it runs; the adapters of
-// closed shows go when the next job asks.
+// catalogue and the clock. Each show keeps one adapter, so that a job's show
+// stays the same while it runs. The adapters of closed shows stay (one per
+// show of the session) as the marks by which a job kept past its show learns
+// that it is closed: a freed adapter's place could hold another show's.
 class AddressingHost final : public Vey_addressing::JobHost {
  public:
   explicit AddressingHost(Vey_app* app) : app_(app) {}
   Vey_addressing::ShowApi* activeShow() override {
-    std::vector<Vey_show*> open = app_->openShows();
-    std::erase_if(adapters_, [&](const std::unique_ptr<Vey_showAddressing>& adapter) {
-      return std::find(open.begin(), open.end(), adapter->show()) == open.end();
-    });
     Vey_show* show = app_->activeShow();
     if (!show) return nullptr;
-    for (const auto& adapter : adapters_)
-      if (adapter->show() == show) return adapter.get();
-    adapters_.push_back(std::make_unique<Vey_showAddressing>(show, app_));
-    return adapters_.back().get();
+    for (const Adapter& adapter : adapters_)
+      if (adapter.show->show() == show && stillOpen(adapter)) return adapter.show.get();
+    adapters_.push_back({show->instanceNumber(), std::make_unique<Vey_showAddressing>(show, app_)});
+    return adapters_.back().show.get();
+  }
+  // By the show's number, which no later show reuses: a new show made where
+  // a closed one lay is not taken for it.
+  bool isOpen(Vey_addressing::ShowApi* show) override {
+    for (const Adapter& adapter : adapters_)
+      if (adapter.show.get() == show) return stillOpen(adapter);
+    return false;
   }
   const Vey_firingCatalogue& catalogue() override { return *app_->addresser(); }
   // The platform's time, the clock the job built-ins wait on and tests set;
@@ -84,8 +89,14 @@ class AddressingHost final : public Vey_addressing::JobHost {
   }
 
  private:
+  struct Adapter {
+    int32_t number;
+    std::unique_ptr<Vey_showAddressing> show;
+  };
+  bool stillOpen(const Adapter& adapter) { return app_->showById(adapter.number) == adapter.show->show(); }
+
   Vey_app* app_;
-  std::vector<std::unique_ptr<Vey_showAddressing>> adapters_;
+  std::vector<Adapter> adapters_;
 };
 
 // What the exports, prints and the serial download ask of the application.

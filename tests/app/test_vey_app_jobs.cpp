@@ -11,6 +11,7 @@
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
+#include "app/vey.h"
 #include "app/vey_app.h"
 #include "app_sync_double.h"
 #include "k/k_test_support.h"
@@ -70,12 +71,21 @@ struct JobsApp {
   ClockedPlatform* platform = new ClockedPlatform();
   U_evaluator ev;
   Vey_app* app = nullptr;
-  JobsApp() {
+  // With the program's own importers and loader, or doubles that record
+  // what they were asked.
+  explicit JobsApp(bool realServices = false) {
     Vey_appFactories& f = Vey_appFactories::installed();
     Calls* c = &calls;
     f.audioImporter = [c](Vey_app*) { return std::make_unique<RecordingService>(c, "audio"); };
     f.partsImporter = [c](Vey_app*) { return std::make_unique<RecordingService>(c, "parts"); };
     f.modelLoader = [c](Vey_app*) { return std::make_unique<RecordingService>(c, "models"); };
+    if (realServices) {
+      Vey_appFactories real;
+      Vey::installAppNeighbours(real);
+      f.audioImporter = real.audioImporter;
+      f.partsImporter = real.partsImporter;
+      f.modelLoader = real.modelLoader;
+    }
     SyncDoubleCalls* sc = &sync;
     f.syncManager = [sc](Vey_app*) { return newSyncManagerDouble(sc); };
     ev.definePlatformFunctions();
@@ -296,4 +306,64 @@ TEST_CASE("Vey_app: an addressing job on the active show runs to the end and und
   CHECK(scriptColumn(a.app, "rack") == racksBefore);
   CHECK(scriptColumn(a.app, "tube") == tubesBefore);
   CHECK(scriptColumn(a.app, "pinAddress") == pinsBefore);
+}
+
+// A script may keep a job longer than the show it works on, or than the
+// application: each kind, stepped once more after its show closed or the
+// application went, then let go, touches nothing that is gone (the
+// sanitizer build sees any read of freed memory).
+TEST_CASE("Vey_app: every job kind outlives its show and the application", "[appJobs]") {
+  const char16_t* const kinds[] = {
+      kAddressSixShells,
+      u"[newJob corvel_ :addressShowWithBlueprints]",
+      u"[newJob corvel_ :renderStillImage \"/nonexistent/corvel-jobs/still.png\"]",
+      u"[newJob corvel_ :renderMovie \"/nonexistent/corvel-jobs/movie.mp4\"]",
+      u"[newJob corvel_ :exportSoundTrack \"/nonexistent/corvel-jobs/sound.wav\"]",
+      u"[newJob corvel_ :loadModel \"/nonexistent/corvel-jobs/site.skp\"]",
+      u"[newJob corvel_ :loadSong \"/nonexistent/corvel-jobs/song.wav\"]",
+      u"[newJob corvel_ :importParts \"/nonexistent/corvel-jobs/parts.csv\" 1]",
+  };
+  enum class Ending { ShowClosed, ApplicationGone };
+  for (const char16_t* kind : kinds)
+    for (Ending ending : {Ending::ShowClosed, Ending::ApplicationGone}) {
+      INFO(u8(kind) << (ending == Ending::ShowClosed ? ", its show closed" : ", the application gone"));
+      JobsApp a(true);
+      addSixShells(a.app);
+      REQUIRE(a.made(kind));
+      a.run(u"[startJob corvel_ job_]");
+      a.run(u"[jobStatus corvel_ job_]");
+      if (ending == Ending::ShowClosed) {
+        U_val none = U_val::newArray();
+        REQUIRE(a.app->shows()->closeShowForScript(none.getArrayZ()).isSymbol());
+        REQUIRE(a.app->activeShow() == nullptr);
+      } else {
+        a.ev.setVariable(S::corvel_.get(), U_val(), false);
+        a.app = nullptr;
+        CHECK(a.run(u"corvel_") == "undefined");
+      }
+      // The job still answers, and a job that was not done says why it
+      // stopped.
+      const std::string status = a.run(u"[jobStatus 0 job_]");
+      INFO(status);
+      CHECK(status.rfind("{[", 0) == 0);
+      CHECK(status.find("progressResult") == std::string::npos);
+      a.ev.setVariable(U::internSymbolFromChars("job_"), U_val(), false);
+    }
+}
+
+TEST_CASE("Vey_app: an addressing job whose show closed ends in an error and changes nothing", "[appJobs]") {
+  JobsApp a;
+  addSixShells(a.app);
+  REQUIRE(a.made(kAddressSixShells));
+  REQUIRE(a.run(u"[startJob corvel_ job_]") == "ok");
+  U_val none = U_val::newArray();
+  REQUIRE(a.app->shows()->closeShowForScript(none.getArrayZ()).isSymbol());
+  // A new show, which may lie where the closed one lay, is not the job's.
+  addSixShells(a.app);
+  const int stepsBefore = a.app->activeShow()->session(Vey_tables::KindScript)->rowStore()->numUndoSteps();
+  const std::string racksBefore = scriptColumn(a.app, "rack");
+  CHECK(a.run(u"[jobStatus corvel_ job_]") == "{[errorResult {[errorMessageBig #[\"||The show was closed.\"]]}]}");
+  a.ev.setVariable(U::internSymbolFromChars("job_"), U_val(), false);
+  CHECK(scriptColumn(a.app, "rack") == racksBefore);
+  CHECK(a.app->activeShow()->session(Vey_tables::KindScript)->rowStore()->numUndoSteps() == stepsBefore);
 }

@@ -32,9 +32,11 @@ U_val progressValue(double fraction, const std::u16string& positions) {
 
 }  // namespace
 
-ProgressiveAddressJob::ProgressiveAddressJob(JobHost* host, int kind, U_symbol* forcedBlueprint, U_array* defaultRows)
-    : kind_(kind), host_(host) {
-  show_ = host ? host->activeShow() : nullptr;
+ProgressiveAddressJob::ProgressiveAddressJob(JobHostLink host, int kind, U_symbol* forcedBlueprint,
+                                             U_array* defaultRows)
+    : kind_(kind), host_(std::move(host)) {
+  JobHost* live = *host_;
+  show_ = live ? live->activeShow() : nullptr;
   if (show_) {
     undoStepsAtCreation_ = show_->numUndoSteps();
     undoStepsAfterDefaults_ = undoStepsAtCreation_;
@@ -45,11 +47,11 @@ ProgressiveAddressJob::ProgressiveAddressJob(JobHost* host, int kind, U_symbol* 
       defaultsPhrase_ = show_->addressingDefaultsPhrase(defaultRows);
       if (const char16_t* phrase = defaultsPhrase_.getWcsPermissive()) {
         options.phrase = phrase;
-        run_ = newAddressingRun(host->catalogue(), show_, options);
+        run_ = newAddressingRun(live->catalogue(), show_, options);
       }
     } else if (kind_ == 2) {
       options.forcedBlueprint = forcedBlueprint;
-      run_ = newAddressingRun(host->catalogue(), show_, options);
+      run_ = newAddressingRun(live->catalogue(), show_, options);
     }
   }
   if (run_) {
@@ -60,17 +62,25 @@ ProgressiveAddressJob::ProgressiveAddressJob(JobHost* host, int kind, U_symbol* 
   }
 }
 
+// The run reads the show only while it steps: dropped with a closed show it
+// touches nothing, and there are no steps of the show's left to fold.
 ProgressiveAddressJob::~ProgressiveAddressJob() {
-  if (!show_) return;
+  ShowApi* show = liveShow();
+  if (!show) return;
   const bool wrote = run_ && run_->wroteResults();
   const int beforeWrite = run_ ? run_->undoStepsBeforeWrite() : -1;
   run_.reset();
   // The stored defaults and the results become one step, but only when no
   // step of the user's lies among or after them.
-  const int now = show_->numUndoSteps();
+  const int now = show->numUndoSteps();
   const int jobSteps = (undoStepsAfterDefaults_ - undoStepsAtCreation_) + (wrote ? 1 : 0);
   const bool contiguous = !wrote || (beforeWrite == undoStepsAfterDefaults_ && now == beforeWrite + 1);
-  if (contiguous && jobSteps > 1 && now - undoStepsAtCreation_ == jobSteps) show_->combineUndoSteps(jobSteps);
+  if (contiguous && jobSteps > 1 && now - undoStepsAtCreation_ == jobSteps) show->combineUndoSteps(jobSteps);
+}
+
+ShowApi* ProgressiveAddressJob::liveShow() const {
+  JobHost* host = *host_;
+  return show_ && host && host->isOpen(show_) ? show_ : nullptr;
 }
 
 void ProgressiveAddressJob::setProgressFromRun() {
@@ -82,8 +92,12 @@ void ProgressiveAddressJob::setProgressFromRun() {
 
 int ProgressiveAddressJob::start(const U_val&) {
   if (started_ || isFinished()) return 1;
+  if (!liveShow()) {
+    setError(U::read(u"{[errorMessageBig #[\"||The show was closed.\"]]}"));
+    return 1;
+  }
   startTime_ = 0;
-  host_->nowSeconds(&startTime_);
+  (*host_)->nowSeconds(&startTime_);
   started_ = true;
   setProgressFromRun();
   return Ok;
@@ -91,10 +105,14 @@ int ProgressiveAddressJob::start(const U_val&) {
 
 int ProgressiveAddressJob::step() {
   if (!started_ || isFinished()) return 1;
+  if (!liveShow()) {
+    setError(U::read(u"{[errorMessageBig #[\"||The show was closed.\"]]}"));
+    return Ok;
+  }
   uint32_t done = 0, total = 0;
   run_->stepCounts(&done, &total);
   double now = 0, elapsed = 0;
-  if (host_->nowSeconds(&now) == Ok && total != 0) {
+  if ((*host_)->nowSeconds(&now) == Ok && total != 0) {
     elapsed = now - startTime_;
     if (elapsed >= 0 && elapsed < double(done + 1) / double(total) * kPacingSeconds) return Ok;
   }

@@ -1,6 +1,7 @@
 // The progressive addressing job over a fake show and a fake clock.
 #include <catch.hpp>
 
+#include <memory>
 #include <string>
 
 #include "addressing_fake_show.h"
@@ -64,7 +65,7 @@ void threeGroups(FakeHost& host) {
 TEST_CASE("The job paces its steps over one and a half seconds", "[addressing]") {
   FakeHost host;
   threeGroups(host);
-  ProgressiveAddressJob job(&host, 2, nullptr, nullptr);
+  ProgressiveAddressJob job(std::make_shared<JobHost*>(&host), 2, nullptr, nullptr);
   REQUIRE(job.start(U_val()) == 0);
   CHECK(job.start(U_val()) == 1);
   SECTION("with a clock") {
@@ -119,8 +120,9 @@ TEST_CASE("The job reports error counts and folds its undo steps", "[addressing]
     host.show.positions = U::read(
         u"[{[position posa] [section S1] [startModule \"05\"]} {[position posb] [section S2] [startModule \"01\"]}"
         u" {[position posc] [section S3] [startModule \"02\"]}]");
-    auto job = ProgressiveAddresser(&host).createJob(U::internSymbol(u":addressShowWithBlueprints"),
-                                                     U::read(u"[bp]").getArrayZ());
+    // The addresser lives as long as its jobs use it, as the application's does.
+    ProgressiveAddresser addresser(&host);
+    auto job = addresser.createJob(U::internSymbol(u":addressShowWithBlueprints"), U::read(u"[bp]").getArrayZ());
     REQUIRE(job);
     job->start(U_val());
     Polled last;
@@ -134,8 +136,9 @@ TEST_CASE("The job reports error counts and folds its undo steps", "[addressing]
     CHECK(stringified(message).rfind("#[\"||Summary of addressing", 0) == 0);
   }
   SECTION("a show with nothing to address says so in a text array") {
-    auto job = ProgressiveAddresser(&host).createJob(U::internSymbol(u":addressShowWithBlueprints"),
-                                                     U::read(u"[]").getArrayZ());
+    // The addresser lives as long as its jobs use it, as the application's does.
+    ProgressiveAddresser addresser(&host);
+    auto job = addresser.createJob(U::internSymbol(u":addressShowWithBlueprints"), U::read(u"[]").getArrayZ());
     REQUIRE(job);
     job->start(U_val());
     Polled last;
@@ -148,8 +151,9 @@ TEST_CASE("The job reports error counts and folds its undo steps", "[addressing]
   SECTION("defaults and results become one undo step") {
     threeGroups(host);
     {
-      auto job = ProgressiveAddresser(&host).createJob(U::internSymbol(u":addressShow"),
-                                                       U::read(u"[[[defaultSection S9]]]").getArrayZ());
+      // The addresser lives as long as its jobs use it, as the application's does.
+      ProgressiveAddresser addresser(&host);
+      auto job = addresser.createJob(U::internSymbol(u":addressShow"), U::read(u"[[[defaultSection S9]]]").getArrayZ());
       REQUIRE(job);
       CHECK(host.show.undoSteps == 1);
       job->start(U_val());
@@ -162,8 +166,9 @@ TEST_CASE("The job reports error counts and folds its undo steps", "[addressing]
   SECTION("a user's step between them is never folded in") {
     threeGroups(host);
     {
-      auto job = ProgressiveAddresser(&host).createJob(U::internSymbol(u":addressShow"),
-                                                       U::read(u"[[[defaultSection S9]]]").getArrayZ());
+      // The addresser lives as long as its jobs use it, as the application's does.
+      ProgressiveAddresser addresser(&host);
+      auto job = addresser.createJob(U::internSymbol(u":addressShow"), U::read(u"[[[defaultSection S9]]]").getArrayZ());
       job->start(U_val());
       ++host.show.undoSteps;  // the user changes another table
       while (!poll(*job).finished) {}

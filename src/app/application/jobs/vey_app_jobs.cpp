@@ -77,15 +77,16 @@ std::shared_ptr<K_job> Vey_appJobs::createDownloadScriptJob(U_array* args) {
 
 // A movie, PNG sequence or soundtrack of the active show. The job asks
 // whether its show is still open before it reads it, by the show's number,
-// which no later show reuses; it parses the events' descriptions through the
-// platform's parse cache for their sounds. Without a show the job is made
+// which no later show reuses, and finds none once the application is gone;
+// it parses the events' descriptions through the platform's parse cache for
+// their sounds. Without a show the job is made
 // finished, saying so: a script that asks is told why nothing is rendered.
 std::shared_ptr<K_job> Vey_appJobs::createRenderMovieJob(U_array* args, bool soundtrackOnly) {
   Vey_show* show = host_.activeShow();
   const int32_t number = show ? show->instanceNumber() : 0;
-  auto isOpen = [this, number](Vey_show* open) { return open && host_.showById(number) == open; };
-  Vey_appJobsHost* host = &host_;
-  auto parseOf = [host](const Vey_representedEvent& event) { return host->parseOfEvent(event); };
+  std::shared_ptr<Vey_appJobsHost*> link = link_;
+  auto isOpen = [link, number](Vey_show* open) { return open && *link && (*link)->showById(number) == open; };
+  auto parseOf = [link](const Vey_representedEvent& event) { return *link ? (*link)->parseOfEvent(event) : U_val(); };
   return std::make_shared<Vey_renderMovieJob>(host_.platform(), show, host_.heldShowRenderer(), isOpen, args,
                                               soundtrackOnly, parseOf);
 }
@@ -96,7 +97,8 @@ std::shared_ptr<K_job> Vey_appJobs::createRenderMovieJob(U_array* args, bool sou
 std::shared_ptr<K_job> Vey_appJobs::createRenderStillImageJob(U_array* args) {
   Vey_show* show = host_.activeShow();
   const int32_t number = show ? show->instanceNumber() : 0;
-  auto isOpen = [this, number](Vey_show* open) { return open && host_.showById(number) == open; };
+  std::shared_ptr<Vey_appJobsHost*> link = link_;
+  auto isOpen = [link, number](Vey_show* open) { return open && *link && (*link)->showById(number) == open; };
   const double seconds = show ? uint32_t(host_.currentTimeMs()) * 0.001 : 0;
   return std::make_shared<Vey_renderStillImageJob>(host_.platform(), show, host_.heldShowRenderer(), isOpen, args,
                                                    seconds);

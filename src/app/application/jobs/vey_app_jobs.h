@@ -4,7 +4,9 @@
 // or is made here (the serial download, the render jobs and the sign-in).
 // Beside them, the order requests of the web service for the current
 // account, awaited at once rather than run as jobs. It knows the
-// application only through Vey_appJobsHost.
+// application only through Vey_appJobsHost; the render jobs, which a script
+// may keep past the application, hold the host through a link this service
+// clears when it goes.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +57,8 @@ class Vey_appJobsHost {
 
 class Vey_appJobs {
  public:
-  explicit Vey_appJobs(Vey_appJobsHost& host) : host_(host) {}
+  explicit Vey_appJobs(Vey_appJobsHost& host) : host_(host), link_(std::make_shared<Vey_appJobsHost*>(&host)) {}
+  ~Vey_appJobs() { *link_ = nullptr; }
   Vey_appJobs(const Vey_appJobs&) = delete;
   Vey_appJobs& operator=(const Vey_appJobs&) = delete;
 
@@ -95,4 +98,6 @@ class Vey_appJobs {
 
  private:
   Vey_appJobsHost& host_;
+  // The host for the jobs: null once this service is gone.
+  std::shared_ptr<Vey_appJobsHost*> link_;
 };
