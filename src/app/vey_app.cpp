@@ -426,6 +426,9 @@ U_val Vey_app::quitForScript() {
   if (tickTimerId_ != 0 && platform_) platform_->killTimer(tickTimerId_);
   tickTimerId_ = 0;
   stopBackgroundTaskTimers();
+  // The popups first: the previewer plays on its own timer and draws for
+  // the application, which goes with this call.
+  if (transients_) transients_->closeForQuit();
   windows_.releaseWindows();
   removeFromWindowList();
   // The process ends with this call: the object goes now, even while the

@@ -14,6 +14,7 @@
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
+#include "k/api/k_capability_apis.h"
 #include "k/dialog/k_chooser.h"
 #include "k/dialog/k_context_menu.h"
 #include "k/dialog/k_custom_selector_bar.h"
@@ -26,6 +27,7 @@
 #include "u/script/u_evaluator.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
+#include "u/value/u_object_api.h"
 #include "u/value/u_symbols.h"
 
 using K_dialogOptions::windowOfValue;
@@ -60,7 +62,7 @@ U_val Vey_transientOpenerApi::newVdlPreviewerWindow(K_platformApi* platform, U_e
 Vey_transientWindows::Vey_transientWindows(Vey_transientHostApi* host)
     : host_(host), openers_(std::make_unique<Vey_transientOpenerApi>()) {}
 
-Vey_transientWindows::~Vey_transientWindows() = default;
+Vey_transientWindows::~Vey_transientWindows() { closeForQuit(); }
 
 void Vey_transientWindows::setOpeners(std::unique_ptr<Vey_transientOpenerApi> openers) {
   openers_ = openers ? std::move(openers) : std::make_unique<Vey_transientOpenerApi>();
@@ -331,6 +333,21 @@ int Vey_transientWindows::closePopupSilently() {
   if (!popupOpen()) return 1;
   forgetPopup();
   return Ok;
+}
+
+void Vey_transientWindows::closeForQuit() {
+  for (U_val* held : {&popup_, &chooser_}) {
+    // The previewer answers closeApi: its timer stops and it lets its
+    // window go, though its map may live on in a script's value. The menus
+    // and the chooser go with the last reference to their windows.
+    K_closeApi* close =
+        held->isMap() ? static_cast<K_closeApi*>(U::apiFromObjectMap(held->getMapZ(), S::closeApi.get())) : nullptr;
+    if (close) close->closeForScript();
+  }
+  popup_ = U_val();
+  popupKind_ = nullptr;
+  chooser_ = U_val();
+  chooserContext_ = nullptr;
 }
 
 bool Vey_transientWindows::closePopupAndChooserWithRefresh() {

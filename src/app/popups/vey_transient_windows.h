@@ -69,6 +69,10 @@ class Vey_transientWindows {
   int closePopupAndChooser(bool sound) { return closeContextMenuOrChooser(sound, true, true); }
   int closePopup(bool sound) { return closeContextMenuOrChooser(sound, true, false); }
   int closePopupSilently();
+  // The popup and the chooser closed for good, their windows with them,
+  // without a sound or a refresh: the application is going. What a script
+  // still holds of them (the previewer's map) draws no more.
+  void closeForQuit();
   // The popup (and then the chooser) closed, with the refresh; false when
   // nothing was open. The script interface's form; the application's own
   // also leaves the design view's special interaction mode.

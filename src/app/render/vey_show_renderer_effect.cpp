@@ -92,7 +92,10 @@ U_val Vey_showRenderer::buildRenderSceneForEffect(const U_val& options, const U_
   std::shared_ptr<Vey_particleDefinition> definition = Vey_particleDefinition::make();
   if (event.description) {
     const std::vector<const Vey_particleEvent*> one{&event};
-    platform_->particleDefinitionBuilder()->addEvents(definition, one);
+    // Without a renderer (no display) nothing compiles the effect: the
+    // preview's scene stays empty rather than the program stopping.
+    if (std::shared_ptr<Vey_particleDefinitionBuilder> builder = platform_->particleDefinitionBuilder())
+      builder->addEvents(definition, one);
   }
   U_val noRandomness =
       U_val::newMap({S::breakTimeRandomness.get(), U_val(false), S::cakeTimeRandomness.get(), U_val(false),

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/popups/vey_transient_host_api.h"
+#include "app/preview/vey_vdl_previewer.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dialog/k_chooser.h"
@@ -131,6 +132,33 @@ TEST_CASE("The previewer's window comes from the installed previewer built-in") 
   U_val after;
   ev->getValue(&after);
   CHECK(after == U_val(7));
+  K_operationSlots::fill(K_operationSlots::Slot::vdlPreviewer, nullptr);
+}
+
+// Quitting with the previewer open: the application goes while the
+// previewer's map may live on (a script's value, its own page's actions).
+// It closes first, so that no frame of it draws for an application that
+// is gone.
+TEST_CASE("The previewer closes before the application goes") {
+  PopupsFixture f;
+  REQUIRE(f.app);
+  Vey_vdlPreviewers::install();
+  Vey_transientWindows* t = f.transients();
+  t->setOpeners(nullptr);
+  REQUIRE(t->openVdlPreviewerWindow(U_val::newText(u"red peony"), U_val::newMap(), {0, 0}, 38, f.appWindow()) == Ok);
+  U_val held = t->popup();
+  Vey_vdlPreviewer* previewer = Vey_vdlPreviewers::ofMap(held);
+  REQUIRE(previewer);
+  REQUIRE(previewer->window());
+  // What the application's quit (and its destructor) does first.
+  t->closeForQuit();
+  CHECK(previewer->window() == nullptr);
+  CHECK(previewer->timerId() == 0);
+  CHECK_FALSE(previewer->playing());
+  // Its timer's late tick draws nothing.
+  previewer->tick();
+  CHECK(previewer->window() == nullptr);
+  held = U_val();
   K_operationSlots::fill(K_operationSlots::Slot::vdlPreviewer, nullptr);
 }
 
