@@ -343,7 +343,8 @@ void Vey_designView::updateHud(K_canvasApi* canvas, bool playing, bool hideClock
     if (!playing) {
       char16_t fullForm[64] = {};
       show_->formatTimeInShowFormat(fullForm, 64, ms, 2);
-      U_val cut(show_->newTimeTextWithoutZeroRemainder(fullForm));
+      // The new text is ours: the value takes its one reference.
+      U_val cut(false, show_->newTimeTextWithoutZeroRemainder(fullForm));
       text = cut.getWcsPermissive() ? cut.getWcsPermissive() : fullForm;
       if (show_->timeFormatUsesFrames() && text == fullForm) text += std::u16string(u"\n") + shortForm + u"m33";
     }

@@ -19,7 +19,7 @@ U_val Vey_editSession::columnSelectorValues(bool withBlank) {
         isComputedPartsColumn(key))
       continue;
     U_array* translated = app_ ? app_->newLocalized(heading->name_) : U_array::newStringFromWcs(heading->name_);
-    out->push(U_val::newArray({U_val(key), translated ? U_val(translated) : U_val::newText(heading->name_)}));
+    out->push(U_val::newArray({U_val(key), translated ? U_val(false, translated) : U_val::newText(heading->name_)}));
   }
   return choices;
 }

@@ -103,6 +103,6 @@ U_array* Vey_editSession::newFilterBarTextCopy() {
   return U_array::newStringFromWcs(text ? text : u"");
 }
 
-U_val Vey_editSession::currentFilterBarPhrase() { return U_val(newFilterBarTextCopy()); }
+U_val Vey_editSession::currentFilterBarPhrase() { return U_val(false, newFilterBarTextCopy()); }
 
 void Vey_editSession::setTablePhrase(const char16_t* phrase) { tablePhrase_ = U_val::newText(phrase ? phrase : u""); }

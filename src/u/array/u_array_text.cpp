@@ -65,9 +65,11 @@ void appendToText(U_array* a, const Unit* src, uint32_t n) {
   const uint32_t first = a->slotOf(at);
   if (uint64_t(first) + n < a->physicalLength()) {
     // The units and the terminator lie in one run of the ring.
-    if constexpr (std::is_same_v<Unit, char16_t>) std::memcpy(slots + first, src, size_t(n) * sizeof(char16_t));
-    else
+    if constexpr (std::is_same_v<Unit, char16_t>) {
+      if (n > 0) std::memcpy(slots + first, src, size_t(n) * sizeof(char16_t));
+    } else {
       for (uint32_t i = 0; i < n; ++i) slots[first + i] = widen(src[i]);
+    }
     slots[first + n] = 0;
   } else {
     for (uint32_t i = 0; i < n; ++i) slots[a->slotOf(at + i)] = widen(src[i]);
@@ -408,7 +410,9 @@ void U_array::setBytes(const uint8_t* bytes, uint32_t count) {
     }
   }
   start_ = 0;
-  std::memcpy(byteSlots(), bytes, count);
+  // No bytes may come as a null pointer, and an array without storage has
+  // no slots: memcpy takes neither, even for a length of 0.
+  if (count > 0) std::memcpy(byteSlots(), bytes, count);
   length_ = count;
 }
 
