@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   Vey_editSession* positionsSession = sessionOf(*show, S::positions.get());
   addSelected(positionsSession, positions);
   const double move = meanStepMs(positionsSession, steps, [&](int i) {
-    return positionsSession->moveSelectedPositionsBy({0.1 * i, 0, 0.05 * i}, true, true, true, nullptr);
+    return positionsSession->viewEdits().moveSelectedPositionsBy({0.1 * i, 0, 0.05 * i}, true, true, true, nullptr);
   });
 
   U_val racks = U_val::newArray();
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   Vey_editSession* layout = sessionOf(*show, S::layout.get());
   addSelected(layout, racks);
   const double turn = meanStepMs(layout, steps, [&](int i) {
-    return layout->rotateSelectedAboutPivot(0.9 * i, {10, 0, 5}, {0, 1, 0}, true, true);
+    return layout->viewEdits().rotateSelectedAboutPivot(0.9 * i, {10, 0, 5}, {0, 1, 0}, true, true);
   });
 
   std::printf("move 1000 positions %8.3f ms per step\n", move);

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   uint32_t fields = 0;
   for (int r = 0; r < runs; ++r) {
     auto start = std::chrono::steady_clock::now();
-    U_val panel = positionsSession->positionsSelectedPanel(-1);
+    U_val panel = positionsSession->properties().positionsSelectedPanel(-1);
     best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     fields = panel.isArray() ? panel.getArrayZ()->length() : 0;
   }
@@ -109,9 +109,9 @@ int main(int argc, char** argv) {
   double sharedMs = 1e300, differingMs = 1e300;
   for (int r = 0; r < runs; ++r) {
     auto start = std::chrono::steady_clock::now();
-    positionsSession->propertyValueEditableText(shared.getArrayZ());
+    positionsSession->properties().propertyValueEditableText(shared.getArrayZ());
     auto middle = std::chrono::steady_clock::now();
-    positionsSession->propertyValueEditableText(differing.getArrayZ());
+    positionsSession->properties().propertyValueEditableText(differing.getArrayZ());
     auto end = std::chrono::steady_clock::now();
     sharedMs = std::min(sharedMs, std::chrono::duration<double, std::milli>(middle - start).count());
     differingMs = std::min(differingMs, std::chrono::duration<double, std::milli>(end - middle).count());

@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
     selectFirst(2);
     script->selection().selectSimilarEvents();
   });
-  double group = bestMs(runs, [&] { script->selectGroupSubtree(firstSid); });
+  double group = bestMs(runs, [&] { script->selection().selectGroupSubtree(firstSid); });
   double chains = bestMs(runs, [&] {
     selectFirst(20);
-    script->selectMissingChainRows();
+    script->selection().selectMissingChainRows();
   });
 
   RealSessionsApp app2;

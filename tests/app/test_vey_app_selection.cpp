@@ -352,7 +352,7 @@ TEST_CASE("Vey_app table operations reach the table's session", "[app][selection
   auto cell = [](uint32_t x) { return u" :cell {[x " + std::u16string(1, char16_t(u'0' + x)) + u"] [y -1]}"; };
   auto sortKeys = [&] {
     U_val keys, reversals;
-    REQUIRE(script->table()->sortFromFilterPhrase(script->tablePhraseText(), &keys, &reversals) == Ok);
+    REQUIRE(script->table()->sortFromFilterPhrase(script->tableEditor().tablePhraseText(), &keys, &reversals) == Ok);
     std::string out;
     for (uint32_t i = 0; keys.isArray() && i < keys.getArrayZ()->length(); ++i) {
       const bool down =
@@ -396,7 +396,9 @@ TEST_CASE("Vey_app table operations reach the table's session", "[app][selection
     CHECK(shown());
   }
   SECTION("an unknown keyword answers ok and changes nothing; an unknown table answers error") {
-    auto phrase = [&] { return std::u16string(script->tablePhraseText() ? script->tablePhraseText() : u""); };
+    auto phrase = [&] {
+      return std::u16string(script->tableEditor().tablePhraseText() ? script->tableEditor().tablePhraseText() : u"");
+    };
     const std::u16string before = phrase();
     CHECK(isOk(f.run("tableOperation", u"[script :sortSideways]")));
     CHECK(phrase() == before);

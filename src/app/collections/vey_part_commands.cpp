@@ -6,6 +6,7 @@
 
 #include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_registry.h"
+#include "app/session/forms/vey_session_forms.h"
 #include "app/session/parts/vey_session_parts.h"
 #include "app/session/racks/vey_rack_form_descriptions.h"
 #include "app/session/racks/vey_session_racks.h"
@@ -133,7 +134,7 @@ int Vey_partsRegistry::partFormFields(U_val* out, bool rack, bool edit) {
   sources.partsTable = session->table();
   sources.collectionOptions = partsCollectionOptions(false);
   return rack ? session->racks().rackCreationFormFields(out, edit, sources)
-              : session->effectCalculatorFormFields(out, edit, sources);
+              : session->forms().effectCalculatorFormFields(out, edit, sources);
 }
 
 void Vey_partsRegistry::setRackStructureFields(RackStructureFields function) {

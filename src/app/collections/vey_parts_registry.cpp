@@ -117,11 +117,13 @@ int Vey_partsRegistry::newPartsCollection(bool select, int32_t* outId, bool inhe
   U_val phrase;
   if (inheritFilter) {
     Vey_sessionFace* from = sessionOf(active);
-    if (from && from->tablePhraseText() && from->tablePhraseText()[0]) phrase = U_val::newText(from->tablePhraseText());
+    if (from && from->tableEditor().tablePhraseText() && from->tableEditor().tablePhraseText()[0])
+      phrase = U_val::newText(from->tableEditor().tablePhraseText());
     if (!phrase.isDefined() && app_->activePartsCollectionId() == Vey_auxParts::kPerShowEffectsId &&
         app_->activeShow()) {
       auto* own = dynamic_cast<Vey_sessionFace*>(app_->activeShow()->session(Vey_tables::KindParts));
-      if (own && own->tablePhraseText() && own->tablePhraseText()[0]) phrase = U_val::newText(own->tablePhraseText());
+      if (own && own->tableEditor().tablePhraseText() && own->tableEditor().tablePhraseText()[0])
+        phrase = U_val::newText(own->tableEditor().tablePhraseText());
     }
   }
   U_val hidden = app_->perUserSettingValue(S::defaultAuxPartsHiddenColumns.get());
@@ -134,7 +136,7 @@ int Vey_partsRegistry::newPartsCollection(bool select, int32_t* outId, bool inhe
   if (select) selectParts(collection->collectionId());
   if (phrase.isDefined())
     if (Vey_sessionFace* session = sessionOf(collection))
-      session->setTablePhrase(phrase.stringOrArrayStringBuffer(), true);
+      session->tableEditor().setTablePhrase(phrase.stringOrArrayStringBuffer(), true);
   app_->invalidateMenus();
   if (outId) *outId = collection->collectionId();
   return Ok;

@@ -189,7 +189,7 @@ void Vey_designDrags::updatePositionDrag(const double* localPoint, const double*
         offset = verticalOrPanOffset(r.positionPoint, localPoint[0] - r.localPressPoint[0],
                                      localPoint[1] - r.localPressPoint[1], true) -
                  r.positionPoint;
-      return session->moveSelectedPositionsBy(offset, true, false, terrainOnly, models);
+      return session->viewEdits().moveSelectedPositionsBy(offset, true, false, terrainOnly, models);
     };
   } else if (r.rotate) {
     // Turning on the widget's rings: the angle under the pointer against
@@ -246,11 +246,11 @@ void Vey_designDrags::updatePositionDrag(const double* localPoint, const double*
     change = [&, turn, kind, target, inModelFrame](bool zero) {
       const double by = zero ? 0 : turn;
       const int mode = kind == 0 ? 1 : kind;
-      int status = session->rotateSelected(by, mode, r.angles[0], r.angles[2], r.positionPoint, U_dvec3::up(), false,
-                                           true, terrainOnly, inModelFrame, inModelFrame ? target->modelRef : 0,
-                                           inModelFrame ? target->point : U_dvec3(),
-                                           inModelFrame ? target->rotation : U_fori::identity(), models);
-      if (status != Ok) status = session->moveSelectedPositionsBy({}, false, false, terrainOnly, models);
+      int status = session->viewEdits().rotateSelected(
+          by, mode, r.angles[0], r.angles[2], r.positionPoint, U_dvec3::up(), false, true, terrainOnly, inModelFrame,
+          inModelFrame ? target->modelRef : 0, inModelFrame ? target->point : U_dvec3(),
+          inModelFrame ? target->rotation : U_fori::identity(), models);
+      if (status != Ok) status = session->viewEdits().moveSelectedPositionsBy({}, false, false, terrainOnly, models);
       if (status == Ok) dragProgress_.turnApplied = by;
       return status;
     };
@@ -267,7 +267,7 @@ void Vey_designDrags::updatePositionDrag(const double* localPoint, const double*
       if (!zero)
         status = positionMoveStep(localPoint, canvasSize, eye, orientation, r.dragPlaneNormal, r.pressSurfacePoint,
                                   modelSid, constrain);
-      if (status != Ok) status = session->moveSelectedPositionsBy({}, true, true, terrainOnly, models);
+      if (status != Ok) status = session->viewEdits().moveSelectedPositionsBy({}, true, true, terrainOnly, models);
       return status;
     };
   }
@@ -294,9 +294,10 @@ void Vey_designDrags::updateModelDrag(const double* localPoint, const double* ca
     // One degree per point of horizontal movement, clockwise to the right.
     const double angle = -(localPoint[0] - r.localPressPoint[0]);
     change = [&, angle](bool zero) {
-      int status = session->rotateSelected(zero ? 0 : angle, 0, std::nullopt, std::nullopt, r.modelPoint, U_dvec3::up(),
-                                           false, false, true, false, 0, {}, U_fori::identity(), nullptr);
-      if (status != Ok) status = session->moveSelectedModelsBy({}, false, false);
+      int status = session->viewEdits().rotateSelected(zero ? 0 : angle, 0, std::nullopt, std::nullopt, r.modelPoint,
+                                                       U_dvec3::up(), false, false, true, false, 0, {},
+                                                       U_fori::identity(), nullptr);
+      if (status != Ok) status = session->viewEdits().moveSelectedModelsBy({}, false, false);
       return status;
     };
   } else {
@@ -306,7 +307,7 @@ void Vey_designDrags::updateModelDrag(const double* localPoint, const double* ca
                                                        {localPoint[0], localPoint[1]}, {canvasSize[0], canvasSize[1]},
                                                        false, 0, &r.grabPoint) != Ok)
         offset = {};
-      return session->moveSelectedModelsBy(offset, true, true);
+      return session->viewEdits().moveSelectedModelsBy(offset, true, true);
     };
   }
   if (editDragStep(session->table(), &r.moved, r.copyFirst, &r.undoCount, r.localPressPoint, localPoint, canvasSize,

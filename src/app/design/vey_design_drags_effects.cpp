@@ -47,7 +47,7 @@ void Vey_designDrags::updateEffectPositionDrag(const double* localPoint, const d
   // move made is gone by now.
   auto change = [&](bool zero) {
     r.createdPositionSid = -1;
-    if (zero) return script->keepPositionsOfSelected();
+    if (zero) return script->viewEdits().keepPositionsOfSelected();
     // 1. What lies under the launch point the pointer carries.
     const double at[2] = {localPoint[0] + r.pressOffset[0], localPoint[1] + r.pressOffset[1]};
     const Vey_viewPick pick = pickAt(at, canvasSize, Vey_viewPick::kNoEffects | Vey_viewPick::kNoFigure, false);
@@ -59,8 +59,8 @@ void Vey_designDrags::updateEffectPositionDrag(const double* localPoint, const d
       U_symbol* name = positions->rowStore()->findRowWithSid(pick.sid, &row) == Ok && row
                            ? row->symbolAtKey(S::position.get())
                            : nullptr;
-      if (name && script->setPositionOfSelected(name) == Ok) return int(Ok);
-      return script->keepPositionsOfSelected();
+      if (name && script->viewEdits().setPositionOfSelected(name) == Ok) return int(Ok);
+      return script->viewEdits().keepPositionsOfSelected();
     }
     // 3. The ground or a model: a new position there, named by the events.
     if (pick.kind == Vey_viewPick::Ground || pick.kind == Vey_viewPick::Model) {
@@ -78,7 +78,7 @@ void Vey_designDrags::updateEffectPositionDrag(const double* localPoint, const d
       restoreKeptPositionSelection();
       // The new row's step is folded with the renaming by the drag's step;
       // a row the events cannot name goes again, leaving no half step.
-      if (!name || script->setPositionOfSelected(name) != Ok) {
+      if (!name || script->viewEdits().setPositionOfSelected(name) != Ok) {
         positions->table()->undo();
         return 1;
       }
@@ -86,7 +86,7 @@ void Vey_designDrags::updateEffectPositionDrag(const double* localPoint, const d
       return int(Ok);
     }
     // 4. Anything else: the events stay where they were.
-    return script->keepPositionsOfSelected();
+    return script->viewEdits().keepPositionsOfSelected();
   };
   const bool going = editDragStep(script->table(), &r.moved, r.control, &r.undoCount, r.localPressPoint, localPoint,
                                   canvasSize, change);
@@ -106,7 +106,9 @@ void Vey_designDrags::updateEffectAngleDrag(const double* localPoint, const doub
   angleFromRing(ring, r.angles, localPoint, canvasSize);
   const double pan = ring[0], tilt = ring[1];
   // The ring turns pan and tilt; the spin stays.
-  auto change = [&](bool zero) { return session->offsetSelectedPanTiltSpin(zero ? U_dvec3{} : U_dvec3{pan, tilt, 0}); };
+  auto change = [&](bool zero) {
+    return session->viewEdits().offsetSelectedPanTiltSpin(zero ? U_dvec3{} : U_dvec3{pan, tilt, 0});
+  };
   if (!editDragStep(session->table(), &r.moved, r.control, &r.undoCount, r.localPressPoint, localPoint, canvasSize,
                     change))
     return;

@@ -334,9 +334,9 @@ int Vey_designDrags::positionMoveStep(const double* pointer, const double* canva
     U_dvec3 modelForward;
     U_math::rotateByQuaternion(U_dvec3::unitZ(), targetRotation, modelForward);
     const U_fori drop = frameAround(pick.hitNormal, modelForward);
-    return session->dropSelectedPositionsOnSurface(startPoint, pick.hitPoint, grab, drop,
-                                                   target ? target->point : U_dvec3(), targetRotation,
-                                                   target ? target->modelRef : 0, pick.hitNormal);
+    return session->viewEdits().dropSelectedPositionsOnSurface(startPoint, pick.hitPoint, grab, drop,
+                                                               target ? target->point : U_dvec3(), targetRotation,
+                                                               target ? target->modelRef : 0, pick.hitNormal);
   }
   // 4. Over the ground, or on the upright plane when the camera looks level.
   U_dvec3 offset;
@@ -355,5 +355,5 @@ int Vey_designDrags::positionMoveStep(const double* pointer, const double* canva
   // 5. A position on a model moves in the model's frame.
   if (model) U_math::rotateByQuaternion(offset, model->rotation.conjugate(), offset);
   // 6. One step of the positions session.
-  return session->moveSelectedPositionsBy(offset, true, true, !stick, models);
+  return session->viewEdits().moveSelectedPositionsBy(offset, true, true, !stick, models);
 }

@@ -260,7 +260,7 @@ void Vey_designView::settleOnNewGround(double x, double z, double radius) {
   for (const auto& [kind, skipRowsOnModels] :
        {std::pair{Vey_tables::KindPositions, true}, std::pair{Vey_tables::KindModels, false}}) {
     Vey_editSessionApi* session = show_->session(kind);
-    if (!session || session->reseatOnGroundNear(x, z, radius, skipRowsOnModels) != Ok) continue;
+    if (!session || session->viewEdits().reseatOnGroundNear(x, z, radius, skipRowsOnModels) != Ok) continue;
     if (K_rowStoreApi* store = session->rowStore()) store->combineUndoSteps(2);
   }
 }

@@ -192,7 +192,7 @@ int Vey_siteLayoutGui::applyItemDrag(bool shift, Point p, Vey_siteLayoutViewStat
         if (std::fabs(d.x) < std::fabs(d.y)) d.x = 0;
         else d.y = 0;
       }
-      if (e->translateSelectedBy({d.x, 0, d.y}, true) != 0) return 1;
+      if (e->viewEdits().translateSelectedBy({d.x, 0, d.y}, true) != 0) return 1;
       if (shift) return 0;
       // Where the racks now lie decides the snap; the move is then made
       // again with it.
@@ -201,7 +201,7 @@ int Vey_siteLayoutGui::applyItemDrag(bool shift, Point p, Vey_siteLayoutViewStat
       if (snap->rack == 0) return 0;
       K_table* table = layoutTable();
       if (!table || table->undo() != 0) return 1;
-      return e->translateSelectedBy({d.x + snap->offset.x, 0, d.y + snap->offset.y}, true);
+      return e->viewEdits().translateSelectedBy({d.x + snap->offset.x, 0, d.y + snap->offset.y}, true);
     }
     case 2: {
       const double a0 = headingTo(centre, press, 0), a1 = headingTo(centre, p, a0);
@@ -210,8 +210,8 @@ int Vey_siteLayoutGui::applyItemDrag(bool shift, Point p, Vey_siteLayoutViewStat
         const double t = heading + delta, n = 45 * std::floor(t / 45 + 0.5);
         if (std::fabs(wrap180(n - t)) < 10) delta = n - heading;
       }
-      if (e->rotateSelectedAboutPivot(delta, {centre.x, 0, centre.y}, {0, 1, 0}, true, true) == 0) return 0;
-      return e->translateSelectedBy({0, 0, 0}, true);
+      if (e->viewEdits().rotateSelectedAboutPivot(delta, {centre.x, 0, centre.y}, {0, 1, 0}, true, true) == 0) return 0;
+      return e->viewEdits().translateSelectedBy({0, 0, 0}, true);
     }
     default: {
       const double t = heading * kDegrees, c = std::cos(t), sn = std::sin(t);
@@ -219,10 +219,10 @@ int Vey_siteLayoutGui::applyItemDrag(bool shift, Point p, Vey_siteLayoutViewStat
       auto localX = [&](Point q) { return c * (q.x - centre.x) - sn * (q.y - centre.y); };
       double delta = (op_.handle == 3 ? localY(p) - localY(press) : localX(p) - localX(press)) * s->scale_ * 30;
       if (!shift) delta = 5 * std::floor((heading + delta) / 5 + 0.5) - heading;
-      const int status = op_.handle == 3 ? e->rotateSelectedRackAngles(0, delta, 0, true)
-                                         : e->rotateSelectedRackAngles(0, 0, -delta, true);
+      const int status = op_.handle == 3 ? e->viewEdits().rotateSelectedRackAngles(0, delta, 0, true)
+                                         : e->viewEdits().rotateSelectedRackAngles(0, 0, -delta, true);
       if (status == 0) return 0;
-      return e->translateSelectedBy({0, 0, 0}, true);
+      return e->viewEdits().translateSelectedBy({0, 0, 0}, true);
     }
   }
 }
@@ -242,7 +242,7 @@ void Vey_siteLayoutGui::itemDragStep(bool shift, Point c, Point size, Vey_siteLa
       sound(S::operation.get());
     }
     itemDrag_.begin(layoutTable());
-    if (itemDrag_.step([&] { return editSession_->translateSelectedBy({0, 0, 0}, true); }) != 0) {
+    if (itemDrag_.step([&] { return editSession_->viewEdits().translateSelectedBy({0, 0, 0}, true); }) != 0) {
       endOperation(s);
       return;
     }

@@ -71,7 +71,7 @@ int runToEnd(Vey_editHostApi* host, Vey_sessionFace* script, const char16_t* phr
 std::u16string currentPhrase(Vey_sessionFace* script) {
   U_array* phrase = nullptr;
   std::u16string text;
-  if (script->currentTablePhrase(&phrase, script->tablePhraseText(), Vey_phraseChange()) == Ok && phrase)
+  if (script->currentTablePhrase(&phrase, script->tableEditor().tablePhraseText(), Vey_phraseChange()) == Ok && phrase)
     text = phrase->stringBuffer();
   U::releaseArray(&phrase);
   return text;

@@ -6,6 +6,7 @@
 #include "app/edit/vey_edit_arguments.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
+#include "app/session/properties/vey_session_properties.h"
 #include "app/session/vey_session_face.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -41,19 +42,19 @@ U_val panel(Vey_editHostApi* host, U_symbol* kind, const U_val& sid) {
   struct Panel {
     const U_symbolConstant& kind;
     int table;
-    U_val (Vey_sessionFace::*build)(int32_t);
+    U_val (Vey_sessionProperties::*build)(int32_t);
   };
   static const Panel kPanels[] = {
-      {S::kw_position, Vey_tables::KindPositions, &Vey_sessionFace::positionsSelectedPanel},
-      {S::kw_model, Vey_tables::KindModels, &Vey_sessionFace::modelsSelectedPanel},
-      {S::kw_song, Vey_tables::KindSongs, &Vey_sessionFace::songsSelectedPanel},
-      {S::kw_event, Vey_tables::KindScript, &Vey_sessionFace::eventsSelectedPanel},
+      {S::kw_position, Vey_tables::KindPositions, &Vey_sessionProperties::positionsSelectedPanel},
+      {S::kw_model, Vey_tables::KindModels, &Vey_sessionProperties::modelsSelectedPanel},
+      {S::kw_song, Vey_tables::KindSongs, &Vey_sessionProperties::songsSelectedPanel},
+      {S::kw_event, Vey_tables::KindScript, &Vey_sessionProperties::eventsSelectedPanel},
   };
   for (const Panel& p : kPanels) {
     if (p.kind.get() != kind) continue;
     if (!sid.isInt()) return error();
     Vey_sessionFace* session = Vey_editTargets::showSession(host, p.table);
-    return session ? (session->*p.build)(sid.getIntZ()) : error();
+    return session ? (session->properties().*p.build)(sid.getIntZ()) : error();
   }
   return error();
 }

@@ -4,6 +4,7 @@
 #include "app/edit/vey_edit_arguments.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
+#include "app/session/properties/vey_session_properties.h"
 #include "app/session/vey_session_face.h"
 #include "app/show/vey_table_templates.h"
 #include "u/array/u_array.h"
@@ -28,7 +29,7 @@ U_val propertyValueEditableText(Vey_editHostApi* host, U_array* args) {
   Vey_sessionFace* session = Vey_editTargets::showSession(host, kind);
   if (!session) return Vey_editArguments::error();
   U_val request(false, args->newSlice(1, args->length()));
-  return session->propertyValueEditableText(request.getArrayZ());
+  return session->properties().propertyValueEditableText(request.getArrayZ());
 }
 
 }  // namespace Vey_propertyCommands

@@ -9,6 +9,7 @@
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
 #include "app/props/vey_property_commands.h"
+#include "app/session/properties/vey_session_properties.h"
 #include "app/session/vey_session_face.h"
 #include "app/show/vey_table_templates.h"
 #include "k/table/k_row_store_api.h"
@@ -55,7 +56,7 @@ U_val pair(U_symbol* key, const U_val& value) { return U_val::newArray({U_val(ke
 // The row's own component text, read the way the panel shows it.
 U_val currentComponent(Vey_sessionFace* session, int32_t sid, U_symbol* key, U_symbol* option) {
   U_val request = U_val::newArray({U_val(sid), U_val(key), U_val(option)});
-  U_val text = session->propertyValueEditableText(request.getArrayZ());
+  U_val text = session->properties().propertyValueEditableText(request.getArrayZ());
   return textOf(text) && !text.isSymbol() ? text : U_val();
 }
 
@@ -153,7 +154,8 @@ Written writeRow(Vey_editHostApi* host, Vey_sessionFace* session, int kind, int3
   if (store->findRowWithSid(sid, &row) != Ok || !row) return Written::Missing;
   if (list.pairs.getArrayZ()->length() == 0) return Written::Ok;
   const U_val oldName = row->valAtKey(S::position.get());
-  if (session->setPropertyOfSelected(sid, list.pairs.getArrayZ(), keyColumnOf(kind)) != Ok) return Written::Missing;
+  if (session->properties().setPropertyOfSelected(sid, list.pairs.getArrayZ(), keyColumnOf(kind)) != Ok)
+    return Written::Missing;
   if (list.newName.isUndefined()) return Written::Ok;
   if (store->findRowWithSid(sid, &row) != Ok || !row) return Written::Missing;
   const U_val newName = row->valAtKey(S::position.get());
@@ -166,7 +168,7 @@ Written writeRow(Vey_editHostApi* host, Vey_sessionFace* session, int kind, int3
   U_val from = U_val::newArray({oldName}), to = U_val::newArray({newName});
   for (int other : {Vey_tables::KindScript, Vey_tables::KindLayout})
     if (Vey_sessionFace* references = Vey_editTargets::showSession(host, other))
-      references->replaceValuesAtKey(from.getArrayZ(), to.getArrayZ(), S::position.get());
+      references->properties().replaceValuesAtKey(from.getArrayZ(), to.getArrayZ(), S::position.get());
   return Written::Ok;
 }
 

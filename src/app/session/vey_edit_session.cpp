@@ -51,7 +51,9 @@ Vey_editSession::Vey_editSession(const Vey_editSessionParams& params, K_table* t
       selection_(std::make_unique<Vey_sessionSelection>(*this)),
       columns_(std::make_unique<Vey_sessionColumns>(*this)),
       printing_(std::make_unique<Vey_sessionPrinting>(*this)),
-      layoutCanvas_(std::make_unique<Vey_layoutCanvas>(*this)) {
+      layoutCanvas_(std::make_unique<Vey_layoutCanvas>(*this)),
+      properties_(std::make_unique<Vey_sessionProperties>(*this)),
+      forms_(std::make_unique<Vey_sessionForms>(*this)) {
   // 1. Start values and the two ids.
   layoutGuiId_ = gSessionIdCounter;
   printId_ = gSessionIdCounter + 1;

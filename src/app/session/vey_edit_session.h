@@ -35,10 +35,12 @@
 #include "app/session/clipboard/vey_session_clipboard.h"
 #include "app/session/columns/vey_session_columns.h"
 #include "app/session/core/vey_session_core.h"
+#include "app/session/forms/vey_session_forms.h"
 #include "app/session/parts/vey_session_parts.h"
 #include "app/session/positions/vey_session_choreography.h"
 #include "app/session/positions/vey_session_geometry.h"
 #include "app/session/printing/vey_session_printing.h"
+#include "app/session/properties/vey_session_properties.h"
 #include "app/session/racks/vey_rack_form_descriptions.h"
 #include "app/session/racks/vey_session_racks.h"
 #include "app/session/rows/vey_row_insertion.h"
@@ -127,68 +129,13 @@ class Vey_editSession : public K_callbackHandlerApi,
   Vey_sessionGeometry& geometry() override { return geometry_; }
   Vey_sessionRacks& racks() override { return racks_; }
   Vey_sessionParts& parts() override { return parts_; }
-  K_rowStoreApi* store() const override { return rowStore_; }
   Vey_show* show() const override { return show_; }
   Vey_appApi* app() const override { return app_; }
   K_platformApi* platform() const override { return platform_; }
   U_evaluator* evaluator() const override { return evaluator_; }
   Vey_sessionCore* siblingCore(int kind) const override { return rowInsertion_->siblingSession(kind); }
-  int32_t firstFreeNumberAt(U_array* assigned, U_symbol* key) override {
-    return Vey_rowNaming::firstFreeNumber(assigned, rowStore_, key);
-  }
-  // The views' edits, answered by the editors.
-  int offsetSelectedTimes(int64_t delta, U_symbol* key, bool alignToSnapToFps) override {
-    return timing_.offsetSelectedTimes(delta, key, alignToSnapToFps);
-  }
-  int popEditGroup() override { return chains_.popEditGroup(); }
-  int moveSelectedModelsBy(const U_dvec3& offset, bool keepAboveGround, bool followGround) override {
-    return geometry_.moveSelectedModelsBy(offset, keepAboveGround, followGround);
-  }
-  int moveSelectedPositionsBy(const U_dvec3& offset, bool keepAboveGround, bool followGround, bool terrainOnly,
-                              const std::vector<Vey_representedModel*>* models) override {
-    return geometry_.moveSelectedPositionsBy(offset, keepAboveGround, followGround, terrainOnly, models);
-  }
-  int rotateSelected(double angle, int mode, std::optional<double> gizmoHeading, std::optional<double> gizmoRoll,
-                     const U_dvec3& pivot, const U_dvec3& axis, bool keepAboveGround, bool followGround,
-                     bool terrainOnly, bool inModelFrame, int32_t modelRef, const U_dvec3& modelTranslation,
-                     const U_fori& modelRotation, const std::vector<Vey_representedModel*>* models) override {
-    return geometry_.rotateSelected(angle, mode, gizmoHeading, gizmoRoll, pivot, axis, keepAboveGround, followGround,
-                                    terrainOnly, inModelFrame, modelRef, modelTranslation, modelRotation, models);
-  }
-  int dropSelectedPositionsOnSurface(const U_dvec3& grabPoint, const U_dvec3& dropPoint, const U_fori& grabRotation,
-                                     const U_fori& dropRotation, const U_dvec3& targetTranslation,
-                                     const U_fori& targetRotation, int32_t targetModelRef,
-                                     const U_dvec3& surfaceNormal) override {
-    return geometry_.dropSelectedPositionsOnSurface(grabPoint, dropPoint, grabRotation, dropRotation, targetTranslation,
-                                                    targetRotation, targetModelRef, surfaceNormal);
-  }
-  int reseatOnGroundNear(double x, double z, double radius, bool skipRowsOnModels) override {
-    return geometry_.reseatOnGroundNear(x, z, radius, skipRowsOnModels);
-  }
-  int translateSelectedBy(const U_dvec3& offset, bool round) override {
-    return geometry_.translateSelectedBy(offset, round);
-  }
-  int rotateSelectedAboutPivot(double angle, const U_dvec3& pivot, const U_dvec3& axis, bool roundCoordinates,
-                               bool roundAngles) override {
-    return geometry_.rotateSelectedAboutPivot(angle, pivot, axis, roundCoordinates, roundAngles);
-  }
-  int rotateSelectedRackAngles(double heading, double pitch, double roll, bool snap) override {
-    return geometry_.rotateSelectedRackAngles(heading, pitch, roll, snap);
-  }
-  int offsetSelectedPanTiltSpin(const U_dvec3& offset) override { return geometry_.offsetSelectedPanTiltSpin(offset); }
-  int keepPositionsOfSelected() override { return geometry_.keepPositionsOfSelected(); }
-  int setPositionOfSelected(U_symbol* name) override { return geometry_.setPositionOfSelected(name); }
-  int dragSelectedCrop(int32_t offset, bool endHandle, U_symbol* startKey, U_symbol* endKey, U_symbol* startTimeKey,
-                       int32_t limit) override {
-    return geometry_.dragSelectedCrop(offset, endHandle, startKey, endKey, startTimeKey, limit);
-  }
-  int dragSelectedFade(int32_t offset, bool outHandle, U_symbol* inKey, U_symbol* outKey, int32_t limit) override {
-    return geometry_.dragSelectedFade(offset, outHandle, inKey, outKey, limit);
-  }
-  int removeEventsOverwrittenByMove(U_array* removed, int32_t* count, const std::set<int32_t>& movedTimes,
-                                    const std::set<int32_t>& extraTimes, int32_t offset) override {
-    return geometry_.removeEventsOverwrittenByMove(removed, count, movedTimes, extraTimes, offset);
-  }
+  // The views' drag edits, answered by the geometry editor.
+  Vey_viewEditsApi& viewEdits() override { return geometry_; }
 
   // ---- U_objectApi: scripts never own a session --------------------------------------
   int releaseObject(U_map* map, void* object) override;
@@ -245,8 +192,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   U_array* newAddRowAction();
   // The gear and addressing links open their menus below themselves; the
   // answer is always the symbol error.
-  U_val executeSynchronousCommand(U_array* args);
-  U_val executeSynchronousCommandForScript(U_array* rest) override { return executeSynchronousCommand(rest); }
+  U_val executeSynchronousCommandForScript(U_array* args) override;
   void openButtonMenu(U_map* link, U_symbol* contextType, double widthPoints, bool rightAligned);
   U_array* addRowAction() const { return addRowAction_.getArrayZ(); }
   U_array* gearButtonAction() const { return gearButtonAction_.getArrayZ(); }
@@ -259,33 +205,17 @@ class Vey_editSession : public K_callbackHandlerApi,
   int handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& argument) override;
   U_val handleDomEvent(U_map* event) override;
   U_val handleDomEventLayoutForScript(U_map* event) override;
-  U_val handleDomEventOptionalArgs(U_array* args) override;
+  U_val handleDomEventOptionalArgs(U_array* args) override { return forms_->handleDialogEvent(args); }
 
   // ---- Columns (vey_edit_session_columns.cpp) ----------------------------------------
   // A new array of choices: [blank "---"] first when asked, then [key
   // "translated heading"] per column of the table, without the computed
   // parts columns and the columns whose key or heading cannot be read.
-  U_val columnSelectorValues(bool withBlank);
-  U_val columnChoices(bool withBlank) override { return columnSelectorValues(withBlank); }
+  U_val columnChoices(bool withBlank) override;
 
   // ---- Table operations (rows/vey_table_editor.h) ----
   Vey_tableEditor& tableEditor() override { return *tableEditor_; }
   using PhraseChange = Vey_tableEditor::PhraseChange;
-  void setTablePhrase(const char16_t* phrase, bool leaveBox) { return tableEditor_->setTablePhrase(phrase, leaveBox); }
-  const char16_t* tablePhraseText() const { return tableEditor_->tablePhraseText(); }
-  int modifyFilter(int32_t column, int32_t row, int code) override {
-    return tableEditor_->modifyFilter(column, row, code);
-  }
-  int addSelector(int32_t column) override { return tableEditor_->addSelector(column); }
-  int removeSelector(int32_t column) override { return tableEditor_->removeSelector(column); }
-  int removeAllSelectors() override { return tableEditor_->removeAllSelectors(); }
-  int addOrRemoveSelector(int32_t column, bool add) override { return tableEditor_->addOrRemoveSelector(column, add); }
-  int setCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) override {
-    return tableEditor_->setCustomSelectorValue(column, value, add, shiftHeld);
-  }
-  int setLayoutPositionFilter(U_symbol* position) override { return tableEditor_->setLayoutPositionFilter(position); }
-  U_symbol* singleSelectedPosition() override { return tableEditor_->singleSelectedPosition(); }
-  void clearAppliedBlueprint() { return columns_->clearAppliedBlueprint(); }
 
   // ---- Phrases (vey_edit_session_phrases.cpp) -----------------------------------------
   // The phrase of the text normalised by the table, with the operation's
@@ -318,15 +248,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // A blank row; a keyed table's key is fresh (a number for racks, models
   // and songs, a numbered name for the others).
   U_val newRow() override;
-  U_val newPositionRows(int count, int digits, const U_dvec3& point, bool avoidOthers) override {
-    return geometry_.newPositionRows(count, digits, point, avoidOthers);
-  }
   int addRowsReplacingSelection(U_array* rows) override;
-  int addPart(U_map* row, bool fillSuggestions, bool quiet) override {
-    return parts_.addPart(row, fillSuggestions, quiet);
-  }
-  int arrangePositions(double length) override { return choreography_.arrangePositions(length); }
-  U_val newUsedChainNumbersMap() override { return timing_.newUsedChainNumbersMap(); }
   void refreshWindow() override;
   void redrawDocument() override;
   U_map* documentNode() override;
@@ -336,115 +258,25 @@ class Vey_editSession : public K_callbackHandlerApi,
 
   // ---- Selection (selection/vey_session_selection.h) ----
   Vey_sessionSelection& selection() override { return *selection_; }
-  int selectGroupsOfSelectedEvents() { return selection_->selectGroupsOfSelectedEvents(); }
-  int32_t numRepresentedSelectedRows() { return selection_->numRepresentedSelectedRows(); }
-  int selectGroupSubtree(int32_t sid) { return selection_->selectGroupSubtree(sid); }
-  int selectMissingChainRows() { return selection_->selectMissingChainRows(); }
 
   // The rows added as the new selection; *outAdded (when given) gets the
   // rows as stored.
   int addRowsReplacingSelection(U_array* rows, U_val* outAdded);
 
-  // What the effect creation form draws on that the application holds: the
-  // part numbers of every effects collection (avoided), the table of the
-  // active parts collection (for a form from its one selected part) and the
-  // collections offered for adding (selector values).
-  using EffectFormSources = Vey_effectFormSources;
-  // The effect creation form's fields; *out the symbol error when
-  // fromSelection finds no single selected part that is not a rack.
-  int effectCalculatorFormFields(U_val* out, bool fromSelection, const EffectFormSources& sources) override;
-
   // ---- Row insertion (rows/vey_row_insertion.h) ----
   Vey_rowInsertion& rowInsertion() override { return *rowInsertion_; }
-  int insertRows(U_array* textTable, bool allowEmpty, bool unselectOthers, bool shiftToTime,
-                 bool placeAtSelectedPositions, bool newRandomSeeds, U_map* chainMap, int32_t songStart, int32_t timeMs,
-                 U_map* groupMap, bool noEditGroupArray, bool noSubgroupRenaming,
-                 bool adjustCoordinatesToAvoidCollision, bool pasteRacksAtLayoutCollection) {
-    return rowInsertion_->insertRows(textTable, allowEmpty, unselectOthers, shiftToTime, placeAtSelectedPositions,
-                                     newRandomSeeds, chainMap, songStart, timeMs, groupMap, noEditGroupArray,
-                                     noSubgroupRenaming, adjustCoordinatesToAvoidCollision,
-                                     pasteRacksAtLayoutCollection);
-  }
-  int setCellFromValue(const U_val& value, U_array* row, uint32_t cellIndex, uint32_t columnIndex) {
-    return rowInsertion_->setCellFromValue(value, row, cellIndex, columnIndex);
-  }
 
   // ---- Deleting, cutting, duplicating and pasting (clipboard/vey_session_clipboard.h) ----
   Vey_sessionClipboard& clipboard() override { return *clipboard_; }
-  int duplicateSelectedRows(bool leaveOnlyTheCopiesSelected, U_map* chainMap, U_map* groupMap, bool noEditGroupArray,
-                            bool noSubgroupRenaming, bool noFilter) override {
-    return clipboard_->duplicateSelectedRows(leaveOnlyTheCopiesSelected, chainMap, groupMap, noEditGroupArray,
-                                             noSubgroupRenaming, noFilter);
-  }
-  int duplicatePositionsViaClipboard(bool leaveOnlyTheCopiesSelected, bool applyOffset) override {
-    return clipboard_->duplicatePositionsViaClipboard(leaveOnlyTheCopiesSelected, applyOffset);
-  }
-  U_val newCopiedTextTable(bool noEditGroupArray, bool noFilter) {
-    return clipboard_->newCopiedTextTable(noEditGroupArray, noFilter);
-  }
-  void logEmptyCopy(U_array* table) { return clipboard_->logEmptyCopy(table); }
 
-  // ---- Property fields and editable values (vey_session_property_fields.cpp) -------
-  // Appends the field of the property (sid -1: the selected rows): kind 1
-  // and 2 the x, y, z fields of coordinates (2 indents x), 3 and 4 the h,
-  // p, r fields of an angle (4 indents h), any other kind one field (6
-  // indented; readOnly applies to it alone). With emptyWhenDifferent a
-  // value the rows do not share shows empty, else "undefined". 1, appending
-  // nothing, when the key is no column of the table.
-  int appendPropertyField(U_array* fields, U_symbol* key, int32_t sid, int kind, bool emptyWhenDifferent,
-                          bool readOnly);
-  // [sid key option...] (sid -1 or not an integer: the selected rows; the
-  // options :deconstructCoordinates, :deconstructAngle,
-  // :emptyStringForNonConsensusValues): the editable text the rows share;
-  // the symbol error without a key, a column, the row or a selection.
-  U_val propertyValueEditableText(U_array* request) override;
-  // Reads each [key text] pair of the edits with its column (malformed
-  // pairs, unknown keys and texts that do not read are dropped) and sets
-  // them on the row of the sid as one undo step, selecting it. A value of
-  // the unique key that another row holds is refused: its key goes to
-  // refusedKeys (may be null), so that a caller renames references only
-  // when the stored value really changed. 0 when the row exists; 1 without
-  // edits or row.
-  int setPropertyOfSelected(int32_t sid, U_array* edits, U_symbol* uniqueKey, U_array* refusedKeys = nullptr) override;
-  int setPropertyOfSelectedEvent(int32_t sid, U_array* edits);
-  int setPropertyOfSelectedModel(int32_t sid, U_array* edits, U_array* refusedKeys = nullptr);
-  int setPropertyOfSelectedPosition(int32_t sid, U_array* edits, U_array* refusedKeys = nullptr);
-  int setPropertyOfSelectedSong(int32_t sid, U_array* edits, U_array* refusedKeys = nullptr);
-  // Every row whose value at the key is oldValues[i] takes newValues[i]
-  // (none when newValues is shorter), as one undo step without selecting.
-  int replaceValuesAtKey(U_array* oldValues, U_array* newValues, U_symbol* key) override;
-  // :width and the width at the end of the last field; 1 without fields.
-  static int setLastFieldWidth(U_array* fields, double width);
-
-  // ---- Property panels (vey_session_property_panels.cpp) -------------------------------
-  // The form of the selected rows (sid -1) or of one row: the symbol error
-  // when no selected row is represented, else the fields array. Each for
-  // its own table (script, models, positions, songs).
-  U_val eventsSelectedPanel(int32_t sid) override;
-  U_val modelsSelectedPanel(int32_t sid) override;
-  U_val positionsSelectedPanel(int32_t sid) override;
-  U_val songsSelectedPanel(int32_t sid) override;
-  // What the events at positions fire: positions (models only), racks (the
-  // layout rows at the positions), distinct firing times, events, devices,
-  // pins (distinct per rail) and the sorted distinct rail labels.
-  struct ContentCounts {
-    int32_t positions = 0, racks = 0, cues = 0, events = 0, devices = 0, pins = 0;
-    U_val rails = U_val::newArray();
-  };
-  // Adds the counts of the model (models session) or position (positions
-  // session) of the sid; 1 when it is not represented or the script table
-  // has no railAddress column.
-  int modelContentCounts(int32_t sid, ContentCounts* out);
-  int positionContentCounts(int32_t sid, ContentCounts* out);
+  // ---- Property fields and panels (properties/vey_session_properties.h) ----
+  Vey_sessionProperties& properties() override { return *properties_; }
 
   // ---- Columns, metrics and blueprints (columns/vey_session_columns.h) ----
   Vey_sessionColumns& columns() override { return *columns_; }
   using BlueprintRead = Vey_sessionColumns::BlueprintRead;
   using EdgeHit = Vey_sessionColumns::EdgeHit;
   using TableMetrics = Vey_sessionColumns::TableMetrics;
-  int readTableBlueprint(U_map* blueprint, BlueprintRead* out) { return columns_->readTableBlueprint(blueprint, out); }
-  U_val readTableBlueprint(U_map* blueprint) override { return columns_->readTableBlueprint(blueprint); }
-  int applyBlueprint(U_map* blueprint, bool quiet) override { return columns_->applyBlueprint(blueprint, quiet); }
 
   // ---- The layout map (canvas/vey_layout_canvas.h) ----
   Vey_layoutCanvas& layoutCanvas() override { return *layoutCanvas_; }
@@ -567,23 +399,12 @@ class Vey_editSession : public K_callbackHandlerApi,
   // another kind or no rows.
   int selectBestSinglePosition() override;
 
-  // The consolidation in force (element 0 of the table-format slot).
+  // The consolidation in force (element 0 of the table-format slot;
+  // vey_edit_session_columns.cpp).
   U_val consolidation() override;
-  bool consolidatesChains();
-  // [groups chains] flags as the symbol groups, chains, groups_and_chains
-  // (undefined for neither); any other value is copied.
-  static void consolidationSymbolFromFlags(U_val* out, const U_val& value);
-  // A consolidation of one of the forms a table knows (the three symbols, or
-  // two booleans optionally followed by an array of keys) as it is; any
-  // other value (from a file) undefined.
-  static U_val validConsolidation(const U_val& value);
 
   // ---- Renaming and new row names (rows/vey_row_naming.h) ----
   Vey_rowNaming& rowNaming() override { return *rowNaming_; }
-  U_val newPositionRow(U_array* assigned, const U_dvec3& point, bool smallSite, U_array* models, int32_t width,
-                       bool behind, bool avoidTaken) {
-    return rowNaming_->newPositionRow(assigned, point, smallSite, models, width, behind, avoidTaken);
-  }
 
   // ---- Printing (printing/vey_session_printing.h) ----
   Vey_sessionPrinting& printing() override { return *printing_; }
@@ -602,31 +423,8 @@ class Vey_editSession : public K_callbackHandlerApi,
     languageChanged_ = true;
   }
 
-  // ---- Dialog events (vey_session_dialog_events.cpp) ---------------------------------
-  // Each keeps the linked fields of an open dialog's document consistent
-  // after an input event on its target node; the document only changes.
-  int handleAddressingDialogEvent(K_domApi* dom, U_map* target);
-  int handleAngleOperationDialogEvent(K_domApi* dom, U_map* target);
-  int handleTimeOperationDialogEvent(K_domApi* dom, U_map* target);
-  int handleEffectDialogEvent(K_domApi* dom);
-
-  // ---- Operation forms (vey_session_operation_forms.cpp, vey_session_show_forms.cpp)
-  // [keyword ...]: the form of the keyword's dialog into *out, or the symbol
-  // error (an unknown keyword, unreadable per-show settings, a failed
-  // precondition). Answers *out.
-  U_val operationFormFields(U_val* out, U_array* args) override;
-  // Whether the selected events cannot be made into letters: a shell or a
-  // cake among them; vertical letters also need five events or more, each
-  // at a position of its own.
-  bool selectionUnsuitableForLetters(bool vertical);
-  U_val showInformationFormFields(bool withInformation);
-  U_val fillDownStartAddressFormFields();
-  U_val customModuleFormFields();
-  U_val blueprintChoiceFormFields(bool csvExport);
-  U_val duplicatingFormFields(U_symbol* keyword);
-  U_val lettersFormFields(bool vertical);
-  U_val spreadingFormFields(U_symbol* keyword);
-  U_val sequenceFormFields(bool byFlights);
+  // ---- Operation forms, the effect form and dialog events (forms/vey_session_forms.h) ----
+  Vey_sessionForms& forms() override { return *forms_; }
 
   // The program-wide id counter (what the next session draws first).
   static int32_t nextSessionId();
@@ -644,6 +442,8 @@ class Vey_editSession : public K_callbackHandlerApi,
   std::unique_ptr<Vey_sessionColumns> columns_;
   std::unique_ptr<Vey_sessionPrinting> printing_;
   std::unique_ptr<Vey_layoutCanvas> layoutCanvas_;
+  std::unique_ptr<Vey_sessionProperties> properties_;
+  std::unique_ptr<Vey_sessionForms> forms_;
   Vey_appApi* app_ = nullptr;
   Vey_show* show_ = nullptr;
   Vey_auxParts* collection_ = nullptr;

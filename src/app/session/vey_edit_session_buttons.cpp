@@ -42,7 +42,7 @@ U_array* Vey_editSession::newAddRowAction() {
   return out;
 }
 
-U_val Vey_editSession::executeSynchronousCommand(U_array* args) {
+U_val Vey_editSession::executeSynchronousCommandForScript(U_array* args) {
   U_val first = args && args->length() > 0 ? args->valAtIndex(0) : U_val();
   U_symbol* command = first.isSymbol() ? first.getSymbolZ() : nullptr;
   if (command == S::kw_gearButtonAction.get() && gearLink_.isMap())

@@ -58,7 +58,8 @@ int Vey_editSession::addRows(U_array* rows, bool replaceAll) {
   // A text table (row 0 the column names) goes through the kind's fix-ups;
   // row maps are added as they are.
   if (rows->valAtIndex(0).isArray())
-    insertRows(rows, false, false, false, false, false, nullptr, 0, 0, nullptr, true, false, false, false);
+    rowInsertion_->insertRows(rows, false, false, false, false, false, nullptr, 0, 0, nullptr, true, false, false,
+                              false);
   else insertRowMaps(rows);
   tableView_->unselectAll();
   return Ok;

@@ -15,7 +15,7 @@ Vey_scopedBlueprint::Vey_scopedBlueprint(Vey_editSession* session, U_map* bluepr
   state_ = session_->printing().saveTableViewState();
   if (!blueprint) return;
   Vey_editSession& s = *session_;
-  phrase_ = U_val::newText(s.tablePhraseText());
+  phrase_ = U_val::newText(s.tableEditor().tablePhraseText());
   const Vey_sessionColumns& columns = s.columns();
   widths_ = columns.widthOverrides().clone(2);
   order_ = columns.orderOverrides().clone(2);
@@ -26,7 +26,7 @@ Vey_scopedBlueprint::Vey_scopedBlueprint(Vey_editSession* session, U_map* bluepr
 
   K_table* table = s.table();
   table->setDisplayFlag(true);
-  U_val consolidation = Vey_editSession::validConsolidation(blueprint->valAtKey(S::consolidation.get()));
+  U_val consolidation = Vey_sessionColumns::validConsolidation(blueprint->valAtKey(S::consolidation.get()));
   U_array* parts = consolidation.isArray() ? consolidation.getArrayZ() : nullptr;
   if (parts && parts->length() > 2 && parts->valAtIndex(2).isArray())
     table->setConsolidationColumns(parts->valAtIndex(2).getArrayZ());
@@ -46,7 +46,7 @@ Vey_scopedBlueprint::~Vey_scopedBlueprint() {
   K_table* table = s.table();
   table->setDisplayFlag(false);
   table->setConsolidationColumns(nullptr);
-  s.setTablePhrase(phrase_.getWcsPermissive(), true);
+  s.tableEditor().setTablePhrase(phrase_.getWcsPermissive(), true);
   Vey_sessionColumns& columns = s.columns();
   columns.setOverrides(widths_.isArray() ? widths_ : U_val::newArray(), order_.isArray() ? order_ : U_val::newArray(),
                        shown_.isArray() ? shown_ : U_val::newArray());

@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "app/show/vey_view_edits_api.h"
 #include "k/table/k_filter_phrase_api.h"
 #include "k/table/k_table.h"
 #include "u/math/u_math.h"
@@ -125,86 +126,15 @@ class Vey_editSessionApi {
                                     bool /*noEditGroupArray*/, bool /*noSubgroupRenaming*/, bool /*noFilter*/) {
     return 1;
   }
-  // The drag edits of the timeline (the session's own, app/session); a
-  // session without them answers 1, changing nothing. The value at the key
-  // of every selected row moves by delta (never below 0), snapped when
-  // asked.
-  virtual int offsetSelectedTimes(int64_t /*delta*/, U_symbol* /*key*/, bool /*alignToSnapToFps*/) { return 1; }
-  // Songs: the crop's end (or start) and the fades move by the offset,
-  // within the limit.
-  virtual int dragSelectedCrop(int32_t /*offset*/, bool /*endHandle*/, U_symbol* /*startKey*/, U_symbol* /*endKey*/,
-                               U_symbol* /*startTimeKey*/, int32_t /*limit*/) {
-    return 1;
+  // The views' drag edits (vey_view_edits_api.h); a session without them
+  // hands out edits that answer 1, changing nothing.
+  virtual Vey_viewEditsApi& viewEdits() {
+    static Vey_viewEditsApi none;
+    return none;
   }
-  virtual int dragSelectedFade(int32_t /*offset*/, bool /*outHandle*/, U_symbol* /*inKey*/, U_symbol* /*outKey*/,
-                               int32_t /*limit*/) {
-    return 1;
-  }
-  // Script, after the selected events moved by the offset: removes the
-  // part-less events that a moved moment now covers (and the moved part-less
-  // events that landed on an effect) as one undo step; removed gets those
-  // rows, count their number.
-  virtual int removeEventsOverwrittenByMove(U_array* /*removed*/, int32_t* /*count*/,
-                                            const std::set<int32_t>& /*movedTimes*/,
-                                            const std::set<int32_t>& /*extraTimes*/, int32_t /*offset*/) {
-    return 1;
-  }
-  // The layout map's drags (the session's own, app/session): the selected
-  // rows' coordinates move by the offset, turn about the pivot, or their
-  // rackAngle components move by the increments; 1 changing nothing when
-  // nothing is selected or a value is not finite.
-  virtual int translateSelectedBy(const U_dvec3& /*offset*/, bool /*round*/) { return 1; }
-  virtual int rotateSelectedAboutPivot(double /*angle*/, const U_dvec3& /*pivot*/, const U_dvec3& /*axis*/,
-                                       bool /*roundCoordinates*/, bool /*roundAngles*/) {
-    return 1;
-  }
-  virtual int rotateSelectedRackAngles(double /*heading*/, double /*pitch*/, double /*roll*/, bool /*snap*/) {
-    return 1;
-  }
-  // The design view's drags (the session's own, app/session): the selected
-  // positions or models move by the offset, turn about the pivot or land
-  // rigidly on a surface, as one undo step each; positions duplicated
-  // through the clipboard. 1 changing nothing when nothing is selected or a
-  // value is not finite.
-  virtual int moveSelectedPositionsBy(const U_dvec3& /*offset*/, bool /*keepAboveGround*/, bool /*followGround*/,
-                                      bool /*terrainOnly*/, const std::vector<Vey_representedModel*>* /*models*/) {
-    return 1;
-  }
-  virtual int dropSelectedPositionsOnSurface(const U_dvec3& /*grabPoint*/, const U_dvec3& /*dropPoint*/,
-                                             const U_fori& /*grabRotation*/, const U_fori& /*dropRotation*/,
-                                             const U_dvec3& /*targetTranslation*/, const U_fori& /*targetRotation*/,
-                                             int32_t /*targetModelRef*/, const U_dvec3& /*surfaceNormal*/) {
-    return 1;
-  }
-  virtual int moveSelectedModelsBy(const U_dvec3& /*offset*/, bool /*keepAboveGround*/, bool /*followGround*/) {
-    return 1;
-  }
-  virtual int rotateSelected(double /*angle*/, int /*mode*/, std::optional<double> /*gizmoHeading*/,
-                             std::optional<double> /*gizmoRoll*/, const U_dvec3& /*pivot*/, const U_dvec3& /*axis*/,
-                             bool /*keepAboveGround*/, bool /*followGround*/, bool /*terrainOnly*/,
-                             bool /*inModelFrame*/, int32_t /*modelRef*/, const U_dvec3& /*modelTranslation*/,
-                             const U_fori& /*modelRotation*/, const std::vector<Vey_representedModel*>* /*models*/) {
-    return 1;
-  }
+  // The selected positions duplicated through the clipboard (the design
+  // view's copy drag).
   virtual int duplicatePositionsViaClipboard(bool /*leaveOnlyTheCopiesSelected*/, bool /*applyOffset*/) { return 1; }
-  // Script: the selected events' pan, tilt and spin move by the offset's x,
-  // y and z degrees, as one undo step (the design view's angle drag turns
-  // pan and tilt with a spin offset of 0).
-  virtual int offsetSelectedPanTiltSpin(const U_dvec3& /*offset*/) { return 1; }
-  // Script: the selected events take the position name, as one undo step;
-  // 1 changing nothing for a null name or no selected event.
-  virtual int setPositionOfSelected(U_symbol* /*name*/) { return 1; }
-  // Script: every selected event keeps the position it has, as one undo
-  // step (the position drag's change when the pointer rests); 1 with no
-  // selected event.
-  virtual int keepPositionsOfSelected() { return 1; }
-  // Script: the session leaves its innermost edit group (plays collapse).
-  virtual int popEditGroup() { return 1; }
-  // Every row (selected or not) less than the radius from (x, z)
-  // horizontally takes the ground's height there, as one undo step; with
-  // skipRowsOnModels the rows on models stay. 1 when no row is near (no
-  // step then).
-  virtual int reseatOnGroundNear(double /*x*/, double /*z*/, double /*radius*/, bool /*skipRowsOnModels*/) { return 1; }
   // script: a new map of the chain numbers chainRef uses (number to true).
   virtual U_val newUsedChainNumbersMap() = 0;
   // A new copy of the table phrase the session's filter bar shows.

@@ -170,8 +170,8 @@ U_val Vey_tableOperations::setPinClauseMaxConstraint(Vey_sessionFace* target, co
                                    : 1;
   if (read != Ok || n < 1 || n > kMaxPinClauseNumber) return error();
   U_array* pin = nullptr;
-  if (target->splitCurrentFilterBarPhrase(target->tablePhraseText(), nullptr, nullptr, nullptr, &pin, nullptr, nullptr,
-                                          nullptr) != Ok ||
+  if (target->splitCurrentFilterBarPhrase(target->tableEditor().tablePhraseText(), nullptr, nullptr, nullptr, &pin,
+                                          nullptr, nullptr, nullptr) != Ok ||
       !pin) {
     U::releaseArray(&pin);
     return error();
@@ -190,7 +190,7 @@ U_val Vey_tableOperations::setPinClauseMaxConstraint(Vey_sessionFace* target, co
 bool Vey_tableOperations::immediateAnswer(Vey_show* show, Vey_sessionFace* target, U_array* rest, U_val* out) {
   bool found = false;
   if (indexOfKeyword(rest, S::kw_fatFilterPhrase.get()) >= 0) {
-    *out = U_val::newText(target->tablePhraseText() ? target->tablePhraseText() : u"");
+    *out = U_val::newText(target->tableEditor().tablePhraseText() ? target->tableEditor().tablePhraseText() : u"");
     return true;
   }
   U_val constraints = valueAfter(rest, S::kw_setFillDownConstraints.get());

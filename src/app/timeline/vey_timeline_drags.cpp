@@ -219,7 +219,8 @@ void Vey_timeline::dragEventsStep(const Pointer& p, bool fast) {
     }
     drag_.moved = true;
     edit_.begin(table);
-    if (!session || edit_.step([&] { return session->offsetSelectedTimes(0, S::actionTime.get(), false); }) != Ok) {
+    if (!session ||
+        edit_.step([&] { return session->viewEdits().offsetSelectedTimes(0, S::actionTime.get(), false); }) != Ok) {
       endDrag();
       return;
     }
@@ -261,11 +262,11 @@ void Vey_timeline::dragEventsStep(const Pointer& p, bool fast) {
   auto change = [&] {
     if (previous.isArray() && previous.getArrayZ()->length() && table && table->rowStore())
       table->rowStore()->setRowsSelected(previous.getArrayZ(), false);
-    if (session->offsetSelectedTimes(delta, S::actionTime.get(), false) != Ok) return 1;
+    if (session->viewEdits().offsetSelectedTimes(delta, S::actionTime.get(), false) != Ok) return 1;
     U_val removed = U_val::newArray();
     int32_t count = 0;
-    session->removeEventsOverwrittenByMove(removed.getArrayZ(), &count, drag_.pressMoments, drag_.pressMomentsWithPart,
-                                           int32_t(delta));
+    session->viewEdits().removeEventsOverwrittenByMove(removed.getArrayZ(), &count, drag_.pressMoments,
+                                                       drag_.pressMomentsWithPart, int32_t(delta));
     drag_.removedRows = removed;
     drag_.removedCount = count;
     return Ok;
@@ -283,8 +284,8 @@ void Vey_timeline::dragRowTimesStep(int kind, U_symbol* property, bool eventsFol
     unfreezeRows();
   };
   auto shift = [&](int64_t delta) {
-    if (session->offsetSelectedTimes(delta, property, false) != Ok) return 1;
-    if (eventsFollow && script) script->offsetSelectedTimes(delta, S::actionTime.get(), false);
+    if (session->viewEdits().offsetSelectedTimes(delta, property, false) != Ok) return 1;
+    if (eventsFollow && script) script->viewEdits().offsetSelectedTimes(delta, S::actionTime.get(), false);
     return Ok;
   };
   if (!drag_.moved) {
@@ -334,15 +335,15 @@ void Vey_timeline::dragRowTimesStep(int kind, U_symbol* property, bool eventsFol
 
 void Vey_timeline::dragSongCropStep(const Pointer& p, bool fast) {
   dragSongStep(p, fast, [this](Vey_editSessionApi* session, int32_t offset) {
-    return session->dragSelectedCrop(offset, drag_.endSide, S::cropStart.get(), S::cropEnd.get(), S::startTime.get(),
-                                     drag_.limit);
+    return session->viewEdits().dragSelectedCrop(offset, drag_.endSide, S::cropStart.get(), S::cropEnd.get(),
+                                                 S::startTime.get(), drag_.limit);
   });
 }
 
 void Vey_timeline::dragSongFadeStep(const Pointer& p, bool fast) {
   dragSongStep(p, fast, [this](Vey_editSessionApi* session, int32_t offset) {
-    return session->dragSelectedFade(offset, drag_.endSide, S::fadeInDuration.get(), S::fadeOutDuration.get(),
-                                     drag_.limit);
+    return session->viewEdits().dragSelectedFade(offset, drag_.endSide, S::fadeInDuration.get(),
+                                                 S::fadeOutDuration.get(), drag_.limit);
   });
 }
 

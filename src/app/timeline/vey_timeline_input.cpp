@@ -517,7 +517,7 @@ void Vey_timeline::fireReleasedButtons() {
     fired = true;
     switch (b.index) {
       case ButtonClose:
-        if (Vey_editSessionApi* s = sessionOfKind(Vey_tables::KindScript)) s->popEditGroup();
+        if (Vey_editSessionApi* s = sessionOfKind(Vey_tables::KindScript)) s->viewEdits().popEditGroup();
         break;
       case ButtonPlus:
       case ButtonMinus: {

@@ -16,6 +16,7 @@
 #include "app/edit/vey_edit_forwarding.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
+#include "app/session/forms/vey_session_forms.h"
 #include "app/session/positions/vey_session_choreography.h"
 #include "app/session/timing/vey_session_timing.h"
 #include "app/session/vey_session_face.h"
@@ -223,7 +224,7 @@ U_val operationFormFields(Vey_editHostApi* host, U_array* args) {
   Vey_sessionFace* script = scriptOf(host);
   if (!script) return A::error();
   U_val out;
-  return script->operationFormFields(&out, args);
+  return script->forms().operationFormFields(&out, args);
 }
 
 U_val positionListOrderMap(const char16_t* text) {

@@ -61,8 +61,8 @@ U_val offsetTimes(Vey_editHostApi* host, U_array* args) {
     if (offset < 0 || script->timing().earliestSelectedValue(&earliest, S::actionTime.get()) != Ok) return A::error();
     offset -= earliest;
   }
-  return A::okOrError(
-      script->offsetSelectedTimes(offset, S::actionTime.get(), A::hasFlag(args, S::kw_alignToSnapToFps.get())));
+  return A::okOrError(script->viewEdits().offsetSelectedTimes(offset, S::actionTime.get(),
+                                                              A::hasFlag(args, S::kw_alignToSnapToFps.get())));
 }
 
 U_val adjustTimelineOf(Vey_timelineApi* timeline, U_array* args) {

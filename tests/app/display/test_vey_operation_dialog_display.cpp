@@ -135,7 +135,7 @@ TEST_CASE("The rack dialog checks the rows up to the one clicked", "[display][op
   f.app.perUserSettings["defaultCreateRackFormDescription"] =
       U_val::newText(u"50mm (3 x 50mm 5 10 15) (4 x 50mm 0 0 0 0)");
   Vey_editSession* parts = f.session(Vey_tables::KindParts);
-  Vey_editSession::EffectFormSources sources;
+  Vey_sessionForms::EffectFormSources sources;
   sources.partsTable = parts->table();
   sources.collectionOptions = U::read(u"[[3 \"||My effects\"]]");
   U_val fields;

@@ -69,7 +69,7 @@ TEST_CASE("The events panel in a dialog window", "[display][panels]") {
         u" {[actionTime 2000] [position P] [railAddress \"1\"] [pinAddress \"2\"]}"
         u" {[actionTime 3000] [position P] [railAddress \"1\"] [pinAddress \"3\"]}]");
   f.select(f.script(), {0, 1, 2});
-  U_val panel = f.script()->eventsSelectedPanel(-1);
+  U_val panel = f.script()->properties().eventsSelectedPanel(-1);
   REQUIRE(panel.isArray());
   // The rows of the form: every field that does not continue its line.
   int formRows = 0;

@@ -135,7 +135,9 @@ TEST_CASE("objectFormFields: the show's forms by kind", "[app][props][forms]") {
     CHECK(f.run(u":event -1").isArray());
     const std::string sid = std::to_string(storedRowSid(storeOf(f.app, KindScript), 2));
     CHECK(stringified(f.run(u":event " + std::u16string(sid.begin(), sid.end()))) ==
-          stringified(sessionOf(f.app, KindScript)->eventsSelectedPanel(storedRowSid(storeOf(f.app, KindScript), 2))));
+          stringified(sessionOf(f.app, KindScript)
+                          ->properties()
+                          .eventsSelectedPanel(storedRowSid(storeOf(f.app, KindScript), 2))));
     // A panel kind of a table without panels.
     CHECK(isError(f.run(u":camera -1")));
   }

@@ -56,7 +56,7 @@ struct SetFixture : appWindowsTest::AppFixture {
   std::string shown(uint32_t index, const char16_t* key, const char16_t* option) {
     U_val request = U_val::newArray(
         {U_val(storedRowSid(positions(), index)), U_val(U::internSymbol(key)), U_val(U::internSymbol(option))});
-    const U_val text = sessionOf(app, KindPositions)->propertyValueEditableText(request.getArrayZ());
+    const U_val text = sessionOf(app, KindPositions)->properties().propertyValueEditableText(request.getArrayZ());
     return text.getWcsPermissive() ? u8(text.getWcsPermissive()) : "?";
   }
   std::string angles() { return shown(0, u"angle", u":none") + "|" + shown(1, u"angle", u":none"); }

@@ -94,7 +94,7 @@ struct FormShow : RealShow {
   U_val form(const char* keyword) {
     U_val args = U_val::newArray({U_val(U::internSymbolFromChars((std::string(":") + keyword).c_str()))});
     U_val out;
-    U_val answer = script()->operationFormFields(&out, args.getArrayZ());
+    U_val answer = script()->forms().operationFormFields(&out, args.getArrayZ());
     CHECK(U_val::equalDeep(answer, out));
     return out;
   }

@@ -44,7 +44,7 @@ class BlueprintStandInSession : public Vey_editSession {
   int applyBlueprint(U_map* blueprint, bool) override {
     ++applied;
     U_val filter = blueprint->valAtKey(U::internSymbol(u"filter"));
-    if (isTextValue(filter)) setTablePhrase(filter.getWcsPermissive(), true);
+    if (isTextValue(filter)) tableEditor().setTablePhrase(filter.getWcsPermissive(), true);
     U_val hide = blueprint->valAtKey(U::internSymbol(u"hide"));
     for (uint32_t i = 0; hide.isArray() && i < hide.getArrayZ()->length(); ++i) {
       uint32_t column = 0;

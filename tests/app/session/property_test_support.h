@@ -79,8 +79,8 @@ struct SetPropertiesDouble {
 
   // The value text of a component as the application asks for it.
   std::u16string componentText(Vey_editSession* s, int32_t sid, U_symbol* component, U_symbol* option) {
-    U_val text =
-        s->propertyValueEditableText(U_val::newArray({U_val(sid), U_val(component), U_val(option)}).getArrayZ());
+    U_val text = s->properties().propertyValueEditableText(
+        U_val::newArray({U_val(sid), U_val(component), U_val(option)}).getArrayZ());
     const char16_t* t = text.isSymbol() ? nullptr : text.getWcsPermissive();
     return t ? t : u"";
   }
@@ -139,17 +139,18 @@ struct SetPropertiesDouble {
       U_val edits = rowEdits(s, sid, answers);
       U_val oldName = row->valAtKey(S::position.get());
       U_val refused = U_val::newArray();
-      if (s == f.script()) s->setPropertyOfSelectedEvent(sid, edits.getArrayZ());
-      else if (s == f.positions()) s->setPropertyOfSelectedPosition(sid, edits.getArrayZ(), refused.getArrayZ());
-      else if (s == f.models()) s->setPropertyOfSelectedModel(sid, edits.getArrayZ(), refused.getArrayZ());
-      else s->setPropertyOfSelectedSong(sid, edits.getArrayZ(), refused.getArrayZ());
+      if (s == f.script()) s->properties().setPropertyOfSelectedEvent(sid, edits.getArrayZ());
+      else if (s == f.positions())
+        s->properties().setPropertyOfSelectedPosition(sid, edits.getArrayZ(), refused.getArrayZ());
+      else if (s == f.models()) s->properties().setPropertyOfSelectedModel(sid, edits.getArrayZ(), refused.getArrayZ());
+      else s->properties().setPropertyOfSelectedSong(sid, edits.getArrayZ(), refused.getArrayZ());
       U_val newName = row->valAtKey(S::position.get());
       const bool renamed =
           s == f.positions() && refused.getArrayZ()->indexOf(U_val(S::position.get())) < 0 && !(oldName == newName);
       if (renamed)
         for (Vey_editSession* other : {f.script(), f.layout()})
-          other->replaceValuesAtKey(U_val::newArray({oldName}).getArrayZ(), U_val::newArray({newName}).getArrayZ(),
-                                    S::position.get());
+          other->properties().replaceValuesAtKey(U_val::newArray({oldName}).getArrayZ(),
+                                                 U_val::newArray({newName}).getArrayZ(), S::position.get());
     }
     const int made = store->numUndoSteps() - steps;
     if (made > 1) store->combineUndoSteps(uint32_t(made));
@@ -166,6 +167,6 @@ struct SetPropertiesDouble {
                                                          : nullptr;
     if (!s) return U_val(S::error.get());
     U_val request(false, args->newSlice(1, args->length()));
-    return s->propertyValueEditableText(request.getArrayZ());
+    return s->properties().propertyValueEditableText(request.getArrayZ());
   }
 };

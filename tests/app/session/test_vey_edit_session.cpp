@@ -431,13 +431,13 @@ TEST_CASE("The gear and addressing links open their menus at once", "[session]")
 
   auto command = [&](U_symbol* verb) {
     U_val args = U_val::newArray({U_val(verb)});
-    return stringified(s.executeSynchronousCommand(args.getArrayZ()));
+    return stringified(s.executeSynchronousCommandForScript(args.getArrayZ()));
   };
   SECTION("without links nothing opens, and the answer is error") {
     CHECK(command(S::kw_gearButtonAction.get()) == "error");
     CHECK(command(S::kw_addressingButtonAction.get()) == "error");
     CHECK(command(S::gear.get()) == "error");
-    CHECK(stringified(s.executeSynchronousCommand(nullptr)) == "error");
+    CHECK(stringified(s.executeSynchronousCommandForScript(nullptr)) == "error");
     CHECK(f.app.log.withPrefix("app openContextMenu").empty());
   }
   SECTION("with links, a gear command while the gear menu is open opens it anew") {
@@ -514,7 +514,7 @@ TEST_CASE("Column key sets and selector values", "[session][columns]") {
       }
       return out;
     };
-    std::vector<std::string> withBlank = choices(s.columnSelectorValues(true));
+    std::vector<std::string> withBlank = choices(s.columnChoices(true));
     REQUIRE(withBlank.size() == 1 + 28);
     CHECK(withBlank[0] == "blank=---");
     CHECK(withBlank[1] == "partNumber=Part Number");
@@ -522,7 +522,7 @@ TEST_CASE("Column key sets and selector values", "[session][columns]") {
     for (const char* key : {"used", "quota", "qoh", "available", "insertButton", "remainingQuota", "remainingQoh",
                             "remainingAvailable", "k_lineNumber"})
       for (const std::string& choice : withBlank) CHECK(choice.rfind(std::string(key) + "=", 0) != 0);
-    CHECK(choices(s.columnSelectorValues(false))[0] == "partNumber=Part Number");
+    CHECK(choices(s.columnChoices(false))[0] == "partNumber=Part Number");
     // Headings come through the application's translations.
     f.app.translations[u"||Part Number"] = u"Artikel";
     CHECK(choices(s.columnChoices(false))[0] == "partNumber=Artikel");

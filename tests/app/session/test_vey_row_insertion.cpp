@@ -32,8 +32,8 @@ struct Flags {
 };
 
 int insert(Vey_editSession* s, U_array* table, const Flags& f) {
-  return s->insertRows(table, false, false, f.shiftToTime, f.place, false, nullptr, f.songStart, f.timeMs, nullptr,
-                       false, false, f.adjust, false);
+  return s->rowInsertion().insertRows(table, false, false, f.shiftToTime, f.place, false, nullptr, f.songStart,
+                                      f.timeMs, nullptr, false, false, f.adjust, false);
 }
 
 // The cells of the header's column named key in the table, one blank between.
@@ -184,8 +184,8 @@ TEST_CASE("Script rows get seeds; forced seeds replace the pasted ones", "[sessi
   CHECK(seeds.substr(0, 3) == "77 ");
   CHECK(seeds.find("undefined") == std::string::npos);
   U_val forced = textTable(u"actionTime\trandomSeed\n1.000\t77");
-  REQUIRE(script->insertRows(forced.getArrayZ(), false, false, false, false, true, nullptr, 0, 0, nullptr, false, false,
-                             false, false) == Ok);
+  REQUIRE(script->rowInsertion().insertRows(forced.getArrayZ(), false, false, false, false, true, nullptr, 0, 0,
+                                            nullptr, false, false, false, false) == Ok);
   CHECK(cells(forced.getArrayZ(), u"randomSeed") != "77");
 }
 

@@ -90,7 +90,7 @@ TEST_CASE("Saving a table as a blueprint", "[session][blueprints]") {
     CHECK(contains(at(b, S::filter.get()).getWcsPermissive(), u"shell"));
   }
   SECTION("a report records the table's filter with the given sort") {
-    s->setTablePhrase(u"cake // sort( position )", false);
+    s->tableEditor().setTablePhrase(u"cake // sort( position )", false);
     U_val b =
         s->columns().newBlueprintFromCurrentTable(nullptr, S::script.get(), S::report.get(), u"shell // sort( size )");
     CHECK((std::u16string(at(b, S::filter.get()).getWcsPermissive()) == u"cake"));
@@ -141,7 +141,7 @@ TEST_CASE("Malformed blueprints apply with their bad entries absent", "[session]
   widths->setAtIndex(3, U_val(-INFINITY));
   REQUIRE(s->applyBlueprint(b.getMapZ(), true) == Ok);
   Vey_editSession::BlueprintRead read;
-  REQUIRE(s->readTableBlueprint(b.getMapZ(), &read) == Ok);
+  REQUIRE(s->columns().readTableBlueprint(b.getMapZ(), &read) == Ok);
   for (uint32_t i = 0; i < 4; ++i) CHECK(numberAt(read.widths, i) == 1);
   CHECK(numberAt(read.widths, 4) == 2);
   CHECK(U_val::equalDeep(read.visibility, U::read(u"[undefined undefined false]")));
@@ -158,15 +158,15 @@ TEST_CASE("Applying a blueprint", "[session][blueprints]") {
     U_val b = f.blueprint(
         u"{[type script_layout] [filter \"shell\"] [sort \"size\"] [pinIncrementsOnChangeOf \"position\"]}");
     REQUIRE(s->applyBlueprint(b.getMapZ(), false) == Ok);
-    CHECK(contains(s->tablePhraseText(), u"shell"));
-    CHECK(contains(s->tablePhraseText(), u"size"));
-    CHECK_FALSE(contains(s->tablePhraseText(), u"pin("));
+    CHECK(contains(s->tableEditor().tablePhraseText(), u"shell"));
+    CHECK(contains(s->tableEditor().tablePhraseText(), u"size"));
+    CHECK_FALSE(contains(s->tableEditor().tablePhraseText(), u"pin("));
     CHECK(f.app.log.count("app playUiSound hoverOn") == 1);
     Vey_editSession::BlueprintRead read;
-    s->readTableBlueprint(b.getMapZ(), &read);
+    s->columns().readTableBlueprint(b.getMapZ(), &read);
     CHECK(contains(read.phrase.getWcsPermissive(), u"pin("));
     // Other tables read no addressing clauses.
-    f.session(KindPositions)->readTableBlueprint(b.getMapZ(), &read);
+    f.session(KindPositions)->columns().readTableBlueprint(b.getMapZ(), &read);
     CHECK_FALSE(contains(read.phrase.getWcsPermissive(), u"pin("));
   }
   SECTION("flags of the consolidation go in as its symbol; a print puts the array itself") {
@@ -207,15 +207,15 @@ TEST_CASE("The caption follows hand changes and prints", "[session][blueprints]"
     CHECK(f.app.log.count("app playUiSound kerchunk") == 1);
   }
   SECTION("a print, also one that fails half way") {
-    const std::u16string before(s->tablePhraseText());
+    const std::u16string before(s->tableEditor().tablePhraseText());
     try {
       Vey_scopedBlueprint print(s, b2.getMapZ());
-      CHECK(contains(s->tablePhraseText(), u"cake"));
+      CHECK(contains(s->tableEditor().tablePhraseText(), u"cake"));
       throw std::runtime_error("page failed");
     } catch (const std::runtime_error&) {}
     CHECK(s->columns().appliedBlueprintName() == U::internSymbol(u"b1"));
     CHECK(s->columns().appliedBlueprintGroup() == S::layout.get());
-    CHECK((std::u16string(s->tablePhraseText()) == before));
+    CHECK((std::u16string(s->tableEditor().tablePhraseText()) == before));
   }
   SECTION("a print from a custom layout leaves no caption") {
     s->columns().clearBlueprintCaption();

@@ -17,7 +17,7 @@ namespace {
 struct ChainShow : RealShow {
   Vey_editSession* script() { return session(KindScript); }
   int32_t sid(uint32_t i) { return storedRowSid(store(KindScript), i); }
-  void editGroup(const char16_t* phrase) { script()->setTablePhrase(phrase, false); }
+  void editGroup(const char16_t* phrase) { script()->tableEditor().setTablePhrase(phrase, false); }
 };
 
 }  // namespace
@@ -163,7 +163,7 @@ TEST_CASE("Entering the group of an event", "[session][groups]") {
   U_array* group = nullptr;
   REQUIRE(f.script()->table()->filterEditGroup(&group) == Ok);
   CHECK(U_val::equalDeep(U_val(group), U::read(u"[a]")));
-  CHECK(std::u16string(f.script()->tablePhraseText()).find(u"editgroup") != std::u16string::npos);
+  CHECK(std::u16string(f.script()->tableEditor().tablePhraseText()).find(u"editgroup") != std::u16string::npos);
   CHECK(f.app.log.count("app playUiSound expand") == 1);
   REQUIRE(f.script()->chains().editGroup(f.sid(0)) == Ok);
   REQUIRE(f.script()->table()->filterEditGroup(&group) == Ok);
@@ -183,16 +183,16 @@ TEST_CASE("Leaving the innermost edit group", "[session][groups]") {
   REQUIRE(f.script()->table()->filterEditGroup(&group) == Ok);
   REQUIRE(U_val::equalDeep(U_val(group), U::read(u"[a b]")));
   f.app.log.clear();
-  REQUIRE(f.script()->popEditGroup() == Ok);
+  REQUIRE(f.script()->viewEdits().popEditGroup() == Ok);
   REQUIRE(f.script()->table()->filterEditGroup(&group) == Ok);
   CHECK(U_val::equalDeep(U_val(group), U::read(u"[a]")));
   CHECK(f.app.log.count("app playUiSound collapse") == 1);
   // The last level out leaves the phrase without an edit group.
-  REQUIRE(f.script()->popEditGroup() == Ok);
-  CHECK(std::u16string(f.script()->tablePhraseText()).find(u"editgroup") == std::u16string::npos);
+  REQUIRE(f.script()->viewEdits().popEditGroup() == Ok);
+  CHECK(std::u16string(f.script()->tableEditor().tablePhraseText()).find(u"editgroup") == std::u16string::npos);
   CHECK((f.script()->table()->filterEditGroup(&group) != Ok || !group || group->length() == 0));
   // At the top level there is nothing to leave, and no sound.
-  CHECK(f.script()->popEditGroup() == 1);
+  CHECK(f.script()->viewEdits().popEditGroup() == 1);
   CHECK(f.app.log.count("app playUiSound collapse") == 2);
 }
 
@@ -278,18 +278,18 @@ TEST_CASE("The consolidation in force and its normal forms", "[session][chains]"
   for (const Case& c : cases) {
     slot->setAtIndex(0, U::read(c.value));
     INFO(stringified(U::read(c.value)));
-    CHECK(s->consolidatesChains() == c.chains);
+    CHECK(s->columns().consolidatesChains() == c.chains);
     U_val normal;
-    Vey_editSession::consolidationSymbolFromFlags(&normal, s->consolidation());
+    Vey_sessionColumns::consolidationSymbolFromFlags(&normal, s->consolidation());
     CHECK(U_val::equalDeep(normal, c.normal ? U::read(c.normal) : U_val()));
   }
   U_val other;
-  Vey_editSession::consolidationSymbolFromFlags(&other, U::read(u"{[a 1]}"));
+  Vey_sessionColumns::consolidationSymbolFromFlags(&other, U::read(u"{[a 1]}"));
   CHECK(other.isMap());
   for (const char16_t* bad : {u"{[a 1]}", u"banana", u"[1 0]", u"[true]", u"[true false 3]", u"[true false [1]]"}) {
     INFO(stringified(U::read(bad)));
-    CHECK(Vey_editSession::validConsolidation(U::read(bad)).isUndefined());
+    CHECK(Vey_sessionColumns::validConsolidation(U::read(bad)).isUndefined());
   }
   for (const char16_t* good : {u"groups", u"[true false]", u"[true false [position]]"})
-    CHECK(U_val::equalDeep(Vey_editSession::validConsolidation(U::read(good)), U::read(good)));
+    CHECK(U_val::equalDeep(Vey_sessionColumns::validConsolidation(U::read(good)), U::read(good)));
 }

@@ -248,11 +248,11 @@ TEST_CASE("The custom module's template and time unit follow the firing system",
 TEST_CASE("Typing an effect description fills the read-only boxes", "[session][dialogEvents][effectDialog]") {
   FormShow f;
   Vey_editSession* parts = f.session(Vey_tables::KindParts);
-  Vey_editSession::EffectFormSources sources;
+  Vey_sessionForms::EffectFormSources sources;
   sources.partsTable = parts->table();
   sources.collectionOptions = U::read(u"[[3 \"My effects\"]]");
   U_val fields;
-  REQUIRE(parts->effectCalculatorFormFields(&fields, false, sources) == Ok);
+  REQUIRE(parts->forms().effectCalculatorFormFields(&fields, false, sources) == Ok);
   Dialog d(f, fields);
   auto dispatch = [&] {
     U_val e = U_val::newMap(S::deepestHandlerNode.get(), U_val(d.node("description")));

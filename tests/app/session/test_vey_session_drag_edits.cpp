@@ -27,10 +27,10 @@ const double kInf = std::numeric_limits<double>::infinity();
 U_symbol* sym(const char* name) { return U::internSymbolFromChars(name); }
 
 int crop(Vey_editSession* s, int32_t offset, bool end, int32_t limit = 100000) {
-  return s->dragSelectedCrop(offset, end, sym("cropStart"), sym("cropEnd"), sym("startTime"), limit);
+  return s->viewEdits().dragSelectedCrop(offset, end, sym("cropStart"), sym("cropEnd"), sym("startTime"), limit);
 }
 int fade(Vey_editSession* s, int32_t offset, bool out, int32_t limit = 100000) {
-  return s->dragSelectedFade(offset, out, sym("fadeInDuration"), sym("fadeOutDuration"), limit);
+  return s->viewEdits().dragSelectedFade(offset, out, sym("fadeInDuration"), sym("fadeOutDuration"), limit);
 }
 
 }  // namespace
@@ -46,26 +46,27 @@ TEST_CASE("Layout and timeline drags", "[session][geometry]") {
     const char* expected;
   } cases[] = {
       {"a heading past 180 wraps", KindLayout, u"[{[rack 1] [rackAngle [170.0 0.0 0.0]]}]",
-       [](Vey_editSession* s) { return s->rotateSelectedRackAngles(20, 0, 0, false); }, "rackAngle",
+       [](Vey_editSession* s) { return s->viewEdits().rotateSelectedRackAngles(20, 0, 0, false); }, "rackAngle",
        "[-170.0 0.0 0.0]"},
       {"snap rounds all three to whole degrees", KindLayout, u"[{[rack 1] [rackAngle [10.4 -3.5 0.2]]}]",
-       [](Vey_editSession* s) { return s->rotateSelectedRackAngles(0, 0, 0, true); }, "rackAngle", "[10.0 -3.0 0.0]"},
+       [](Vey_editSession* s) { return s->viewEdits().rotateSelectedRackAngles(0, 0, 0, true); }, "rackAngle",
+       "[10.0 -3.0 0.0]"},
       {"a malformed rack angle counts as none", KindLayout, u"[{[rack 1] [rackAngle [1 2]]}]",
-       [](Vey_editSession* s) { return s->rotateSelectedRackAngles(0, -190, 0, false); }, "rackAngle",
+       [](Vey_editSession* s) { return s->viewEdits().rotateSelectedRackAngles(0, -190, 0, false); }, "rackAngle",
        "[0.0 170.0 0.0]"},
       {"a rack moves by the offset, rounded", KindLayout, u"[{[rack 1] [coordinates [1.0 0.0 2.0]]}]",
        [](Vey_editSession* s) {
-         return s->translateSelectedBy({0.125, 0, -0.004}, true);
+         return s->viewEdits().translateSelectedBy({0.125, 0, -0.004}, true);
        },
        "coordinates", "[1.13 0.0 2.0]"},
       {"a rack turns about a pivot", KindLayout, u"[{[rack 1] [coordinates [12.0 0.0 5.0]]}]",
        [](Vey_editSession* s) {
-         return s->rotateSelectedAboutPivot(90, {2, 0, 5}, {0, 1, 0}, true, true);
+         return s->viewEdits().rotateSelectedAboutPivot(90, {2, 0, 5}, {0, 1, 0}, true, true);
        },
        "coordinates", "[2.0 0.0 -5.0]"},
       {"the turned rack's angle", KindLayout, u"[{[rack 1] [coordinates [12.0 0.0 5.0]]}]",
        [](Vey_editSession* s) {
-         return s->rotateSelectedAboutPivot(90, {2, 0, 5}, {0, 1, 0}, true, true);
+         return s->viewEdits().rotateSelectedAboutPivot(90, {2, 0, 5}, {0, 1, 0}, true, true);
        },
        "rackAngle", "[90.0 0.0 0.0]"},
       {"a crop start before time 0 stops there", KindSongs,
@@ -90,21 +91,21 @@ TEST_CASE("Layout and timeline drags", "[session][geometry]") {
        [](Vey_editSession* s) { return fade(s, 300, false); }, "fadeInDuration", "300"},
       {"pan coming to 0 is undefined", KindScript, u"[{[actionTime 0] [pan 10] [tilt -10]}]",
        [](Vey_editSession* s) {
-         return s->offsetSelectedPanTiltSpin({-10, 10, 0});
+         return s->viewEdits().offsetSelectedPanTiltSpin({-10, 10, 0});
        },
        "pan", "undefined"},
       {"tilt coming to 0 is undefined", KindScript, u"[{[actionTime 0] [pan 10] [tilt -10]}]",
        [](Vey_editSession* s) {
-         return s->offsetSelectedPanTiltSpin({-10, 10, 0});
+         return s->viewEdits().offsetSelectedPanTiltSpin({-10, 10, 0});
        },
        "tilt", "undefined"},
       {"aiming rounds to hundredths", KindScript, u"[{[actionTime 0] [pan 10]}]",
        [](Vey_editSession* s) {
-         return s->offsetSelectedPanTiltSpin({0.125, 0, 2});
+         return s->viewEdits().offsetSelectedPanTiltSpin({0.125, 0, 2});
        },
        "pan", "10.13"},
       {"an effect takes a position", KindScript, u"[{[actionTime 0] [position A]}]",
-       [](Vey_editSession* s) { return s->setPositionOfSelected(sym("B")); }, "position", "B"},
+       [](Vey_editSession* s) { return s->viewEdits().setPositionOfSelected(sym("B")); }, "position", "B"},
   };
   for (const Case& c : cases) {
     SECTION(c.what) {
@@ -122,7 +123,7 @@ TEST_CASE("A position needs a name", "[session][geometry]") {
   TerrainShow f;
   f.add(KindScript, u"[{[actionTime 0] [position A]}]");
   f.select(KindScript, {0});
-  CHECK(f.session(KindScript)->setPositionOfSelected(nullptr) == 1);
+  CHECK(f.session(KindScript)->viewEdits().setPositionOfSelected(nullptr) == 1);
   CHECK(f.value(KindScript, 0, "position") == "A");
 }
 
@@ -137,7 +138,7 @@ TEST_CASE("Events a timeline move lands on are removed", "[session][geometry]") 
   SECTION("an effect moved onto an unselected empty event removes that event") {
     f.add(KindScript, u"[{[actionTime 2000] [partNumber p1]} {[actionTime 2000]} {[actionTime 5000]}]");
     f.select(KindScript, {0});
-    REQUIRE(s->removeEventsOverwrittenByMove(removed.getArrayZ(), &count, {1000}, {1000}, offset) == Ok);
+    REQUIRE(s->viewEdits().removeEventsOverwrittenByMove(removed.getArrayZ(), &count, {1000}, {1000}, offset) == Ok);
     CHECK(count == 1);
     CHECK(removed.length() == 1);
     CHECK(f.column(KindScript, "actionTime") == "2000 5000");
@@ -148,7 +149,7 @@ TEST_CASE("Events a timeline move lands on are removed", "[session][geometry]") 
     // The empty event moved from 2000 to 3000.
     f.store(KindScript)->rows()->mapAtIndexZ(0)->setAtKey(S::actionTime.get(), U_val(3000));
     f.select(KindScript, {0});
-    REQUIRE(s->removeEventsOverwrittenByMove(removed.getArrayZ(), &count, {2000}, {}, offset) == Ok);
+    REQUIRE(s->viewEdits().removeEventsOverwrittenByMove(removed.getArrayZ(), &count, {2000}, {}, offset) == Ok);
     CHECK(count == 1);
     CHECK(removed.length() == 0);
     CHECK(f.column(KindScript, "partNumber") == "p1");
@@ -156,7 +157,7 @@ TEST_CASE("Events a timeline move lands on are removed", "[session][geometry]") 
   SECTION("an effect moved with a selected empty event at its time removes the empty one") {
     f.add(KindScript, u"[{[actionTime 2000] [partNumber p1]} {[actionTime 2000]} {[actionTime 9000]}]");
     f.select(KindScript, {0, 1});
-    REQUIRE(s->removeEventsOverwrittenByMove(removed.getArrayZ(), &count, {1000}, {1000}, offset) == Ok);
+    REQUIRE(s->viewEdits().removeEventsOverwrittenByMove(removed.getArrayZ(), &count, {1000}, {1000}, offset) == Ok);
     CHECK(count == 1);
     CHECK(f.column(KindScript, "actionTime") == "2000 9000");
     CHECK(f.column(KindScript, "partNumber") == "p1 undefined");
@@ -165,7 +166,7 @@ TEST_CASE("Events a timeline move lands on are removed", "[session][geometry]") 
     f.add(KindScript, u"[{[actionTime 2000] [partNumber p1]} {[actionTime 4000]}]");
     f.select(KindScript, {0});
     const int before = f.store(KindScript)->numUndoSteps();
-    REQUIRE(s->removeEventsOverwrittenByMove(removed.getArrayZ(), &count, {1000}, {1000}, offset) == Ok);
+    REQUIRE(s->viewEdits().removeEventsOverwrittenByMove(removed.getArrayZ(), &count, {1000}, {1000}, offset) == Ok);
     CHECK(count == 0);
     CHECK(f.count(KindScript) == 2);
     CHECK(f.store(KindScript)->numUndoSteps() == before + 1);
@@ -189,40 +190,47 @@ std::vector<Drag> drags() {
       {"moving models", KindModels,
        u"[{[modelRef 1] [coordinates [-30.0 1.3 0.0]]} {[modelRef 2] [coordinates [-25.0 9.0 1.0]]}]",
        [=](TerrainShow& f, double d) {
-         return session(f, KindModels)->moveSelectedModelsBy({d, 0, d / 2}, true, true);
+         return session(f, KindModels)->viewEdits().moveSelectedModelsBy({d, 0, d / 2}, true, true);
        }},
       {"moving positions", KindPositions,
        u"[{[position A] [coordinates [-30.0 1.0 0.0]]} {[position B] [coordinates [1.0 2.0 3.0]] [modelRef 2]}]",
        [=](TerrainShow& f, double d) {
-         return session(f, KindPositions)->moveSelectedPositionsBy({d, -d / 4, 0}, true, true, true, nullptr);
+         return session(f, KindPositions)
+             ->viewEdits()
+             .moveSelectedPositionsBy({d, -d / 4, 0}, true, true, true, nullptr);
        }},
       {"rotating positions", KindPositions, u"[{[position A] [coordinates [-30.0 1.0 0.0]] [angle [5.0 0.0 0.0]]}]",
        [=](TerrainShow& f, double d) {
          return session(f, KindPositions)
-             ->rotateSelected(d * 7, 1, 0.0, 0.0, {-20, 1, 0}, {0, 1, 0}, true, true, true, false, 0, {}, none,
-                              nullptr);
+             ->viewEdits()
+             .rotateSelected(d * 7, 1, 0.0, 0.0, {-20, 1, 0}, {0, 1, 0}, true, true, true, false, 0, {}, none, nullptr);
        }},
       {"dropping positions", KindPositions,
        u"[{[position A] [coordinates [-30.0 1.0 0.0]]} {[position B] [coordinates [-31.0 6.0 0.0]]}]",
        [=](TerrainShow& f, double d) {
          return session(f, KindPositions)
-             ->dropSelectedPositionsOnSurface({-30, 1, 0}, {-30 + d, 1, d}, none, none, {}, none, 0, {0, 1, 0});
+             ->viewEdits()
+             .dropSelectedPositionsOnSurface({-30, 1, 0}, {-30 + d, 1, d}, none, none, {}, none, 0, {0, 1, 0});
        }},
       {"reseating", KindPositions, u"[{[position A] [coordinates [-30.0 8.0 0.0]]}]",
-       [=](TerrainShow& f, double d) { return session(f, KindPositions)->reseatOnGroundNear(-30, 0, 1 + d, false); }},
+       [=](TerrainShow& f, double d) {
+         return session(f, KindPositions)->viewEdits().reseatOnGroundNear(-30, 0, 1 + d, false);
+       }},
       {"translating racks", KindLayout, u"[{[rack 1] [coordinates [1.0 0.0 2.0]]}]",
        [=](TerrainShow& f, double d) {
-         return session(f, KindLayout)->translateSelectedBy({d, 0, -d}, true);
+         return session(f, KindLayout)->viewEdits().translateSelectedBy({d, 0, -d}, true);
        }},
       {"turning racks about a pivot", KindLayout, u"[{[rack 1] [coordinates [1.0 0.0 2.0]] [rackAngle [10 0 0]]}]",
        [=](TerrainShow& f, double d) {
-         return session(f, KindLayout)->rotateSelectedAboutPivot(d * 11, {0, 0, 0}, {0, 1, 0}, true, true);
+         return session(f, KindLayout)->viewEdits().rotateSelectedAboutPivot(d * 11, {0, 0, 0}, {0, 1, 0}, true, true);
        }},
       {"turning rack angles", KindLayout, u"[{[rack 1] [rackAngle [170 0 0]]}]",
-       [=](TerrainShow& f, double d) { return session(f, KindLayout)->rotateSelectedRackAngles(d * 9, d, 0, true); }},
+       [=](TerrainShow& f, double d) {
+         return session(f, KindLayout)->viewEdits().rotateSelectedRackAngles(d * 9, d, 0, true);
+       }},
       {"aiming", KindScript, u"[{[actionTime 0] [pan 10]}]",
        [=](TerrainShow& f, double d) {
-         return session(f, KindScript)->offsetSelectedPanTiltSpin({d, -d, 0});
+         return session(f, KindScript)->viewEdits().offsetSelectedPanTiltSpin({d, -d, 0});
        }},
       {"cropping", KindSongs, u"[{[songRef 1] [cropStart 2000] [cropEnd 9000] [startTime 1000]}]",
        [=](TerrainShow& f, double d) { return crop(session(f, KindSongs), int32_t(d * -400), false); }},
@@ -284,87 +292,93 @@ TEST_CASE("Nothing selected or values that are not finite write nothing", "[sess
   } cases[] = {
       {"moving models", KindModels,
        [&] {
-         return f.session(KindModels)->moveSelectedModelsBy({1, 0, 0}, 1, 1);
+         return f.session(KindModels)->viewEdits().moveSelectedModelsBy({1, 0, 0}, 1, 1);
        },
        true},
       {"moving positions", KindPositions,
        [&] {
-         return positions->moveSelectedPositionsBy({1, 0, 0}, 1, 1, 1, {});
+         return positions->viewEdits().moveSelectedPositionsBy({1, 0, 0}, 1, 1, 1, {});
        },
        true},
       {"rotating", KindPositions,
        [&] {
-         return positions->rotateSelected(9, 0, {}, {}, {}, {0, 1, 0}, 0, 0, 1, 0, 0, {}, none, {});
+         return positions->viewEdits().rotateSelected(9, 0, {}, {}, {}, {0, 1, 0}, 0, 0, 1, 0, 0, {}, none, {});
        },
        true},
       {"dropping", KindPositions,
        [&] {
-         return positions->dropSelectedPositionsOnSurface({}, {1, 0, 0}, none, none, {}, none, 0, {0, 1, 0});
+         return positions->viewEdits().dropSelectedPositionsOnSurface({}, {1, 0, 0}, none, none, {}, none, 0,
+                                                                      {0, 1, 0});
        },
        true},
       {"translating", KindLayout,
        [&] {
-         return layout->translateSelectedBy({1, 0, 0}, true);
+         return layout->viewEdits().translateSelectedBy({1, 0, 0}, true);
        },
        true},
       {"turning about a pivot", KindLayout,
        [&] {
-         return layout->rotateSelectedAboutPivot(9, {}, {0, 1, 0}, true, true);
+         return layout->viewEdits().rotateSelectedAboutPivot(9, {}, {0, 1, 0}, true, true);
        },
        true},
-      {"turning rack angles", KindLayout, [&] { return layout->rotateSelectedRackAngles(9, 0, 0, true); }, true},
+      {"turning rack angles", KindLayout, [&] { return layout->viewEdits().rotateSelectedRackAngles(9, 0, 0, true); },
+       true},
       {"aiming", KindScript,
        [&] {
-         return f.session(KindScript)->offsetSelectedPanTiltSpin({1, 0, 0});
+         return f.session(KindScript)->viewEdits().offsetSelectedPanTiltSpin({1, 0, 0});
        },
        true},
-      {"a position", KindScript, [&] { return f.session(KindScript)->setPositionOfSelected(sym("A")); }, true},
+      {"a position", KindScript, [&] { return f.session(KindScript)->viewEdits().setPositionOfSelected(sym("A")); },
+       true},
       {"cropping", KindSongs, [&] { return crop(f.session(KindSongs), 5, false); }, true},
       {"fading", KindSongs, [&] { return fade(f.session(KindSongs), 5, false); }, true},
       {"a NaN offset", KindModels,
        [&] {
-         return f.session(KindModels)->moveSelectedModelsBy({kNaN, 0, 0}, 1, 1);
+         return f.session(KindModels)->viewEdits().moveSelectedModelsBy({kNaN, 0, 0}, 1, 1);
        },
        false},
       {"an infinite offset", KindPositions,
        [&] {
-         return positions->moveSelectedPositionsBy({0, kInf, 0}, 0, 0, 1, {});
+         return positions->viewEdits().moveSelectedPositionsBy({0, kInf, 0}, 0, 0, 1, {});
        },
        false},
       {"a NaN angle", KindPositions,
        [&] {
-         return positions->rotateSelected(kNaN, 1, 0.0, 0.0, {}, {0, 1, 0}, 0, 0, 1, 0, 0, {}, none, {});
+         return positions->viewEdits().rotateSelected(kNaN, 1, 0.0, 0.0, {}, {0, 1, 0}, 0, 0, 1, 0, 0, {}, none, {});
        },
        false},
       {"a NaN gizmo heading", KindPositions,
        [&] {
-         return positions->rotateSelected(9, 1, kNaN, 0.0, {}, {0, 1, 0}, 0, 0, 1, 0, 0, {}, none, {});
+         return positions->viewEdits().rotateSelected(9, 1, kNaN, 0.0, {}, {0, 1, 0}, 0, 0, 1, 0, 0, {}, none, {});
        },
        false},
       {"an infinite pivot", KindPositions,
        [&] {
-         return positions->rotateSelected(9, 0, {}, {}, {kInf, 0, 0}, {0, 1, 0}, 0, 0, 1, 0, 0, {}, none, {});
+         return positions->viewEdits().rotateSelected(9, 0, {}, {}, {kInf, 0, 0}, {0, 1, 0}, 0, 0, 1, 0, 0, {}, none,
+                                                      {});
        },
        false},
       {"a NaN axis", KindLayout,
        [&] {
-         return layout->rotateSelectedAboutPivot(9, {}, {0, kNaN, 0}, true, true);
+         return layout->viewEdits().rotateSelectedAboutPivot(9, {}, {0, kNaN, 0}, true, true);
        },
        false},
       {"a zero axis", KindLayout,
        [&] {
-         return layout->rotateSelectedAboutPivot(9, {}, {0, 0, 0}, true, true);
+         return layout->viewEdits().rotateSelectedAboutPivot(9, {}, {0, 0, 0}, true, true);
        },
        false},
       {"a NaN drop point", KindPositions,
        [&] {
-         return positions->dropSelectedPositionsOnSurface({}, {kNaN, 0, 0}, none, none, {}, none, 0, {0, 1, 0});
+         return positions->viewEdits().dropSelectedPositionsOnSurface({}, {kNaN, 0, 0}, none, none, {}, none, 0,
+                                                                      {0, 1, 0});
        },
        false},
-      {"a NaN increment", KindLayout, [&] { return layout->rotateSelectedRackAngles(0, kNaN, 0, true); }, false},
+      {"a NaN increment", KindLayout, [&] { return layout->viewEdits().rotateSelectedRackAngles(0, kNaN, 0, true); },
+       false},
       {"an infinite aim", KindScript,
        [&] {
-         return f.session(KindScript)->offsetSelectedPanTiltSpin({0, 0, kInf});
+         return f.session(KindScript)->viewEdits().offsetSelectedPanTiltSpin({0, 0, kInf});
        },
        false},
   };

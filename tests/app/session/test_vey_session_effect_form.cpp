@@ -51,12 +51,12 @@ std::string seconds(int64_t ms) {
 struct FormShow : RealShow {
   Vey_editSession* parts() { return session(KindParts); }
   U_val form(bool fromSelection, U_map* inUse = nullptr) {
-    Vey_editSession::EffectFormSources sources;
+    Vey_sessionForms::EffectFormSources sources;
     sources.partNumbersInUse = inUse;
     sources.partsTable = parts()->table();
     sources.collectionOptions = U::read(u"[[3 \"My effects\"]]");
     U_val out;
-    REQUIRE(parts()->effectCalculatorFormFields(&out, fromSelection, sources) == Ok);
+    REQUIRE(parts()->forms().effectCalculatorFormFields(&out, fromSelection, sources) == Ok);
     return out;
   }
 };

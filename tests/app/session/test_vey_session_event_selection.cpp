@@ -119,10 +119,10 @@ TEST_CASE("A group's subtree becomes the selection", "[session][selection]") {
       u" {[actionTime 4000] [group [a]]} {[actionTime 5000]} {[actionTime 6000] [group [b]]}]");
   REQUIRE(f.script->table()->setFilterPhrase(u"editgroup( a )") == Ok);
   f.select({2, 3, 5});
-  CHECK(f.run([&] { return f.script->selectGroupSubtree(f.sid(0)); }) == Ok);
+  CHECK(f.run([&] { return f.script->selection().selectGroupSubtree(f.sid(0)); }) == Ok);
   CHECK(f.selected() == "0 1");
   // No subgroup under the edit group: nothing changes.
-  CHECK(f.run([&] { return f.script->selectGroupSubtree(f.sid(3)); }) == 1);
+  CHECK(f.run([&] { return f.script->selection().selectGroupSubtree(f.sid(3)); }) == 1);
   CHECK(f.selected() == "0 1");
 }
 
@@ -135,7 +135,7 @@ TEST_CASE("The selection widens to the whole subgroups of its events", "[session
     REQUIRE(f.script->table()->setFilterPhrase(u"editgroup( a )") == Ok);
     // Row 5's subgroup is b too: its group leaves the edit group at b.
     f.select({1, 3, 4, 5});
-    CHECK(f.run([&] { return f.script->selectGroupsOfSelectedEvents(); }) == Ok);
+    CHECK(f.run([&] { return f.script->selection().selectGroupsOfSelectedEvents(); }) == Ok);
     CHECK(f.selected() == "0 1 3");
   }
   SECTION("without an edit group: rows without a group keep their state") {
@@ -144,7 +144,7 @@ TEST_CASE("The selection widens to the whole subgroups of its events", "[session
         u" {[actionTime 4000]}]");
     f.select({1, 2, 3});
     f.script->table()->rowStore()->setSidSelected(f.sid(2), false);
-    CHECK(f.run([&] { return f.script->selectGroupsOfSelectedEvents(); }) == Ok);
+    CHECK(f.run([&] { return f.script->selection().selectGroupsOfSelectedEvents(); }) == Ok);
     CHECK(f.selected() == "0 1 3");
   }
   SECTION("a click on an unselected event selects its whole subgroup") {
@@ -180,10 +180,10 @@ TEST_CASE("Missing chain members join the selection", "[session][selection]") {
   ShowWithEvents f(
       u"[{[actionTime 1000] [chainRef 1]} {[actionTime 2000] [chainRef 1]} {[actionTime 3000] [chainRef 2]}"
       u" {[actionTime 4000]} {[actionTime 5000] [chainRef 1]}]");
-  CHECK(f.run([&] { return f.script->selectMissingChainRows(); }) == Ok);
+  CHECK(f.run([&] { return f.script->selection().selectMissingChainRows(); }) == Ok);
   CHECK(f.selected().empty());
   f.select({1, 3});
-  CHECK(f.run([&] { return f.script->selectMissingChainRows(); }) == Ok);
+  CHECK(f.run([&] { return f.script->selection().selectMissingChainRows(); }) == Ok);
   CHECK(f.selected() == "0 1 3 4");
 }
 
@@ -199,8 +199,8 @@ TEST_CASE("The script-only selections answer 1 on another kind", "[session][sele
   CHECK(positions->selection().invertSelectionOfEvents() == 1);
   CHECK(positions->selection().selectAllRepresentedEvents(false) == 1);
   CHECK(positions->selection().selectSimilarEvents() == 1);
-  CHECK(positions->selectGroupSubtree(1) == 1);
-  CHECK(positions->selectGroupsOfSelectedEvents() == 1);
+  CHECK(positions->selection().selectGroupSubtree(1) == 1);
+  CHECK(positions->selection().selectGroupsOfSelectedEvents() == 1);
   CHECK(positions->selection().selectEventsDown() == 1);
   CHECK(store->changeCount() == changes);
   CHECK(store->numUndoSteps() == undoSteps);

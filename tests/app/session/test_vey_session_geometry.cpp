@@ -97,8 +97,9 @@ TEST_CASE("Moving models and positions over the terrain", "[session][geometry]")
       f.select(c.kind, {0});
       const int before = f.store(c.kind)->numUndoSteps();
       Vey_editSession* s = f.session(c.kind);
-      int status = c.kind == KindModels ? s->moveSelectedModelsBy(c.offset, c.keepAbove, c.follow)
-                                        : s->moveSelectedPositionsBy(c.offset, c.keepAbove, c.follow, true, nullptr);
+      int status = c.kind == KindModels
+                       ? s->viewEdits().moveSelectedModelsBy(c.offset, c.keepAbove, c.follow)
+                       : s->viewEdits().moveSelectedPositionsBy(c.offset, c.keepAbove, c.follow, true, nullptr);
       REQUIRE(status == Ok);
       CHECK(f.store(c.kind)->numUndoSteps() == before + 1);
       const U_dvec3 p = f.point(c.kind, 0);
@@ -116,7 +117,7 @@ TEST_CASE("A zero offset with followGround snaps rows near the terrain and round
   f.addRow(KindModels, {-30.004, flat + 0.8, 1.006});
   f.addRow(KindModels, {-40.126, flat + 3.333, -2.5});
   f.select(KindModels, {0, 1});
-  REQUIRE(f.session(KindModels)->moveSelectedModelsBy({0, 0, 0}, false, true) == Ok);
+  REQUIRE(f.session(KindModels)->viewEdits().moveSelectedModelsBy({0, 0, 0}, false, true) == Ok);
   const U_dvec3 a = f.point(KindModels, 0), b = f.point(KindModels, 1);
   CHECK(near(a.x, -30));
   CHECK(near(a.y, hundredths(f.terrainAt(-30.004, 1.006))));
@@ -130,7 +131,7 @@ TEST_CASE("A position on a model moves by the plain offset in its frame", "[sess
   TerrainShow f;
   f.addRow(KindPositions, {1, 50, 2}, "[modelRef 4]");
   f.select(KindPositions, {0});
-  REQUIRE(f.session(KindPositions)->moveSelectedPositionsBy({1, -60, 0}, true, true, true, nullptr) == Ok);
+  REQUIRE(f.session(KindPositions)->viewEdits().moveSelectedPositionsBy({1, -60, 0}, true, true, true, nullptr) == Ok);
   const U_dvec3 p = f.point(KindPositions, 0);
   CHECK(near(p.x, 2));
   CHECK(near(p.y, -10));
@@ -147,7 +148,8 @@ TEST_CASE("Rotating about a pivot", "[session][geometry]") {
     f.addRow(KindPositions, pivot + U_dvec3{10, 0, 0}, "[angle [10 0 0]]");
     f.select(KindPositions, {0});
     REQUIRE(f.session(KindPositions)
-                ->rotateSelected(90, 1, 0.0, 0.0, pivot, {0, 1, 0}, false, false, true, false, 0, {}, none, nullptr) ==
+                ->viewEdits()
+                .rotateSelected(90, 1, 0.0, 0.0, pivot, {0, 1, 0}, false, false, true, false, 0, {}, none, nullptr) ==
             Ok);
     const U_dvec3 p = f.point(KindPositions, 0), hpr = f.point(KindPositions, 0, "angle");
     CHECK(near(p.x, hundredths(pivot.x)));
@@ -165,12 +167,14 @@ TEST_CASE("Rotating about a pivot", "[session][geometry]") {
     f.addRow(KindPositions, pivot + U_dvec3{0, 0, 10});
     f.select(KindPositions, {0});
     REQUIRE(f.session(KindPositions)
-                ->rotateSelected(60, 0, {}, {}, pivot, axis, false, true, true, false, 0, {}, none, nullptr) == Ok);
+                ->viewEdits()
+                .rotateSelected(60, 0, {}, {}, pivot, axis, false, true, true, false, 0, {}, none, nullptr) == Ok);
     U_dvec3 free = f.point(KindPositions, 0);
     CHECK(std::fabs(free.y - f.terrainAt(free.x, free.z)) > 1);
     f.select(KindPositions, {1});
     REQUIRE(f.session(KindPositions)
-                ->rotateSelected(-60, 0, {}, {}, pivot, axis, true, true, true, false, 0, {}, none, nullptr) == Ok);
+                ->viewEdits()
+                .rotateSelected(-60, 0, {}, {}, pivot, axis, true, true, true, false, 0, {}, none, nullptr) == Ok);
     U_dvec3 kept = f.point(KindPositions, 1);
     CHECK(kept.y >= hundredths(f.terrainAt(kept.x, kept.z)) - 1e-9);
   }
@@ -181,8 +185,9 @@ TEST_CASE("Rotating about a pivot", "[session][geometry]") {
     f.select(KindPositions, {0});
     // Turned half round, the row lands on the higher ground across the pivot.
     REQUIRE(f.session(KindPositions)
-                ->rotateSelected(180, 0, {}, {}, {-7, start, 0}, {0, 1, 0}, false, true, true, false, 0, {}, none,
-                                 nullptr) == Ok);
+                ->viewEdits()
+                .rotateSelected(180, 0, {}, {}, {-7, start, 0}, {0, 1, 0}, false, true, true, false, 0, {}, none,
+                                nullptr) == Ok);
     const U_dvec3 p = f.point(KindPositions, 0);
     CHECK(near(p.x, 6));
     CHECK(near(p.y, hundredths(end)));
@@ -199,7 +204,8 @@ TEST_CASE("Rotating about a pivot", "[session][geometry]") {
     // World of row 0: (110, 0, 0); a heading of 90 about the model's own
     // origin in its frame takes the local (0, 0, 10) to (10, 0, 0).
     REQUIRE(f.session(KindPositions)
-                ->rotateSelected(90, 1, 0.0, 0.0, t, {0, 1, 0}, false, false, true, true, 3, t, m, nullptr) == Ok);
+                ->viewEdits()
+                .rotateSelected(90, 1, 0.0, 0.0, t, {0, 1, 0}, false, false, true, true, 3, t, m, nullptr) == Ok);
     const U_dvec3 p = f.point(KindPositions, 0), hpr = f.point(KindPositions, 0, "angle");
     CHECK(near(p.x, 10));
     CHECK(near(p.y, 0));
@@ -215,7 +221,8 @@ TEST_CASE("Rotating about a pivot", "[session][geometry]") {
     f.select(KindPositions, {0});
     const int before = f.store(KindPositions)->numUndoSteps();
     CHECK(f.session(KindPositions)
-              ->rotateSelected(90, 1, 0.0, 0.0, pivot, {0, 1, 0}, false, false, true, true, 3, {}, none, nullptr) == 1);
+              ->viewEdits()
+              .rotateSelected(90, 1, 0.0, 0.0, pivot, {0, 1, 0}, false, false, true, true, 3, {}, none, nullptr) == 1);
     CHECK(f.store(KindPositions)->numUndoSteps() == before);
   }
   SECTION("modes other than the axis need the gizmo's heading") {
@@ -223,18 +230,21 @@ TEST_CASE("Rotating about a pivot", "[session][geometry]") {
     f.select(KindPositions, {0});
     for (int mode : {1, 2, 3})
       CHECK(f.session(KindPositions)
-                ->rotateSelected(90, mode, {}, 0.0, pivot, {0, 1, 0}, false, false, true, false, 0, {}, none,
-                                 nullptr) == 1);
+                ->viewEdits()
+                .rotateSelected(90, mode, {}, 0.0, pivot, {0, 1, 0}, false, false, true, false, 0, {}, none, nullptr) ==
+            1);
   }
   SECTION("roll about the gizmo's heading and pitch about its axis") {
     f.addRow(KindPositions, pivot + U_dvec3{0, 5, 0});
     f.addRow(KindPositions, pivot + U_dvec3{0, 5, 0});
     f.select(KindPositions, {0});
     REQUIRE(f.session(KindPositions)
-                ->rotateSelected(90, 3, 0.0, {}, pivot, {}, false, false, true, false, 0, {}, none, nullptr) == Ok);
+                ->viewEdits()
+                .rotateSelected(90, 3, 0.0, {}, pivot, {}, false, false, true, false, 0, {}, none, nullptr) == Ok);
     f.select(KindPositions, {1});
     REQUIRE(f.session(KindPositions)
-                ->rotateSelected(90, 2, 0.0, 0.0, pivot, {}, false, false, true, false, 0, {}, none, nullptr) == Ok);
+                ->viewEdits()
+                .rotateSelected(90, 2, 0.0, 0.0, pivot, {}, false, false, true, false, 0, {}, none, nullptr) == Ok);
     // A quarter turn takes straight up into the horizontal plane, about
     // the forward axis for the roll and about the side axis for the pitch.
     const U_dvec3 rolled = f.point(KindPositions, 0) - pivot, pitched = f.point(KindPositions, 1) - pivot;
@@ -259,7 +269,8 @@ struct RoofShow : TerrainShow {
   int drop(const U_dvec3& grab, const U_dvec3& at, int32_t target, const U_dvec3& translation) {
     const U_fori none = U_fori::identity();
     return session(KindPositions)
-        ->dropSelectedPositionsOnSurface(grab, at, none, none, translation, none, target, {0, 1, 0});
+        ->viewEdits()
+        .dropSelectedPositionsOnSurface(grab, at, none, none, translation, none, target, {0, 1, 0});
   }
 };
 
@@ -321,20 +332,20 @@ TEST_CASE("Reseating on new ground reaches every row in the radius", "[session][
   f.addRow(KindPositions, {-30, 40, 20});
   const double flat = f.terrainAt(-30, 0);
   SECTION("rows on models stay when asked") {
-    REQUIRE(f.session(KindPositions)->reseatOnGroundNear(-30, 0, 5, true) == Ok);
+    REQUIRE(f.session(KindPositions)->viewEdits().reseatOnGroundNear(-30, 0, 5, true) == Ok);
     CHECK(near(f.point(KindPositions, 0).y, flat));
     CHECK(near(f.point(KindPositions, 1).y, 40));
     CHECK(near(f.point(KindPositions, 2).y, 40));
   }
   SECTION("and are reseated otherwise") {
-    REQUIRE(f.session(KindPositions)->reseatOnGroundNear(-30, 0, 5, false) == Ok);
+    REQUIRE(f.session(KindPositions)->viewEdits().reseatOnGroundNear(-30, 0, 5, false) == Ok);
     CHECK(near(f.point(KindPositions, 1).y, f.terrainAt(-30, 2.5)));
     CHECK(near(f.point(KindPositions, 2).y, 40));
   }
   SECTION("no row near answers 1 and writes nothing") {
     const int before = f.store(KindPositions)->numUndoSteps();
-    CHECK(f.session(KindPositions)->reseatOnGroundNear(200, 0, 5, false) == 1);
-    CHECK(f.session(KindPositions)->reseatOnGroundNear(-30, 0, kNaN, false) == 1);
+    CHECK(f.session(KindPositions)->viewEdits().reseatOnGroundNear(200, 0, 5, false) == 1);
+    CHECK(f.session(KindPositions)->viewEdits().reseatOnGroundNear(-30, 0, kNaN, false) == 1);
     CHECK(f.store(KindPositions)->numUndoSteps() == before);
   }
 }

@@ -161,7 +161,7 @@ TEST_CASE("New positions: rows made as a batch get distinct names and places", "
   REQUIRE(at.isArray());
   CHECK(pointOf(at.getArrayZ()->mapAtIndexZ(1)) == pt(5, 1, 7));
   // One row, counting the rows given as assigned.
-  U_val one = positions->newPositionRow(rows.getArrayZ(), pt(0, 0, 0), false, none, 2, true, true);
+  U_val one = positions->rowNaming().newPositionRow(rows.getArrayZ(), pt(0, 0, 0), false, none, 2, true, true);
   CHECK(rowName(one) == "Pos-04");
   CHECK(pointOf(one.getMapZ()) == pt(40, 0, -8));
   // Only the positions table makes position rows; a count below 1 makes none.

@@ -273,9 +273,9 @@ TEST_CASE("Unknown keywords and sessions without a show answer error", "[session
   FormShow f;
   CHECK(isError(f.form("noSuchForm")));
   U_val out;
-  CHECK(isError(f.script()->operationFormFields(&out, nullptr)));
+  CHECK(isError(f.script()->forms().operationFormFields(&out, nullptr)));
   U_val empty = U_val::newArray();
-  CHECK(isError(f.script()->operationFormFields(&out, empty.getArrayZ())));
+  CHECK(isError(f.script()->forms().operationFormFields(&out, empty.getArrayZ())));
   CHECK(isError(out));
 }
 
@@ -333,8 +333,8 @@ TEST_CASE("The letters forms and the selections they refuse", "[session][operati
       std::u16string rows = u"[";
       for (const char16_t* p = c.positions; *p; ++p) rows += u"{[position " + std::u16string(1, *p) + u"]} ";
       f.addSelected(rows + u"]");
-      CHECK(f.script()->selectionUnsuitableForLetters(true) == c.refused);
-      CHECK_FALSE(f.script()->selectionUnsuitableForLetters(false));
+      CHECK(f.script()->forms().selectionUnsuitableForLetters(true) == c.refused);
+      CHECK_FALSE(f.script()->forms().selectionUnsuitableForLetters(false));
       U_val fields = f.form("makeIntoVerticalLetters");
       CHECK(isError(fields) == c.refused);
       if (c.refused) continue;
@@ -368,7 +368,7 @@ TEST_CASE("The letters forms and the selections they refuse", "[session][operati
       U_val added = U::read(c.rows);
       const uint32_t n = added.getArrayZ()->length(), all = s->rows()->length();
       for (uint32_t i = all - n; i < all; ++i) s->selectRow(s->rows()->mapAtIndexZ(i));
-      CHECK(f.script()->selectionUnsuitableForLetters(false) == c.refused);
+      CHECK(f.script()->forms().selectionUnsuitableForLetters(false) == c.refused);
       CHECK(isError(f.form("makeIntoLetters")) == c.refused);
     }
   }

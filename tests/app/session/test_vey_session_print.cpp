@@ -164,7 +164,7 @@ TEST_CASE("Text files hold the blueprint's columns and consolidation, and the ta
         u"[{[position P1] [partNumber A] [group [g1]]} {[position P1] [partNumber B] [group [g1]]}"
         u" {[position P2] [partNumber C]}]");
   s->columns().fitColumnWidths(800, 10);
-  const std::string before = s->tablePhraseText() ? u8(s->tablePhraseText()) : "";
+  const std::string before = s->tableEditor().tablePhraseText() ? u8(s->tableEditor().tablePhraseText()) : "";
   const int shownBefore = int(s->columns().displayedColumns().size());
 
   SECTION("a hidden column is never written") {
@@ -200,7 +200,7 @@ TEST_CASE("Text files hold the blueprint's columns and consolidation, and the ta
     CHECK(cells == "[['Part Number', 'Position', 'Group'], ['C', 'P2', None]]\n");
   }
   // The table as it was.
-  CHECK((s->tablePhraseText() ? u8(s->tablePhraseText()) : "") == before);
+  CHECK((s->tableEditor().tablePhraseText() ? u8(s->tableEditor().tablePhraseText()) : "") == before);
   CHECK(s->columns().appliedBlueprintLabel() == nullptr);
   CHECK(int(s->columns().displayedColumns().size()) == shownBefore);
   CHECK(s->assembledRows()->length() == 3);
@@ -563,8 +563,8 @@ TEST_CASE("Printing leaves the table as it was, also when a page or a render fai
     s->columns().fitColumnWidths(900, 10);
     s->table()->setNumVisibleRows(10);
     s->table()->setFirstVisibleRow(5);
-    s->setTablePhrase(u"position = P1", true);
-    const std::string phrase = u8(s->tablePhraseText());
+    s->tableEditor().setTablePhrase(u"position = P1", true);
+    const std::string phrase = u8(s->tableEditor().tablePhraseText());
     const auto columns = s->columns().displayedColumns();
     const U_val flags[3] = {s->table()->printFlag(0), s->table()->printFlag(1), s->table()->printFlag(2)};
     K_rowStoreApi* store = s->table()->rowStore();
@@ -584,7 +584,7 @@ TEST_CASE("Printing leaves the table as it was, also when a page or a render fai
       CHECK(f.platform->opened.empty());
       CHECK_FALSE(contains(logged.text(), "calling newPdfDocumentBinary()"));
     }
-    CHECK(u8(s->tablePhraseText()) == phrase);
+    CHECK(u8(s->tableEditor().tablePhraseText()) == phrase);
     CHECK(s->columns().appliedBlueprintLabel() == nullptr);
     CHECK(s->tableFormatSlot()->valAtIndex(0).isUndefined());
     CHECK(s->columns().displayedColumns() == columns);

@@ -39,8 +39,8 @@ TEST_CASE("The component fields show what the rows share", "[session][properties
   f.select(s, {0, 1, 2});
   SECTION("coordinates split into x, y and z, the differing x empty or undefined") {
     U_val empty = U_val::newArray(), marked = U_val::newArray();
-    REQUIRE(s->appendPropertyField(empty.getArrayZ(), S::coordinates.get(), -1, 1, true, false) == Ok);
-    REQUIRE(s->appendPropertyField(marked.getArrayZ(), S::coordinates.get(), -1, 2, false, true) == Ok);
+    REQUIRE(s->properties().appendPropertyField(empty.getArrayZ(), S::coordinates.get(), -1, 1, true, false) == Ok);
+    REQUIRE(s->properties().appendPropertyField(marked.getArrayZ(), S::coordinates.get(), -1, 2, false, true) == Ok);
     CHECK(stringified(empty) ==
           "[[x \"||X (right)\" #[\"\"] :width 14] [y \"||Y (up)\" #[\"2.0\"] :sameLine :width 14] "
           "[z \"||Z (back)\" #[\"3.0\"] :sameLine :width 14]]");
@@ -53,7 +53,7 @@ TEST_CASE("The component fields show what the rows share", "[session][properties
   }
   SECTION("an angle splits into heading, pitch and roll") {
     U_val fields = U_val::newArray();
-    REQUIRE(s->appendPropertyField(fields.getArrayZ(), S::angle.get(), -1, 4, false, false) == Ok);
+    REQUIRE(s->properties().appendPropertyField(fields.getArrayZ(), S::angle.get(), -1, 4, false, false) == Ok);
     CHECK(
         stringified(fields) ==
         "[[h \"||H (heading)\" #[\"10.0\"] :width 14 :indent] [p \"||P (pitch)\" #[\"undefined\"] :sameLine :width 14] "
@@ -61,15 +61,15 @@ TEST_CASE("The component fields show what the rows share", "[session][properties
   }
   SECTION("a plain field with its label override, read-only and indented") {
     U_val fields = U_val::newArray();
-    REQUIRE(s->appendPropertyField(fields.getArrayZ(), S::position.get(), -1, 6, false, true) == Ok);
-    REQUIRE(s->appendPropertyField(fields.getArrayZ(), S::moduleType.get(), -1, 5, true, false) == Ok);
+    REQUIRE(s->properties().appendPropertyField(fields.getArrayZ(), S::position.get(), -1, 6, false, true) == Ok);
+    REQUIRE(s->properties().appendPropertyField(fields.getArrayZ(), S::moduleType.get(), -1, 5, true, false) == Ok);
     CHECK(stringified(fields) ==
           "[[position \"||Position Name\" #[\"undefined\"] :readOnly :indent] "
           "[moduleType \"||Module Or Slat Type\" #[\"\"]]]");
   }
   SECTION("a key that is no column appends nothing") {
     U_val fields = U_val::newArray();
-    CHECK(s->appendPropertyField(fields.getArrayZ(), S::pan.get(), -1, 5, false, false) == 1);
+    CHECK(s->properties().appendPropertyField(fields.getArrayZ(), S::pan.get(), -1, 5, false, false) == 1);
     CHECK(fields.getArrayZ()->length() == 0);
   }
 }
@@ -107,13 +107,13 @@ TEST_CASE("Editable texts of one row, of a selection and of requests that fail",
     int32_t sid = c.row < 0 ? -1 : c.row >= 57 ? c.row : f.sid(s, uint32_t(c.row));
     U_val r = request(sid, c.key);
     for (const char16_t* o : c.options) r.push(U_val(U::internSymbol(o)));
-    CHECK(textOf(s->propertyValueEditableText(r.getArrayZ())) == c.expected);
+    CHECK(textOf(s->properties().propertyValueEditableText(r.getArrayZ())) == c.expected);
   }
   // A missing key, and a sid that is not an integer counts as the selection.
   f.select(s, {0, 1});
-  CHECK(textOf(s->propertyValueEditableText(U_val::newArray({U_val(-1)}).getArrayZ())) == "symbol error");
+  CHECK(textOf(s->properties().propertyValueEditableText(U_val::newArray({U_val(-1)}).getArrayZ())) == "symbol error");
   U_val byName = U_val::newArray({U_val(u"first"), U_val(S::moduleType.get())});
-  CHECK(textOf(s->propertyValueEditableText(byName.getArrayZ())) == "m1");
+  CHECK(textOf(s->properties().propertyValueEditableText(byName.getArrayZ())) == "m1");
 }
 
 TEST_CASE("A coordinates text of two numbers shows whole as the z component", "[session][properties]") {
@@ -129,9 +129,10 @@ TEST_CASE("A coordinates text of two numbers shows whole as the z component", "[
   f.add(s, u"[{[position A] [coordinates [4 5 6]]}]");
   int32_t sid = f.sid(s, 0);
   auto component = [&](const char16_t* key) {
-    return textOf(s->propertyValueEditableText(request(sid, key, {S::kw_deconstructCoordinates.get()}).getArrayZ()));
+    return textOf(
+        s->properties().propertyValueEditableText(request(sid, key, {S::kw_deconstructCoordinates.get()}).getArrayZ()));
   };
-  REQUIRE(textOf(s->propertyValueEditableText(request(sid, u"coordinates").getArrayZ())) == "4  5");
+  REQUIRE(textOf(s->properties().propertyValueEditableText(request(sid, u"coordinates").getArrayZ())) == "4  5");
   // A run of blanks is one separator.
   CHECK(component(u"x") == "4");
   CHECK(component(u"y") == "5");
@@ -148,8 +149,8 @@ TEST_CASE("The addressing blueprint's editable text is traced", "[session][prope
     std::string piece(bytes, size_t(count));
     if (piece.find("PARANORMAL") != std::string::npos) lines.push_back(piece);
   });
-  U_val answer = s->propertyValueEditableText(request(-1, u"addressingBlueprint").getArrayZ());
-  s->propertyValueEditableText(request(-1, u"position").getArrayZ());
+  U_val answer = s->properties().propertyValueEditableText(request(-1, u"addressingBlueprint").getArrayZ());
+  s->properties().propertyValueEditableText(request(-1, u"position").getArrayZ());
   U::setLogSink(nullptr);
   CHECK(textOf(answer) == "undefined");
   std::string all;
@@ -174,7 +175,7 @@ TEST_CASE("Edits are read by their columns and set as one undo step", "[session]
     const int steps = store->numUndoSteps();
     U_val refused = U_val::newArray();
     U_val edits = U::read(u"[[position \"B\"] [moduleType \"m7\"] [positionNotes \"north\"]]");
-    CHECK(s->setPropertyOfSelectedPosition(sid, edits.getArrayZ(), refused.getArrayZ()) == Ok);
+    CHECK(s->properties().setPropertyOfSelectedPosition(sid, edits.getArrayZ(), refused.getArrayZ()) == Ok);
     CHECK(nameOf(f.row(s, 0)->symbolAtKey(S::position.get())) == "A");
     CHECK(nameOf(f.row(s, 0)->symbolAtKey(S::moduleType.get())) == "m7");
     CHECK(stringified(refused) == "[position]");
@@ -183,7 +184,8 @@ TEST_CASE("Edits are read by their columns and set as one undo step", "[session]
     CHECK(K_rowStoreApi::isPlainRowSelected(f.row(s, 0)));
     // Its own name again is no clash.
     refused = U_val::newArray();
-    CHECK(s->setPropertyOfSelectedPosition(sid, U::read(u"[[position A]]").getArrayZ(), refused.getArrayZ()) == Ok);
+    CHECK(s->properties().setPropertyOfSelectedPosition(sid, U::read(u"[[position A]]").getArrayZ(),
+                                                        refused.getArrayZ()) == Ok);
     CHECK(refused.getArrayZ()->length() == 0);
   }
   SECTION("texts that do not read, malformed pairs and unknown keys are dropped") {
@@ -191,7 +193,7 @@ TEST_CASE("Edits are read by their columns and set as one undo step", "[session]
     U_val edits = U::read(
         u"[[coordinates \"not numbers\"] [size \"3\"] 7 [\"moduleType\" \"x\"] [universe 5] [noSuchKey \"1\"]"
         u" [section u2] [position \"D\"]]");
-    CHECK(s->setPropertyOfSelectedPosition(sid, edits.getArrayZ()) == Ok);
+    CHECK(s->properties().setPropertyOfSelectedPosition(sid, edits.getArrayZ()) == Ok);
     CHECK(store->numUndoSteps() == steps + 1);
     U_map* row = f.row(s, 0);
     CHECK(stringified(row->valAtKey(S::coordinates.get())) == "[1 2 3]");
@@ -202,15 +204,15 @@ TEST_CASE("Edits are read by their columns and set as one undo step", "[session]
     CHECK(row->valAtKey(S::size.get()).isDefined());
   }
   SECTION("a later pair of the same key wins; nothing to set records nothing") {
-    CHECK(s->setPropertyOfSelectedPosition(sid, U::read(u"[[section a] [section b]]").getArrayZ()) == Ok);
+    CHECK(s->properties().setPropertyOfSelectedPosition(sid, U::read(u"[[section a] [section b]]").getArrayZ()) == Ok);
     CHECK(nameOf(f.row(s, 0)->symbolAtKey(S::section.get())) == "b");
     const int steps = store->numUndoSteps();
-    CHECK(s->setPropertyOfSelectedPosition(sid, U::read(u"[[noSuchKey \"1\"]]").getArrayZ()) == Ok);
+    CHECK(s->properties().setPropertyOfSelectedPosition(sid, U::read(u"[[noSuchKey \"1\"]]").getArrayZ()) == Ok);
     CHECK(store->numUndoSteps() == steps);
   }
   SECTION("no edits or no row") {
-    CHECK(s->setPropertyOfSelectedPosition(sid, nullptr) == 1);
-    CHECK(s->setPropertyOfSelectedPosition(57, U::read(u"[[section a]]").getArrayZ()) == 1);
+    CHECK(s->properties().setPropertyOfSelectedPosition(sid, nullptr) == 1);
+    CHECK(s->properties().setPropertyOfSelectedPosition(57, U::read(u"[[section a]]").getArrayZ()) == 1);
   }
 }
 
@@ -221,7 +223,8 @@ TEST_CASE("Replacing values at a key renames references in one undo step", "[ses
         u"[{[actionTime 1000] [position A]} {[actionTime 2000] [position B]} {[actionTime 3000] [position E]}"
         u" {[actionTime 4000] [position A]}]");
   const int steps = f.store(s)->numUndoSteps();
-  CHECK(s->replaceValuesAtKey(U::read(u"[A B]").getArrayZ(), U::read(u"[C]").getArrayZ(), S::position.get()) == Ok);
+  CHECK(s->properties().replaceValuesAtKey(U::read(u"[A B]").getArrayZ(), U::read(u"[C]").getArrayZ(),
+                                           S::position.get()) == Ok);
   CHECK(f.store(s)->numUndoSteps() == steps + 1);
   std::vector<std::string> names;
   for (uint32_t i = 0; i < 4; ++i) names.push_back(stringified(f.row(s, i)->valAtKey(S::position.get())));
@@ -269,9 +272,9 @@ TEST_CASE("Component answers left blank keep the row's value", "[session][proper
 
 TEST_CASE("The last field takes a width", "[session][properties]") {
   U_val fields = U_val::newArray();
-  CHECK(Vey_editSession::setLastFieldWidth(fields.getArrayZ(), 10) == 1);
+  CHECK(Vey_sessionProperties::setLastFieldWidth(fields.getArrayZ(), 10) == 1);
   fields.push(U::read(u"[pan \"||Pan\" \"\"]"));
-  CHECK(Vey_editSession::setLastFieldWidth(fields.getArrayZ(), 10) == Ok);
+  CHECK(Vey_sessionProperties::setLastFieldWidth(fields.getArrayZ(), 10) == Ok);
   CHECK(stringified(fields) == "[[pan \"||Pan\" \"\" :width 10.0]]");
   CHECK(fields.getArrayZ()->arrayAtIndexZ(0)->valAtIndex(4).isDouble());
 }

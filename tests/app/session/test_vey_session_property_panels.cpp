@@ -214,7 +214,7 @@ TEST_CASE("Property panels, case by case", "[session][properties][panels]") {
                 .c_str());
     f.store(f.positions())->unselectAllRows();
     for (uint32_t i : c.selected) f.store(f.positions())->selectRow(f.row(f.positions(), i));
-    c.check(f, f.positions()->positionsSelectedPanel(-1));
+    c.check(f, f.positions()->properties().positionsSelectedPanel(-1));
   }
 }
 
@@ -224,7 +224,7 @@ TEST_CASE("The positions panel lists its fields in order", "[session][properties
   f.add(f.blueprints(), u"[{[type addressing] [blueprint byRail]} {[type report] [blueprint r1]}]");
   f.add(f.positions(), u"[{[position P] [moduleType m18] [addressingBlueprint byRail]}]");
   f.select(f.positions(), {0});
-  U_val panel = f.positions()->positionsSelectedPanel(-1);
+  U_val panel = f.positions()->properties().positionsSelectedPanel(-1);
   CHECK((keysOf(panel) == std::vector<std::string>{"dummyAttribute",
                                                    "dummyAttribute",
                                                    "position",
@@ -262,15 +262,15 @@ TEST_CASE("The positions panel lists its fields in order", "[session][properties
   CHECK(optionValue(blueprint, S::kw_selectorValue.get()) == "byRail");
   // Without a represented selection there is no panel.
   f.store(f.positions())->unselectAllRows();
-  CHECK(stringified(f.positions()->positionsSelectedPanel(-1)) == "error");
-  CHECK(stringified(f.positions()->positionsSelectedPanel(f.sid(f.positions(), 0))) == "error");
+  CHECK(stringified(f.positions()->properties().positionsSelectedPanel(-1)) == "error");
+  CHECK(stringified(f.positions()->properties().positionsSelectedPanel(f.sid(f.positions(), 0))) == "error");
 }
 
 TEST_CASE("The events panel lists its fields and drops hidden delays", "[session][properties][panels]") {
   PropertyShow f;
   f.add(f.script(), u"[{[actionTime 1000] [pan 10]} {[actionTime 1000] [pan 10]} {[actionTime 2000]}]");
   f.select(f.script(), {0, 1, 2});
-  U_val panel = f.script()->eventsSelectedPanel(-1);
+  U_val panel = f.script()->properties().eventsSelectedPanel(-1);
   const std::vector<std::string> all{"dummyAttribute", "actionTime",  "partNumber", "position", "pan",   "tilt",
                                      "spin",           "railAddress", "pinAddress", "rack",     "tube",  "duration",
                                      "externalDelay",  "track",       "lockout",    "chainRef", "group", "scriptNotes"};
@@ -283,9 +283,9 @@ TEST_CASE("The events panel lists its fields and drops hidden delays", "[session
   REQUIRE(f.script()->table()->hideColumnWithKey(S::externalDelay.get()) == Ok);
   std::vector<std::string> without = all;
   without.erase(without.begin() + 12);
-  CHECK(keysOf(f.script()->eventsSelectedPanel(-1)) == without);
+  CHECK(keysOf(f.script()->properties().eventsSelectedPanel(-1)) == without);
   // One row by its sid shows that row.
-  CHECK(printed(fieldOf(f.script()->eventsSelectedPanel(f.sid(f.script(), 0)), "pan")) ==
+  CHECK(printed(fieldOf(f.script()->properties().eventsSelectedPanel(f.sid(f.script(), 0)), "pan")) ==
         "[pan \"||Pan\" \"10\" :width 10.0 :sameLine]");
 }
 
@@ -299,7 +299,7 @@ TEST_CASE("The models and songs panels", "[session][properties][panels]") {
         u" {[actionTime 3000] [position R] [railAddress \"9\"] [pinAddress \"1\"]}]");
   f.add(f.layout(), u"[{[position P] [rack 1]} {[position R] [rack 2]}]");
   f.select(f.models(), {0});
-  U_val one = f.models()->modelsSelectedPanel(-1);
+  U_val one = f.models()->properties().modelsSelectedPanel(-1);
   CHECK(
       (keysOf(one) == std::vector<std::string>{"dummyAttribute", "modelRef", "modelName", "x", "y", "z", "h", "p", "r",
                                                "dummyAttribute", "dummyAttribute", "dummyAttribute", "dummyAttribute",
@@ -311,11 +311,11 @@ TEST_CASE("The models and songs panels", "[session][properties][panels]") {
   CHECK(fieldLabelled(one, "||Rails") == "[dummyAttribute \"||Rails\" \"(1 total) 1\" :readOnly :width 60.0]");
   CHECK(fieldLabelled(one, "||Pins").find("\"2\"") != std::string::npos);
   f.select(f.models(), {0, 1});
-  CHECK(hasOption(fieldOf(f.models()->modelsSelectedPanel(-1), "modelRef"), S::kw_readOnly.get()));
+  CHECK(hasOption(fieldOf(f.models()->properties().modelsSelectedPanel(-1), "modelRef"), S::kw_readOnly.get()));
 
   f.add(f.songs(), u"[{[songRef 1] [songName intro] [volume 7]}]");
   f.select(f.songs(), {0});
-  U_val songs = f.songs()->songsSelectedPanel(-1);
+  U_val songs = f.songs()->properties().songsSelectedPanel(-1);
   CHECK((keysOf(songs) == std::vector<std::string>{"dummyAttribute", "songName", "duration", "songRef", "volume",
                                                    "startTime", "cropStart", "cropEnd", "fadeInDuration",
                                                    "fadeOutDuration", "outputChannel", "songNotes"}));
@@ -323,7 +323,7 @@ TEST_CASE("The models and songs panels", "[session][properties][panels]") {
   CHECK(printed(fieldOf(songs, "songRef")) ==
         "[songRef \"||Song Reference\" \"1\" :readOnly :width 10.0 :sameLine :extraSpaceAfter]");
   // A panel of another table's session answers error.
-  CHECK(stringified(f.songs()->eventsSelectedPanel(-1)) == "error");
+  CHECK(stringified(f.songs()->properties().eventsSelectedPanel(-1)) == "error");
 }
 
 TEST_CASE("Without a rail column the panels have no totals", "[session][properties][panels]") {
@@ -350,14 +350,14 @@ TEST_CASE("Without a rail column the panels have no totals", "[session][properti
   f.select(f.positions(), {0});
   f.select(f.models(), {0});
   for (int32_t sid : {-1, f.sid(f.positions(), 0)}) {
-    U_val panel = f.positions()->positionsSelectedPanel(sid);
+    U_val panel = f.positions()->properties().positionsSelectedPanel(sid);
     REQUIRE(panel.isArray());
     CHECK(nameOf(panel.getArrayZ()->arrayAtIndexZ(panel.getArrayZ()->length() - 1)->symbolAtIndexZ(0)) ==
           "customPositionField");
-    Vey_editSession::ContentCounts counts;
-    CHECK(f.positions()->positionContentCounts(f.sid(f.positions(), 0), &counts) == 1);
+    Vey_sessionProperties::ContentCounts counts;
+    CHECK(f.positions()->properties().positionContentCounts(f.sid(f.positions(), 0), &counts) == 1);
   }
-  U_val models = f.models()->modelsSelectedPanel(-1);
+  U_val models = f.models()->properties().modelsSelectedPanel(-1);
   REQUIRE(models.isArray());
   CHECK(nameOf(models.getArrayZ()->arrayAtIndexZ(models.getArrayZ()->length() - 1)->symbolAtIndexZ(0)) == "r");
 }

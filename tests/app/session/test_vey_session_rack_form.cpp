@@ -46,7 +46,7 @@ U_val option(U_array* f, const U_symbolConstant& k) {
 struct RackFormShow : RealShow {
   Vey_editSession* parts() { return session(KindParts); }
   U_val form(bool edit, U_map* inUse = nullptr) {
-    Vey_editSession::EffectFormSources sources;
+    Vey_sessionForms::EffectFormSources sources;
     sources.partNumbersInUse = inUse;
     sources.partsTable = parts()->table();
     sources.collectionOptions = U::read(u"[[3 \"||My effects\"] [2 \"||Per-show effects\"]]");
@@ -342,7 +342,7 @@ TEST_CASE("Editing needs exactly one selected rack", "[session][rackForm]") {
   CHECK(selected(fields, S::rackStructure.get()) == 1);
   checkRow(fields, 0, {true, 12, true, "", "", ""});
 
-  Vey_editSession::EffectFormSources noTable;
+  Vey_sessionForms::EffectFormSources noTable;
   U_val out;
   REQUIRE(f.parts()->racks().rackCreationFormFields(&out, true, noTable) == Ok);
   CHECK(out == U_val(S::error.get()));

@@ -219,11 +219,11 @@ TEST_CASE("Free spots for new positions", "[session][renaming]") {
   CHECK(p->rowNaming().findFreeSpotNear(centre, more.getArrayZ(), false, nullptr, false, true).x == Approx(140));
 
   U_val models = U_val::newArray();
-  U_val row = p->newPositionRow(nullptr, centre, false, models.getArrayZ(), 2, false, true);
+  U_val row = p->rowNaming().newPositionRow(nullptr, centre, false, models.getArrayZ(), 2, false, true);
   REQUIRE(row.isMap());
   CHECK(nameOf(row.getMapZ()->valAtKey(S::position.get()).getSymbolZ()) == "Pos-01");
   CHECK(row.getMapZ()->valAtKey(S::size.get()) == U_val(3.0));
   CHECK(U_val::equalDeep(row.getMapZ()->valAtKey(S::coordinates.get()), U::read(u"[120.0 0.0 50.0]")));
-  U_val plain = p->newPositionRow(nullptr, centre, false, nullptr, 2, false, true);
+  U_val plain = p->rowNaming().newPositionRow(nullptr, centre, false, nullptr, 2, false, true);
   CHECK(U_val::equalDeep(plain.getMapZ()->valAtKey(S::coordinates.get()), U::read(u"[100.0 0.0 50.0]")));
 }

@@ -211,7 +211,7 @@ TEST_CASE("Flight and chain counts of the selection", "[session][selection]") {
     CHECK(n == c.flights);
     CHECK(run(f, [&] { return f.session->selection().numSelectedFlights(&n, true); }) == Ok);
     CHECK(n == c.flightsChainsBroken);
-    CHECK(f.session->numRepresentedSelectedRows() == int32_t(c.rows.size()));
+    CHECK(f.session->selection().numRepresentedSelectedRows() == int32_t(c.rows.size()));
   }
 }
 

@@ -121,10 +121,10 @@ TEST_CASE("Adding and removing a column's selector", "[session][selectors]") {
   }
   SECTION("the sort clause stays") {
     REQUIRE(s->tableEditor().sortByColumn(part) == Ok);
-    const std::string phrase = u8(s->tablePhraseText());
+    const std::string phrase = u8(s->tableEditor().tablePhraseText());
     REQUIRE(phrase.find("sort") != std::string::npos);
     REQUIRE(s->removeAllSelectors() == Ok);
-    CHECK(u8(s->tablePhraseText()).find("sort") != std::string::npos);
+    CHECK(u8(s->tableEditor().tablePhraseText()).find("sort") != std::string::npos);
     CHECK(tokensOf(s).empty());
   }
 }
@@ -165,9 +165,9 @@ TEST_CASE("Choosing values of a selector", "[session][selectors]") {
   CHECK(filterOf(s).find("partnumber = a") != std::string::npos);
 
   SECTION("a value the selector does not hold cannot be given up") {
-    const std::string before = u8(s->tablePhraseText());
+    const std::string before = u8(s->tableEditor().tablePhraseText());
     CHECK(toggle(u"P9", false, false) == 1);
-    CHECK(u8(s->tablePhraseText()) == before);
+    CHECK(u8(s->tableEditor().tablePhraseText()) == before);
   }
   SECTION("a column without a selector has nothing to toggle") {
     CHECK(s->tableEditor().toggleSelectorValue(columnOf(s, "partNumber"), U_val::newText(u"B"), true, false) == 1);
@@ -189,7 +189,7 @@ TEST_CASE("Selector refusals leave the phrase alone", "[session][selectors]") {
   f.add(KindScript, kSixEvents);
   Vey_editSession* s = f.session(KindScript);
   REQUIRE(s->addSelector(columnOf(s, "position")) == Ok);
-  const std::string before = u8(s->tablePhraseText());
+  const std::string before = u8(s->tableEditor().tablePhraseText());
   uint32_t plain = 0;
   bool found = false;
   for (uint32_t c = 1; c < s->table()->numColumns() && !found; ++c) {
@@ -214,7 +214,7 @@ TEST_CASE("Selector refusals leave the phrase alone", "[session][selectors]") {
   for (const Case& c : cases) {
     INFO(c.what);
     CHECK(c.operation(s, c.column) == 1);
-    CHECK(u8(s->tablePhraseText()) == before);
+    CHECK(u8(s->tableEditor().tablePhraseText()) == before);
   }
   CHECK(kerchunks(f) == 0);
 }
@@ -259,9 +259,9 @@ TEST_CASE("Filtering the script to the selected positions", "[session][selectors
   Vey_editSession* s = f.session(KindScript);
 
   SECTION("with none selected nothing changes") {
-    const std::string before = u8(s->tablePhraseText());
+    const std::string before = u8(s->tableEditor().tablePhraseText());
     CHECK(s->tableEditor().filterToSelectedPositions() == 1);
-    CHECK(u8(s->tablePhraseText()) == before);
+    CHECK(u8(s->tableEditor().tablePhraseText()) == before);
     CHECK(s->assembledRows()->length() == 6);
   }
   SECTION("two selected positions leave their events") {

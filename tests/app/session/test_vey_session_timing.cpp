@@ -278,7 +278,7 @@ TEST_CASE("Snapping to the timeline's grid is part of the one step", "[session][
   CHECK(f.steps() == steps + 1);
   REQUIRE(f.undo() == Ok);
   CHECK(f.times() == "1000 1300 2000 2100");
-  REQUIRE(f.script()->offsetSelectedTimes(33, S::actionTime.get(), true) == Ok);
+  REQUIRE(f.script()->viewEdits().offsetSelectedTimes(33, S::actionTime.get(), true) == Ok);
   CHECK(f.times() == "1000 1300 2000 2100");
   CHECK(f.steps() == steps + 1);
 }

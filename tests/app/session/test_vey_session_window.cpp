@@ -46,7 +46,8 @@ int32_t positionOf(Vey_editSession* s, const char* key) {
 // "key" or "-key" per sort key of the session's phrase.
 std::string sortOf(Vey_editSession* s) {
   U_val keys, reversals;
-  if (s->table()->sortFromFilterPhrase(s->tablePhraseText(), &keys, &reversals) != Ok) return "unreadable";
+  if (s->table()->sortFromFilterPhrase(s->tableEditor().tablePhraseText(), &keys, &reversals) != Ok)
+    return "unreadable";
   std::string out;
   U_array* k = keys.isArray() ? keys.getArrayZ() : nullptr;
   for (uint32_t i = 0; k && i < k->length(); ++i) {
@@ -158,10 +159,10 @@ TEST_CASE("Column fit, sort and column operations", "[session][window]") {
     REQUIRE(s->tableEditor().sortByColumn(int32_t(columnOf(s, "position"))) == Ok);
     CHECK(sortOf(s) == "position");
     SECTION("adding a sorted column with code 6 changes nothing and answers 1") {
-      const std::string phrase = u8(s->tablePhraseText());
+      const std::string phrase = u8(s->tableEditor().tablePhraseText());
       CHECK(s->tableEditor().tableOperation(S::kw_addThisColumnToSort.get(), int32_t(columnOf(s, "position")), -1) ==
             1);
-      CHECK(u8(s->tablePhraseText()) == phrase);
+      CHECK(u8(s->tableEditor().tablePhraseText()) == phrase);
       REQUIRE(s->tableEditor().addColumnToSort(int32_t(columnOf(s, "partNumber"))) == Ok);
       CHECK(sortOf(s) == "position partNumber");
       REQUIRE(s->tableEditor().changeSort(4, sym("partNumber")) == Ok);
@@ -398,8 +399,8 @@ TEST_CASE("Choosing a position in the layout collection selector", "[session][wi
   REQUIRE(f.count(KindLayout) == 4);
 
   REQUIRE(layout->tableEditor().chooseLayoutPosition(sym("P2")) == Ok);
-  INFO(u8(layout->tablePhraseText()));
-  CHECK(u8(layout->tablePhraseText()).find("position = p2") != std::string::npos);
+  INFO(u8(layout->tableEditor().tablePhraseText()));
+  CHECK(u8(layout->tableEditor().tablePhraseText()).find("position = p2") != std::string::npos);
   CHECK(layout->assembledRows()->length() == 2);
   CHECK(zoomResets == atStart + 1);
   CHECK(f.selected(KindPositions) == "1");

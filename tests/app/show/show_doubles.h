@@ -64,7 +64,7 @@ class RecordingTable : public K_table {
   CallLog* log_;
 };
 
-class RecordingSession : public Vey_editSessionApi, public K_filterPhraseApi {
+class RecordingSession : public Vey_editSessionApi, public Vey_viewEditsApi, public K_filterPhraseApi {
  public:
   RecordingSession(const Vey_editSessionParams& params, CallLog* log);
   ~RecordingSession() override;
@@ -106,6 +106,7 @@ class RecordingSession : public Vey_editSessionApi, public K_filterPhraseApi {
   int addPart(U_map* row, bool fillSuggestions, bool quiet) override;
   // The selected rows along x from 0, evenly over the length; logged.
   int arrangePositions(double length) override;
+  Vey_viewEditsApi& viewEdits() override { return *this; }
   // The 3D view's position drags, logged ("moveSelectedPositionsBy x y z"
   // with the offset to hundredths, "dropSelectedPositionsOnSurface x y z"
   // with the drop point); Ok.

@@ -174,7 +174,7 @@ struct OperationsFixture {
     return c;
   }
   std::string phrase(int kind) {
-    const char16_t* p = session(kind)->tablePhraseText();
+    const char16_t* p = session(kind)->tableEditor().tablePhraseText();
     return p ? U_val(p).toStdString() : "";
   }
   std::vector<std::string> selectedPositions() {

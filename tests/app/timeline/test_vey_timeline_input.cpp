@@ -401,14 +401,14 @@ TEST_CASE("timeline input: the toolbar buttons", "[timeline][input]") {
     CHECK(t.interactionMode() == Vey_timeline::DragNone);
   }
   SECTION("the close button leaves the edit group") {
-    f.session(Vey_tables::KindScript)->setTablePhrase(u"// editgroup( a )", false);
+    f.session(Vey_tables::KindScript)->tableEditor().setTablePhrase(u"// editgroup( a )", false);
     // The windows redraw on a new phrase.
     t.requestRedraw();
     f.render();
     REQUIRE_FALSE(t.buttons()[Vey_timeline::ButtonClose].disabled);
     click(Vey_timeline::ButtonClose);
     CHECK(contains(f.sounds(), "collapse"));
-    CHECK(std::u16string(f.session(Vey_tables::KindScript)->tablePhraseText()).find(u"editgroup") ==
+    CHECK(std::u16string(f.session(Vey_tables::KindScript)->tableEditor().tablePhraseText()).find(u"editgroup") ==
           std::u16string::npos);
     t.requestRedraw();
     f.render();

@@ -15,7 +15,7 @@ struct DragFixture : RealShow {
     add(Vey_tables::KindScript, u"[{[actionTime 1000]} {[actionTime 2000]}]");
     select(Vey_tables::KindScript, {0});
   }
-  int shift(int64_t delta) { return session(1)->offsetSelectedTimes(delta, S::actionTime.get(), false); }
+  int shift(int64_t delta) { return session(1)->viewEdits().offsetSelectedTimes(delta, S::actionTime.get(), false); }
 };
 
 }  // namespace

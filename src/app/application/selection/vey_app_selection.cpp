@@ -128,12 +128,12 @@ U_val Vey_appSelection::selectGroupSubtreeNoFilterForScript(U_array* rest) {
   if (!script) return error();
   int32_t sid = -1;
   if (!intAt(rest, 0, &sid)) sid = -1;
-  return okOrError(script->selectGroupSubtree(sid));
+  return okOrError(script->selection().selectGroupSubtree(sid));
 }
 
 U_val Vey_appSelection::selectMissingChainRowsForScript(U_array*) {
   Vey_sessionFace* script = activeShowEditSession(Vey_tables::KindScript);
-  return script ? okOrError(script->selectMissingChainRows()) : error();
+  return script ? okOrError(script->selection().selectMissingChainRows()) : error();
 }
 
 U_val Vey_appSelection::unselectChainRowsForScript(U_array*) {
@@ -159,7 +159,7 @@ U_val Vey_appSelection::numSelectedFlightsOrChainsForScript(U_array*) {
 
 U_val Vey_appSelection::numRepresentedSelectedEventsForScript(U_array*) {
   Vey_sessionFace* script = activeShowEditSession(Vey_tables::KindScript);
-  return script ? U_val(script->numRepresentedSelectedRows()) : error();
+  return script ? U_val(script->selection().numRepresentedSelectedRows()) : error();
 }
 
 U_val Vey_appSelection::numRepresentedSelectedPositionsForScript(U_array*) {

@@ -87,7 +87,7 @@ int Vey_sessionChains::combineAsChain() {
   }
   if (oneChain) return Ok;
   U_val used = U_val::newMap();
-  U_array* stored = core_.store()->rows();
+  U_array* stored = core_.rowStore()->rows();
   for (uint32_t i = 0; stored && i < stored->length(); ++i) {
     int32_t chain = 0;
     U_map* row = stored->mapAtIndexZ(i);
@@ -97,7 +97,7 @@ int Vey_sessionChains::combineAsChain() {
   PathEdits edits;
   for (uint32_t i = 0; i < rows->length(); ++i)
     if (U_map* row = rows->mapAtIndexZ(i)) edits.add(row, U_val::newMap(S::chainRef.get(), U_val(next)));
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
@@ -113,7 +113,7 @@ int Vey_sessionChains::breakApartChain() {
     U_map* row = rows->mapAtIndexZ(i);
     if (row && integerChain(row, &chain)) edits.add(row, cleared);
   }
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
@@ -149,7 +149,7 @@ int Vey_sessionChains::combineAsGroup(U_symbol* name) {
       U_array::release(path);
     }
   }
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
@@ -163,13 +163,13 @@ int Vey_sessionChains::combineAsGroupNamed(const U_val& name) {
 int Vey_sessionChains::breakApartGroup(int32_t sid) {
   if (core_.kind() != Vey_tables::KindScript) return 1;
   if (sid == -1) {
-    core_.selectGroupsOfSelectedEvents();
-  } else if (core_.selectGroupSubtree(sid) != Ok) {
+    core_.selection().selectGroupsOfSelectedEvents();
+  } else if (core_.selection().selectGroupSubtree(sid) != Ok) {
     return 1;
   }
   U_array* editGroup = editGroupOf(core_.table());
   const uint32_t e = lengthOf(editGroup);
-  U_val selected(false, core_.store()->newSelectedRows());
+  U_val selected(false, core_.rowStore()->newSelectedRows());
   U_array* rows = selected.getArrayZ();
   PathEdits edits;
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
@@ -190,14 +190,14 @@ int Vey_sessionChains::breakApartGroup(int32_t sid) {
       if (j != common) next.getArrayZ()->push(path->valAtIndex(j));
     edits.add(row, groupProps(next.getArrayZ()));
   }
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
 int Vey_sessionChains::editGroup(int32_t sid) {
   if (core_.kind() != Vey_tables::KindScript || !core_.show()) return 1;
-  core_.clearAppliedBlueprint();
-  core_.selectGroupSubtree(sid);
+  core_.columns().clearAppliedBlueprint();
+  core_.selection().selectGroupSubtree(sid);
   U_symbol* group = nullptr;
   {
     const Events* events = nullptr;
@@ -215,10 +215,10 @@ int Vey_sessionChains::editGroup(int32_t sid) {
   change.replaceEditGroup = true;
   change.editGroup = path.getArrayZ();
   U_array* phrase = nullptr;
-  if (core_.currentTablePhrase(&phrase, core_.tablePhraseText(), change) == Ok && phrase) {
+  if (core_.currentTablePhrase(&phrase, core_.tableEditor().tablePhraseText(), change) == Ok && phrase) {
     U_array* filter = nullptr;
     if (splitFilterSortEditGroup(phrase->stringBuffer(), nullptr, &filter, nullptr) != Ok) filter = nullptr;
-    core_.setTablePhrase(phrase->stringBuffer(), false);
+    core_.tableEditor().setTablePhrase(phrase->stringBuffer(), false);
     if (core_.dom() && core_.filterInputNode()) core_.setFilterInputText(filter ? filter->stringBuffer() : u"");
     U::releaseArray(&filter);
     U::releaseArray(&phrase);
@@ -233,17 +233,17 @@ int Vey_sessionChains::popEditGroup() {
   U_array* current = editGroupOf(core_.table());
   const uint32_t n = lengthOf(current);
   if (n == 0) return 1;
-  core_.clearAppliedBlueprint();
+  core_.columns().clearAppliedBlueprint();
   U_val path = U_val::newArray();
   for (uint32_t i = 0; i + 1 < n; ++i) path.getArrayZ()->push(current->valAtIndex(i));
   Vey_phraseChange change;
   change.replaceEditGroup = true;
   change.editGroup = path.getArrayZ();
   U_array* phrase = nullptr;
-  if (core_.currentTablePhrase(&phrase, core_.tablePhraseText(), change) != Ok || !phrase) return 1;
+  if (core_.currentTablePhrase(&phrase, core_.tableEditor().tablePhraseText(), change) != Ok || !phrase) return 1;
   U_array* filter = nullptr;
   if (splitFilterSortEditGroup(phrase->stringBuffer(), nullptr, &filter, nullptr) != Ok) filter = nullptr;
-  core_.setTablePhrase(phrase->stringBuffer(), false);
+  core_.tableEditor().setTablePhrase(phrase->stringBuffer(), false);
   if (core_.dom() && core_.filterInputNode()) core_.setFilterInputText(filter ? filter->stringBuffer() : u"");
   U::releaseArray(&filter);
   U::releaseArray(&phrase);
@@ -255,7 +255,7 @@ int Vey_sessionChains::popEditGroup() {
 int Vey_sessionChains::renameGroup(int32_t sid, const char16_t* name) {
   if (core_.kind() != Vey_tables::KindScript || !core_.show() || !K_string::isPlainSymbolText(name)) return 1;
   U_symbol* symbol = U::internSymbol(name);
-  if (core_.selectGroupSubtree(sid) != Ok) return 1;
+  if (core_.selection().selectGroupSubtree(sid) != Ok) return 1;
   {
     const Events* events = nullptr;
     Vey_show::EventsView view(core_.show(), &events, nullptr);
@@ -264,7 +264,7 @@ int Vey_sessionChains::renameGroup(int32_t sid, const char16_t* name) {
     if (!e || !e->group) return 1;
   }
   const uint32_t n = lengthOf(editGroupOf(core_.table()));
-  U_val selected(false, core_.store()->newSelectedRows());
+  U_val selected(false, core_.rowStore()->newSelectedRows());
   U_array* rows = selected.getArrayZ();
   PathEdits edits;
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
@@ -275,7 +275,7 @@ int Vey_sessionChains::renameGroup(int32_t sid, const char16_t* name) {
     for (uint32_t j = 0; j < path->length(); ++j) next.getArrayZ()->push(j == n ? U_val(symbol) : path->valAtIndex(j));
     edits.add(row, groupProps(next.getArrayZ()));
   }
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 

@@ -339,8 +339,8 @@ int Vey_sessionClipboard::duplicateRowsViaClipboard(bool leaveOnlyTheCopiesSelec
                                                     bool noFilter) {
   U_val table = newCopiedTextTable(noEditGroupArray || noSubgroupRenaming, noFilter);
   if (!table.isArray()) return 1;
-  return s_.insertRows(table.getArrayZ(), false, leaveOnlyTheCopiesSelected, false, false, isScript, chainMap, 0, 0,
-                       groupMap, noEditGroupArray, noSubgroupRenaming, true, false);
+  return s_.rowInsertion().insertRows(table.getArrayZ(), false, leaveOnlyTheCopiesSelected, false, false, isScript,
+                                      chainMap, 0, 0, groupMap, noEditGroupArray, noSubgroupRenaming, true, false);
 }
 
 // Logs a copy that held no data row: its size, never its contents.
@@ -407,14 +407,15 @@ int Vey_sessionClipboard::duplicatePositionsViaClipboard(bool leaveOnlyTheCopies
       U_dvec3 p;
       if (Vey_functions::tripleFromVal(point, &p.x, &p.y, &p.z) == Ok) {
         if (applyOffset) p = p + offset;
-        s_.setCellFromValue(U_val::newArray({U_val(p.x), U_val(p.y), U_val(p.z)}), row, uint32_t(coordinatesCell),
-                            uint32_t(coordinatesColumn));
+        s_.rowInsertion().setCellFromValue(U_val::newArray({U_val(p.x), U_val(p.y), U_val(p.z)}), row,
+                                           uint32_t(coordinatesCell), uint32_t(coordinatesColumn));
       }
     }
     U_symbol* oldName = nullptr;
     K_string::readStandardNameSymbol(cellText(row, nameCell), &oldName);
     U_val one = headerAndRow(table, r);
-    s_.insertRows(one.getArrayZ(), false, true, false, false, false, nullptr, 0, 0, nullptr, true, true, false, false);
+    s_.rowInsertion().insertRows(one.getArrayZ(), false, true, false, false, false, nullptr, 0, 0, nullptr, true, true,
+                                 false, false);
     U_map* copy = s_.table()->firstSelectedStoreRow();
     if (!copy) continue;
     toSelect.getArrayZ()->pushMap(copy);
@@ -452,7 +453,8 @@ int Vey_sessionClipboard::duplicateModelsViaClipboard(bool leaveOnlyTheCopiesSel
     int32_t oldRef = 0;
     if (K_string::readIntRounding(&oldRef, cellText(table->arrayAtIndexZ(r), refCell)) != Ok) oldRef = 0;
     U_val one = headerAndRow(table, r);
-    s_.insertRows(one.getArrayZ(), false, true, false, false, false, nullptr, 0, 0, nullptr, true, true, false, false);
+    s_.rowInsertion().insertRows(one.getArrayZ(), false, true, false, false, false, nullptr, 0, 0, nullptr, true, true,
+                                 false, false);
     U_map* copy = s_.table()->firstSelectedStoreRow();
     if (!copy) continue;
     toSelect.getArrayZ()->pushMap(copy);
@@ -511,9 +513,9 @@ int Vey_sessionClipboard::insertPastedText(const char16_t* text, int delimiterKi
                                            bool adjustCoordinatesToAvoidCollision, bool pasteRacksAtLayoutCollection) {
   U_array* rows = newRowsOfText(text, delimiterKind);
   if (!rows) return 1;
-  int status =
-      s_.insertRows(rows, false, false, !atOriginalTimes, !pasteAtOriginalPositionsOnly, true, nullptr, songStart,
-                    timeMs, nullptr, false, false, adjustCoordinatesToAvoidCollision, pasteRacksAtLayoutCollection);
+  int status = s_.rowInsertion().insertRows(rows, false, false, !atOriginalTimes, !pasteAtOriginalPositionsOnly, true,
+                                            nullptr, songStart, timeMs, nullptr, false, false,
+                                            adjustCoordinatesToAvoidCollision, pasteRacksAtLayoutCollection);
   U::releaseArray(&rows);
   return status;
 }

@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
+#include "app/session/core/vey_sibling_editors.h"
 #include "u/value/u_val.h"
 
 class Vey_editSession;
 
-class Vey_sessionClipboard {
+class Vey_sessionClipboard : public Vey_coreCopy {
  public:
   explicit Vey_sessionClipboard(Vey_editSession& session) : s_(session) {}
   Vey_sessionClipboard(const Vey_sessionClipboard&) = delete;
@@ -67,10 +68,10 @@ class Vey_sessionClipboard {
   int newTextOfRowsWithUnknownKeys(U_val* out, const char16_t* text, U_symbol* key, U_map* known);
   // The copy of the selection as a table of texts (the system clipboard is
   // not touched); undefined when the table cannot copy.
-  U_val newCopiedTextTable(bool noEditGroupArray, bool noFilter);
+  U_val newCopiedTextTable(bool noEditGroupArray, bool noFilter) override;
   // A cascade's delete of the child's selected rows (its box left first).
   int deleteSelectedRowsOfChild(Vey_editSession* child);
-  void logEmptyCopy(U_array* table);
+  void logEmptyCopy(U_array* table) override;
 
  private:
   Vey_editSession& s_;

@@ -234,7 +234,7 @@ int Vey_sessionColumns::beginColumnResize(U_array* args) {
   if (columnResizeColumn_ != -1) return 1;
   EdgeHit hit = hitTestColumnEdge(args);
   if (!hit.hit) return 1;
-  s_.clearAppliedBlueprint();
+  s_.columns().clearAppliedBlueprint();
   columnResizeColumn_ = hit.column;
   columnResizeLeftEdge_ = hit.leftEdge;
   columnResizeNearEdge_ = hit.nearEdge;

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/session/core/vey_sibling_editors.h"
 #include "u/value/u_val.h"
 
 class Vey_editSession;
 
-class Vey_sessionColumns {
+class Vey_sessionColumns : public Vey_coreBlueprint {
  public:
   explicit Vey_sessionColumns(Vey_editSession& session) : s_(session) {}
   Vey_sessionColumns(const Vey_sessionColumns&) = delete;
@@ -93,6 +94,16 @@ class Vey_sessionColumns {
   int hiddenColumnsForBlueprint(U_val* out, bool requireSome);
   int columnWidthsForBlueprint(U_val* out, bool requireSome);
   void consolidationCopy(U_val* out);
+
+  // ---- The consolidation (vey_session_consolidation.cpp) ----------------------------------
+  bool consolidatesChains();
+  // [groups chains] flags as the symbol groups, chains, groups_and_chains
+  // (undefined for neither); any other value is copied.
+  static void consolidationSymbolFromFlags(U_val* out, const U_val& value);
+  // A consolidation of one of the forms a table knows (the three symbols, or
+  // two booleans optionally followed by an array of keys) as it is; any
+  // other value (from a file) undefined.
+  static U_val validConsolidation(const U_val& value);
   // A name free in the show's blueprints table (null when none can be made).
   U_symbol* uniqueBlueprintName(const char16_t* prefix, bool skipBare, U_array* assigned, int32_t firstNumber,
                                 int32_t width);
@@ -118,7 +129,7 @@ class Vey_sessionColumns {
   U_symbol* appliedBlueprintName() const { return appliedBlueprintName_; }
   U_symbol* appliedBlueprintGroup() const { return appliedBlueprintGroup_; }
   // The applied blueprint's caption goes (the table no longer shows it).
-  void clearAppliedBlueprint();
+  void clearAppliedBlueprint() override;
 
   // ---- The overrides others change and a print puts back ----------------------------
   // The width factors, order values and visibility overrides (arrays, or

@@ -71,7 +71,7 @@ double heldFactor(double x) {
 
 U_val normalisedConsolidation(const U_val& value) {
   U_val out;
-  Vey_editSession::consolidationSymbolFromFlags(&out, Vey_editSession::validConsolidation(value));
+  Vey_sessionColumns::consolidationSymbolFromFlags(&out, Vey_sessionColumns::validConsolidation(value));
   return out;
 }
 
@@ -128,13 +128,14 @@ U_val Vey_sessionColumns::newBlueprintFromCurrentTable(U_symbol* name, U_symbol*
     recorded = phrase ? phrase : u"";
   } else if (subtype == S::report.get()) {
     U_array *filter = nullptr, *sort = nullptr;
-    s_.splitCurrentFilterBarPhrase(s_.tablePhraseText(), nullptr, &filter, nullptr, nullptr, nullptr, nullptr, nullptr);
+    s_.splitCurrentFilterBarPhrase(s_.tableEditor().tablePhraseText(), nullptr, &filter, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
     s_.splitCurrentFilterBarPhrase(phrase ? phrase : u"", &sort, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     U_array* joined = newFilterBarPhrase(bufferOf(filter), bufferOf(sort), nullptr, nullptr, nullptr, nullptr, nullptr);
     recorded = bufferOf(joined);
     for (U_array** a : {&filter, &sort, &joined}) U::releaseArray(a);
   } else {
-    recorded = phrase ? phrase : s_.tablePhraseText();
+    recorded = phrase ? phrase : s_.tableEditor().tablePhraseText();
   }
   U_val blueprint = U_val::newMap();
   U_map* m = blueprint.getMapZ();
@@ -261,7 +262,7 @@ int Vey_sessionColumns::readTableBlueprint(U_map* blueprint, BlueprintRead* out)
   read.widths = widths ? widthsFromColumnWidths(widths) : U_val::newArray();
   read.columnOrder = order ? U_val(order).clone(2) : U_val::newArray();
   if (!read.columnOrder.isArray()) read.columnOrder = U_val::newArray();
-  read.consolidation = s_.validConsolidation(valueAt(S::consolidation.get())).clone(2);
+  read.consolidation = validConsolidation(valueAt(S::consolidation.get())).clone(2);
   read.pageBreak = valueAt(S::pageBreak.get()).clone(2);
   read.pageSize = valueAt(S::pageSize.get());
   read.pageOrientation = valueAt(S::pageOrientation.get());
@@ -295,7 +296,7 @@ void Vey_sessionColumns::matchingBlueprint(U_val* out) {
     U_array* head = nullptr;
     splitFilterBarPhrase(read.phrase.getWcsPermissive(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                          &head);
-    const bool samePhrase = std::u16string(bufferOf(head)) == s_.tablePhraseText();
+    const bool samePhrase = std::u16string(bufferOf(head)) == s_.tableEditor().tablePhraseText();
     U::releaseArray(&head);
     if (!samePhrase || !sameArrays(read.visibility, columnShown_) || !sameArrays(read.widths, columnWidths_) ||
         !sameArrays(read.columnOrder, columnOrder_) ||
@@ -315,7 +316,7 @@ int Vey_sessionColumns::applyBlueprint(U_map* blueprint, bool quiet) {
   splitFilterBarPhrase(read.phrase.getWcsPermissive(), nullptr, &filter, nullptr, nullptr, nullptr, nullptr, nullptr,
                        &head);
   if (s_.dom() && s_.filterInputNode()) s_.setFilterInputText(bufferOf(filter));
-  s_.setTablePhrase(bufferOf(head), true);
+  s_.tableEditor().setTablePhrase(bufferOf(head), true);
   U::releaseArray(&filter);
   U::releaseArray(&head);
   U_array* slot = s_.tableFormatSlot();
@@ -353,9 +354,9 @@ int Vey_sessionColumns::applyAddressingBlueprint(int32_t* outCount, U_symbol* na
 int Vey_sessionColumns::setConsolidation(const U_val& value, bool quiet) {
   U_array* slot = s_.tableFormatSlot();
   U_VERIFY(slot);
-  slot->setAtIndex(0, s_.validConsolidation(value).clone(2));
+  slot->setAtIndex(0, validConsolidation(value).clone(2));
   if (!quiet) s_.playSound(S::hoverOn.get());
-  s_.clearAppliedBlueprint();
+  s_.columns().clearAppliedBlueprint();
   if (s_.app()) s_.app()->invalidateMenus();
   s_.table()->invalidate(1, true, true);
   return Ok;
@@ -396,7 +397,7 @@ int Vey_sessionColumns::setBlueprintCaption(U_symbol* name, U_symbol* group) {
 
 void Vey_sessionColumns::clearBlueprintCaption() {
   if (!appliedBlueprintName_) return;
-  s_.clearAppliedBlueprint();
+  s_.columns().clearAppliedBlueprint();
   s_.updateBlueprintSelector();
   if (s_.app()) s_.app()->invalidateMenus();
   s_.table()->invalidate(1, true, false);
@@ -417,7 +418,7 @@ int Vey_sessionColumns::moveColumn(int32_t column, int32_t direction) {
   if (column < 0 || s_.table()->moveColumn(uint32_t(column), direction) != Ok) return 1;
   U_array* order = s_.table()->newColumnOrderCopy();
   columnOrder_ = order ? U_val(false, order) : U_val::newArray();
-  s_.clearAppliedBlueprint();
+  s_.columns().clearAppliedBlueprint();
   columnsNeedFit_ = true;
   s_.playSound(S::kerchunk.get());
   s_.table()->invalidate(1, true, false);

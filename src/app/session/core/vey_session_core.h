@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "app/session/core/vey_sibling_editors.h"
 #include "app/show/vey_edit_session_api.h"
 #include "u/math/u_math.h"
 #include "u/value/u_val.h"
@@ -62,7 +63,7 @@ class Vey_sessionCore : public Vey_editSessionApi {
  public:
   // ---- What the session is bound to ------------------------------------------------------
   // The session's own row store (the table's).
-  virtual K_rowStoreApi* store() const = 0;
+  virtual K_rowStoreApi* rowStore() const = 0;
   virtual Vey_show* show() const = 0;
   virtual Vey_appApi* app() const = 0;
   virtual K_platformApi* platform() const = 0;
@@ -84,16 +85,17 @@ class Vey_sessionCore : public Vey_editSessionApi {
   virtual Vey_sessionRacks& racks() = 0;
   virtual Vey_sessionParts& parts() = 0;
 
+  // ---- The session's other editors, as the editors above see them (vey_sibling_editors.h)
+  virtual Vey_coreSelection& selection() = 0;
+  virtual Vey_corePhrase& tableEditor() = 0;
+  virtual Vey_coreBlueprint& columns() = 0;
+  virtual Vey_coreInsertion& rowInsertion() = 0;
+  virtual Vey_coreCopy& clipboard() = 0;
+  virtual Vey_coreNaming& rowNaming() = 0;
+
   // ---- Selection, phrase and window services the editors share --------------------------
   // A new array: the selected originals of the shown rows, in display order.
   virtual U_array* selectedRows() = 0;
-  virtual int32_t numRepresentedSelectedRows() = 0;
-  virtual int selectMissingChainRows() = 0;
-  virtual int selectGroupSubtree(int32_t sid) = 0;
-  virtual int selectGroupsOfSelectedEvents() = 0;
-  virtual void clearAppliedBlueprint() = 0;
-  virtual const char16_t* tablePhraseText() const = 0;
-  virtual void setTablePhrase(const char16_t* phrase, bool leaveBox) = 0;
   // The phrase of the text normalised by the table with the change; 0 and a
   // new text, or 1 when the table cannot read the text.
   virtual int currentTablePhrase(U_array** outPhrase, const char16_t* text, const Vey_phraseChange& change) = 0;
@@ -104,19 +106,6 @@ class Vey_sessionCore : public Vey_editSessionApi {
   // ---- Rows the editors add or copy ---------------------------------------------------------
   virtual int addRows(U_array* rows, bool replaceAll) = 0;
   virtual int addRowsReplacingSelection(U_array* rows, U_val* outAdded) = 0;
-  virtual int insertRows(U_array* textTable, bool allowEmpty, bool unselectOthers, bool shiftToTime,
-                         bool placeAtSelectedPositions, bool newRandomSeeds, U_map* chainMap, int32_t songStart,
-                         int32_t timeMs, U_map* groupMap, bool noEditGroupArray, bool noSubgroupRenaming,
-                         bool adjustCoordinatesToAvoidCollision, bool pasteRacksAtLayoutCollection) = 0;
-  virtual U_val newCopiedTextTable(bool noEditGroupArray, bool noFilter) = 0;
-  virtual void logEmptyCopy(U_array* table) = 0;
-  virtual int setCellFromValue(const U_val& value, U_array* row, uint32_t cellIndex, uint32_t columnIndex) = 0;
-  virtual U_val newPositionRow(U_array* assigned, const U_dvec3& point, bool smallSite, U_array* models, int32_t width,
-                               bool behind, bool avoidTaken) = 0;
-  // The first number at the key free in the store and among the assigned
-  // rows.
-  virtual int32_t firstFreeNumberAt(U_array* assigned, U_symbol* key) = 0;
 
   using Vey_editSessionApi::addRowsReplacingSelection;
-  using Vey_editSessionApi::insertRows;
 };

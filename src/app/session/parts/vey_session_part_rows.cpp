@@ -39,7 +39,7 @@ U_symbol* Vey_sessionParts::newUniquePartNumber(U_map* avoid) {
     U_symbol* number = U::internSymbol(text.c_str());
     if (avoid && avoid->valAtKey(number).isTruthy()) continue;
     bool held = false;
-    if (!core_.store() || core_.store()->hasRowWithKey(U_val(number), &held) != Ok || !held) return number;
+    if (!core_.rowStore() || core_.rowStore()->hasRowWithKey(U_val(number), &held) != Ok || !held) return number;
   }
 }
 
@@ -67,9 +67,9 @@ int Vey_sessionParts::addDefaultParts(int count) {
 
 int Vey_sessionParts::addPartRow(U_map* part, bool skipQuota) {
   U_symbol* number = part ? part->symbolAtKey(S::partNumber.get()) : nullptr;
-  if (!number || !core_.store()) return 1;
+  if (!number || !core_.rowStore()) return 1;
   bool held = false;
-  if (core_.kind() == Vey_tables::KindParts && core_.store()->hasRowWithKey(U_val(number), &held) == Ok && held)
+  if (core_.kind() == Vey_tables::KindParts && core_.rowStore()->hasRowWithKey(U_val(number), &held) == Ok && held)
     return 1;
   U_val tableTemplate = partsTemplateOf(core_.table());
   U_val row(false, newPartRowFromTemplate(part, skipQuota, tableTemplate.isMap() ? tableTemplate.getMapZ() : nullptr));
@@ -85,7 +85,7 @@ int Vey_sessionParts::addPart(U_map* row, bool fillSuggestions, bool quiet) {
 }
 
 int Vey_sessionParts::addPartWithOptions(U_map* part, bool skipQuota, bool completeFromDescription, bool redraw) {
-  if (core_.kind() != Vey_tables::KindParts || !part || !core_.store()) return 1;
+  if (core_.kind() != Vey_tables::KindParts || !part || !core_.rowStore()) return 1;
   U_val copy;
   if (completeFromDescription) {
     copy = U_val(false, part->newClone());
@@ -102,7 +102,7 @@ int Vey_sessionParts::addPartWithOptions(U_map* part, bool skipQuota, bool compl
     }
     part->setAtKey(S::partNumber.get(), U_val(newUniquePartNumber(nullptr)));
     status = addPartRow(part, skipQuota);
-  } else if (number && core_.store()->hasRowWithKey(U_val(number), &held) == Ok && held) {
+  } else if (number && core_.rowStore()->hasRowWithKey(U_val(number), &held) == Ok && held) {
     status = updatePartRow(part, skipQuota);
   } else {
     status = addPartRow(part, skipQuota);
@@ -113,10 +113,10 @@ int Vey_sessionParts::addPartWithOptions(U_map* part, bool skipQuota, bool compl
 }
 
 int Vey_sessionParts::updatePartRow(U_map* part, bool skipQuota) {
-  if (core_.kind() != Vey_tables::KindParts || !part || !core_.store()) return 1;
+  if (core_.kind() != Vey_tables::KindParts || !part || !core_.rowStore()) return 1;
   U_symbol* number = part->symbolAtKey(S::partNumber.get());
   U_map* row = nullptr;
-  if (!number || core_.store()->findRowByKey(U_val(number), &row) != Ok || !row) return 1;
+  if (!number || core_.rowStore()->findRowByKey(U_val(number), &row) != Ok || !row) return 1;
   U_val props = U_val::newMap();
   for (U_mapIterator it = part->begin(); !it.atEnd(); it.next()) {
     U_val key = it.getKey();
@@ -131,7 +131,7 @@ int Vey_sessionParts::updatePartRow(U_map* part, bool skipQuota) {
 }
 
 int Vey_sessionParts::setRowsPropsExceptKey(U_array* rows, U_array* props, U_symbol* key) {
-  if (!rows || !props || !core_.store()) return 1;
+  if (!rows || !props || !core_.rowStore()) return 1;
   K_tableChangeScope scope(core_.table());
   U_val copies = U_val::newArray();
   for (uint32_t i = 0; i < props->length(); ++i)
@@ -139,28 +139,28 @@ int Vey_sessionParts::setRowsPropsExceptKey(U_array* rows, U_array* props, U_sym
   if (rows->length() == 0 || copies.getArrayZ()->length() == 0) return Ok;
   core_.table()->unselectAll();
   core_.table()->leaveBox();
-  core_.store()->setRowsProps(rows, copies.getArrayZ(), true);
+  core_.rowStore()->setRowsProps(rows, copies.getArrayZ(), true);
   core_.table()->invalidate(1, true, false);
   return Ok;
 }
 
 int Vey_sessionParts::deleteRowsWithValuesIn(U_symbol* key, U_map* values) {
-  if (!core_.store() || !key || !values) return 1;
+  if (!core_.rowStore() || !key || !values) return 1;
   K_tableChangeScope scope(core_.table());
   core_.table()->unselectAll();
-  U_array* rows = core_.store()->rows();
+  U_array* rows = core_.rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_val v = row ? row->valAtKey(key) : U_val();
-    if (U_map::isValidKey(v) && values->valAtKey(v).isTruthy()) core_.store()->selectRow(row);
+    if (U_map::isValidKey(v) && values->valAtKey(v).isTruthy()) core_.rowStore()->selectRow(row);
   }
-  if (core_.store()->numSelectedRows() > 0) core_.table()->deleteSelection();
+  if (core_.rowStore()->numSelectedRows() > 0) core_.table()->deleteSelection();
   return Ok;
 }
 
 int32_t Vey_sessionParts::countRowsWithValuesIn(U_symbol* key, U_map* values) {
   int32_t count = 0;
-  U_array* rows = core_.store() && key && values ? core_.store()->rows() : nullptr;
+  U_array* rows = core_.rowStore() && key && values ? core_.rowStore()->rows() : nullptr;
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_val v = row ? row->valAtKey(key) : U_val();
@@ -170,8 +170,8 @@ int32_t Vey_sessionParts::countRowsWithValuesIn(U_symbol* key, U_map* values) {
 }
 
 int Vey_sessionParts::selectedEventsWithoutPart(U_array* outTimes, U_array* outRows) {
-  if (core_.kind() != Vey_tables::KindScript || !core_.store() || !outTimes || !outRows) return 1;
-  U_array* rows = core_.store()->rows();
+  if (core_.kind() != Vey_tables::KindScript || !core_.rowStore() || !outTimes || !outRows) return 1;
+  U_array* rows = core_.rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     if (!row || !K_rowStoreApi::isRowLocalSelected(row)) continue;

@@ -50,7 +50,7 @@ int Vey_sessionParts::updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_a
 int Vey_sessionParts::updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_array* outNumbers, U_map* applied,
                                             U_map* seen, const PartCompletion& complete, bool collectOnly) {
   if (outCount) *outCount = 0;
-  if (!parts || !core_.store()) return Ok;
+  if (!parts || !core_.rowStore()) return Ok;
   K_tableChangeScope scope(core_.table());
   core_.table()->unselectAll();
   U_val tableTemplate(core_.table()->tableTemplate());
@@ -76,7 +76,7 @@ int Vey_sessionParts::updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_a
     }
   };
   U_val changedRows = U_val::newArray(), changes = U_val::newArray();
-  U_array* rows = core_.store()->rows();
+  U_array* rows = core_.rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
@@ -101,15 +101,15 @@ int Vey_sessionParts::updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_a
     if (applied) applied->setAtKey(number, U_val(parts->mapAtKey(number)));
   }
   uint32_t n = changedRows.getArrayZ()->length();
-  if (!collectOnly && n > 0) core_.store()->setRowsProps(changedRows.getArrayZ(), changes.getArrayZ(), true);
+  if (!collectOnly && n > 0) core_.rowStore()->setRowsProps(changedRows.getArrayZ(), changes.getArrayZ(), true);
   if (outCount) *outCount = int32_t(n);
   return Ok;
 }
 
 int Vey_sessionParts::addMissingParts(U_map* parts, int32_t* outCount, bool unselectFirst) {
   if (outCount) *outCount = 0;
-  if (!parts || !core_.store()) return Ok;
-  Vey_undoStepScope step(core_.store());
+  if (!parts || !core_.rowStore()) return Ok;
+  Vey_undoStepScope step(core_.rowStore());
   if (unselectFirst) core_.unselectAll();
   int32_t count = 0;
   for (U_mapIterator it = parts->begin(); !it.atEnd(); it.next()) {
@@ -117,7 +117,7 @@ int Vey_sessionParts::addMissingParts(U_map* parts, int32_t* outCount, bool unse
     U_val value = it.getValue();
     if (!key.isSymbol() || !value.isMap() || core_.kind() != Vey_tables::KindParts) continue;
     bool held = false;
-    if (core_.store()->hasRowWithKey(key, &held) == Ok && held) continue;
+    if (core_.rowStore()->hasRowWithKey(key, &held) == Ok && held) continue;
     if (addPartRow(value.getMapZ(), true) == Ok) ++count;
   }
   if (outCount) *outCount = count;
@@ -125,7 +125,7 @@ int Vey_sessionParts::addMissingParts(U_map* parts, int32_t* outCount, bool unse
 }
 
 int Vey_sessionParts::mergeParts(U_map* parts, int32_t* outAdded, int32_t* outChanged, bool completeFromDescription) {
-  Vey_undoStepScope step(core_.store());
+  Vey_undoStepScope step(core_.rowStore());
   int32_t changed = 0, added = 0;
   updatePartRowsFromMap(parts, &changed, nullptr, nullptr, nullptr, completeFromDescription, false);
   addMissingParts(parts, &added, false);
@@ -135,10 +135,10 @@ int Vey_sessionParts::mergeParts(U_map* parts, int32_t* outAdded, int32_t* outCh
 }
 
 int Vey_sessionParts::replacePartsFromTextTable(U_array* textTable) {
-  if (!textTable || textTable->length() < 2 || !core_.store()) return 1;
+  if (!textTable || textTable->length() < 2 || !core_.rowStore()) return 1;
   U_val byNumber(false, K_file::newMapKeyedByColumn(textTable, S::partNumber.get()));
   if (!byNumber.isMap() || byNumber.getMapZ()->length() == 0) return 1;
-  Vey_undoStepScope step(core_.store());
+  Vey_undoStepScope step(core_.rowStore());
   deleteRowsWithValuesIn(S::partNumber.get(), byNumber.getMapZ());
   core_.addRows(textTable, false);
   return Ok;

@@ -20,12 +20,12 @@
 #include "u/value/u_symbols.h"
 
 int Vey_sessionParts::replacePart(U_map* part, bool keepPositions) {
-  if (core_.kind() != Vey_tables::KindScript || !core_.store() || !core_.show()) return 1;
+  if (core_.kind() != Vey_tables::KindScript || !core_.rowStore() || !core_.show()) return 1;
   U_symbol* number = part ? part->symbolAtKey(S::partNumber.get()) : nullptr;
   if (!number) return 1;
-  U_val selected(false, core_.store()->newSelectedRows());
+  U_val selected(false, core_.rowStore()->newSelectedRows());
   if (!selected.isArray() || selected.getArrayZ()->length() == 0) return 1;
-  Vey_undoStepScope step(core_.store());
+  Vey_undoStepScope step(core_.rowStore());
   if (core_.show()->addToPerShowParts(part, true, true) != Ok) return 1;
   U_symbol* position = nullptr;
   Vey_editSessionApi* positions = core_.show()->session(Vey_tables::KindPositions);
@@ -52,13 +52,13 @@ int Vey_sessionParts::replacePart(U_map* part, bool keepPositions) {
       c->setAtKey(S::position.get(), U_val(position));
     changes.getArrayZ()->push(change);
   }
-  core_.store()->setRowsProps(rows, changes.getArrayZ(), false);
+  core_.rowStore()->setRowsProps(rows, changes.getArrayZ(), false);
   core_.table()->invalidate(1, true, false);
   return Ok;
 }
 
 U_val Vey_sessionParts::songRowFields(U_array* assigned, U_symbol* songName, int32_t durationMs) {
-  int32_t ref = core_.firstFreeNumberAt(assigned, S::songRef.get());
+  int32_t ref = core_.rowNaming().firstFreeNumberAt(assigned, S::songRef.get());
   return U_val::newMap({S::songRef,        U_val(ref),         S::songName, U_val(songName),  S::duration,
                         U_val(durationMs), S::cropStart,       U_val(0),    S::cropEnd,       U_val(durationMs),
                         S::startTime,      U_val(0),           S::volume,   U_val(10),        S::fadeInDuration,
@@ -69,7 +69,7 @@ U_symbol* Vey_sessionParts::uniqueSettingName() {
   U_array* translated = core_.app() ? core_.app()->newLocalized(u"||Name") : nullptr;
   std::u16string base = translated && translated->stringBuffer() ? translated->stringBuffer() : u"Name";
   if (translated) U_array::release(translated);
-  U_map* index = core_.store() ? core_.store()->keyIndex() : nullptr;
+  U_map* index = core_.rowStore() ? core_.rowStore()->keyIndex() : nullptr;
   // A name holds fewer than 50 code units with its terminator: a long
   // translation is cut at a whole character so that "base (n)" fits.
   constexpr size_t kLimit = 48;

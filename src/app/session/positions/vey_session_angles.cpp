@@ -70,7 +70,7 @@ int Vey_sessionChoreography::applyAngleOperation(int code, bool onlyCakes) {
     edits.add(row, U_val::newMap({S::pan.get(), storedAngle(pan), S::tilt.get(), storedAngle(tilt), S::spin.get(),
                                   storedAngle(spin)}));
   }
-  if (!edits.empty()) edits.write(core_.store(), core_.table());
+  if (!edits.empty()) edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
@@ -86,7 +86,7 @@ int Vey_sessionChoreography::setAddressFlagsOfSelected(int32_t mask, bool set) {
     flags = set ? (flags | mask) : (flags & ~mask);
     edits.add(row, U_val::newMap(S::addressFlags.get(), flags == 0 ? U_val() : U_val(flags)));
   }
-  if (!edits.empty()) edits.write(core_.store(), core_.table());
+  if (!edits.empty()) edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
@@ -130,7 +130,7 @@ U_val Vey_sessionChoreography::selectedPositionsNameStem() {
 }
 
 int Vey_sessionChoreography::spreadNewLayoutItemsApart(U_array* newRows) {
-  U_array* stored = core_.store() ? core_.store()->rows() : nullptr;
+  U_array* stored = core_.rowStore() ? core_.rowStore()->rows() : nullptr;
   std::vector<U_symbol*> done;
   for (uint32_t i = 0; newRows && i < newRows->length(); ++i) {
     U_map* first = newRows->mapAtIndexZ(i);

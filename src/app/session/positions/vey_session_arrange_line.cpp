@@ -251,6 +251,6 @@ int Vey_sessionChoreography::arrangePositions(const U_val& arguments) {
     if (!needsMore || !(hpr == before)) changes.setAtKey(U_val(S::angle.get()), newArrayFromPoint(hpr));
     edits.add(row, changes);
   }
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }

@@ -1,17 +1,21 @@
 // The table side of drags outside the 3D placement: moving and turning the
 // layout's racks on the site map, aiming effects and giving them a
 // position, trimming a song's crop and fades on the timeline, and removing
-// the empty events a timeline move lands on. Like the geometry edits, each
-// call reads only the stored rows and writes one undo record.
+// the empty events a timeline move lands on; the timeline's time drag and
+// the end of an edit group, which the timing and chains editors own. Like
+// the geometry edits, each call reads only the stored rows and writes one
+// undo record.
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
 #include "app/addressing/vey_angle_texts.h"
 #include "app/addressing/vey_point_rounding.h"
+#include "app/session/chains/vey_session_chains.h"
 #include "app/session/core/vey_session_core.h"
 #include "app/session/positions/vey_session_geometry.h"
 #include "app/session/positions/vey_session_geometry_support.h"
+#include "app/session/timing/vey_session_timing.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_represented_views.h"
 #include "u/math/u_math_scalar.h"
@@ -44,7 +48,7 @@ int Vey_sessionGeometry::translateSelectedBy(const U_dvec3& offset, bool round) 
     edits.add(row, U_val::newMap(S::coordinates.get(), Vey_functions::newArrayFromPoint(moved)));
   }
   if (edits.empty()) return 1;
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
@@ -72,7 +76,7 @@ int Vey_sessionGeometry::rotateSelectedAboutPivot(double angle, const U_dvec3& p
                                   Vey_functions::newArrayFromPoint(point)}));
   }
   if (edits.empty()) return 1;
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
@@ -94,7 +98,7 @@ int Vey_sessionGeometry::rotateSelectedRackAngles(double heading, double pitch, 
     edits.add(row, U_val::newMap(S::rackAngle.get(), Vey_functions::newArrayFromXyz(hpr[0], hpr[1], hpr[2])));
   }
   if (edits.empty()) return 1;
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
@@ -120,12 +124,12 @@ int Vey_sessionGeometry::offsetSelectedPanTiltSpin(const U_dvec3& offset) {
     edits.add(row, changes);
   }
   if (edits.empty()) return 1;
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
 int Vey_sessionGeometry::keepPositionsOfSelected() {
-  K_rowStoreApi* store = core_.store();
+  K_rowStoreApi* store = core_.rowStore();
   U_val selected(false, store ? store->newSelectedRows() : new U_array);
   U_array* rows = selected.getArrayZ();
   if (!store || rows->length() == 0) return 1;
@@ -147,7 +151,7 @@ int Vey_sessionGeometry::setPositionOfSelected(U_symbol* name) {
   for (uint32_t i = 0; rows && i < rows->length(); ++i)
     if (U_map* row = rows->mapAtIndexZ(i)) edits.add(row, U_val::newMap(S::position.get(), U_val(name)));
   if (edits.empty()) return 1;
-  core_.store()->setRowsProps(edits.rows.getArrayZ(), edits.props.getArrayZ(), false);
+  core_.rowStore()->setRowsProps(edits.rows.getArrayZ(), edits.props.getArrayZ(), false);
   return Ok;
 }
 
@@ -173,7 +177,7 @@ int Vey_sessionGeometry::dragSelectedCrop(int32_t offset, bool endHandle, U_symb
               U_val::newMap({startKey, U_val(start), startTimeKey, U_val(int32_t(std::min<int64_t>(t1, INT32_MAX)))}));
   }
   if (edits.empty()) return 1;
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
@@ -192,7 +196,7 @@ int Vey_sessionGeometry::dragSelectedFade(int32_t offset, bool outHandle, U_symb
     edits.add(row, U_val::newMap(key, U_val(clamp(std::max<int64_t>(0, moved), INT64_MIN, limit))));
   }
   if (edits.empty()) return 1;
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
@@ -235,7 +239,13 @@ int Vey_sessionGeometry::removeEventsOverwrittenByMove(U_array* removed, int32_t
     }
   }
   const uint32_t n = toRemove.getArrayZ()->length();
-  core_.store()->removeRows(toRemove.getArrayZ());
+  core_.rowStore()->removeRows(toRemove.getArrayZ());
   if (count) *count = int32_t(n);
   return Ok;
 }
+
+int Vey_sessionGeometry::offsetSelectedTimes(int64_t delta, U_symbol* key, bool alignToSnapToFps) {
+  return core_.timing().offsetSelectedTimes(delta, key, alignToSnapToFps);
+}
+
+int Vey_sessionGeometry::popEditGroup() { return core_.chains().popEditGroup(); }

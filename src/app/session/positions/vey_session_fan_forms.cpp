@@ -193,7 +193,7 @@ U_val Vey_sessionChoreography::makeIntoFanFormFields(bool sideways, bool wave) {
 }
 
 U_val Vey_sessionChoreography::makeFlightsIntoFansFormFields() {
-  if (core_.numRepresentedSelectedRows() < 1) return U_val(S::error.get());
+  if (core_.selection().numRepresentedSelectedRows() < 1) return U_val(S::error.get());
   U_val fields = U_val::newArray();
   U_array* f = fields.getArrayZ();
   K_dialog::appendFormOption(f, S::angleInterval.get(), u"||Angle interval", text(u"5"), textExtras(6, nullptr, false));

@@ -161,7 +161,7 @@ int Vey_sessionChoreography::fanOut(U_array* options) {
                    cycles);
   }
   if (outRows.getArrayZ()->length() == 0) return 1;
-  core_.store()->setRowsProps(outRows.getArrayZ(), outProps.getArrayZ(), false);
+  core_.rowStore()->setRowsProps(outRows.getArrayZ(), outProps.getArrayZ(), false);
   if (core_.table()) core_.table()->invalidate(1, false, false);
   return Ok;
 }

@@ -71,17 +71,18 @@ int Vey_sessionChoreography::offsetCopiedEventRows(U_array* cellRows, bool intoC
   for (uint32_t r = 1; r < cellRows->length(); ++r) {
     U_array* row = cellRows->valAtIndex(r).isArray() ? cellRows->arrayAtIndexZ(r) : nullptr;
     if (!row) continue;
-    if (intoChain) core_.setCellFromValue(U_val(chainNumber), row, cell[0], column[0]);
+    if (intoChain) core_.rowInsertion().setCellFromValue(U_val(chainNumber), row, cell[0], column[0]);
     if (u != 0) {
       U_val time = read(row, 1);
       int64_t t = time.isInt() ? time.getIntZ() : 0;
-      core_.setCellFromValue(U_val(int32_t(std::min<int64_t>(t + u, INT32_MAX))), row, cell[1], column[1]);
+      core_.rowInsertion().setCellFromValue(U_val(int32_t(std::min<int64_t>(t + u, INT32_MAX))), row, cell[1],
+                                            column[1]);
     }
     for (int a = 0; a < 3; ++a) {
       if (angleSteps[a] == 0) continue;
       double value = 0;
       if (!finiteNumber(read(row, 2 + a), &value)) value = 0;
-      core_.setCellFromValue(U_val(value + angleSteps[a]), row, cell[2 + a], column[2 + a]);
+      core_.rowInsertion().setCellFromValue(U_val(value + angleSteps[a]), row, cell[2 + a], column[2 + a]);
     }
   }
   return Ok;
@@ -90,30 +91,30 @@ int Vey_sessionChoreography::offsetCopiedEventRows(U_array* cellRows, bool intoC
 int Vey_sessionChoreography::duplicateIntoFlights(int32_t count, bool intoChain, double timeStep, double panStep,
                                                   double tiltStep, double spinStep, double angleInterval, bool fan,
                                                   bool leaveOnlyTheCopiesSelected) {
-  if (core_.kind() != Vey_tables::KindScript || count < 1 || !core_.store() || !core_.table()) return 1;
+  if (core_.kind() != Vey_tables::KindScript || count < 1 || !core_.rowStore() || !core_.table()) return 1;
   U_val selected(false, core_.selectedRows());
   U_array* events = selected.getArrayZ();
   if (!events || events->length() == 0) return 1;
   angleInterval = finiteOrZero(angleInterval);
   K_tableChangeScope scope(core_.table());
-  const int before = core_.store()->numUndoSteps();
+  const int before = core_.rowStore()->numUndoSteps();
   {
-    Vey_undoStepScope step(core_.store());
+    Vey_undoStepScope step(core_.rowStore());
     U_val used(false, intoChain ? core_.timing().newUsedChainRefMap() : nullptr);
     U_val restore = U_val::newMap();
     for (uint32_t e = 0; e < events->length(); ++e) {
       U_map* event = events->mapAtIndexZ(e);
       if (!event) continue;
       const int32_t sid = sidOf(event);
-      core_.store()->unselectAllRows();
-      core_.store()->selectRow(event);
+      core_.rowStore()->unselectAllRows();
+      core_.rowStore()->selectRow(event);
       if (!leaveOnlyTheCopiesSelected) restore.getMapZ()->setAtKey(sid, U_val(true));
       U_val flight = U_val::newMap();
       flight.getMapZ()->setAtKey(sid, U_val(true));
-      U_val copied = core_.newCopiedTextTable(true, false);
+      U_val copied = core_.clipboard().newCopiedTextTable(true, false);
       U_array* cells = copied.isArray() ? copied.getArrayZ() : nullptr;
       if (!cells || cells->length() < 2) {
-        core_.logEmptyCopy(cells);
+        core_.clipboard().logEmptyCopy(cells);
         continue;
       }
       int32_t chain = 0;
@@ -121,7 +122,7 @@ int Vey_sessionChoreography::duplicateIntoFlights(int32_t count, bool intoChain,
         chain = Vey_functions::firstFreeIndex(used.getMapZ());
         used.getMapZ()->setAtKey(chain, U_val(true));
         U_val props = U_val::newMap(S::chainRef.get(), U_val(chain));
-        core_.store()->setRowProps(event, props.getMapZ(), true);
+        core_.rowStore()->setRowProps(event, props.getMapZ(), true);
       }
       // The chain keeps its number in every copy; any other chain of the
       // copies is renumbered, the same for all of them.
@@ -134,9 +135,9 @@ int Vey_sessionChoreography::duplicateIntoFlights(int32_t count, bool intoChain,
         offsetCopiedEventRows(cells, intoChain, chain, timeStep, panStep, tiltStep, spinStep);
         for (uint32_t r = 1; r < cells->length(); ++r) copies.push(U_val(false, cells->arrayAtIndexZ(r)->newClone()));
       }
-      core_.insertRows(copies.getArrayZ(), false, true, false, false, true, chainMap.getMapZ(), 0, 0, nullptr, true,
-                       true, false, false);
-      U_array* rows = core_.store()->rows();
+      core_.rowInsertion().insertRows(copies.getArrayZ(), false, true, false, false, true, chainMap.getMapZ(), 0, 0,
+                                      nullptr, true, true, false, false);
+      U_array* rows = core_.rowStore()->rows();
       for (uint32_t i = 0; rows && i < rows->length(); ++i) {
         U_map* row = rows->mapAtIndexZ(i);
         if (!row || !K_rowStoreApi::isPlainRowSelected(row)) continue;
@@ -144,18 +145,18 @@ int Vey_sessionChoreography::duplicateIntoFlights(int32_t count, bool intoChain,
         flight.getMapZ()->setAtKey(sidOf(row), U_val(true));
       }
       if (fan && angleInterval != 0) {
-        core_.store()->unselectAllRows();
-        core_.store()->setRowsWithSidsSelected(flight.getMapZ(), true);
+        core_.rowStore()->unselectAllRows();
+        core_.rowStore()->setRowsWithSidsSelected(flight.getMapZ(), true);
         U_val options =
             U_val::newArray({U_val(S::kw_byFlights.get()), U_val(S::kw_angleInterval.get()), U_val(angleInterval)});
         fanOut(options.getArrayZ());
       }
     }
-    core_.store()->unselectAllRows();
-    core_.store()->setRowsWithSidsSelected(restore.getMapZ(), true);
+    core_.rowStore()->unselectAllRows();
+    core_.rowStore()->setRowsWithSidsSelected(restore.getMapZ(), true);
   }
   core_.table()->invalidate(1, false, true);
-  return core_.store()->numUndoSteps() > before ? Ok : 1;
+  return core_.rowStore()->numUndoSteps() > before ? Ok : 1;
 }
 
 int Vey_sessionChoreography::duplicateIntoFlights(U_array* options) {

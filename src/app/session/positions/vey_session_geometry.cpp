@@ -76,7 +76,7 @@ int Vey_sessionGeometry::moveSelectedModelsBy(const U_dvec3& offset, bool keepAb
     edits.add(row, U_val::newMap(S::coordinates.get(), Vey_functions::newArrayFromPoint(moved)));
   }
   if (edits.empty()) return 1;
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
@@ -98,7 +98,7 @@ int Vey_sessionGeometry::moveSelectedPositionsBy(const U_dvec3& offset, bool kee
     edits.add(row, U_val::newMap(S::coordinates.get(), Vey_functions::newArrayFromPoint(moved)));
   }
   if (edits.empty()) return 1;
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
@@ -171,7 +171,7 @@ int Vey_sessionGeometry::rotateSelected(double angle, int mode, std::optional<do
                                   Vey_functions::newArrayFromPoint(point)}));
   }
   if (edits.empty()) return 1;
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
@@ -248,13 +248,13 @@ int Vey_sessionGeometry::dropSelectedPositionsOnSurface(const U_dvec3& grabPoint
                                   targetModelRef != 0 ? U_val(targetModelRef) : U_val()}));
   }
   if (edits.empty()) return 1;
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }
 
 int Vey_sessionGeometry::reseatOnGroundNear(double x, double z, double radius, bool skipRowsOnModels) {
   if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(radius)) return 1;
-  U_array* stored = core_.store()->rows();
+  U_array* stored = core_.rowStore()->rows();
   RowEdits edits;
   for (uint32_t i = 0; stored && i < stored->length(); ++i) {
     U_map* row = stored->mapAtIndexZ(i);
@@ -267,6 +267,6 @@ int Vey_sessionGeometry::reseatOnGroundNear(double x, double z, double radius, b
     edits.add(row, U_val::newMap(S::coordinates.get(), Vey_functions::newArrayFromPoint(c)));
   }
   if (edits.empty()) return 1;
-  edits.write(core_.store(), core_.table());
+  edits.write(core_.rowStore(), core_.table());
   return Ok;
 }

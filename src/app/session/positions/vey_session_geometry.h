@@ -1,12 +1,17 @@
 // Vey_sessionGeometry: the geometry edits the views make of a session's
 // rows (moves, turns, drops on surfaces, reseating on the ground), the
 // layout, aiming and timeline drags, and new position rows near a point.
+// It answers the views' drag edits (Vey_viewEditsApi) the session hands
+// out, passing the timeline's time drag to the timing editor and the end of
+// an edit group to the chains editor.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <vector>
+
+#include "app/show/vey_view_edits_api.h"
 #include "u/math/u_math.h"
 #include "u/value/u_val.h"
 
@@ -16,7 +21,7 @@ class U_map;
 class Vey_sessionCore;
 struct Vey_representedModel;
 
-class Vey_sessionGeometry {
+class Vey_sessionGeometry : public Vey_viewEditsApi {
  public:
   explicit Vey_sessionGeometry(Vey_sessionCore& core) : core_(core) {}
   Vey_sessionGeometry(const Vey_sessionGeometry&) = delete;
@@ -44,12 +49,12 @@ class Vey_sessionGeometry {
   // Models table: a row within 1 of the terrain slides along it when
   // followGround is set and dy is 0; else keepAboveGround stops it at the
   // terrain.
-  int moveSelectedModelsBy(const U_dvec3& offset, bool keepAboveGround, bool followGround);
+  int moveSelectedModelsBy(const U_dvec3& offset, bool keepAboveGround, bool followGround) override;
   // Positions table: the same over the surface (the terrain alone, or the
   // higher of it and the models given); rows follow it for a dy of 0 or
   // below; a row on a model moves by the plain offset in its frame.
   int moveSelectedPositionsBy(const U_dvec3& offset, bool keepAboveGround, bool followGround, bool terrainOnly,
-                              const std::vector<Vey_representedModel*>* models);
+                              const std::vector<Vey_representedModel*>* models) override;
   // Turns the rows about the pivot: mode 0 by the angle about the axis, 1
   // heading, 2 pitch about the gizmo's own axis, 3 roll (modes 1 to 3 need
   // the gizmo's heading, 2 its roll too). In model frame, only the rows on
@@ -58,48 +63,52 @@ class Vey_sessionGeometry {
   int rotateSelected(double angle, int mode, std::optional<double> gizmoHeading, std::optional<double> gizmoRoll,
                      const U_dvec3& pivot, const U_dvec3& axis, bool keepAboveGround, bool followGround,
                      bool terrainOnly, bool inModelFrame, int32_t modelRef, const U_dvec3& modelTranslation,
-                     const U_fori& modelRotation, const std::vector<Vey_representedModel*>* models);
+                     const U_fori& modelRotation, const std::vector<Vey_representedModel*>* models) override;
   // The positions move rigidly with the grab pose carried to the drop pose
   // and land on the target: the site (modelRef 0, terrain heights) or an
   // upward face of the target model, whose frame they are then stored in.
   int dropSelectedPositionsOnSurface(const U_dvec3& grabPoint, const U_dvec3& dropPoint, const U_fori& grabRotation,
                                      const U_fori& dropRotation, const U_dvec3& targetTranslation,
                                      const U_fori& targetRotation, int32_t targetModelRef,
-                                     const U_dvec3& surfaceNormal);
+                                     const U_dvec3& surfaceNormal) override;
   // Every row (selected or not) less than the radius from (x, z)
   // horizontally takes the terrain height there (not rounded); with
   // skipRowsOnModels the rows on models stay. 1 when no row is near.
-  int reseatOnGroundNear(double x, double z, double radius, bool skipRowsOnModels);
+  int reseatOnGroundNear(double x, double z, double radius, bool skipRowsOnModels) override;
 
   // ---- Layout, aiming and timeline drags (vey_session_drag_edits.cpp) ----------------
   // Same rules as the geometry edits above.
-  int translateSelectedBy(const U_dvec3& offset, bool round);
+  int translateSelectedBy(const U_dvec3& offset, bool round) override;
   int rotateSelectedAboutPivot(double angle, const U_dvec3& pivot, const U_dvec3& axis, bool roundCoordinates,
-                               bool roundAngles);
+                               bool roundAngles) override;
   // rackAngle components with a non-zero increment move and wrap into
   // [-180, 180); snap rounds all three to whole degrees.
-  int rotateSelectedRackAngles(double heading, double pitch, double roll, bool snap);
+  int rotateSelectedRackAngles(double heading, double pitch, double roll, bool snap) override;
   // (pan, tilt, spin) + offset, a turned angle wrapped into [-180, 180),
   // to hundredths; a 0 is stored as undefined.
-  int offsetSelectedPanTiltSpin(const U_dvec3& offset);
+  int offsetSelectedPanTiltSpin(const U_dvec3& offset) override;
   // 1 for a null name.
   // Every selected event (shown or not) keeps its own position, as one undo
   // step: the zero change of the design view's effect-position drag. 1 with
   // nothing selected.
-  int keepPositionsOfSelected();
-  int setPositionOfSelected(U_symbol* name);
+  int keepPositionsOfSelected() override;
+  int setPositionOfSelected(U_symbol* name) override;
   // Songs: the crop's end (or its start, keeping the song in place on the
   // timeline and never before time 0) moves by the offset, within the limit.
   int dragSelectedCrop(int32_t offset, bool endHandle, U_symbol* startKey, U_symbol* endKey, U_symbol* startTimeKey,
-                       int32_t limit);
+                       int32_t limit) override;
   // Songs: the fade-in grows with the offset, the fade-out shrinks.
-  int dragSelectedFade(int32_t offset, bool outHandle, U_symbol* inKey, U_symbol* outKey, int32_t limit);
+  int dragSelectedFade(int32_t offset, bool outHandle, U_symbol* inKey, U_symbol* outKey, int32_t limit) override;
   // Script, after the timeline moved the selected events by the offset:
   // removes the empty events a moved event landed on, and the moved empty
   // events that landed on an effect, as one undo step; removed gets those
   // rows, count their number. Always 0.
   int removeEventsOverwrittenByMove(U_array* removed, int32_t* count, const std::set<int32_t>& movedTimes,
-                                    const std::set<int32_t>& extraTimes, int32_t offset);
+                                    const std::set<int32_t>& extraTimes, int32_t offset) override;
+  // The timeline's time drag (the timing editor's) and the end of the
+  // innermost edit group (the chains editor's).
+  int offsetSelectedTimes(int64_t delta, U_symbol* key, bool alignToSnapToFps) override;
+  int popEditGroup() override;
 
  private:
   Vey_sessionCore& core_;

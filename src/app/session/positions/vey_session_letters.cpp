@@ -82,8 +82,8 @@ U_val Vey_sessionChoreography::newEventCopy(U_map* row) {
 }
 
 int Vey_sessionChoreography::makeLettersOrPattern(U_array* options) {
-  if (core_.kind() != Vey_tables::KindScript || !core_.store()) return 1;
-  Vey_undoStepScope step(core_.store());
+  if (core_.kind() != Vey_tables::KindScript || !core_.rowStore()) return 1;
+  Vey_undoStepScope step(core_.rowStore());
   U_val text;
   if (valueAfter(options, S::kw_letters.get(), &text) != Ok || !isText(text)) return 1;
   const bool capitals = hasKeyword(options, S::kw_allCaps.get());
@@ -173,9 +173,9 @@ int Vey_sessionChoreography::makeLettersOrPattern(U_array* options) {
     for (size_t i = drawn; i < events.size(); ++i) removed.push(U_val(true, events[i]));
   }
   if (clampTime.past) return 1;
-  if (added.length() > 0) core_.store()->addRows(nullptr, added.getArrayZ());
-  if (changedRows.length() > 0) core_.store()->setRowsProps(changedRows.getArrayZ(), changes.getArrayZ(), false);
-  if (removed.length() > 0) core_.store()->removeRows(removed.getArrayZ());
+  if (added.length() > 0) core_.rowStore()->addRows(nullptr, added.getArrayZ());
+  if (changedRows.length() > 0) core_.rowStore()->setRowsProps(changedRows.getArrayZ(), changes.getArrayZ(), false);
+  if (removed.length() > 0) core_.rowStore()->removeRows(removed.getArrayZ());
   if (hasKeyword(options, S::kw_alignToSnapToFps.get())) core_.timing().alignSelectedTimesToSnapGrid();
   if (core_.table()) core_.table()->invalidate(1, false, true);
   return Ok;

@@ -31,7 +31,8 @@ U_val Vey_sessionGeometry::newPositionRowsNear(int count, int width, const U_dve
     assigned.push(assignedBefore->valAtIndex(i));
   U_val made = U_val::newArray();
   for (int i = 0; i < count; ++i) {
-    U_val row = core_.newPositionRow(assigned.getArrayZ(), point, smallSite, models, width, behind, avoidTaken);
+    U_val row =
+        core_.rowNaming().newPositionRow(assigned.getArrayZ(), point, smallSite, models, width, behind, avoidTaken);
     if (!row.isMap() || row.getMapZ()->valAtKey(S::position.get()).isUndefined()) return U_val();
     assigned.push(row);
     made.push(row);

@@ -40,7 +40,7 @@ U_val shallowCopy(const U_val& v) { return v.isArray() ? U_val(false, v.getArray
 
 Vey_sessionPrinting::TableViewState Vey_sessionPrinting::saveTableViewState() {
   TableViewState state;
-  if (const char16_t* phrase = s_.tablePhraseText()) state.phrase = U_val::newText(phrase);
+  if (const char16_t* phrase = s_.tableEditor().tablePhraseText()) state.phrase = U_val::newText(phrase);
   state.consolidation = s_.tableFormatSlot() ? U_val(false, s_.tableFormatSlot()->newClone()) : U_val();
   const Vey_sessionColumns& columns = s_.columns();
   state.columnWidths = shallowCopy(columns.widthOverrides());
@@ -72,9 +72,9 @@ void Vey_sessionPrinting::restoreTableViewState(const TableViewState& state) {
   }
   Vey_sessionColumns& columns = s_.columns();
   columns.setOverrides(shallowCopy(state.columnWidths), shallowCopy(state.columnOrder), shallowCopy(state.columnShown));
-  const char16_t* now = s_.tablePhraseText();
+  const char16_t* now = s_.tableEditor().tablePhraseText();
   const char16_t* before = isTextValue(state.phrase) ? state.phrase.getWcsPermissive() : u"";
-  if (!now || std::u16string(now) != before) s_.setTablePhrase(before, false);
+  if (!now || std::u16string(now) != before) s_.tableEditor().setTablePhrase(before, false);
   columns.setAppliedBlueprint(state.blueprintLabel, state.blueprintName, state.blueprintGroup);
   // The columns as the window had them: fitted again to its width from the
   // restored overrides, or left for the window's next fit.

@@ -51,21 +51,22 @@ int Vey_sessionRacks::clearAddressFields(U_array* rows, bool universeAndSection,
     if (row && (!onlySelected || K_rowStoreApi::isPlainRowSelected(row))) affected.getArrayZ()->pushMap(row);
   }
   U_val list = U_val::newArray({props});
-  if (affected.getArrayZ()->length()) core_.store()->setRowsProps(affected.getArrayZ(), list.getArrayZ(), true);
+  if (affected.getArrayZ()->length()) core_.rowStore()->setRowsProps(affected.getArrayZ(), list.getArrayZ(), true);
   core_.table()->invalidate(1, false, false);
   return Ok;
 }
 
 int Vey_sessionRacks::clearAddressFieldsOfAllRows(bool universeAndSection, bool moduleAndAddresses, bool rackAndTube,
                                                   bool onlySelected) {
-  return clearAddressFields(core_.store()->rows(), universeAndSection, moduleAndAddresses, rackAndTube, onlySelected);
+  return clearAddressFields(core_.rowStore()->rows(), universeAndSection, moduleAndAddresses, rackAndTube,
+                            onlySelected);
 }
 
 int Vey_sessionRacks::clearTubeAssignmentsOfRows(U_array* rows) {
   if (!rows || rows->length() == 0) return Ok;
   K_tableChangeScope scope(core_.table());
   U_val props = U_val::newArray({clearingProps(false, false, true)});
-  core_.store()->setRowsProps(rows, props.getArrayZ(), true);
+  core_.rowStore()->setRowsProps(rows, props.getArrayZ(), true);
   core_.table()->invalidate(1, false, false);
   return Ok;
 }
@@ -74,14 +75,14 @@ int Vey_sessionRacks::clearTubeAssignmentsOfSelectedRacks() {
   Vey_sessionCore* layout = core_.siblingCore(Vey_tables::KindLayout);
   if (!layout) return Ok;
   U_val racks = U_val::newMap();
-  U_array* placed = layout->store()->rows();
+  U_array* placed = layout->rowStore()->rows();
   for (uint32_t i = 0; placed && i < placed->length(); ++i) {
     U_map* row = placed->mapAtIndexZ(i);
     if (row && K_rowStoreApi::isRowLocalSelected(row) && hasInteger(row, S::rack.get()))
       racks.getMapZ()->setAtKey(row->valAtKey(S::rack.get()).getIntZ(), U_val(true));
   }
   U_val on = U_val::newArray();
-  U_array* events = core_.store()->rows();
+  U_array* events = core_.rowStore()->rows();
   for (uint32_t i = 0; events && i < events->length() && racks.getMapZ()->length(); ++i) {
     U_map* row = events->mapAtIndexZ(i);
     if (row && hasInteger(row, S::rack.get()) && racks.getMapZ()->containsKey(row->valAtKey(S::rack.get())))
@@ -89,20 +90,20 @@ int Vey_sessionRacks::clearTubeAssignmentsOfSelectedRacks() {
   }
   if (on.getArrayZ()->length() == 0) return Ok;
   U_val props = U_val::newArray({clearingProps(false, false, true)});
-  core_.store()->setRowsProps(on.getArrayZ(), props.getArrayZ(), false);
+  core_.rowStore()->setRowsProps(on.getArrayZ(), props.getArrayZ(), false);
   return Ok;
 }
 
 int Vey_sessionRacks::selectEventsWithoutTubeAssignment() {
   K_tableChangeScope scope(core_.table());
   U_val sids = U_val::newMap();
-  U_array* rows = core_.store()->rows();
+  U_array* rows = core_.rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     if (!row || (hasInteger(row, S::rack.get()) && hasInteger(row, S::tube.get()))) continue;
     U_val sid = row->valAtKey(S::sid.get());
     if (sid.isInt()) sids.getMapZ()->setAtKey(sid.getIntZ(), U_val(true));
   }
-  if (sids.getMapZ()->length()) core_.store()->setRowsWithSidsSelected(sids.getMapZ(), true);
+  if (sids.getMapZ()->length()) core_.rowStore()->setRowsWithSidsSelected(sids.getMapZ(), true);
   return Ok;
 }

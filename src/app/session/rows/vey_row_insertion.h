@@ -6,12 +6,13 @@
 
 #include <cstdint>
 
+#include "app/session/core/vey_sibling_editors.h"
 #include "u/math/u_math.h"
 #include "u/value/u_val.h"
 
 class Vey_editSession;
 
-class Vey_rowInsertion {
+class Vey_rowInsertion : public Vey_coreInsertion {
  public:
   explicit Vey_rowInsertion(Vey_editSession& session) : s_(session) {}
   Vey_rowInsertion(const Vey_rowInsertion&) = delete;
@@ -34,7 +35,7 @@ class Vey_rowInsertion {
   int insertRows(U_array* textTable, bool allowEmpty, bool unselectOthers, bool shiftToTime,
                  bool placeAtSelectedPositions, bool newRandomSeeds, U_map* chainMap, int32_t songStart, int32_t timeMs,
                  U_map* groupMap, bool noEditGroupArray, bool noSubgroupRenaming,
-                 bool adjustCoordinatesToAvoidCollision, bool pasteRacksAtLayoutCollection);
+                 bool adjustCoordinatesToAvoidCollision, bool pasteRacksAtLayoutCollection) override;
   // Script rows: missing columns appended, action times from the event time
   // and delays (the eventTime column removed), chains and groups renumbered
   // against those in use, and with placement one copy per selected position.
@@ -64,7 +65,7 @@ class Vey_rowInsertion {
   int importSongsOfRows(U_array* textTable);
   int importModelsOfRows(U_array* textTable);
   // The value in the column's editable text at the row's cell.
-  int setCellFromValue(const U_val& value, U_array* row, uint32_t cellIndex, uint32_t columnIndex);
+  int setCellFromValue(const U_val& value, U_array* row, uint32_t cellIndex, uint32_t columnIndex) override;
   // A new empty row map.
   U_val newEmptyRow();
   // The group names directly below the edit group (below the top with

@@ -178,6 +178,10 @@ U_val Vey_rowNaming::valuesAtKey(U_array* rows, U_symbol* key) {
   return out;
 }
 
+int32_t Vey_rowNaming::firstFreeNumberAt(U_array* assigned, U_symbol* key) {
+  return firstFreeNumber(assigned, s_.rowStore(), key);
+}
+
 int32_t Vey_rowNaming::firstFreeNumber(U_array* assigned, K_rowStoreApi* store, U_symbol* key) {
   std::set<int64_t> taken;
   for (uint32_t i = 0; assigned && i < assigned->length(); ++i) {
@@ -250,7 +254,7 @@ int Vey_rowNaming::renamePosition(const char16_t* typedName) {
     oldNames = named;
     for (int kind : {Vey_tables::KindScript, Vey_tables::KindLayout})
       if (Vey_editSession* other = s_.rowInsertion().siblingSession(kind))
-        other->replaceValuesAtKey(oldNames.getArrayZ(), newNames.getArrayZ(), S::position.get());
+        other->properties().replaceValuesAtKey(oldNames.getArrayZ(), newNames.getArrayZ(), S::position.get());
     s_.table()->invalidate(1, true, false);
   }
   return Ok;

@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "app/session/core/vey_sibling_editors.h"
 #include "u/math/u_math.h"
 #include "u/value/u_val.h"
 
 class K_rowStoreApi;
 class Vey_editSession;
 
-class Vey_rowNaming {
+class Vey_rowNaming : public Vey_coreNaming {
  public:
   explicit Vey_rowNaming(Vey_editSession& session) : s_(session) {}
   Vey_rowNaming(const Vey_rowNaming&) = delete;
@@ -36,7 +37,8 @@ class Vey_rowNaming {
   U_dvec3 findFreeSpotNear(const U_dvec3& centre, U_array* assigned, bool smallSite, U_array* models, bool behind,
                            bool avoidTaken);
   U_val newPositionRow(U_array* assigned, const U_dvec3& point, bool smallSite, U_array* models, int32_t width,
-                       bool behind, bool avoidTaken);
+                       bool behind, bool avoidTaken) override;
+  int32_t firstFreeNumberAt(U_array* assigned, U_symbol* key) override;
   U_val newModelRow(U_array* assigned, U_symbol* modelName, const U_dvec3& point);
   U_val withFreeRackNumber(U_map* row, U_array* assigned);
   U_val newRackNumberRow(U_array* assigned);

@@ -63,7 +63,8 @@ U_array* Vey_tableEditor::newFilterTextOfPhrase() {
 int Vey_tableEditor::applyTablePhrase(const char16_t* phrase, bool invalidateTable, bool clearBlueprintOnChange) {
   U_array* normal = nullptr;
   if (s_.currentTablePhrase(&normal, phrase, PhraseChange()) != Ok || !normal) return 1;
-  if (clearBlueprintOnChange && std::u16string(normal->stringBuffer()) != tablePhraseText()) s_.clearAppliedBlueprint();
+  if (clearBlueprintOnChange && std::u16string(normal->stringBuffer()) != tablePhraseText())
+    s_.columns().clearAppliedBlueprint();
   setTablePhrase(normal->stringBuffer(), true);
   U::releaseArray(&normal);
   if (invalidateTable) s_.table()->invalidate(1, false, false);
@@ -84,7 +85,7 @@ int Vey_tableEditor::applyFilterText(const char16_t* text, bool invalidateTable,
 // ---- Sort --------------------------------------------------------------------------------
 
 int Vey_tableEditor::changeSort(int code, U_symbol* key) {
-  s_.clearAppliedBlueprint();
+  s_.columns().clearAppliedBlueprint();
   U_val keys, reversals;
   if (s_.table()->sortFromFilterPhrase(tablePhraseText(), &keys, &reversals) != Ok) return 1;
   U_array* k = keys.isArray() ? keys.getArrayZ() : nullptr;
@@ -156,7 +157,7 @@ int Vey_tableEditor::resetSort(int32_t column) { return changeSortAtColumn(1, co
 // ---- Filters -----------------------------------------------------------------------------
 
 int Vey_tableEditor::modifyFilter(int32_t column, int32_t row, int code) {
-  s_.clearAppliedBlueprint();
+  s_.columns().clearAppliedBlueprint();
   if (column < 0 || code < 1 || code > 9) return 1;
   PhraseChange change;
   change.operation = code;
@@ -170,7 +171,7 @@ int Vey_tableEditor::modifyFilter(int32_t column, int32_t row, int code) {
 int Vey_tableEditor::hideOrUnhideColumn(int32_t column, bool hide) {
   if (column < 0 || uint32_t(column) >= s_.table()->numColumns()) return 1;
   s_.columns().setColumnShown(uint32_t(column), !hide);
-  s_.clearAppliedBlueprint();
+  s_.columns().clearAppliedBlueprint();
   s_.playSound(hide ? S::kerchunk.get() : S::pickupBright.get());
   s_.table()->invalidate(1, false, false);
   return Ok;
@@ -182,7 +183,7 @@ int Vey_tableEditor::unhideColumn(int32_t column) { return hideOrUnhideColumn(co
 int Vey_tableEditor::unhideColumns() {
   Vey_sessionColumns& columns = s_.columns();
   columns.setShownOverrides(U_val::newArray());
-  s_.clearAppliedBlueprint();
+  s_.columns().clearAppliedBlueprint();
   columns.markNeedsFit();
   s_.playSound(S::magicSpell.get());
   s_.table()->invalidate(1, false, false);
@@ -192,7 +193,7 @@ int Vey_tableEditor::unhideColumns() {
 int Vey_tableEditor::resetColumnWidths() {
   Vey_sessionColumns& columns = s_.columns();
   columns.setWidthOverrides(U_val::newArray());
-  s_.clearAppliedBlueprint();
+  s_.columns().clearAppliedBlueprint();
   columns.markNeedsFit();
   s_.playSound(S::hoverOn.get());
   s_.table()->invalidate(1, false, true);
@@ -262,7 +263,7 @@ int Vey_tableEditor::removeSelector(int32_t column) {
   U::releaseArray(&text);
   if (applied != Ok) return 1;
   showPhraseInFilterInput();
-  s_.clearAppliedBlueprint();
+  s_.columns().clearAppliedBlueprint();
   s_.playSound(S::kerchunk.get());
   s_.table()->invalidate(1, false, false);
   return Ok;
@@ -316,7 +317,7 @@ U_val Vey_tableEditor::columnFilterTerm(U_symbol* key) {
 
 int Vey_tableEditor::filterToSelectedPositions() {
   if (s_.kind() != Vey_tables::KindScript) return 1;
-  s_.clearAppliedBlueprint();
+  s_.columns().clearAppliedBlueprint();
   Vey_editSession* positions = s_.rowInsertion().siblingSession(Vey_tables::KindPositions);
   K_table* view = positions ? positions->table() : nullptr;
   if (!view) return 1;

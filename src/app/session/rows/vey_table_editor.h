@@ -7,11 +7,12 @@
 #include <cstdint>
 
 #include "app/session/core/vey_session_core.h"
+#include "app/session/core/vey_sibling_editors.h"
 #include "u/value/u_val.h"
 
 class Vey_editSession;
 
-class Vey_tableEditor {
+class Vey_tableEditor : public Vey_corePhrase {
  public:
   explicit Vey_tableEditor(Vey_editSession& session) : s_(session) {}
   Vey_tableEditor(const Vey_tableEditor&) = delete;
@@ -31,8 +32,8 @@ class Vey_tableEditor {
   // ---- Table operations (vey_table_editor.cpp) ----------------------------------
   // Each rewrite the table refuses leaves the phrase unchanged and answers 1.
   // The phrase becomes the table's filter phrase; the box goes when asked.
-  void setTablePhrase(const char16_t* phrase, bool leaveBox);
-  const char16_t* tablePhraseText() const;
+  void setTablePhrase(const char16_t* phrase, bool leaveBox) override;
+  const char16_t* tablePhraseText() const override;
   // Normalised by the table; the applied blueprint goes when asked and the
   // phrase changes.
   int applyTablePhrase(const char16_t* phrase, bool invalidateTable, bool clearBlueprintOnChange);

@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
+#include "app/session/core/vey_sibling_editors.h"
 #include "u/value/u_val.h"
 
 class Vey_editSession;
 
-class Vey_sessionSelection {
+class Vey_sessionSelection : public Vey_coreSelection {
  public:
   explicit Vey_sessionSelection(Vey_editSession& session) : s_(session) {}
   Vey_sessionSelection(const Vey_sessionSelection&) = delete;
@@ -39,7 +40,7 @@ class Vey_sessionSelection {
   // holds a selected event is selected, the rows of other subgroups and
   // outside the edit group unselected; rows in the edit group itself keep
   // their selection.
-  int selectGroupsOfSelectedEvents();
+  int selectGroupsOfSelectedEvents() override;
   int convertBoxToRowSelectionAtSid(int32_t sid, bool* applied);
   // 1 without a box or with an empty one.
   int convertBoxToRowSelection();
@@ -48,7 +49,7 @@ class Vey_sessionSelection {
   // Chains of two or more selected rows plus flights of unchained rows.
   int numSelectedFlightsOrChains(int32_t* out);
   // The selected originals of the shown rows.
-  int32_t numRepresentedSelectedRows();
+  int32_t numRepresentedSelectedRows() override;
   // Every row without a numeric tube selected, every other one unselected.
   int selectEventsMissingTubeAssignments();
   // Rows whose position name has the stem of a selected one's.
@@ -82,11 +83,11 @@ class Vey_sessionSelection {
   int selectSimilarEvents();
   // Exactly the rows under the edit group and the event's subgroup (the
   // first selected event's when no event has the sid); 1 without a subgroup.
-  int selectGroupSubtree(int32_t sid);
+  int selectGroupSubtree(int32_t sid) override;
   // Every row from the box's first row or the first selected row down.
   int selectEventsDown();
   // The other members of the selected rows' chains join the selection.
-  int selectMissingChainRows();
+  int selectMissingChainRows() override;
   // The events of the part join the selection (after unselecting all when
   // asked); the count is the number of such events.
   int selectAllEventsUsingPart(U_symbol* partNumber, int32_t* outCount, bool clearFirst);

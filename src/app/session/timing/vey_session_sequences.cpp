@@ -163,7 +163,7 @@ U_map* Vey_sessionTiming::newUsedChainRefMap() {
 }
 
 void Vey_sessionTiming::addUsedChainRefs(U_map* into) {
-  U_array* rows = core_.store() ? core_.store()->rows() : nullptr;
+  U_array* rows = core_.rowStore() ? core_.rowStore()->rows() : nullptr;
   for (uint32_t i = 0; into && rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     int32_t chain = 0;
@@ -175,7 +175,7 @@ U_val Vey_sessionTiming::newUsedChainNumbersMap() { return U_val(false, newUsedC
 
 int Vey_sessionTiming::makeIntoSequence(U_array* options) {
   if (core_.kind() != Vey_tables::KindScript || !options) return 1;
-  Vey_undoStepScope step(core_.store());
+  Vey_undoStepScope step(core_.rowStore());
   const bool grouping = booleanAfter(options, S::kw_grouping.get(), true);
   const bool byFlights = hasKeyword(options, S::kw_byFlights.get());
   const bool intoChain = hasKeyword(options, S::kw_intoChain.get());
@@ -240,7 +240,7 @@ int Vey_sessionTiming::makeIntoSequence(U_array* options) {
     }
   }
   if (offsets) U_map::release(offsets);
-  if (edits.write(core_.store(), core_.table()) != Ok) return 1;
+  if (edits.write(core_.rowStore(), core_.table()) != Ok) return 1;
   if (snap) alignSelectedTimesToSnapGrid();
   return Ok;
 }

@@ -225,13 +225,13 @@ U_val Vey_sessionTiming::adjustTimes(U_array* args) {
 int Vey_sessionTiming::alignSelectedTimesToUnit(int32_t* outCount, int unit, int mode, bool selectMissing) {
   if (outCount) *outCount = 0;
   if (core_.kind() != Vey_tables::KindScript || unit < 1 || unit > 7) return 1;
-  Vey_undoStepScope step(core_.store());
-  if (selectMissing) core_.selectMissingChainRows();
+  Vey_undoStepScope step(core_.rowStore());
+  if (selectMissing) core_.selection().selectMissingChainRows();
   const Vey_perShowSettingsRecord* settings = nullptr;
   const int64_t offset =
       core_.show() && core_.show()->perShowSettings(&settings, nullptr) == Ok && settings ? settings->offsetMs : 0;
   U_map* parts = core_.show() ? core_.show()->partNumbersMap() : nullptr;
-  U_array* all = core_.store()->rows();
+  U_array* all = core_.rowStore()->rows();
   U_map* leaders = all ? Vey_functions::newChainLeaderSidMap(all) : nullptr;
   U_val selected(false, core_.selectedRows());
   U_array* rows = selected.getArrayZ();
@@ -258,7 +258,7 @@ int Vey_sessionTiming::alignSelectedTimesToUnit(int32_t* outCount, int unit, int
     edits.set(row, moved);
   }
   if (leaders) U_map::release(leaders);
-  if (edits.write(core_.store(), core_.table()) != Ok) return 1;
+  if (edits.write(core_.rowStore(), core_.table()) != Ok) return 1;
   if (outCount) *outCount = int32_t(edits.count());
   return Ok;
 }
@@ -269,11 +269,11 @@ int Vey_sessionTiming::offsetSelectedTimes(int64_t delta, U_symbol* key, bool al
   U_val selected(false, core_.selectedRows());
   U_array* rows = selected.getArrayZ();
   if (!rows || rows->length() == 0 || !key) return 1;
-  Vey_undoStepScope step(core_.store());
+  Vey_undoStepScope step(core_.rowStore());
   TimeEdits edits(key);
   for (uint32_t i = 0; i < rows->length(); ++i)
     if (U_map* row = rows->mapAtIndexZ(i)) edits.set(row, delta + timeOf(row, key));
-  if (edits.write(core_.store(), core_.table()) != Ok) return 1;
+  if (edits.write(core_.rowStore(), core_.table()) != Ok) return 1;
   const Vey_perShowSettingsRecord* settings = nullptr;
   if (alignToSnapToFps && core_.kind() == Vey_tables::KindScript && core_.show() &&
       core_.show()->perShowSettings(&settings, nullptr) == Ok && settings) {
@@ -327,7 +327,7 @@ int Vey_sessionTiming::retimeSelectedEvents(int code, const U_val& duration, dou
   U_val selected(false, core_.selectedRows());
   U_array* rows = selected.getArrayZ();
   if (!rows || rows->length() == 0) return 1;
-  Vey_undoStepScope step(core_.store());
+  Vey_undoStepScope step(core_.rowStore());
   const bool eventTimes = code == 6 || code == 8;
   U_map* parts = core_.show() ? core_.show()->partNumbersMap() : nullptr;
 
@@ -401,7 +401,7 @@ int Vey_sessionTiming::retimeSelectedEvents(int code, const U_val& duration, dou
     }
   }
   if (offsets) U_map::release(offsets);
-  if (edits.write(core_.store(), core_.table()) != Ok) return 1;
+  if (edits.write(core_.rowStore(), core_.table()) != Ok) return 1;
   const Vey_perShowSettingsRecord* settings = nullptr;
   if (alignToSnapToFps && core_.show() && core_.show()->perShowSettings(&settings, nullptr) == Ok && settings) {
     const int unit = Vey_showFunctions::timeUnitCodeFromResolution(settings->timelineSnapToFps);

@@ -5,6 +5,7 @@
 // the user types.
 #include <string>
 
+#include "app/session/forms/vey_session_forms.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_app_api.h"
 #include "k/dialog/k_dialog_form.h"
@@ -30,12 +31,12 @@ void appendOutput(U_array* fields, const char16_t* label, const U_val& text, dou
 
 }  // namespace
 
-int Vey_editSession::effectCalculatorFormFields(U_val* out, bool fromSelection, const EffectFormSources& sources) {
-  U_val typed = app_ ? app_->perUserSettingValue(S::defaultCreateEffectFormDescription.get()) : U_val();
+int Vey_sessionForms::effectCalculatorFormFields(U_val* out, bool fromSelection, const EffectFormSources& sources) {
+  U_val typed = s_.app() ? s_.app()->perUserSettingValue(S::defaultCreateEffectFormDescription.get()) : U_val();
   const char16_t* typedText = typed.stringOrArrayStringBuffer();
   if (typed.isSymbol()) typedText = typed.getSymbolZ()->name_;
   U_val input = U_val::newText(typedText ? typedText : u"");
-  U_symbol* number = parts_.newUniquePartNumber(sources.partNumbersInUse);
+  U_symbol* number = s_.parts().newUniquePartNumber(sources.partNumbersInUse);
   if (fromSelection) {
     K_rowStoreApi* store = sources.partsTable ? sources.partsTable->rowStore() : nullptr;
     U_val selected(false, store ? store->newSelectedRows() : nullptr);
@@ -55,11 +56,11 @@ int Vey_editSession::effectCalculatorFormFields(U_val* out, bool fromSelection, 
     U_val vdl = part->valAtKey(S::vdl.get());
     if (vdl.isSymbol()) description += vdl.getSymbolZ()->name_;
     else if (const char16_t* t = vdl.stringOrArrayStringBuffer()) description += t;
-    input = parts_.correctedDescriptionForPart(description.c_str(), part);
+    input = s_.parts().correctedDescriptionForPart(description.c_str(), part);
     if (U_symbol* own = part->symbolAtKey(S::partNumber.get())) number = own;
   }
   Vey_sessionParts::PartDescriptionProperties shown;
-  parts_.partPropertiesFromDescription(input.stringOrArrayStringBuffer(), &shown, true);
+  s_.parts().partPropertiesFromDescription(input.stringOrArrayStringBuffer(), &shown, true);
 
   U_val fields = U_val::newArray();
   U_array* f = fields.getArrayZ();

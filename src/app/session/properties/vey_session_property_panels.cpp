@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/addressing/vey_addresser.h"
+#include "app/session/properties/vey_session_properties.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_represented_rows.h"
@@ -99,7 +100,7 @@ const PlainField kPositionAddressFields[] = {
 void appendAttrs(U_array* fields, const Attr (&attrs)[3]) {
   for (const Attr& a : attrs) {
     switch (a.attribute) {
-      case Width: Vey_editSession::setLastFieldWidth(fields, a.width); break;
+      case Width: Vey_sessionProperties::setLastFieldWidth(fields, a.width); break;
       case SameLine: K_dialog::appendToLastItem(fields, U_val(S::kw_sameLine.get())); break;
       case Indent: K_dialog::appendToLastItem(fields, U_val(S::kw_indent.get())); break;
       case ExtraSpaceAfter: K_dialog::appendToLastItem(fields, U_val(S::kw_extraSpaceAfter.get())); break;
@@ -153,7 +154,7 @@ void makeDistinctAndSort(U_val* rails) {
   *rails = distinct;
 }
 
-void addCounts(Vey_editSession::ContentCounts* total, const Vey_editSession::ContentCounts& part) {
+void addCounts(Vey_sessionProperties::ContentCounts* total, const Vey_sessionProperties::ContentCounts& part) {
   total->positions += part.positions;
   total->racks += part.racks;
   total->cues += part.cues;
@@ -215,12 +216,12 @@ class Vey_positionContentCounter {
 
   // Adds the counts of the represented position of the sid; 1 when there
   // is none or the script table lacks railAddress.
-  int count(int32_t sid, Vey_editSession::ContentCounts* out) {
+  int count(int32_t sid, Vey_sessionProperties::ContentCounts* out) {
     if (!ready_) return 1;
     Vey_representedPosition* position = show_->lookUpRepresentedPosition(sid);
     if (!position) return 1;
     U_symbol* name = position->name.isSymbol() ? position->name.getSymbolZ() : nullptr;
-    Vey_editSession::ContentCounts counts;
+    Vey_sessionProperties::ContentCounts counts;
     auto racks = name ? racksAt_.find(name) : racksAt_.end();
     counts.racks = racks == racksAt_.end() ? 0 : racks->second;
     if (auto events = eventsAt_.find(sid); events != eventsAt_.end()) countEvents(events->second, &counts);
@@ -239,7 +240,8 @@ class Vey_positionContentCounter {
     return label;
   }
 
-  void countEvents(const std::vector<const Vey_representedEvent*>& events, Vey_editSession::ContentCounts* counts) {
+  void countEvents(const std::vector<const Vey_representedEvent*>& events,
+                   Vey_sessionProperties::ContentCounts* counts) {
     std::set<int64_t> times;
     std::set<std::u16string> rails;
     std::set<std::pair<std::u16string, std::u16string>> pins;
@@ -274,7 +276,8 @@ class Vey_positionContentCounter {
 };
 
 // The counts of each model (by sid) over the positions standing on it.
-int countModel(Vey_show* show, Vey_positionContentCounter* counter, int32_t sid, Vey_editSession::ContentCounts* out) {
+int countModel(Vey_show* show, Vey_positionContentCounter* counter, int32_t sid,
+               Vey_sessionProperties::ContentCounts* out) {
   Vey_representedModel* model = nullptr;
   Vey_show::ModelsView view(show, sid, &model, nullptr);
   if (view.status() != Ok || !model) return 1;
@@ -289,7 +292,7 @@ int countModel(Vey_show* show, Vey_positionContentCounter* counter, int32_t sid,
       if (ref.isDefined() && ref == modelRef) positionSids.push_back(p->sid);
     }
   }
-  Vey_editSession::ContentCounts counts;
+  Vey_sessionProperties::ContentCounts counts;
   for (int32_t positionSid : positionSids)
     if (counter->count(positionSid, &counts) == Ok) ++counts.positions;
   makeDistinctAndSort(&counts.rails);
@@ -299,25 +302,24 @@ int countModel(Vey_show* show, Vey_positionContentCounter* counter, int32_t sid,
 
 }  // namespace
 
-int Vey_editSession::positionContentCounts(int32_t sid, ContentCounts* out) {
-  if (kind_ != KindPositions) return 1;
-  Vey_positionContentCounter counter(show_);
+int Vey_sessionProperties::positionContentCounts(int32_t sid, ContentCounts* out) {
+  if (s_.kind() != KindPositions) return 1;
+  Vey_positionContentCounter counter(s_.show());
   return counter.count(sid, out);
 }
 
-int Vey_editSession::modelContentCounts(int32_t sid, ContentCounts* out) {
-  if (kind_ != Vey_tables::KindModels || !show_) return 1;
-  Vey_positionContentCounter counter(show_);
-  return countModel(show_, &counter, sid, out);
+int Vey_sessionProperties::modelContentCounts(int32_t sid, ContentCounts* out) {
+  if (s_.kind() != Vey_tables::KindModels || !s_.show()) return 1;
+  Vey_positionContentCounter counter(s_.show());
+  return countModel(s_.show(), &counter, sid, out);
 }
 
 // ---- The panels ------------------------------------------------------------------------
 
 namespace {
 
-void appendPlainFields(Vey_editSession* session, U_array* fields, int32_t sid, const PlainField* begin,
-                       const PlainField* end, U_symbol* hiddenUnlessShown) {
-  K_table* table = session->table();
+void appendPlainFields(Vey_sessionProperties* properties, K_table* table, U_array* fields, int32_t sid,
+                       const PlainField* begin, const PlainField* end, U_symbol* hiddenUnlessShown) {
   for (const PlainField* f = begin; f != end; ++f) {
     if (f->key.get() == hiddenUnlessShown) {
       uint32_t column = 0;
@@ -326,7 +328,7 @@ void appendPlainFields(Vey_editSession* session, U_array* fields, int32_t sid, c
           !shown->valAtIndex(column).isTruthy())
         continue;
     }
-    if (session->appendPropertyField(fields, f->key.get(), sid, 5, false, f->readOnly) == Ok)
+    if (properties->appendPropertyField(fields, f->key.get(), sid, 5, false, f->readOnly) == Ok)
       appendAttrs(fields, f->attrs);
   }
 }
@@ -334,7 +336,7 @@ void appendPlainFields(Vey_editSession* session, U_array* fields, int32_t sid, c
 // The totals of the selection (sid -1) or of one row, through count; false
 // when they cannot be had.
 template <class Count>
-bool selectionCounts(Vey_editSession* session, int32_t sid, Vey_editSession::ContentCounts* out, Count count) {
+bool selectionCounts(Vey_editSession* session, int32_t sid, Vey_sessionProperties::ContentCounts* out, Count count) {
   if (sid != -1) return count(sid, out) == Ok;
   U_val rows(false, session->selectedRows());
   U_array* list = rows.getArrayZ();
@@ -374,28 +376,28 @@ U_val withFixedChoices(U_val choices) {
 
 }  // namespace
 
-U_val Vey_editSession::eventsSelectedPanel(int32_t sid) {
-  int32_t selected = numRepresentedSelectedRows();
-  if (kind_ != KindScript || selected == 0) return U_val(S::error.get());
+U_val Vey_sessionProperties::eventsSelectedPanel(int32_t sid) {
+  int32_t selected = s_.selection().numRepresentedSelectedRows();
+  if (s_.kind() != KindScript || selected == 0) return U_val(S::error.get());
   U_val fields = U_val::newArray();
   K_dialog::appendReadOnlyFormField(fields.getArrayZ(), u"||Events Selected", U_val(selected), 10, false);
-  appendPlainFields(this, fields.getArrayZ(), sid, std::begin(kEventFields), std::end(kEventFields),
+  appendPlainFields(this, s_.table(), fields.getArrayZ(), sid, std::begin(kEventFields), std::end(kEventFields),
                     S::externalDelay.get());
   return fields;
 }
 
-U_val Vey_editSession::songsSelectedPanel(int32_t sid) {
-  int32_t selected = numRepresentedSelectedRows();
-  if (kind_ != Vey_tables::KindSongs || selected == 0) return U_val(S::error.get());
+U_val Vey_sessionProperties::songsSelectedPanel(int32_t sid) {
+  int32_t selected = s_.selection().numRepresentedSelectedRows();
+  if (s_.kind() != Vey_tables::KindSongs || selected == 0) return U_val(S::error.get());
   U_val fields = U_val::newArray();
   K_dialog::appendReadOnlyFormField(fields.getArrayZ(), u"||Songs Selected", U_val(selected), 10, false);
-  appendPlainFields(this, fields.getArrayZ(), sid, std::begin(kSongFields), std::end(kSongFields), nullptr);
+  appendPlainFields(this, s_.table(), fields.getArrayZ(), sid, std::begin(kSongFields), std::end(kSongFields), nullptr);
   return fields;
 }
 
-U_val Vey_editSession::modelsSelectedPanel(int32_t sid) {
-  int32_t selected = numRepresentedSelectedRows();
-  if (kind_ != Vey_tables::KindModels || selected == 0) return U_val(S::error.get());
+U_val Vey_sessionProperties::modelsSelectedPanel(int32_t sid) {
+  int32_t selected = s_.selection().numRepresentedSelectedRows();
+  if (s_.kind() != Vey_tables::KindModels || selected == 0) return U_val(S::error.get());
   U_val value = U_val::newArray();
   U_array* fields = value.getArrayZ();
   K_dialog::appendReadOnlyFormField(fields, u"||Models Selected", U_val(selected), 7, false);
@@ -404,14 +406,14 @@ U_val Vey_editSession::modelsSelectedPanel(int32_t sid) {
   appendPropertyField(fields, S::coordinates.get(), sid, 1, false, false);
   if (appendPropertyField(fields, S::angle.get(), sid, 3, false, false) == Ok)
     K_dialog::appendToLastItem(fields, U_val(S::kw_extraSpaceAfter.get()));
-  if (!show_) return value;
-  Vey_positionContentCounter counter(show_);
+  if (!s_.show()) return value;
+  Vey_positionContentCounter counter(s_.show());
   ContentCounts counts;
-  auto count = [&](int32_t s, ContentCounts* out) { return countModel(show_, &counter, s, out); };
-  if (!counter.ready() || !selectionCounts(this, sid, &counts, count)) return value;
+  auto count = [&](int32_t s, ContentCounts* out) { return countModel(s_.show(), &counter, s, out); };
+  if (!counter.ready() || !selectionCounts(&s_, sid, &counts, count)) return value;
   appendTotal(fields, u"||Positions", counts.positions, false);
   appendTotal(fields, u"||Racks", counts.racks, true);
-  appendTotalText(fields, u"||Rails", railText(app_, counts.rails.getArrayZ()), 60, false, false);
+  appendTotalText(fields, u"||Rails", railText(s_.app(), counts.rails.getArrayZ()), 60, false, false);
   appendTotal(fields, u"||Cues", counts.cues, false);
   appendTotal(fields, u"||Events", counts.events, true);
   appendTotal(fields, u"||Devices", counts.devices, true);
@@ -419,11 +421,11 @@ U_val Vey_editSession::modelsSelectedPanel(int32_t sid) {
   return value;
 }
 
-U_val Vey_editSession::positionsSelectedPanel(int32_t sid) {
-  int32_t selected = numRepresentedSelectedRows();
-  if (kind_ != KindPositions || selected == 0 || !show_) return U_val(S::error.get());
+U_val Vey_sessionProperties::positionsSelectedPanel(int32_t sid) {
+  int32_t selected = s_.selection().numRepresentedSelectedRows();
+  if (s_.kind() != KindPositions || selected == 0 || !s_.show()) return U_val(S::error.get());
   const Vey_perShowSettingsRecord* settings = nullptr;
-  if (show_->perShowSettings(&settings, nullptr) != Ok || !settings) return U_val(S::error.get());
+  if (s_.show()->perShowSettings(&settings, nullptr) != Ok || !settings) return U_val(S::error.get());
   U_val value = U_val::newArray();
   U_array* fields = value.getArrayZ();
   K_dialog::appendSubtitleFormField(fields, u"||Positions selected");
@@ -442,7 +444,7 @@ U_val Vey_editSession::positionsSelectedPanel(int32_t sid) {
   appendPropertyField(fields, S::angle.get(), sid, 4, false, false);
 
   // The module type the rows share, and what it says of the firing system.
-  Vey_addresser* addresser = app_ ? app_->addresser() : nullptr;
+  Vey_addresser* addresser = s_.app() ? s_.app()->addresser() : nullptr;
   U_val moduleText = propertyValueEditableText(U_val::newArray({U_val(sid), U_val(S::moduleType.get())}).getArrayZ());
   U_symbol* module = S::undefined.get();
   if (moduleText.getWcsPermissive() && !moduleText.isSymbol()) module = U::internSymbol(moduleText.getWcsPermissive());
@@ -470,16 +472,17 @@ U_val Vey_editSession::positionsSelectedPanel(int32_t sid) {
   K_dialog::appendClassToLastItem(fields, S::controllerType.get());
   K_dialog::appendToLastItem(fields, U_val(S::kw_indent.get()));
   uint32_t column = 0;
-  if (tableView_->columnIndexOfKey(S::moduleType.get(), &column) == Ok) {
+  if (s_.table()->columnIndexOfKey(S::moduleType.get(), &column) == Ok) {
     K_dialog::appendFormOption(fields, S::moduleType.get(), u"||Module Or Slat Type", U_val(module),
                                selectorExtras(withFixedChoices(moduleChoices), module));
     K_dialog::appendClassToLastItem(fields, S::moduleType.get());
     K_dialog::appendToLastItem(fields, U_val(S::kw_sameLine.get()));
   }
-  appendPlainFields(this, fields, sid, std::begin(kPositionAddressFields), std::end(kPositionAddressFields), nullptr);
+  appendPlainFields(this, s_.table(), fields, sid, std::begin(kPositionAddressFields), std::end(kPositionAddressFields),
+                    nullptr);
 
-  if (tableView_->columnIndexOfKey(S::addressingBlueprint.get(), &column) == Ok) {
-    U_val blueprints = withFixedChoices(show_->blueprintChoicesOfType(S::addressing.get()));
+  if (s_.table()->columnIndexOfKey(S::addressingBlueprint.get(), &column) == Ok) {
+    U_val blueprints = withFixedChoices(s_.show()->blueprintChoicesOfType(S::addressing.get()));
     U_val text =
         propertyValueEditableText(U_val::newArray({U_val(sid), U_val(S::addressingBlueprint.get())}).getArrayZ());
     U_symbol* chosen = text.getWcsPermissive() && !text.isSymbol() ? U::internSymbol(text.getWcsPermissive()) : nullptr;
@@ -497,12 +500,12 @@ U_val Vey_editSession::positionsSelectedPanel(int32_t sid) {
     K_dialog::appendToLastItem(fields, U_val(S::kw_indent.get()));
   }
 
-  Vey_positionContentCounter counter(show_);
+  Vey_positionContentCounter counter(s_.show());
   ContentCounts counts;
   auto count = [&](int32_t s, ContentCounts* out) { return counter.count(s, out); };
-  if (!counter.ready() || !selectionCounts(this, sid, &counts, count)) return value;
+  if (!counter.ready() || !selectionCounts(&s_, sid, &counts, count)) return value;
   K_dialog::appendSubtitleFormField(fields, u"||Read-only information about the selected positions as a group");
-  appendTotalText(fields, u"||Rails", railText(app_, counts.rails.getArrayZ()), 60, false, true);
+  appendTotalText(fields, u"||Rails", railText(s_.app(), counts.rails.getArrayZ()), 60, false, true);
   appendTotal(fields, u"||Cues", counts.cues, false, true);
   appendTotal(fields, u"||Events", counts.events, true);
   appendTotal(fields, u"||Devices", counts.devices, true);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/session/forms/vey_session_forms.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
@@ -65,15 +66,15 @@ U_val classed(U_symbol* cls) { return U_val(cls); }
 
 }  // namespace
 
-bool Vey_editSession::selectionUnsuitableForLetters(bool vertical) {
-  U_val selected(false, selectedRows());
+bool Vey_sessionForms::selectionUnsuitableForLetters(bool vertical) {
+  U_val selected(false, s_.selectedRows());
   U_array* rows = selected.getArrayZ();
   if (!rows) return false;
   U_val seen = U_val::newMap();
   for (uint32_t i = 0; i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_map* part = nullptr;
-    if (row && show_ && show_->partRowOfRow(row, &part) == Ok && part) {
+    if (row && s_.show() && s_.show()->partRowOfRow(row, &part) == Ok && part) {
       U_symbol* type = part->symbolAtKey(S::partType.get());
       if (type == S::shell.get() || type == S::cake.get()) return true;
     }
@@ -85,12 +86,12 @@ bool Vey_editSession::selectionUnsuitableForLetters(bool vertical) {
   return vertical && rows->length() < 5;
 }
 
-U_val Vey_editSession::duplicatingFormFields(U_symbol* k) {
-  const bool anySelected = numRepresentedSelectedRows() >= 1;
+U_val Vey_sessionForms::duplicatingFormFields(U_symbol* k) {
+  const bool anySelected = s_.selection().numRepresentedSelectedRows() >= 1;
   if (k == S::kw_makeFlightsIntoChains.get() && !anySelected) return U_val(S::error.get());
-  const double angle = app_ ? app_->defaultAngleBetween() : 5;
-  const double time = app_ ? app_->defaultTimeBetween() : 0.1;
-  const int32_t devices = app_ ? app_->defaultDevicesPerFlightOrChain() : 5;
+  const double angle = s_.app() ? s_.app()->defaultAngleBetween() : 5;
+  const double time = s_.app() ? s_.app()->defaultTimeBetween() : 0.1;
+  const int32_t devices = s_.app() ? s_.app()->defaultDevicesPerFlightOrChain() : 5;
   U_val fields = U_val::newArray();
   U_array* f = fields.getArrayZ();
   if (k == S::kw_makeFlightsIntoChains.get()) {
@@ -102,9 +103,9 @@ U_val Vey_editSession::duplicatingFormFields(U_symbol* k) {
     appendText(f, S::angleInterval.get(), u"||Angle between", number(angle), 6);
   } else if (k == S::kw_duplicateWithOffsets.get()) {
     appendText(f, S::timeInterval.get(), u"||Time between", number(time), 6);
-    appendText(f, S::pan.get(), u"||Pan", number(app_ ? app_->defaultPan() : 0), 6);
-    appendText(f, S::tilt.get(), u"||Tilt", number(app_ ? app_->defaultTilt() : 0), 6);
-    appendText(f, S::spin.get(), u"||Spin", number(app_ ? app_->defaultSpin() : 0), 6);
+    appendText(f, S::pan.get(), u"||Pan", number(s_.app() ? s_.app()->defaultPan() : 0), 6);
+    appendText(f, S::tilt.get(), u"||Tilt", number(s_.app() ? s_.app()->defaultTilt() : 0), 6);
+    appendText(f, S::spin.get(), u"||Spin", number(s_.app() ? s_.app()->defaultSpin() : 0), 6);
   } else {
     appendText(f, S::devicesPerFlightOrChain.get(), u"||Devices per chain", number(devices), 6);
     appendText(f, S::timeInterval.get(), u"||Time between", number(time), 6);
@@ -112,9 +113,10 @@ U_val Vey_editSession::duplicatingFormFields(U_symbol* k) {
   return fields;
 }
 
-U_val Vey_editSession::lettersFormFields(bool vertical) {
-  if (numRepresentedSelectedRows() < 1 || selectionUnsuitableForLetters(vertical)) return U_val(S::error.get());
-  U_val selected(false, selectedRows());
+U_val Vey_sessionForms::lettersFormFields(bool vertical) {
+  if (s_.selection().numRepresentedSelectedRows() < 1 || selectionUnsuitableForLetters(vertical))
+    return U_val(S::error.get());
+  U_val selected(false, s_.selectedRows());
   const int32_t count = selected.isArray() ? int32_t(selected.getArrayZ()->length()) : 0;
   U_val fields = U_val::newArray();
   U_array* f = fields.getArrayZ();
@@ -146,18 +148,18 @@ U_val Vey_editSession::lettersFormFields(bool vertical) {
   return fields;
 }
 
-U_val Vey_editSession::spreadingFormFields(U_symbol* k) {
+U_val Vey_sessionForms::spreadingFormFields(U_symbol* k) {
   const U_val refused(S::error.get());
-  if (numRepresentedSelectedRows() < 1 || !show_) return refused;
+  if (s_.selection().numRepresentedSelectedRows() < 1 || !s_.show()) return refused;
   U_val args = U_val::newArray({keyword(S::kw_timeOperationDuration)});
-  U_val span = timing_.formattedSelectionMetric(args.getArrayZ());
+  U_val span = s_.timing().formattedSelectionMetric(args.getArrayZ());
   const char16_t* spanText = span.isSymbol() ? nullptr : span.stringOrArrayStringBuffer();
   if (!spanText) return refused;
   int32_t spanMs = 0;
-  if (show_->readTimeInShowFormat(spanText, &spanMs) != Ok) spanMs = 0;
+  if (s_.show()->readTimeInShowFormat(spanText, &spanMs) != Ok) spanMs = 0;
   double n = 0;
   int64_t interval = 0;
-  if (timing_.retimeSelectedEvents(11, U_val(), 0, &n, false, 1, false) == Ok && n >= 2)
+  if (s_.timing().retimeSelectedEvents(11, U_val(), 0, &n, false, 1, false) == Ok && n >= 2)
     interval = int64_t(std::floor(double(spanMs) / (n - 1) + 0.5));
   U_val fields = U_val::newArray();
   U_array* f = fields.getArrayZ();
@@ -173,16 +175,16 @@ U_val Vey_editSession::spreadingFormFields(U_symbol* k) {
   return fields;
 }
 
-U_val Vey_editSession::sequenceFormFields(bool byFlights) {
+U_val Vey_sessionForms::sequenceFormFields(bool byFlights) {
   const U_val refused(S::error.get());
-  if (numRepresentedSelectedRows() < 1) return refused;
+  if (s_.selection().numRepresentedSelectedRows() < 1) return refused;
   int64_t earliest = 0, latest = 0;
   U_val names, positions;
-  if (timing_.positionsInFiringOrder(&earliest, &latest, &names, &positions, 2, false, false, false, false, U_val()) !=
-      Ok)
+  if (s_.timing().positionsInFiringOrder(&earliest, &latest, &names, &positions, 2, false, false, false, false,
+                                         U_val()) != Ok)
     return refused;
   double n = 0;
-  if (timing_.retimeSelectedEvents(11, U_val(), 0, &n, false, 1, false) != Ok) n = 0;
+  if (s_.timing().retimeSelectedEvents(11, U_val(), 0, &n, false, 1, false) != Ok) n = 0;
   U_val fields = U_val::newArray();
   U_array* f = fields.getArrayZ();
   const U_val cls = keyword(S::kw_class), sameLine = keyword(S::kw_sameLine);

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "app/addressing/vey_table_cells.h"
+#include "app/session/properties/vey_session_properties.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dialog/k_form_description.h"
@@ -83,15 +84,15 @@ void trace(bool on, const char16_t* format, std::initializer_list<U_val> args) {
 
 }  // namespace
 
-int Vey_editSession::appendPropertyField(U_array* fields, U_symbol* key, int32_t sid, int kind, bool emptyWhenDifferent,
-                                         bool readOnly) {
+int Vey_sessionProperties::appendPropertyField(U_array* fields, U_symbol* key, int32_t sid, int kind,
+                                               bool emptyWhenDifferent, bool readOnly) {
   uint32_t column = 0;
   U_symbol* name = nullptr;
-  if (!fields || tableView_->columnIndexOfKey(key, &column) != Ok) return 1;
-  tableView_->columnNameAt(column, &name);
+  if (!fields || s_.table()->columnIndexOfKey(key, &column) != Ok) return 1;
+  s_.table()->columnNameAt(column, &name);
   const char16_t* label = name ? name->name_ : key->name_;
   for (const LabelOverride& o : kLabelOverrides)
-    if (o.kind == kind_ && o.key.get() == key) label = o.label;
+    if (o.kind == s_.kind() && o.key.get() == key) label = o.label;
   auto request = [&](U_symbol* requestKey, U_symbol* option) {
     U_val r = U_val::newArray({U_val(sid), U_val(requestKey)});
     if (option) r.push(U_val(option));
@@ -120,7 +121,7 @@ int Vey_editSession::appendPropertyField(U_array* fields, U_symbol* key, int32_t
   return Ok;
 }
 
-U_val Vey_editSession::propertyValueEditableText(U_array* request) {
+U_val Vey_sessionProperties::propertyValueEditableText(U_array* request) {
   U_symbol* key = request && request->length() > 1 ? request->symbolAtIndexZ(1) : nullptr;
   if (!key) return U_val(S::error.get());
   const bool traced = key == S::addressingBlueprint.get();
@@ -142,15 +143,15 @@ U_val Vey_editSession::propertyValueEditableText(U_array* request) {
     anglePath = true;
   }
   uint32_t column = 0;
-  if (tableView_->columnIndexOfKey(columnKey, &column) != Ok) return U_val(S::error.get());
+  if (s_.table()->columnIndexOfKey(columnKey, &column) != Ok) return U_val(S::error.get());
 
   U_val rows;
   if (sid != -1) {
     U_map* row = nullptr;
-    if (rowStore_->findRowWithSid(sid, &row) != Ok || !row) return U_val(S::error.get());
+    if (s_.rowStore()->findRowWithSid(sid, &row) != Ok || !row) return U_val(S::error.get());
     rows = U_val::newArray({U_val(true, row)});
   } else {
-    rows = U_val(false, selectedRows());
+    rows = U_val(false, s_.selectedRows());
     if (rows.getArrayZ()->length() == 0) return U_val(S::error.get());
   }
   U_array* list = rows.getArrayZ();
@@ -166,7 +167,7 @@ U_val Vey_editSession::propertyValueEditableText(U_array* request) {
       U_val args = U_val::newArray({value});
       text = Vey_functions::formatFullStandardAngleUp0Left90(args.getArrayZ());
     } else {
-      text = tableView_->formattedCellValue(nullptr, column, value);
+      text = s_.table()->formattedCellValue(nullptr, column, value);
     }
     trace(traced, u"PARANORMAL editableText result is: ~s", {text});
     if (component >= 0 && text.getWcsPermissive() && !text.isSymbol()) text = componentText(text, component);
@@ -182,11 +183,12 @@ U_val Vey_editSession::propertyValueEditableText(U_array* request) {
   return kept;
 }
 
-int Vey_editSession::setPropertyOfSelected(int32_t sid, U_array* edits, U_symbol* uniqueKey, U_array* refusedKeys) {
-  K_tableChangeScope scope(tableView_);
+int Vey_sessionProperties::setPropertyOfSelected(int32_t sid, U_array* edits, U_symbol* uniqueKey,
+                                                 U_array* refusedKeys) {
+  K_tableChangeScope scope(s_.table());
   if (!edits) return 1;
   U_map* row = nullptr;
-  U_val found = rowStore_->rowWithSid(sid);
+  U_val found = s_.rowStore()->rowWithSid(sid);
   if (!found.isMap()) return 1;
   row = found.getMapZ();
   U_val changes = U_val::newMap();
@@ -198,43 +200,43 @@ int Vey_editSession::setPropertyOfSelected(int32_t sid, U_array* edits, U_symbol
     const char16_t* text = given.isSymbol() ? given.getSymbolZ()->name_ : given.getWcsPermissive();
     if (!text) continue;
     uint32_t column = 0;
-    if (tableView_->columnIndexOfKey(key, &column) != Ok) continue;
-    U_val value = tableView_->cellValueFromText(row, column, text, S::kw_errorIfInvalid.get());
+    if (s_.table()->columnIndexOfKey(key, &column) != Ok) continue;
+    U_val value = s_.table()->cellValueFromText(row, column, text, S::kw_errorIfInvalid.get());
     if (value.isSymbol() && value.getSymbolZ() == S::error.get()) continue;
     if (key == uniqueKey) {
       bool taken = false;
       // The row's own value is no clash: setting a name to itself changes nothing.
       const bool same = row->valAtKey(key) == value;
-      if (!same && rowStore_->hasRowWithKey(value, &taken) == Ok && taken) {
+      if (!same && s_.rowStore()->hasRowWithKey(value, &taken) == Ok && taken) {
         if (refusedKeys) refusedKeys->push(U_val(key));
         continue;
       }
     }
     changes.getMapZ()->setAtKey(key, value);
   }
-  if (changes.getMapZ()->length() > 0) rowStore_->setRowProps(row, changes.getMapZ(), true);
+  if (changes.getMapZ()->length() > 0) s_.rowStore()->setRowProps(row, changes.getMapZ(), true);
   return Ok;
 }
 
-int Vey_editSession::setPropertyOfSelectedEvent(int32_t sid, U_array* edits) {
+int Vey_sessionProperties::setPropertyOfSelectedEvent(int32_t sid, U_array* edits) {
   return setPropertyOfSelected(sid, edits, nullptr, nullptr);
 }
 
-int Vey_editSession::setPropertyOfSelectedModel(int32_t sid, U_array* edits, U_array* refusedKeys) {
+int Vey_sessionProperties::setPropertyOfSelectedModel(int32_t sid, U_array* edits, U_array* refusedKeys) {
   return setPropertyOfSelected(sid, edits, S::modelRef.get(), refusedKeys);
 }
 
-int Vey_editSession::setPropertyOfSelectedPosition(int32_t sid, U_array* edits, U_array* refusedKeys) {
+int Vey_sessionProperties::setPropertyOfSelectedPosition(int32_t sid, U_array* edits, U_array* refusedKeys) {
   return setPropertyOfSelected(sid, edits, S::position.get(), refusedKeys);
 }
 
-int Vey_editSession::setPropertyOfSelectedSong(int32_t sid, U_array* edits, U_array* refusedKeys) {
+int Vey_sessionProperties::setPropertyOfSelectedSong(int32_t sid, U_array* edits, U_array* refusedKeys) {
   return setPropertyOfSelected(sid, edits, S::songRef.get(), refusedKeys);
 }
 
-int Vey_editSession::replaceValuesAtKey(U_array* oldValues, U_array* newValues, U_symbol* key) {
-  K_tableChangeScope scope(tableView_);
-  U_array* stored = rowStore_->rows();
+int Vey_sessionProperties::replaceValuesAtKey(U_array* oldValues, U_array* newValues, U_symbol* key) {
+  K_tableChangeScope scope(s_.table());
+  U_array* stored = s_.rowStore()->rows();
   U_val rows = U_val::newArray();
   U_val changes = U_val::newArray();
   // The first index of each old value that can key a map, so that a rename
@@ -262,12 +264,12 @@ int Vey_editSession::replaceValuesAtKey(U_array* oldValues, U_array* newValues, 
     rows.push(U_val(true, row));
     changes.push(U_val::newMap(key, replacement));
   }
-  if (rows.getArrayZ()->length() > 0) rowStore_->setRowsProps(rows.getArrayZ(), changes.getArrayZ(), false);
-  tableView_->invalidate(1, false, false);
+  if (rows.getArrayZ()->length() > 0) s_.rowStore()->setRowsProps(rows.getArrayZ(), changes.getArrayZ(), false);
+  s_.table()->invalidate(1, false, false);
   return Ok;
 }
 
-int Vey_editSession::setLastFieldWidth(U_array* fields, double width) {
+int Vey_sessionProperties::setLastFieldWidth(U_array* fields, double width) {
   if (!fields || fields->length() == 0) return 1;
   K_dialog::appendToLastItem(fields, U_val(S::kw_width.get()));
   return K_dialog::appendToLastItem(fields, U_val(width));

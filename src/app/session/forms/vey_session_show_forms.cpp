@@ -6,6 +6,7 @@
 // dialog keeps them in step while open (handleAddressingDialogEvent).
 #include "app/addressing/vey_addresser.h"
 #include "app/addressing/vey_firing_catalogue.h"
+#include "app/session/forms/vey_session_forms.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_form_fields.h"
@@ -42,10 +43,10 @@ void appendSelector(U_array* f, U_symbol* key, const char16_t* label, U_symbol* 
 
 }  // namespace
 
-U_val Vey_editSession::operationFormFields(U_val* out, U_array* args) {
+U_val Vey_sessionForms::operationFormFields(U_val* out, U_array* args) {
   *out = U_val(S::error.get());
   U_symbol* k = args ? args->symbolAtIndexZ(0) : nullptr;
-  if (!k || !show_) return *out;
+  if (!k || !s_.show()) return *out;
   if (k == S::kw_showInformation.get() || k == S::kw_firingSystemAndModuleType.get()) {
     *out = showInformationFormFields(k == S::kw_showInformation.get());
   } else if (k == S::kw_fillDownStartAddress.get()) {
@@ -68,10 +69,11 @@ U_val Vey_editSession::operationFormFields(U_val* out, U_array* args) {
   return *out;
 }
 
-U_val Vey_editSession::showInformationFormFields(bool withInformation) {
+U_val Vey_sessionForms::showInformationFormFields(bool withInformation) {
   const Vey_perShowSettingsRecord* settings = nullptr;
   int changeCount = 0;
-  if (!show_ || show_->perShowSettings(&settings, &changeCount) != Ok || !settings) return U_val(S::error.get());
+  if (!s_.show() || s_.show()->perShowSettings(&settings, &changeCount) != Ok || !settings)
+    return U_val(S::error.get());
   U_val fields = U_val::newArray();
   U_array* f = fields.getArrayZ();
   if (withInformation) {
@@ -91,7 +93,7 @@ U_val Vey_editSession::showInformationFormFields(bool withInformation) {
     };
     for (const auto& e : kInformation) {
       U_val value;
-      show_->settingValueOf(&value, e.key);
+      s_.show()->settingValueOf(&value, e.key);
       const char16_t* text = value.isSymbol() ? nullptr : value.stringOrArrayStringBuffer();
       U_val extras = U_val::newArray({keyword(S::kw_width), U_val(e.width), keyword(S::kw_class), U_val(e.key)});
       if (e.sameLine) extras.push(keyword(S::kw_sameLine));
@@ -99,7 +101,7 @@ U_val Vey_editSession::showInformationFormFields(bool withInformation) {
       K_dialog::appendFormOption(f, e.key, e.label, U_val::newText(text ? text : u""), extras);
     }
   }
-  Vey_addresser* addresser = app_ ? app_->addresser() : nullptr;
+  Vey_addresser* addresser = s_.app() ? s_.app()->addresser() : nullptr;
   U_val controllers = addresser ? addresser->controllerChoices() : U_val::newArray();
   U_symbol* controller =
       settings->defaultModuleType && addresser
@@ -116,8 +118,8 @@ U_val Vey_editSession::showInformationFormFields(bool withInformation) {
   return fields;
 }
 
-U_val Vey_editSession::fillDownStartAddressFormFields() {
-  if (!show_) return U_val(S::error.get());
+U_val Vey_sessionForms::fillDownStartAddressFormFields() {
+  if (!s_.show()) return U_val(S::error.get());
   U_val fields = U_val::newArray();
   U_array* f = fields.getArrayZ();
   K_dialog::appendFormOption(f, S::fillDownStartRailAddress.get(), u"||Rail address", U_val::newText(u"0"),
@@ -125,7 +127,7 @@ U_val Vey_editSession::fillDownStartAddressFormFields() {
   K_dialog::appendFormOption(f, S::fillDownStartPinAddress.get(), u"||Pin address", U_val::newText(u"0"),
                              U_val::newArray({keyword(S::kw_width), U_val(20), keyword(S::kw_extraSpaceAfter)}));
   U_val allowed;
-  show_->settingValueOf(&allowed, S::addressingFillDownBackfillingAllowed.get());
+  s_.show()->settingValueOf(&allowed, S::addressingFillDownBackfillingAllowed.get());
   K_dialog::appendFormOption(f, S::addressingFillDownBackfillingAllowed.get(), u"||Backfilling allowed",
                              U_val(allowed.isBool() && allowed.getBoolZ()),
                              U_val::newArray({keyword(S::kw_isCheckbox), U_val(true), keyword(S::kw_class),
@@ -134,11 +136,12 @@ U_val Vey_editSession::fillDownStartAddressFormFields() {
   return fields;
 }
 
-U_val Vey_editSession::customModuleFormFields() {
+U_val Vey_sessionForms::customModuleFormFields() {
   const Vey_perShowSettingsRecord* settings = nullptr;
   int changeCount = 0;
-  if (!show_ || show_->perShowSettings(&settings, &changeCount) != Ok || !settings) return U_val(S::error.get());
-  Vey_addresser* addresser = app_ ? app_->addresser() : nullptr;
+  if (!s_.show() || s_.show()->perShowSettings(&settings, &changeCount) != Ok || !settings)
+    return U_val(S::error.get());
+  Vey_addresser* addresser = s_.app() ? s_.app()->addresser() : nullptr;
   U_val controllers = addresser ? addresser->controllerChoices() : U_val::newArray();
   U_symbol* stored = settings->customModuleControllerType;
   // Offered and known: a controller the catalogue has a template for.
@@ -162,11 +165,12 @@ U_val Vey_editSession::customModuleFormFields() {
   return fields;
 }
 
-U_val Vey_editSession::blueprintChoiceFormFields(bool csvExport) {
+U_val Vey_sessionForms::blueprintChoiceFormFields(bool csvExport) {
   const Vey_perShowSettingsRecord* settings = nullptr;
   int changeCount = 0;
-  if (!show_ || show_->perShowSettings(&settings, &changeCount) != Ok || !settings) return U_val(S::error.get());
-  U_val choices = show_->blueprintChoicesOfType(S::addressing.get());
+  if (!s_.show() || s_.show()->perShowSettings(&settings, &changeCount) != Ok || !settings)
+    return U_val(S::error.get());
+  U_val choices = s_.show()->blueprintChoicesOfType(S::addressing.get());
   if (!firstChoiceKey(choices)) return U_val(S::error.get());
   U_symbol* key = csvExport ? S::csvExportBlueprint.get() : S::addressingBlueprint.get();
   U_symbol* stored = csvExport ? settings->csvExportBlueprint : settings->defaultAddressingBlueprint;

@@ -13,6 +13,7 @@
 #include "app/addressing/vey_addresser.h"
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_letter_patterns.h"
+#include "app/session/forms/vey_session_forms.h"
 #include "app/session/racks/vey_rack_form_values.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_app_api.h"
@@ -125,7 +126,7 @@ const char16_t* shownText(K_domApi* dom, U_map* node, U_val* holder) {
 // dialog's; answered true whatever happens. The rack and effect dialogs
 // serve effect collections too, which have no show; the others read the
 // show.
-U_val Vey_editSession::handleDomEventOptionalArgs(U_array* args) {
+U_val Vey_sessionForms::handleDialogEvent(U_array* args) {
   const U_val handled(true);
   U_map* event = args ? args->mapAtIndexZ(0) : nullptr;
   U_symbol* dialog = args && args->length() > 1 ? args->symbolAtIndexZ(1) : nullptr;
@@ -135,10 +136,10 @@ U_val Vey_editSession::handleDomEventOptionalArgs(U_array* args) {
   if (!dom || !dialog) return handled;
   // The rack dialog's handler counts the interaction itself.
   if (dialog == S::kw_vdlRackDialog.get()) {
-    racks_.handleRackDialogEvent(dom, event);
+    s_.racks().handleRackDialogEvent(dom, event);
   } else if (dialog == S::kw_vdlEffectDialog.get()) {
     handleEffectDialogEvent(dom);
-  } else if (!show_) {
+  } else if (!s_.show()) {
     return handled;
   } else if (dialog == S::kw_addressingDialog.get()) {
     handleAddressingDialogEvent(dom, target);
@@ -150,16 +151,16 @@ U_val Vey_editSession::handleDomEventOptionalArgs(U_array* args) {
   return handled;
 }
 
-int Vey_editSession::handleAddressingDialogEvent(K_domApi* dom, U_map* target) {
+int Vey_sessionForms::handleAddressingDialogEvent(K_domApi* dom, U_map* target) {
   U_val chosen;
   if (!nodeHasClass(target, S::controllerType.get()) || nodeAttribute(target, S::value.get(), &chosen) != Ok ||
       !chosen.isSymbol())
     return Ok;
   U_symbol* controller = chosen.getSymbolZ();
-  Vey_addresser* addresser = app_ ? app_->addresser() : nullptr;
+  Vey_addresser* addresser = s_.app() ? s_.app()->addresser() : nullptr;
   if (!addresser) return Ok;
   if (U_map* modules = dom->findNodeWithClass(nullptr, S::moduleType.get())) {
-    replaceChoices(evaluator_, dom, modules, addresser->moduleTypeChoices(controller));
+    replaceChoices(s_.evaluator(), dom, modules, addresser->moduleTypeChoices(controller));
     return Ok;
   }
   auto recorded = [&](U_map* node) {
@@ -182,13 +183,14 @@ int Vey_editSession::handleAddressingDialogEvent(K_domApi* dom, U_map* target) {
     if (old != controller) dom->setAttribute(unit, S::tx_data_dash_oldControllerType.get(), U_val(controller));
     auto* catalogue = dynamic_cast<Vey_firingCatalogue*>(addresser);
     if (old && old != controller && catalogue)
-      replaceChoices(evaluator_, dom, unit, catalogue->timeUnitChoices(controller));
+      replaceChoices(s_.evaluator(), dom, unit, catalogue->timeUnitChoices(controller));
   }
   return Ok;
 }
 
-int Vey_editSession::handleAngleOperationDialogEvent(K_domApi* dom, U_map* target) {
-  const int32_t counter = ++dialogInteractionCount_;
+int Vey_sessionForms::handleAngleOperationDialogEvent(K_domApi* dom, U_map* target) {
+  const int32_t counter = s_.dialogInteractionCount() + 1;
+  s_.setDialogInteractionCount(counter);
   auto node = [&](const U_symbolConstant& cls) { return dom->findNodeWithClass(nullptr, cls.get()); };
   const bool grouping = isChecked(node(S::grouping));
   U_map* sidewaysNode = node(S::sideways);
@@ -207,7 +209,7 @@ int Vey_editSession::handleAngleOperationDialogEvent(K_domApi* dom, U_map* targe
       for (uint32_t i = 0; i < list.getArrayZ()->length(); ++i) {
         U_array* choice = list.getArrayZ()->arrayAtIndexZ(i);
         if (U_val::equalShallow(choice->valAtIndex(0), value))
-          K_dialog::setSpanTextTranslated(evaluator_, dom, patternNode, choice->valAtIndex(1));
+          K_dialog::setSpanTextTranslated(s_.evaluator(), dom, patternNode, choice->valAtIndex(1));
       }
     }
   }
@@ -216,7 +218,7 @@ int Vey_editSession::handleAngleOperationDialogEvent(K_domApi* dom, U_map* targe
   U_map* intervalNode = node(S::angleInterval);
   double total = typedNumber(totalNode), interval = typedNumber(intervalNode);
   int32_t n = 1;
-  if (choreography_.fanSampleCount(&n, grouping) != Ok) n = 1;
+  if (s_.choreography().fanSampleCount(&n, grouping) != Ok) n = 1;
   const bool intervalDrives =
       secondDrives(dom, target, totalNode, intervalNode, S::totalAngle.get(), S::angleInterval.get(), counter);
   if (n > 0) {
@@ -232,7 +234,7 @@ int Vey_editSession::handleAngleOperationDialogEvent(K_domApi* dom, U_map* targe
   if (U_map* cyclesNode = node(S::numCycles)) {
     const double c = typedNumber(cyclesNode);
     int32_t samples = 0, perCycle = 0;
-    if (choreography_.fanSamplesPerCycle(&samples, &perCycle, int64_t(std::trunc(c)), grouping) == Ok) {
+    if (s_.choreography().fanSamplesPerCycle(&samples, &perCycle, int64_t(std::trunc(c)), grouping) == Ok) {
       const double leftover = std::trunc(samples - double(perCycle) * c);
       K_dialog::setSpanTextOfClass(dom, S::totalSamples.get(), numberText(samples).stringOrArrayStringBuffer());
       K_dialog::setSpanTextOfClass(dom, S::samplesPerCycle.get(), numberText(perCycle).stringOrArrayStringBuffer());
@@ -242,7 +244,7 @@ int Vey_editSession::handleAngleOperationDialogEvent(K_domApi* dom, U_map* targe
       U_val pattern;
       if (patternNode && nodeAttribute(patternNode, S::value.get(), &pattern) == Ok && pattern.isSymbol() &&
           pattern.getSymbolZ() == S::sineWave.get()) {
-        U_array* variable = app_ ? app_->newLocalized(u"||Variable") : nullptr;
+        U_array* variable = s_.app() ? s_.app()->newLocalized(u"||Variable") : nullptr;
         shown = variable ? U_val(false, variable) : U_val::newText(u"Variable");
       } else if (perCycle >= 1) {
         shown = numberText(hundredths(2 * total / perCycle));
@@ -281,8 +283,9 @@ int Vey_editSession::handleAngleOperationDialogEvent(K_domApi* dom, U_map* targe
   return Ok;
 }
 
-int Vey_editSession::handleTimeOperationDialogEvent(K_domApi* dom, U_map* target) {
-  const int32_t counter = ++dialogInteractionCount_;
+int Vey_sessionForms::handleTimeOperationDialogEvent(K_domApi* dom, U_map* target) {
+  const int32_t counter = s_.dialogInteractionCount() + 1;
+  s_.setDialogInteractionCount(counter);
   auto node = [&](const U_symbolConstant& cls) { return dom->findNodeWithClass(nullptr, cls.get()); };
   const bool grouping = isChecked(node(S::grouping));
   U_val order;
@@ -294,14 +297,14 @@ int Vey_editSession::handleTimeOperationDialogEvent(K_domApi* dom, U_map* target
     U_val holder;
     const char16_t* text = valueText(field, &holder);
     int32_t ms = 0;
-    if (!text || !show_ || show_->readTimeInShowFormat(text, &ms) != Ok) return 0;
+    if (!text || !s_.show() || s_.show()->readTimeInShowFormat(text, &ms) != Ok) return 0;
     return ms;
   };
   U_map* durationNode = node(S::duration);
   U_map* intervalNode = node(S::timeInterval);
   int64_t duration = readMs(durationNode), interval = readMs(intervalNode);
   double count = 0;
-  if (timing_.retimeSelectedEvents(11, U_val(), 0, &count, grouping, code, false) != Ok) return Ok;
+  if (s_.timing().retimeSelectedEvents(11, U_val(), 0, &count, grouping, code, false) != Ok) return Ok;
   const int64_t n = int64_t(count);
   const bool intervalDrives =
       secondDrives(dom, target, durationNode, intervalNode, S::duration.get(), S::timeInterval.get(), counter);
@@ -316,13 +319,13 @@ int Vey_editSession::handleTimeOperationDialogEvent(K_domApi* dom, U_map* target
   return Ok;
 }
 
-int Vey_editSession::handleEffectDialogEvent(K_domApi* dom) {
+int Vey_sessionForms::handleEffectDialogEvent(K_domApi* dom) {
   U_map* descriptionNode = dom->findNodeWithClass(nullptr, S::description.get());
   if (!descriptionNode) return Ok;
   U_val holder;
   const char16_t* description = valueText(descriptionNode, &holder);
   Vey_sessionParts::PartDescriptionProperties read;
-  if (!Vey_rackForm::isBlank(description)) parts_.partPropertiesFromDescription(description, &read, true);
+  if (!Vey_rackForm::isBlank(description)) s_.parts().partPropertiesFromDescription(description, &read, true);
   const char16_t* components = read.partTypeAndComponents.stringOrArrayStringBuffer();
   const U_val& type = components && components[0] ? read.partTypeAndComponents : read.partType;
   const struct {

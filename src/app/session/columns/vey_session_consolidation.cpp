@@ -1,26 +1,21 @@
-// The consolidation in force of the session's table: element 0 of the
-// table-format slot (groups, chains or both, or the two flags and the keys
-// a table reads), how the flags read as a symbol, and which values from a
-// file count as a consolidation at all.
+// The consolidation of the session's table (element 0 of the table-format
+// slot: groups, chains or both, or the two flags and the keys a table
+// reads): whether the one in force consolidates chains, how the flags read
+// as a symbol, and which values from a file count as a consolidation at all.
+#include "app/session/columns/vey_session_columns.h"
 #include "app/session/vey_edit_session.h"
 #include "u/array/u_array.h"
 #include "u/base/u_base.h"
 #include "u/value/u_symbols.h"
 #include "u/value/u_val.h"
 
-U_val Vey_editSession::consolidation() {
-  U_array* slot = tableFormatSlot();
-  U_VERIFY(slot);
-  return slot->length() ? slot->valAtIndex(0) : U_val();
-}
-
-bool Vey_editSession::consolidatesChains() {
-  U_val c = consolidation();
+bool Vey_sessionColumns::consolidatesChains() {
+  U_val c = s_.consolidation();
   if (c.isSymbol()) return c.getSymbolZ() == S::chains.get() || c.getSymbolZ() == S::groups_and_chains.get();
   return c.isArray() && c.getArrayZ()->length() > 1 && c.getArrayZ()->valAtIndex(1).isTruthy();
 }
 
-void Vey_editSession::consolidationSymbolFromFlags(U_val* out, const U_val& value) {
+void Vey_sessionColumns::consolidationSymbolFromFlags(U_val* out, const U_val& value) {
   U_array* a = value.isArray() ? value.getArrayZ() : nullptr;
   if (!a || a->length() < 2 || !a->valAtIndex(0).isBool() || !a->valAtIndex(1).isBool()) {
     *out = value;
@@ -33,7 +28,7 @@ void Vey_editSession::consolidationSymbolFromFlags(U_val* out, const U_val& valu
                           : U_val();
 }
 
-U_val Vey_editSession::validConsolidation(const U_val& value) {
+U_val Vey_sessionColumns::validConsolidation(const U_val& value) {
   if (value.isSymbol()) {
     U_symbol* s = value.getSymbolZ();
     return s == S::groups.get() || s == S::chains.get() || s == S::groups_and_chains.get() ? value : U_val();
