@@ -38,7 +38,12 @@ def run_console(program, folder, commands):
 
 
 def tool(folder, *arguments):
-    return subprocess.run(list(arguments), capture_output=True, text=True, cwd=folder).stdout
+    """A poppler tool's output; a warning on its standard error fails the
+    check: a PDF that reads with warnings may give no text to copy or search."""
+    done = subprocess.run(list(arguments), capture_output=True, text=True, cwd=folder)
+    check(not done.stderr.strip(), '%s reads %s without a warning (it said: %s)'
+          % (arguments[0], ' '.join(arguments[1:]), done.stderr.strip()[:300]))
+    return done.stdout
 
 
 def raster(folder, pdf, dpi=72):

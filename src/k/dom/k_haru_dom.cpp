@@ -7,10 +7,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <string>
+#include <vector>
+
+#include <hpdf_objects.h>
+#include <hpdf_streams.h>
 
 #include "k/dom/k_dom_api.h"
 #include "k/pixmap/k_font_keys.h"
@@ -50,6 +56,46 @@ std::array<int, 3> fallbackOrder(U_symbol* language) {
 double red(uint32_t argb) { return ((argb >> 16) & 0xFF) / 255.0; }
 double green(uint32_t argb) { return ((argb >> 8) & 0xFF) / 255.0; }
 double blue(uint32_t argb) { return (argb & 0xFF) / 255.0; }
+
+// libharu gives a UTF-8 face a copy of its encoding CMap as ToUnicode map,
+// whose cidrange operator readers refuse, so copy and search found no text.
+// The codes on the page are the characters' UTF-16 units (the encoding maps
+// code to CID one to one, and CID to glyph through the face's own map), so
+// the true map is the identity over the basic plane: one bfrange a high
+// byte (a range may change only its last byte), at most 100 to a block,
+// surrogate halves left out.
+std::string identityUnicodeMap() {
+  std::vector<int> highBytes;
+  for (int high = 0; high < 256; ++high)
+    if (high < 0xD8 || high > 0xDF) highBytes.push_back(high);
+  std::string map =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  char line[40];
+  for (size_t first = 0; first < highBytes.size(); first += 100) {
+    const size_t count = std::min<size_t>(100, highBytes.size() - first);
+    map += std::to_string(count) + " beginbfrange\n";
+    for (size_t i = first; i < first + count; ++i) {
+      std::snprintf(line, sizeof line, "<%02X00> <%02XFF> <%02X00>\n", highBytes[i], highBytes[i], highBytes[i]);
+      map += line;
+    }
+    map += "endbfrange\n";
+  }
+  map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return map;
+}
+
+// Rewrites the face's ToUnicode stream in place (the font dictionary keeps
+// its reference); 1 when the face has none to rewrite.
+int writeUnicodeMap(HPDF_Font font) {
+  HPDF_Dict map = font ? static_cast<HPDF_Dict>(HPDF_Dict_GetItem(font, "ToUnicode", HPDF_OCLASS_DICT)) : nullptr;
+  if (!map || !map->stream) return 1;
+  static const std::string text = identityUnicodeMap();
+  HPDF_MemStream_FreeData(map->stream);
+  return HPDF_Stream_WriteStr(map->stream, text.c_str()) == HPDF_OK ? 0 : 1;
+}
 
 }  // namespace
 
@@ -133,7 +179,10 @@ int K_haruDom::registerLanguageFonts() {
 int K_haruDom::registerFont(U_symbol* key, const char* name, const char* encoding) {
   HPDF_Font font = HPDF_GetFont(state_.document, name, encoding);
   state_.fonts[key] = font;
-  if (font && !state_.fontDefs.count(font)) state_.fontDefs[font] = HPDF_GetFontDef(state_.document, name);
+  if (font && !state_.fontDefs.count(font)) {
+    state_.fontDefs[font] = HPDF_GetFontDef(state_.document, name);
+    if (std::strcmp(encoding, "UTF-8") == 0) writeUnicodeMap(font);
+  }
   if (font) return Ok;
   lastError_ = U_string::fromUtf8String(std::string("HPDF_GetFont failed: ") + name + " " + encoding);
   U_LOG(u"K_haruDom: ~p (encoder ~p)", U_val::newText(lastError_.c_str()), U_val::newText(state_.encoder.c_str()));
@@ -372,6 +421,7 @@ HPDF_Font K_haruDom::fallbackFontFor(uint32_t codePoint) {
       }
       face.font = font;
       state_.fontDefs[font] = HPDF_GetFontDef(state_.document, name);
+      writeUnicodeMap(font);
     }
     if (covers(face.font, codePoint)) return face.font;
   }

@@ -17,6 +17,7 @@
 #include "app/show/vey_show.h"
 #include "k/dom/k_platform_script_functions.h"
 #include "k/k_test_support.h"
+#include "k/pdf_tool_check.h"
 #include "k/table/k_table.h"
 #include "session/print_platform_double.h"
 #include "show/show_doubles.h"
@@ -104,15 +105,7 @@ struct PrintShow {
 };
 
 // Standard output of a command line of the test's own.
-inline std::string runTool(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+inline std::string runTool(const std::string& command) { return runToolQuietly(command); }
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -19,6 +19,7 @@
 #include "k/dom/k_platform_script_functions.h"
 #include "k/dom/k_printer_print.h"
 #include "k/k_test_support.h"
+#include "k/pdf_tool_check.h"
 #include "k/pixmap/k_kvg_renderer_api.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/win32/k_win32_dom_printer.h"
@@ -32,16 +33,8 @@
 namespace {
 
 // Standard output of a shell command line (the arguments are the tests' own).
-std::string runTool(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+// A poppler tool's warning fails the check (k_test_support.h).
+std::string runTool(const std::string& command) { return runToolQuietly(command); }
 
 // Pixels of a rendered page: 1 (gray) or 3 (RGB) channels a pixel.
 struct Raster {
@@ -526,7 +519,7 @@ TEST_CASE("Characters FreeSans lacks come from an installed CJK face, embedded",
       INFO(line);
       CHECK(contains(line, " yes yes "));  // embedded, as a subset
     }
-    std::string text = runTool("pdftotext '" + path + "' - 2>/dev/null");
+    std::string text = runTool("pdftotext '" + path + "' -");
     CHECK(contains(text, u8(c.text)));
     CHECK_FALSE(contains(text, "?"));
   }
@@ -547,7 +540,7 @@ TEST_CASE("A character no installed face has is drawn as ? and counted", "[haruD
   REQUIRE(f.pdf->textMeasurements(f.pdf->fontFor(S::Helvetica.get(), 10, 0, 1, 1), u"\U00010348", -1, &measure) == Ok);
   CHECK(measure.advance > 0);
   CHECK(f.pdf->missingCharacters() == 2);
-  std::string text = runTool("pdftotext '" + f.save("missing.pdf") + "' - 2>/dev/null");
+  std::string text = runTool("pdftotext '" + f.save("missing.pdf") + "' -");
   CHECK(contains(text, "a?b?c"));
   f.pdf->endPdfDocument();
   f.beginLetter(S::en.get());
@@ -765,7 +758,7 @@ std::string printPaged(PdfFixture& f, const std::u16string& kml, const char* nam
 // The text of each page.
 std::vector<std::string> pageTexts(const std::string& path) {
   std::vector<std::string> pages;
-  std::string text = runTool("pdftotext '" + path + "' - 2>/dev/null");
+  std::string text = runTool("pdftotext '" + path + "' -");
   size_t start = 0;
   for (size_t end; (end = text.find('\f', start)) != std::string::npos; start = end + 1)
     pages.push_back(text.substr(start, end - start));
@@ -831,7 +824,7 @@ TEST_CASE("Paged printing: the margin is the document's or half an inch", "[haru
     std::string path = printPaged(f, c.kml, "margin.pdf", &report, c.margin);
     CHECK(report.pages == 1);
     // pdftotext's bounding boxes give the word's corner in points.
-    std::string box = runTool("pdftotext -bbox '" + path + "' - 2>/dev/null");
+    std::string box = runTool("pdftotext -bbox '" + path + "' -");
     size_t at = box.find("xMin=\"");
     REQUIRE(at != std::string::npos);
     double left = std::stod(box.substr(at + 6));
