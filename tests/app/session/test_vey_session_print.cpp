@@ -206,7 +206,7 @@ TEST_CASE("Text files hold the blueprint's columns and consolidation, and the ta
   CHECK(s->assembledRows()->length() == 3);
 }
 
-TEST_CASE("XLSX: one sheet of strings, titles in row 1", "[session][print]") {
+TEST_CASE("XLSX: one sheet, titles in row 1, numbers as numbers and the rest as strings", "[session][print]") {
   PrintShow f;
   Vey_editSession* s = f.session(KindScript);
   useTwoColumns(s);
@@ -220,7 +220,7 @@ TEST_CASE("XLSX: one sheet of strings, titles in row 1", "[session][print]") {
       "print(len(wb.sheetnames)); "
       "print([[(c.value, c.data_type) for c in r] for r in ws.iter_rows()])\" '" +
       book + "'");
-  CHECK(read == "1\n[[('A', 's'), ('B', 's')], [('12.5', 's'), ('He said \"hi\"', 's')], [('x', 's'), ('y', 's')]]\n");
+  CHECK(read == "1\n[[('A', 's'), ('B', 's')], [(12.5, 'n'), ('He said \"hi\"', 's')], [('x', 's'), ('y', 's')]]\n");
 }
 
 TEST_CASE("A failed write answers 1, opens nothing and keeps the previous file", "[session][print]") {

@@ -147,6 +147,28 @@ namespace {
 // the table learns which columns are hidden when they are fitted.
 constexpr double kGridFitWidth = 100000;
 
+bool isBlankText(const U_val& v) {
+  const char16_t* text = isTextValue(v) ? v.getWcsPermissive() : nullptr;
+  for (; text && *text; ++text)
+    if (*text != u' ') return false;
+  return true;
+}
+
+// The grid without its columns that have no title: those show a picture
+// (the effect's icon) and their cells hold only a key repeated from another
+// column, which a spreadsheet would show as data under no heading.
+void dropUntitledColumns(U_array* grid) {
+  U_array* header = grid && grid->length() > 0 ? grid->arrayAtIndexZ(0) : nullptr;
+  if (!header) return;
+  for (uint32_t c = header->length(); c-- > 0;) {
+    if (!isBlankText(header->valAtIndex(c))) continue;
+    for (uint32_t r = 0; r < grid->length(); ++r) {
+      U_array* row = grid->arrayAtIndexZ(r);
+      if (row && c < row->length()) row->removeAtIndex(c);
+    }
+  }
+}
+
 }  // namespace
 
 int Vey_sessionPrinting::printTable(const char16_t* path, int lineEnding, U_symbol* encoding, U_symbol* format,
@@ -168,6 +190,7 @@ int Vey_sessionPrinting::printTableCsv(const char16_t* path, int lineEnding, U_s
   if (s_.columns().columnsNeedFit()) s_.columns().fitColumnWidths(kGridFitWidth, s_.emToPoints());
   U_val grid(false, s_.table()->newCsvFromFormattedAssembledRows(false));
   if (!grid.isArray()) return 1;
+  dropUntitledColumns(grid.getArrayZ());
   int kind = 3;
   bool mark = false;
   K_file::encodingKindAndBom(encoding, &kind, &mark);
@@ -189,11 +212,14 @@ int Vey_sessionPrinting::printTableXlsx(const char16_t* path, U_map* blueprint) 
   if (s_.columns().columnsNeedFit()) s_.columns().fitColumnWidths(kGridFitWidth, s_.emToPoints());
   U_val grid(false, s_.table()->newCsvFromFormattedAssembledRows(false));
   if (!grid.isArray()) return 1;
+  dropUntitledColumns(grid.getArrayZ());
   char16_t* file = newPrintPathname(path, S::xlsx.get());
   if (!file) return 1;
   // The writer saves under a temporary name and renames over the target
-  // only when the workbook is complete.
-  int status = K_xlsx::writeXlsxFile(s_.platform(), file, grid.getArrayZ(), nullptr);
+  // only when the workbook is complete. Times, sizes and counts go in as
+  // numbers shown as the table shows them, so the sheet can sum and sort
+  // them; the title row stays text.
+  int status = K_xlsx::writeXlsxFile(s_.platform(), file, grid.getArrayZ(), nullptr, true);
   if (status == Ok) {
     U_val answer;
     s_.platform()->openFileWithDefaultApp(&answer, file);
