@@ -99,7 +99,8 @@ TEST_CASE("Show files: the names a save writes to and its options", "[app][showF
   CHECK(isSym(f.save(""), S::ok));
   CHECK(fs::exists(f.p("asked.vey")));
   REQUIRE(!f.dialogs->requests().empty());
-  CHECK(U_string::toUtf8String(f.dialogs->requests().back().title.c_str()) == "||Select File (And File Type)");
+  // Titled after what it does, not after the kind of dialog.
+  CHECK(U_string::toUtf8String(f.dialogs->requests().back().title.c_str()) == "||Save show as");
   fs::remove(f.p("a.vey"));
   CHECK(isSym(f.save("", u":dontAskPathname"), S::ok));
   CHECK(fs::exists(f.p("a.vey")));

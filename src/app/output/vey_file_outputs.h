@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "u/value/u_val.h"
 
@@ -108,5 +109,9 @@ class Vey_fileOutputs {
   U_val chooseFiringSystemScriptFile();
 
  private:
+  // The folder of the active show's file, where its prints and exports go
+  // first; empty when no show or no file.
+  std::u16string showFolder();
+
   Vey_fileOutputsHost* host_;
 };

@@ -8,6 +8,7 @@
 #include "app/output/vey_output_values.h"
 #include "app/session/printing/vey_session_printing.h"
 #include "app/session/vey_session_face.h"
+#include "app/show/vey_show.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/platform/k_pathname.h"
@@ -23,6 +24,7 @@ namespace {
 using Vey_outputValues::isText;
 using Vey_outputValues::sym;
 using Vey_outputValues::takeText;
+using Vey_outputValues::typedFormat;
 
 bool hasKeyword(U_array* args, U_symbol* keyword) {
   for (uint32_t i = 0; args && i < args->length(); ++i)
@@ -59,6 +61,14 @@ bool readSaveArray(const U_val& value, SaveRequest* out) {
 
 }  // namespace
 
+std::u16string Vey_fileOutputs::showFolder() {
+  Vey_show* show = host_->activeShow();
+  U_val path = show ? show->filePath() : U_val();
+  return path.isDefined() && path.stringOrArrayStringBuffer()
+             ? Vey_outputValues::folderOf(path.stringOrArrayStringBuffer())
+             : std::u16string();
+}
+
 int Vey_fileOutputs::choosePrintPathname(bool startOnXlsx, bool pdfOnly, bool layoutCanvas, bool* outCancelled,
                                          U_val* outPath, int* outLineEnding, U_symbol** outEncoding,
                                          U_symbol** outFormat) {
@@ -71,7 +81,7 @@ int Vey_fileOutputs::choosePrintPathname(bool startOnXlsx, bool pdfOnly, bool la
   K_platformApi* platform = host_->platform();
   if (!platform) return 1;
   U_map* translation = host_->translationTable();
-  const char16_t* title = u"||Select File (And File Type)";
+  const char16_t* title = pdfOnly ? u"||Print to PDF file" : startOnXlsx ? u"||Export table as" : u"||Print table as";
   if (translation) title = K_translate::translate(title, translation);
   const Vey_textExportSettings& remembered = host_->textExportSettings();
   int lineEnding = 2;
@@ -89,8 +99,14 @@ int Vey_fileOutputs::choosePrintPathname(bool startOnXlsx, bool pdfOnly, bool la
   char16_t* filter = K_file::newSaveFilterText(filterSet, translation);
   char16_t* answer = nullptr;
   int chosen = preselected;
-  const int cancelled = K_fileDialogs::newFilenameToSave(*platform, &answer, filter, nullptr, title, nullptr, nullptr,
-                                                         preselected, &chosen, host_->dialogOwner());
+  // The dialog opens beside the show's file (the platform's dialog falls
+  // back to the user's documents), and a name typed without extension gets
+  // the preselected entry's, so the written name says what the file is.
+  const std::u16string folder = showFolder();
+  const char16_t* extension = pdfOnly ? u"pdf" : format->name_;
+  const int cancelled =
+      K_fileDialogs::newFilenameToSave(*platform, &answer, filter, folder.empty() ? nullptr : folder.c_str(), title,
+                                       extension, nullptr, preselected, &chosen, host_->dialogOwner());
   delete[] filter;
   if (cancelled != 0 || !answer) {
     delete[] answer;
@@ -101,6 +117,18 @@ int Vey_fileOutputs::choosePrintPathname(bool startOnXlsx, bool pdfOnly, bool la
   K_file::SaveChoice choice;
   if (pdfOnly) choice.format = S::pdf.get();
   else if (K_file::decodeSaveFilterIndex(6, chosen, &choice) != Ok) return 1;
+  if (U_symbol* typed =
+          pdfOnly ? nullptr : typedFormat(path, {S::pdf.get(), S::xlsx.get(), S::csv.get(), S::txt.get()});
+      typed && typed != choice.format) {
+    // The entry the dialog answered is not the typed type: a text format
+    // keeps the encoding and line ending the dialog started from.
+    if (!K_file::isTableFileFormat(choice.format)) {
+      choice.encodingKind = kind;
+      choice.byteOrderMark = mark;
+      choice.lineEnding = lineEnding;
+    }
+    choice.format = typed;
+  }
   U_symbol* encoding = nullptr;
   if (K_file::isTableFileFormat(choice.format) &&
       K_file::writeEncodingSymbol(choice.encodingKind, choice.byteOrderMark, &encoding) != Ok)

@@ -107,7 +107,7 @@ U_val Vey_fileOutputs::exportShow(U_array* args) {
   K_platformApi* platform = host_->platform();
   if (!show || !platform) return sym(S::error);
   U_map* translation = host_->translationTable();
-  const char16_t* title = u"||Select File (And File Type)";
+  const char16_t* title = u"||Export show as";
   if (translation) title = K_translate::translate(title, translation);
   Vey_textExportSettings& remembered = host_->textExportSettings();
   Request r = readRequest(args, platform, remembered);
@@ -180,7 +180,7 @@ U_val Vey_fileOutputs::exportShow(U_array* args) {
     char16_t* filter = K_file::newSaveFilterText(filterSet, translation);
     char16_t* answer = nullptr;
     int chosenFilter = preselected;
-    const int cancelled = K_fileDialogs::newFilenameToSave(*platform, &answer, filter, nullptr, title, nullptr,
+    const int cancelled = K_fileDialogs::newFilenameToSave(*platform, &answer, filter, nullptr, title, format->name_,
                                                            suggested.empty() ? nullptr : suggested.c_str(), preselected,
                                                            &chosenFilter, host_->dialogOwner());
     delete[] filter;
@@ -197,6 +197,8 @@ U_val Vey_fileOutputs::exportShow(U_array* args) {
       kind = choice.encodingKind;
       mark = choice.byteOrderMark;
       lineEnding = choice.lineEnding;
+      // The type a typed name names wins over the entry the dialog answered.
+      if (U_symbol* typed = Vey_outputValues::typedFormat(chosen, {S::csv.get(), S::txt.get()})) format = typed;
     }
     written = formatPathname(platform, chosen, format);
     if (written.empty()) return sym(S::error);

@@ -1,11 +1,13 @@
 // The zenity file dialogs.
 #include "k/win32/k_win32_file_dialogs.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "k/platform/k_platform_services.h"
 #include "k/win32/linux/k_linux_display.h"
 #include "os/os_files.h"
+#include "os/os_ids.h"
 #include "os/os_process.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
@@ -40,6 +42,18 @@ std::u16string lastPart(const std::u16string& name) {
   return slash == std::u16string::npos ? name : name.substr(slash + 1);
 }
 
+// Where a dialog opens when its caller names no folder: the user's
+// documents, else the home folder; never the folder the program was
+// started from, which is rarely where a person keeps shows.
+std::u16string documentsFolder() {
+  const char* home = std::getenv("HOME");
+  std::string folder = home && home[0] ? home : Os::homeFolder();
+  if (folder.empty()) return std::u16string();
+  Os::FileInfo info;
+  if (Os::stat(folder + "/Documents", &info) == 0 && info.isFolder) folder += "/Documents";
+  return U_string::fromUtf8String(folder);
+}
+
 }  // namespace
 
 std::vector<K_zenityFileDialogs::FilterEntry> K_zenityFileDialogs::filterEntries(const std::u16string& filter) {
@@ -65,6 +79,8 @@ std::vector<std::string> K_zenityFileDialogs::arguments(const K_fileDialogReques
   // The starting folder (with a trailing '/' so that it is entered), and the
   // suggested name in it.
   std::u16string start = request.initialFolder;
+  if (start.empty() && !(request.save && request.suggestedName.find(u'/') != std::u16string::npos))
+    start = documentsFolder();
   if (!start.empty() && start.back() != u'/') start += u'/';
   if (request.save) start += request.suggestedName;
   if (!start.empty()) argv.push_back("--filename=" + utf8(start));

@@ -43,7 +43,7 @@ TEST_CASE("Print operation: labels asked for as PDF and printed from the answer"
   U_val answer = f.printOperation(U_val::newArray({sym(S::parts), sym(S::kw_getPathname), sym(S::kw_labels)}));
   REQUIRE(f.dialogs->requests().size() == 1);
   CHECK(u8s(f.dialogs->requests()[0].filter) == "PDF\\*.PDF\\\\");
-  CHECK(u8s(f.dialogs->requests()[0].title) == "Select File (And File Type)");
+  CHECK(u8s(f.dialogs->requests()[0].title) == "Print to PDF file");
   REQUIRE(answer.isArray());
   U_array* a = answer.getArrayZ();
   REQUIRE(a->length() == 4);
@@ -139,6 +139,48 @@ TEST_CASE("Print operation: exports start on XLSX and remember the choice", "[ap
     f.printOperation(U_val::newArray({sym(S::parts), sym(S::kw_getPathname), sym(S::kw_export)}));
     CHECK(f.dialogs->requests().back().filterIndex == 1);
   }
+}
+
+TEST_CASE("Print operation: a typed extension chooses the file type the dialog did not", "[app][printOperation]") {
+  OutputFixture f;
+  f.newShow();
+  f.addRows(Vey_tables::KindParts, kThreeParts);
+  f.app->activeShow()->setFilePath(wide(f.p("july.vey")).c_str());
+  // The desktop's dialog tells no chosen entry: it answers the preselected
+  // one (XLSX, index 1), and the typed name alone says what is wanted.
+  const struct {
+    const char* typed;
+    U_symbol* format;
+    const char* written;
+  } cases[] = {
+      {"cues.csv", S::csv.get(), "cues.csv"},   {"cues.TXT", S::txt.get(), "cues.txt"},
+      {"cues.pdf", S::pdf.get(), "cues.pdf"},   {"cues.xlsx", S::xlsx.get(), "cues.xlsx"},
+      {"cues.doc", S::xlsx.get(), "cues.xlsx"},
+  };
+  for (const auto& c : cases) {
+    INFO(c.typed);
+    f.dialogs->queueAnswer(wide(f.p(c.typed)), 1);
+    U_val answer = f.printOperation(U_val::newArray({sym(S::parts), sym(S::kw_getPathname), sym(S::kw_export)}));
+    const K_fileDialogRequest& request = f.dialogs->requests().back();
+    CHECK(u8s(request.title) == "Export table as");
+    CHECK(u8s(request.initialFolder) == f.folder.string());
+    CHECK(u8s(request.defaultExtension) == "xlsx");
+    REQUIRE(answer.isArray());
+    U_array* a = answer.getArrayZ();
+    REQUIRE(a->length() == 4);
+    CHECK(a->valAtIndex(3).getSymbolZ() == c.format);
+    // A text format gets a write encoding and a line ending of its own.
+    if (c.format == S::csv.get() || c.format == S::txt.get()) {
+      CHECK_FALSE(isSym(a->valAtIndex(2), S::banana));
+      CHECK(a->valAtIndex(1).getIntZ() >= 1);
+    }
+    REQUIRE(
+        isSym(f.printOperation(U_val::newArray({sym(S::parts), sym(S::kw_save), answer, sym(S::kw_export)})), S::ok));
+    CHECK(fs::exists(f.p(c.written)));
+  }
+  const std::string csv = readFile(f.p("cues.csv"));
+  CHECK(csv.find("PX202") != std::string::npos);
+  CHECK(csv.rfind("PK", 0) != 0);
 }
 
 TEST_CASE("Print operation: requests that fail", "[app][printOperation]") {

@@ -73,7 +73,7 @@ TEST_CASE("Show export: the show-director workbook always asks, and holds one ro
   const K_fileDialogRequest& request = f.dialogs->requests()[0];
   CHECK(u8s(request.filter) == "XLSX\\*.XLSX\\\\");
   CHECK(u8s(request.suggestedName) == f.p("given"));
-  CHECK(u8s(request.title) == "Select File (And File Type)");
+  CHECK(u8s(request.title) == "Export show as");
   // The written file carries the format's extension, whatever was chosen.
   CHECK_FALSE(fs::exists(f.p("cues.txt")));
   REQUIRE(fs::exists(f.p("cues.xlsx")));

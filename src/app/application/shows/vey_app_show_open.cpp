@@ -187,7 +187,7 @@ void convertAngleColumn(U_array* rows) {
 U_val Vey_appShows::openShowForScript(U_array* rest) {
   if (hasOption(rest, S::kw_lastMessage.get())) return lastMessageAnswer(openShowMessage_);
   openShowMessage_ = U_val();
-  const char16_t* title = host_->localizeText(u"||Select File (And File Type)");
+  const char16_t* title = host_->localizeText(u"||Open show");
   std::u16string pathname;
   U_val first = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
   const bool hasPathname = first.isWcs() || (first.isArray() && first.getArrayZ()->isString());

@@ -100,7 +100,7 @@ U_val Vey_appShows::saveShowForScript(U_array* rest) {
     U_LOG(u"No showBeingSaved");
     return sym(S::error);
   }
-  const char16_t* title = host_->localizeText(u"||Select File (And File Type)");
+  const char16_t* title = host_->localizeText(u"||Save show as");
   const bool dontAsk = hasOption(rest, S::kw_dontAskPathname.get());
   const bool clearUnsaved = hasOption(rest, S::kw_clearUnsavedChanges.get());
   const bool renameAsSaved = hasOption(rest, S::kw_renameAsSaved.get());

@@ -1,6 +1,7 @@
 // The open and save dialogs through zenity: a fake zenity on PATH records its
 // arguments, prints the answer the test gives it and ends with the status
-// the test gives it.
+// the test gives it. A dialog without a folder of its caller's opens in the
+// user's documents.
 #include <catch.hpp>
 
 #include <stdlib.h>
@@ -94,4 +95,38 @@ TEST_CASE("The save dialog asks before overwriting and adds the default extensio
   CHECK(fake.arguments() ==
         "--file-selection\n--save\n--confirm-overwrite\n--title=Save the script\n--filename=/srv/out/show.txt\n"
         "--file-filter=Everything | *.*\n--file-filter=Scripts | *.txt *.csv\n");
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_CASE("A dialog its caller gives no folder opens in the user's documents", "[fileDialogs]") {
+  requireDisplay();
+  FakeZenity fake;
+  DisplayPlatform platform;
+  platform.services().fileDialogs = std::make_shared<K_zenityFileDialogs>();
+  const std::string home = fake.scratch.path("home");
+  REQUIRE(mkdir(home.c_str(), 0700) == 0);
+  const char* before = getenv("HOME");
+  const std::string saved = before ? before : "";
+  setenv("HOME", home.c_str(), 1);
+  char16_t buffer[256];
+  int chosen = -1;
+  fake.answer("/srv/out/a.vey", 0);
+  // No Documents folder: the home folder; with one: the documents.
+  REQUIRE(platform.getFilenameToSave(buffer, 256, u"Shows\\*.vey\\\\", nullptr, u"Save show as", nullptr, nullptr, 0,
+                                     &chosen, nullptr) == Ok);
+  CHECK(contains(fake.arguments(), "--filename=" + home + "/\n"));
+  REQUIRE(mkdir((home + "/Documents").c_str(), 0700) == 0);
+  REQUIRE(platform.getFilenameToSave(buffer, 256, u"Shows\\*.vey\\\\", nullptr, u"Save show as", nullptr, u"July.vey",
+                                     0, &chosen, nullptr) == Ok);
+  CHECK(contains(fake.arguments(), "--filename=" + home + "/Documents/July.vey\n"));
+  REQUIRE(platform.getFilenameToOpen(buffer, 256, u"Shows\\*.vey\\\\", nullptr, u"Open show", nullptr, 0, &chosen,
+                                     nullptr) == Ok);
+  CHECK(contains(fake.arguments(), "--filename=" + home + "/Documents/\n"));
+  // A suggestion with its own folder (the show's file) keeps it.
+  REQUIRE(platform.getFilenameToSave(buffer, 256, u"Shows\\*.vey\\\\", nullptr, u"Save show as", nullptr,
+                                     u"/srv/shows/July.vey", 0, &chosen, nullptr) == Ok);
+  CHECK(contains(fake.arguments(), "--filename=/srv/shows/July.vey\n"));
+  if (before) setenv("HOME", saved.c_str(), 1);
+  else unsetenv("HOME");
 }
