@@ -16,6 +16,7 @@
 #include "k/files/k_file_dialogs.h"
 #include "k/files/k_zip_image.h"
 #include "k/platform/k_platform_services.h"
+#include "k/table/k_row_store_api.h"
 #include "show_files_fixture.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
@@ -29,8 +30,10 @@ TEST_CASE("Show files: a saved show opens again with the same tables", "[app][sh
   FilesFixture f;
   Vey_show* show = f.newShow();
   REQUIRE(show);
-  const std::string before = tablesText(show);
   REQUIRE(isSym(f.save(f.p("round.vey"), u":renameAsSaved :clearUnsavedChanges"), S::ok));
+  // The tables as saved: a save writes the view's camera and the windows'
+  // layouts into the show's settings first.
+  const std::string before = tablesText(show);
   CHECK(f.lastMessage(true).empty());
   CHECK(u8(show->filePath()) == f.p("round.vey"));
   CHECK_FALSE(show->hasUnsavedChanges());
@@ -266,4 +269,38 @@ TEST_CASE("Show files: script times that cannot be read are named, kept without 
   std::sort(timed.begin(), timed.end());
   CHECK(untimed == 4);
   CHECK(timed == (std::vector<int32_t>{4000, 5000}));
+}
+
+TEST_CASE("Show files: a save leaves the undo and redo history as it was", "[app][showFiles]") {
+  FilesFixture f;
+  Vey_show* show = f.newShow();
+  REQUIRE(show);
+  K_rowStoreApi* positions = show->session(Vey_tables::KindPositions)->rowStore();
+  REQUIRE(positions);
+  const uint32_t rowsAtStart = positions->rows()->length();
+  U_val first = U::read(u"[{[position savedPos]}]");
+  U_val second = U::read(u"[{[position undonePos]}]");
+  positions->addRows(nullptr, first.getArrayZ());
+  positions->addRows(nullptr, second.getArrayZ());
+  REQUIRE(positions->undoOrRedo(false) == Ok);
+  const int depth = positions->numUndoSteps();
+  U_array* undo = nullptr;
+  U_array* redo = nullptr;
+  positions->undoAndRedoStacks(&undo, &redo, false);
+  REQUIRE(redo->length() == 1);
+
+  REQUIRE(isSym(f.save(f.p("history.vey"), u":renameAsSaved :clearUnsavedChanges"), S::ok));
+  // The save did write the view state into the show's settings.
+  CHECK(tablesText(show).find("WindowLayout") != std::string::npos);
+  CHECK(positions->numUndoSteps() == depth);
+  positions->undoAndRedoStacks(&undo, &redo, false);
+  CHECK(redo->length() == 1);
+  CHECK_FALSE(show->hasUnsavedChanges());
+  // What was undone before the save is redone, and the next undo takes back
+  // the designer's own change, not the save's.
+  REQUIRE(positions->undoOrRedo(true) == Ok);
+  CHECK(positions->rows()->length() == rowsAtStart + 2);
+  REQUIRE(positions->undoOrRedo(false) == Ok);
+  REQUIRE(positions->undoOrRedo(false) == Ok);
+  CHECK(positions->rows()->length() == rowsAtStart);
 }

@@ -150,13 +150,15 @@ TEST_CASE("Show files: every table, two songs and a model round-trip, and refill
   FilesFixture f;
   MediaShow media(f);
   Vey_show* show = media.show;
-  const std::string tables = tablesText(show);
   const std::string songs = readable(show->songAssetsList());
   const std::string models = readable(show->modelAssetsList());
   const std::map<std::string, std::string> cache = cacheFiles();
   REQUIRE(cache.size() == 3);
 
   REQUIRE(isSym(f.save(f.p("full.vey")), S::ok));
+  // The tables as saved: a save writes the view's camera and the windows'
+  // layouts into the show's settings first.
+  const std::string tables = tablesText(show);
   CHECK(f.lastMessage(true).empty());
   const std::vector<std::string> order = {"version.txt",  "show_tables.txt",       "song_assets_list.txt",
                                           media.audio[0], media.wave[0],           media.audio[1],

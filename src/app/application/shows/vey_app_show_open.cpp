@@ -14,6 +14,7 @@
 #include "app/application/settings/vey_app_per_show_settings.h"
 #include "app/application/shows/vey_app_shows.h"
 #include "app/application/shows/vey_show_merge.h"
+#include "app/application/shows/vey_show_view_state.h"
 #include "app/model/vey_asset_cache.h"
 #include "app/show/vey_show.h"
 #include "k/files/k_file.h"
@@ -319,6 +320,9 @@ U_val Vey_appShows::openShowForScript(U_array* rest) {
     }
     if (show->loadModel(name) == Ok) show->setModelArchivalName(fields->valAtIndex(0).getSymbolZ(), name.getSymbolZ());
   }
+  const bool unchangedBeforeView = !show->hasUnsavedChanges();
+  Vey_showViewState::restore(show);
+  if (unchangedBeforeView && show->hasUnsavedChanges()) show->markSaved();
   if (fromBackup && !show->hasUnsavedChanges()) {
     show->markModified();
     host_->refreshShowViews();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/application/shows/vey_app_shows.h"
+#include "app/application/shows/vey_show_view_state.h"
 #include "app/model/vey_asset_cache.h"
 #include "app/show/vey_show.h"
 #include "k/files/k_file.h"
@@ -156,6 +157,10 @@ U_val Vey_appShows::saveShowForScript(U_array* rest) {
       if (K_safeSave::exists(target)) Os::removeFile(backup);
     }
   }
+
+  // The camera and the table windows' columns go into the show's settings,
+  // so that the file opens as the designer left it.
+  Vey_showViewState::record(show);
 
   // Every byte first.
   U_val csv;
