@@ -42,6 +42,7 @@ JOURNEY = [
     Step("firing_script", steps_addressing.firing_script),
     Step("prints", steps_outputs.prints),
     Step("table_xlsx", steps_outputs.table_xlsx),
+    Step("table_types", steps_outputs.table_types),
     Step("still", steps_outputs.still),
     Step("save_reopen", steps_files.save_reopen),
     Step("damaged_file", steps_files.damaged_file),

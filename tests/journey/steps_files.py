@@ -1,6 +1,7 @@
 """The show's files: a soundtrack added from a WAV file, the show saved,
-the program quit and started again and the show opened from its file, and a
-damaged copy of that file refused with the program's own message.
+the program quit and started again and the show opened from its file (with
+its camera and the Script window's columns), and a damaged copy of that file
+refused with the program's own message.
 
 Each step checks what the program wrote (the show file, the tables it
 exports) and what it shows (titles, the timeline's pixels, the words of its
@@ -11,6 +12,7 @@ import re
 import shutil
 import struct
 import subprocess
+import time
 import wave
 import zipfile
 
@@ -298,7 +300,59 @@ def _compare(before, after):
 KEY_COLUMNS = r"time|part|position|rail|pin|module|cue|address|rack|chain"
 
 
+# ---- the camera the show file keeps
+
+def _presets(session, name):
+    """The camera table's presets as (name, (x, y, z) of the camera), in
+    the table's order, from its export into the Desktop folder."""
+    rows = tables.export_table(session, os.path.join(session.home, name), "Camera")
+    found = []
+    for row in rows:
+        if "preset" not in row.get("Type", "").lower():
+            continue
+        numbers = [float(n) for n in re.findall(r"-?\d+(?:\.\d+)?", row.get("Camera Coordinates XYZ", ""))]
+        if len(numbers) != 3:
+            raise StepFailure("the camera preset %r has no three coordinates: %r"
+                              % (row.get("Name"), row.get("Camera Coordinates XYZ")))
+        found.append((row.get("Name", ""), tuple(numbers)))
+    return found
+
+
+def _new_preset(session, name):
+    """Camera > Add camera preset: the view's camera as a new preset; its
+    coordinates and every preset the table holds."""
+    before = _presets(session, name + "-a.txt")
+    session.choose("Camera", "Add camera preset")
+
+    def added():
+        now = _presets(session, name + "-b.txt")
+        if len(now) != len(before) + 1:
+            raise NotYet("%d presets, %d before" % (len(now), len(before)))
+        return now
+    now = wait_for("a new camera preset", added, 20)
+    fresh = [p for p in now if p not in before]
+    return (fresh[0] if fresh else now[-1])[1], now
+
+
+def _distance(a, b):
+    return math.sqrt(sum((x - y) ** 2 for x, y in zip(a, b)))
+
+
+def _move_camera(session):
+    """Zooms the 3D view in with the wheel, as a person frames the bursts."""
+    x, y, w, h = session.view
+    desktop.move(x + w // 2, y + h // 3)
+    for _ in range(4):
+        desktop.click(x + w // 2, y + h // 3, button=4)
+        time.sleep(0.2)
+
+
 def save_reopen(session):
+    first, _ = _new_preset(session, "camera-before-move")
+    _move_camera(session)
+    camera, presets = _new_preset(session, "camera-before-save")
+    if _distance(first, camera) < 0.5:
+        raise StepFailure("the wheel in the 3D view did not move the camera: %s before, %s after" % (first, camera))
     before = _script_rows(session, "script-before-save.xlsx")
     if not before:
         raise StepFailure("the script table has no events: nothing for the show file to keep")
@@ -365,6 +419,30 @@ def save_reopen(session):
     if differences:
         raise StepFailure("the script table of the opened show differs from the saved one: %s"
                           % "; ".join(differences[:8]))
+    # The Script window comes back with the columns it had, in their order.
+    if list(after[0]) != list(before[0]):
+        raise StepFailure("the opened show's Script window shows the columns %s, the saved one showed %s"
+                          % (list(after[0]), list(before[0])))
+    # The view comes back where it was: a preset added now sits on the one
+    # added before the save, and the presets saved are all there.
+    reopened_camera, reopened_presets = _new_preset(session, "camera-after-open")
+    if reopened_presets[:-1] != presets:
+        raise StepFailure("the opened show's camera presets are %s, the saved show had %s" % (reopened_presets[:-1],
+                                                                                             presets))
+    moved = _distance(camera, reopened_camera)
+    if moved > 0.01:
+        raise StepFailure("the opened show's camera is at %s, %.3f m from where it was saved (%s)"
+                          % (reopened_camera, moved, camera))
+    # The preset only probed the camera: taken back, the show is as it opened,
+    # with nothing to ask about when another show is opened.
+    desktop.keys("ctrl+z")
+
+    def unchanged():
+        title = session.title()
+        if title.endswith("*"):
+            raise NotYet("the title reads %r" % title)
+        return title
+    wait_for("the opened show unchanged after the preset's undo", unchanged, 10)
     # What the controller fires must not depend on the table having been on
     # screen, saved or opened: the same script, byte for byte.
     reopened = _firing_script_bytes(session, steps_addressing, "script-after-open")
@@ -375,11 +453,10 @@ def save_reopen(session):
         # The show was saved a moment before: nothing was left to ask about.
         raise StepFailure("File > Quit right after the save asked %r about unsaved changes (answered Don't save; "
                           "the show opened again the same)" % question)
-    more = len(after[0]) - len(before[0])
-    return ("saved %s (%d bytes: %s), quit with 0, started again, opened it: %d events the same in all %d columns "
-            "(%s)%s; its firing script the same %d bytes%s" % (
-                SHOW_FILE, size, ", ".join(sorted(names)), len(after), len(before[0]), ", ".join(keys),
-                "; the opened show's script table shows %d columns more" % more if more else "", len(script), heard))
+    return ("saved %s (%d bytes: %s), quit with 0, started again, opened it: %d events the same in the same %d "
+            "columns (%s); its firing script the same %d bytes%s; the camera back within %.4f m of %s, %d presets kept"
+            % (SHOW_FILE, size, ", ".join(sorted(names)), len(after), len(before[0]), ", ".join(keys), len(script),
+               heard, moved, camera, len(presets)))
 
 
 def _firing_script_bytes(session, steps_addressing, stem):

@@ -1,5 +1,6 @@
 """What the show gives a designer to take away: the printed cue list and
-labels, the script table as a spreadsheet, a still picture of the show
+labels, the script table as a spreadsheet and in the file type typed for
+it, a still picture of the show
 and a movie of it. Each is asked for through the menus and their dialogs
 and checked in the file the program writes."""
 import os
@@ -230,7 +231,24 @@ def _first_page(pathname, keep):
 
 
 def _pdf_text(pathname):
-    return desktop.run("pdftotext", "-layout", pathname, "-")
+    """The PDF's text; a warning of poppler's is a fault of the file (a
+    reader's copy and search then find nothing)."""
+    done = desktop._completed(["pdftotext", "-layout", pathname, "-"], 60, text=True)
+    if done.returncode != 0 or done.stderr.strip():
+        raise StepFailure("pdftotext reads %s with %s: %s" % (
+            pathname, "status %d" % done.returncode if done.returncode else "warnings", done.stderr.strip()[:300]))
+    return done.stdout
+
+
+def _pdf_images(pathname):
+    """The rows of pdfimages -list: (page, width, height) of each image."""
+    out = desktop.run("pdfimages", "-list", pathname)
+    images = []
+    for line in out.splitlines()[2:]:
+        cells = line.split()
+        if len(cells) > 4 and cells[0].isdigit():
+            images.append((int(cells[0]), int(cells[3]), int(cells[4])))
+    return images
 
 
 def _script_rows(session, name):
@@ -280,6 +298,10 @@ def prints(session):
     ink = _first_page(report, os.path.join(session.out, "prints-cue-list-page1"))
     if ink < 500:
         raise StepFailure("the cue list's first page has only %d dark pixels" % ink)
+    # Each event's effect icon is printed as a picture of its own.
+    icons = [i for i in _pdf_images(report) if i[0] == 1]
+    if not icons:
+        raise StepFailure("the cue list's first page holds no image: its effect icons are not printed as pictures")
 
     labels = os.path.join(session.home, "labels.pdf")
     asked = len(session.dialogs_asked())
@@ -298,11 +320,33 @@ def prints(session):
     label_ink = _first_page(labels, os.path.join(session.out, "prints-labels-page1"))
     if label_ink < 200:
         raise StepFailure("the labels' first page has only %d dark pixels" % label_ink)
-    return ("cue list: %d page(s) naming all %d events' times, parts, positions and addresses, %d dark pixels on "
-            "page 1; labels: %d page(s), %d dark pixels on page 1" % (pages, len(rows), ink, label_pages, label_ink))
+    # The sheet holds 30 labels and its template starts a sheet for each
+    # rail: no more sheets than rails (one for events without a rail).
+    rails = {row.get("Rail", "") for row in rows}
+    if label_pages > max(1, len(rails)):
+        raise StepFailure("%d labels on sheets of 30 take %d pages for %d rail(s) %s"
+                          % (len(rows), label_pages, len(rails), sorted(rails)))
+    return ("cue list: %d page(s) naming all %d events' times, parts, positions and addresses, %d dark pixels and "
+            "%d icon images on page 1; labels: %d page(s) for %d rail(s), %d dark pixels on page 1; both read "
+            "without a warning" % (pages, len(rows), ink, len(icons), label_pages, len(rails), label_ink))
 
 
 # ---- the table as a spreadsheet
+
+# The columns a spreadsheet counts with: their cells are numbers (times in
+# seconds), not texts.
+NUMBER_COLUMNS = ("Event Time", "Effect Time", "Size", "Duration")
+
+
+def _as_number(text):
+    """The number a table text shows: a time in seconds, or a decimal
+    before a short unit ("4\"", "75mm"); None for other texts."""
+    seconds = tables.seconds(text) if ":" in (text or "") else None
+    if seconds is not None:
+        return seconds
+    match = re.fullmatch(r"(-?\d+(?:\.\d+)?)[A-Za-z\"'%]{0,3}", (text or "").strip())
+    return float(match.group(1)) if match else None
+
 
 def table_xlsx(session):
     compared = _script_rows(session, "events-for-xlsx.txt")
@@ -312,6 +356,22 @@ def table_xlsx(session):
     with open(pathname, "rb") as f:
         if f.read(2) != b"PK":
             raise StepFailure("%s is no XLSX workbook (no zip archive)" % pathname)
+    values = tables.xlsx_values(pathname)
+    untitled = [i + 1 for i, name in enumerate(values[0]) if not (name or "").strip()]
+    if untitled:
+        raise StepFailure("the XLSX's columns %s have no title (its titles: %s)" % (untitled, values[0]))
+    counted = []
+    for name in NUMBER_COLUMNS:
+        if name not in values[0]:
+            continue
+        at = values[0].index(name)
+        kinds = {type(row[at]).__name__ for row in values[1:] if at < len(row) and row[at] not in (None, "")}
+        if not kinds <= {"int", "float"}:
+            raise StepFailure("the XLSX's %s cells are %s, not numbers: %s" % (
+                name, sorted(kinds), [row[at] for row in values[1:4] if at < len(row)]))
+        counted.append(name)
+    if "Event Time" not in counted:
+        raise StepFailure("the XLSX has no Event Time column to count with (its titles: %s)" % values[0])
     header = list(rows[0]) if rows else []
     if "Part Number" not in header or "Event Time" not in header:
         raise StepFailure("the XLSX's first row is not the script table's header: %s" % header)
@@ -319,14 +379,51 @@ def table_xlsx(session):
     if len(rows) != len(compared) or len(rows) != shown:
         raise StepFailure("the XLSX has %d event rows, the text export %d, the show counts %d events"
                           % (len(rows), len(compared), shown))
-    for name in ("Event Time", "Effect Time", "Part Number", "Position", "Rail", "Pin"):
+    for name in ("Event Time", "Effect Time", "Part Number", "Position", "Rail", "Pin", "Size", "Duration"):
         if name not in compared[0]:
             continue
         mine, theirs = [r.get(name, "") for r in rows], [r[name] for r in compared]
-        if mine != theirs:
+        if name in counted:
+            # The same numbers: the sheet's seconds are the text's times.
+            differ = [(a, b) for a, b in zip(mine, theirs)
+                      if (a == "") != (b == "") or (a != "" and abs(float(a) - (_as_number(b) or 0)) > 0.0005)]
+        else:
+            differ = [(a, b) for a, b in zip(mine, theirs) if a != b]
+        if differ:
             raise StepFailure("the XLSX's %s column %s differs from the text export's %s" % (name, mine, theirs))
-    return "%s: %d event rows under a header of %d columns, as in the text export and the show's count" % (
-        os.path.basename(pathname), len(rows), len(header))
+    return ("%s: %d event rows under a header of %d titled columns, as in the text export and the show's count; "
+            "%s hold numbers" % (os.path.basename(pathname), len(rows), len(header), ", ".join(counted)))
+
+
+# ---- the file type the designer asks for
+
+def table_types(session):
+    """A table exported with the type typed in the save dialog's name is
+    written as that type; a name without one gets the preselected entry's
+    extension, so that the name says what the file is."""
+    header = list(_script_rows(session, "events-for-types.txt")[0])
+    seen = []
+    for name, kind in (("script-typed.csv", "csv"), ("script-typed.txt", "txt"), ("script-typed.xlsx", "xlsx")):
+        pathname = os.path.join(session.home, name)
+        rows = tables.export_script_table(session, pathname)
+        with open(pathname, "rb") as f:
+            start = f.read(4)
+        if (start[:2] == b"PK") != (kind == "xlsx"):
+            raise StepFailure("%s, typed in the save dialog, was written as %s" % (
+                name, "an XLSX workbook" if start[:2] == b"PK" else "text"))
+        if list(rows[0]) != header:
+            raise StepFailure("%s has the columns %s, the text export %s" % (name, list(rows[0]), header))
+        seen.append("%s: %s, %d rows" % (name, kind.upper(), len(rows)))
+    # No extension typed: the export's preselected type (XLSX) is the one
+    # written, and its name says so.
+    bare = os.path.join(session.home, "script-untyped")
+    asked = len(session.dialogs_asked())
+    written = tables.export_script_table(session, bare + ".xlsx", answer=bare)
+    question = session.dialogs_asked()[asked:]
+    if not any("--title=Export table as" in line for line in question):
+        raise StepFailure("the export's save dialog was not titled after the export: %s" % question)
+    seen.append("script-untyped: XLSX, %d rows" % len(written))
+    return "; ".join(seen)
 
 
 # ---- a still picture

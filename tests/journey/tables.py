@@ -300,6 +300,16 @@ def read_table(pathname):
     return rows
 
 
+def xlsx_values(pathname):
+    """The first sheet of a workbook as rows of its cells' own values
+    (numbers stay numbers), the title row first."""
+    import openpyxl
+    book = openpyxl.load_workbook(pathname, read_only=True, data_only=True)
+    grid = [list(row) for row in book.worksheets[0].iter_rows(values_only=True)]
+    book.close()
+    return [row for row in grid if any(cell not in (None, "") for cell in row)]
+
+
 def _cell_text(value):
     if isinstance(value, float) and value.is_integer():
         return str(int(value))
@@ -320,11 +330,14 @@ def _remove_namesakes(pathname):
     return folder, stem
 
 
-def export_script_table(session, pathname):
-    return export_table(session, pathname, "Script")
+def export_script_table(session, pathname, answer=None):
+    return export_table(session, pathname, "Script", answer)
 
 
-def export_table(session, pathname, table):
+def export_table(session, pathname, table, answer=None):
+    """The rows of the table exported through File > Export > Export any
+    window..., its save dialog answered with answer (pathname when None),
+    read from pathname, where the program must write it."""
     offered = tables_offered(session)
     if table not in offered:
         raise StepFailure("the Table field offers %s, no %r" % (offered, table))
@@ -344,7 +357,7 @@ def export_table(session, pathname, table):
         if not desktop.reads_as(shown, table):
             choose_in_field(form, fields[0], offered.index(table), table, "the Table field")
         asked = len(session.dialogs_asked())
-        session.answer_dialog(pathname)
+        session.answer_dialog(answer or pathname)
         click_button(form, "Enter", "the form %s" % FORM_TITLE)
         question = wait_save_dialog(session, asked, "the save dialog of the table's export")
     except StepFailure:
