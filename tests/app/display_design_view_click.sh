@@ -152,6 +152,11 @@ set -- $band
 xdotool mousemove $((mx + mw / 3)) $((my + ($1 + $2) / 2)) || fail "no pointer move"
 sleep 0.3
 xdotool click 1 || fail "no click on the menu's fourth row"
+# P1 has events: the question of what goes with it comes first, and its
+# first button (Delete) answers Return.
+waitFor '[ -n "$(xdotool search --name "^Delete position$" 2>/dev/null)" ]' ||
+  fail "Delete position asked nothing of the events that go with P1"
+xdotool key Return || fail "no key"
 waitFor '[ "$(windows)" -eq "$count" ]' || fail "the chosen item left the menu open"
 exportTables
 positions=$(awk -F, '$1 == "##positionsRow" { printf "%s%s", n++ ? " " : "", $2 }' "$csv.csv")

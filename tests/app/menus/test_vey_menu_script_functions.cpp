@@ -177,6 +177,35 @@ TEST_CASE("Menu commands with scripted answers: what each changes, as one undo s
   }
 }
 
+TEST_CASE("Deleting a position says first how many events go with it", "[app][menus][scriptFunctions]") {
+  struct Case {
+    bool withEvents;  // the first position keeps its four events
+    bool answerDelete;
+    size_t questions;
+    uint32_t positionsLeft, eventsLeft;
+  };
+  const Case cases[] = {{true, true, 1, 2, 8}, {true, false, 1, 3, 12}, {false, true, 0, 2, 12}};
+  for (const Case& c : cases) {
+    INFO(c.withEvents << " " << c.answerDelete);
+    ScriptedApp s;
+    s.addShow();
+    if (!c.withEvents) {
+      // Its events moved to the second position first.
+      for (uint32_t i = 0; i < 12; i += 3)
+        s.rows(KindScript)->mapAtIndexZ(i)->setAtKey(U_val(S::position.get()), U_val(U::internSymbol(u"P-2")));
+    }
+    s.selectFirst(KindPositions, 1);
+    if (c.answerDelete) s.answers->queueAnswer(U_val(S::ok.get()));
+    else s.answers->queueCancel();
+    CHECK(s.run(u"[safeRemovePositions corvel_]") == (c.answerDelete ? "ok" : "cancel"));
+    REQUIRE(s.messages().size() == c.questions);
+    // The four events at the first position, counted in the question.
+    if (c.questions) CHECK(s.messages()[0].find('4') != std::string::npos);
+    CHECK(s.rows(KindPositions)->length() == c.positionsLeft);
+    CHECK(s.rows(KindScript)->length() == c.eventsLeft);
+  }
+}
+
 TEST_CASE("Menu commands explain a refusal; a cancelled dialog does nothing", "[app][menus][scriptFunctions]") {
   SECTION("a fan of one event says what is missing and changes nothing") {
     ScriptedApp s;
@@ -189,6 +218,31 @@ TEST_CASE("Menu commands explain a refusal; a cancelled dialog does nothing", "[
     CHECK(s.answers->anyRequestHas(S::kw_error.get()));
     CHECK(s.cell(KindScript, 0, S::pan) == "undefined");
     CHECK(s.undoSteps(KindScript) == before);
+  }
+  SECTION("the box of a refusal is titled after the command that refused") {
+    struct Case {
+      const char16_t* command;
+      const char16_t* answer;  // queued for a question before the refusal; null for none
+      const char* title;
+    };
+    const Case cases[] = {{u"[safeMakeIntoFan corvel_]", nullptr, "||Make into fan"},
+                          {u"[safeGotoTime corvel_]", u"not a time", "||Go to time"}};
+    for (const Case& c : cases) {
+      INFO(u8(c.command));
+      ScriptedApp s;
+      s.addShow();
+      s.selectFirst(KindScript, 1);
+      if (c.answer) s.answers->queueAnswer(U_val::newText(c.answer));
+      s.run(c.command);
+      std::string title;
+      for (const U_val& request : s.answers->requests()) {
+        const U_array* options = request.isArray() ? request.getArrayZ() : nullptr;
+        const int at = options ? options->indexOf(U_val(S::kw_title.get())) : -1;
+        if (options && options->indexOf(U_val(S::kw_error.get())) >= 0 && at >= 0)
+          title = stringified(options->valAtIndex(uint32_t(at) + 1));
+      }
+      CHECK(title == std::string("\"") + c.title + "\"");
+    }
   }
   SECTION("a cancelled question changes nothing and shows nothing") {
     struct Case {

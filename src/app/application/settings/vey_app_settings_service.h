@@ -134,6 +134,9 @@ class Vey_appSettingsService {
   U_val updateDefaultSettingsFromUserInputForScript(U_array* rest);
   U_val toggleBoolSettingForScript(U_array* rest);
   U_val unsavedSessionSettingOrMissingForScript(U_array* rest);
+  // getValue: the account's name and ticket, :currentTime (the play head in
+  // the active show's format), :eventsAtSelectedPositions (a count), else
+  // the keeper of the dialog's answers.
   U_val getValueForScript(U_array* rest);
   // The event handler a dialog's form is given for the handler key (the
   // script table's :addressingDialogEventNotificationHandler and the
@@ -147,6 +150,11 @@ class Vey_appSettingsService {
   U_val handleDialogEventNotification(const U_val& event, U_symbol* dialog);
 
  private:
+  // New text, undefined without a show.
+  U_val currentTimeText();
+  // 0 without a show.
+  U_val eventsAtSelectedPositions();
+
   Vey_appSettingsHost* host_;
   U_evaluator* evaluator_;
   sqlite3* db_ = nullptr;

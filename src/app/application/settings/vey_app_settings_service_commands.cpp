@@ -7,17 +7,21 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "app/account/vey_login_form.h"
 #include "app/appcommand/vey_app_commands.h"
 #include "app/application/settings/vey_app_settings.h"
 #include "app/application/settings/vey_app_settings_service.h"
 #include "app/session/vey_session_face.h"
+#include "app/show/vey_design_window.h"
+#include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/viewmodes/vey_view_modes.h"
 #include "k/dialog/k_dialog_window.h"
 #include "k/dialog/k_ui_context.h"
+#include "k/table/k_row_store_api.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
@@ -477,10 +481,44 @@ U_val Vey_appSettingsService::handleDialogEventNotification(const U_val& event, 
   return handled;
 }
 
+// Go to time offers where the play head stands: a box that opens on 0.0
+// sends the designer back to the start when they only meant to look.
+U_val Vey_appSettingsService::currentTimeText() {
+  Vey_show* show = host_->activeShow();
+  if (!show) return U_val();
+  Vey_designWindow* window = show->designWindow();
+  Vey_timelineApi* timeline = window ? window->timeline() : nullptr;
+  return U_val(false, show->newTimeTextInShowFormat(timeline ? timeline->currentTimeMs() : 0, 0));
+}
+
+// Deleting positions takes their events along: the question before it
+// says how many.
+U_val Vey_appSettingsService::eventsAtSelectedPositions() {
+  Vey_show* show = host_->activeShow();
+  Vey_editSessionApi* positions = show ? show->editSessionOfTable(U::internSymbol(u"positions")) : nullptr;
+  Vey_editSessionApi* script = show ? show->editSessionOfTable(U::internSymbol(u"script")) : nullptr;
+  U_array* positionRows = positions && positions->rowStore() ? positions->rowStore()->rows() : nullptr;
+  U_array* events = script && script->rowStore() ? script->rowStore()->rows() : nullptr;
+  std::unordered_set<U_symbol*> selected;
+  for (uint32_t i = 0; positionRows && i < positionRows->length(); ++i) {
+    U_map* row = positionRows->mapAtIndexZ(i);
+    U_symbol* name = row && K_rowStoreApi::isPlainRowSelected(row) ? row->symbolAtKey(S::position.get()) : nullptr;
+    if (name) selected.insert(name);
+  }
+  int32_t count = 0;
+  for (uint32_t i = 0; events && !selected.empty() && i < events->length(); ++i) {
+    U_map* row = events->mapAtIndexZ(i);
+    if (row && selected.count(row->symbolAtKey(S::position.get()))) ++count;
+  }
+  return U_val(count);
+}
+
 U_val Vey_appSettingsService::getValueForScript(U_array* rest) {
   U_val key = argument(rest, 0);
   if (!key.isSymbol()) return U_val();
   if (key.getSymbolZ() == S::kw_sessionUsername.get()) return currentUsername();
   if (key.getSymbolZ() == S::kw_userSettings.get()) return accountTicket_;
+  if (key.getSymbolZ() == U::internSymbol(u":currentTime")) return currentTimeText();
+  if (key.getSymbolZ() == U::internSymbol(u":eventsAtSelectedPositions")) return eventsAtSelectedPositions();
   return host_->activeShow() ? dialogEventNotificationHandler(key.getSymbolZ(), host_->scriptObjectMap()) : U_val();
 }
