@@ -3,7 +3,10 @@
 #include "k/dialog/k_dialog_options.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "k/dialog/k_dialog_data.h"
 #include "k/dialog/k_dialog_form.h"
@@ -30,6 +33,26 @@ using K_dialogOptions::numberAfter;
 
 constexpr double kDefaultWidthPoints = 525;
 constexpr double kDefaultHeightPoints = 326;
+
+// A dialog's measures, in points, from its style sheet (body text of 10
+// points): the content area's padding, a paragraph's gap below it, the
+// content area's own height, and what the footnote and the button row
+// under it take.
+constexpr double kContentSidePadding = 36;
+constexpr double kContentTopAndBottomPadding = 20;
+constexpr double kParagraphGap = 6;
+constexpr double kDefaultContentHeight = 270;
+constexpr double kFootAndButtons = kDefaultHeightPoints - kDefaultContentHeight;
+// A line of 10-point text and a character's advance on it, both on the
+// generous side of the dialog face's: a box sized by them never cuts a
+// word, where one a point too small would.
+constexpr double kLineHeight = 12.5;
+constexpr double kCharacterAdvance = 6;
+constexpr double kMessageMinimumWidth = 260;
+// A form row: a text box or a choice with its margins, generously.
+constexpr double kFormRowHeight = 28;
+// A dialog that grows stays within this share of the monitor's height.
+constexpr double kMonitorShare = 0.95;
 
 U_val fromTemplate(const char16_t* name, std::initializer_list<U_val> args) {
   U_array list(args);
@@ -156,6 +179,74 @@ K_uiSoundPlayerApi* soundPlayer(U_evaluator* ev) {
   return player ? static_cast<K_uiSoundPlayerApi*>(U::apiFromObjectMap(player, S::uiSoundPlayerApi.get())) : nullptr;
 }
 
+// The message's paragraphs, in characters.
+std::vector<size_t> paragraphLengths(std::u16string_view text) {
+  std::vector<size_t> paragraphs;
+  for (size_t start = 0;;) {
+    const size_t end = text.find(u'\n', start);
+    paragraphs.push_back((end == std::u16string_view::npos ? text.size() : end) - start);
+    if (end == std::u16string_view::npos) break;
+    start = end + 1;
+  }
+  return paragraphs;
+}
+
+// The paragraphs' height in points, wrapped at the measure.
+double paragraphsHeight(const std::vector<size_t>& paragraphs, double measure) {
+  double height = 0;
+  for (size_t characters : paragraphs) {
+    double lines = std::max(1.0, std::ceil(double(characters) * kCharacterAdvance / measure));
+    // Breaks fall between words, never inside one: a wrapped paragraph may
+    // take a line more than its characters fill.
+    if (lines > 1) lines += 1;
+    height += lines * kLineHeight + kParagraphGap;
+  }
+  return height;
+}
+
+// A dialog as large as what it holds, in points, where the default box
+// would not fit it: a message box as large as its text (a line of it no
+// wider than the default box), not the default box with one line at its
+// top; a form whose rows pass the default content height as high as they
+// need (the caller keeps it on the monitor, and the window scrolls what is
+// left over). True, with the client size and the content area's height,
+// for a dialog without a size of its own; rows counts the form's rows.
+bool fittedDialog(U_evaluator* ev, const U_array* options, uint32_t rows, double* outWidth, double* outHeight,
+                  double* outContentHeight) {
+  for (U_symbol* sized : {S::kw_width.get(), S::kw_height.get(), S::kw_widthPoints.get(), S::kw_heightPoints.get()})
+    if (has(options, sized)) return false;
+  const char16_t* message = options->length() > 0 ? K_string::scriptText(options->valAtIndex(0)) : nullptr;
+  if (!message || has(options, S::kw_progress.get())) return false;
+  const std::vector<size_t> paragraphs = paragraphLengths(K_dialog::localizeInContext(ev, message));
+  if (!has(options, S::kw_noInput.get())) {
+    const double content = kContentTopAndBottomPadding +
+                           paragraphsHeight(paragraphs, kDefaultWidthPoints - kContentSidePadding) +
+                           rows * kFormRowHeight;
+    if (content <= kDefaultContentHeight) return false;
+    *outWidth = kDefaultWidthPoints;
+    *outContentHeight = content;
+    *outHeight = content + kFootAndButtons;
+    return true;
+  }
+  const size_t longest = *std::max_element(paragraphs.begin(), paragraphs.end());
+  const double width =
+      std::clamp(double(longest) * kCharacterAdvance + kContentSidePadding, kMessageMinimumWidth, kDefaultWidthPoints);
+  const double content = kContentTopAndBottomPadding + paragraphsHeight(paragraphs, width - kContentSidePadding);
+  *outWidth = width;
+  *outContentHeight = content;
+  *outHeight = content + kFootAndButtons;
+  return true;
+}
+
+// The layout monitor's height in points (0 when there is none).
+double monitorHeightPoints(K_platformApi* platform, U_evaluator* ev) {
+  U_val monitors(false, K_dialog::layoutMonitorRect(platform, ev, true));
+  U_array* monitor = monitors.getArrayZ()->arrayAtIndexZ(0);
+  double dpi = 96, screen = 0;
+  if (platform && platform->screenDpi(&screen) == Ok && screen > 0) dpi = screen;
+  return monitor ? monitor->doubleAtIndex(3) * 72 / dpi : 0;
+}
+
 }  // namespace
 
 U_val K_dialog::newDialogKml(U_evaluator* ev, const U_array* options) {
@@ -222,7 +313,37 @@ U_val K_dialog::newDialog(K_platformApi* platform, U_evaluator* ev, const U_arra
   U_val player;
   ev->lookup(&player, S::uiSoundPlayer_.get());
   dom->setOwner(player);
-  newDialogWindow(platform, ev, window, options);
+  U_map* content = dom->findNodeWithClass(nullptr, U::internSymbol(u"k_content"));
+  if (!content) content = dom->findNodeWithClass(nullptr, U::internSymbol(u"k_contentSmallTopMargin"));
+  const char16_t* message = K_string::scriptText(options->valAtIndex(0));
+  const uint32_t paragraphs = uint32_t(paragraphLengths(localizeInContext(ev, message)).size());
+  const uint32_t children = content ? nodeNumChildren(content) : 0;
+  const uint32_t rows = children > paragraphs ? children - paragraphs : 0;
+  double fittedWidth = 0, fittedHeight = 0, contentHeight = 0;
+  if (content && fittedDialog(ev, options, rows, &fittedWidth, &fittedHeight, &contentHeight)) {
+    const double monitor = monitorHeightPoints(platform, ev);
+    // A long form takes what the monitor allows: the estimate counts its
+    // rows' nodes, not their laid-out height, and a form whose buttons lie
+    // below the fold cannot be answered without first scrolling to them.
+    if (monitor > 0)
+      fittedHeight = contentHeight < kDefaultContentHeight ? std::min(fittedHeight, kMonitorShare * monitor)
+                                                           : kMonitorShare * monitor;
+    U_val sized(false, options->newClone());
+    sized.push(U_val(S::kw_widthPoints.get()));
+    sized.push(U_val(fittedWidth));
+    sized.push(U_val(S::kw_heightPoints.get()));
+    sized.push(U_val(fittedHeight));
+    // The style sheet gives the content area the default box's height. A
+    // message box's is its text's; a long form's is its rows' own, whatever
+    // the estimate, so that none is cut off: the window scrolls what does
+    // not fit.
+    if (contentHeight < kDefaultContentHeight)
+      dom->setStyleProperty(content, S::height.get(), U_val(contentHeight), false);
+    else dom->setStyleProperty(content, S::heightShrinkToFit.get(), U_val(true), false);
+    newDialogWindow(platform, ev, window, sized.getArrayZ());
+  } else {
+    newDialogWindow(platform, ev, window, options);
+  }
   if (!parent) window->setTopmost(true);
   double rem = 1;
   if (numberAfter(options, S::kw_remAdjustment.get(), &rem)) window->setEmToPoints(window->emToPoints() * rem);

@@ -16,6 +16,7 @@
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -62,10 +63,13 @@ const U_array* fieldWithKey(const U_array* fields, const U_val& key) {
 }
 
 // Makes the window that was active before the dialog active again, when it
-// still exists.
+// still exists, and lets it take input again.
 void reactivatePrevious(K_platformApi* platform, int32_t previousId) {
   if (!platform || previousId < 0) return;
-  if (K_windowApi* previous = platform->windowById(previousId)) platform->activateWindow(previous);
+  K_windowApi* previous = platform->windowById(previousId);
+  if (!previous) return;
+  previous->setProperty(K_dialog::modalDialogProperty(), U_val());
+  platform->activateWindow(previous);
 }
 
 void finish(U_val& value, K_platformApi* platform, U_evaluator* ev, U_map* state, int32_t previousId,
@@ -86,6 +90,11 @@ std::unordered_set<const K_dialogObject*>& liveDialogObjects() {
 }
 
 }  // namespace
+
+U_symbol* K_dialog::modalDialogProperty() {
+  static U_symbol* const name = U::internSymbol(u"modalDialog");
+  return name;
+}
 
 U_map* K_dialog::stateMapOfHandler(const U_val& handler) {
   const U_array* wrapper = handler.isArray() ? handler.getArrayZ() : nullptr;
@@ -122,6 +131,9 @@ void K_dialog::getUserInput(K_platformApi* platform, U_evaluator* ev, const U_ar
   K_domApi* dom = window ? window->dom() : nullptr;
   if (!dom) return ev->setValue(U_val(S::error.get()));
   window->setProperty(S::provenance.get(), U_val(S::getUserInputDialog.get()));
+  // A form is modal, as the desktop's are: the main window's menus must not
+  // start a second command under a question that is not answered yet.
+  if (active && active != window) active->setProperty(modalDialogProperty(), U_val(int32_t(window->id())));
   U_map* stateMap = state.getMapZ();
   stateMap->setAtKey(S::dialogWindowId.get(), U_val(int32_t(window->id())));
   auto* object = new K_dialogObject(stateMap, dom, window, platform);

@@ -30,12 +30,20 @@ class K_domApi;
 class K_platformApi;
 class K_windowApi;
 class U_evaluator;
+struct U_symbol;
 
 namespace K_dialog {
 
+// The window property that holds the id of the dialog a window waits for:
+// while that dialog is open the window (and every window it holds) takes no
+// input. The dialog's end clears it; a dialog that went without its end
+// blocks nothing, being closed.
+U_symbol* modalDialogProperty();
+
 // Opens the dialog of the options (the message first), sets the value
 // register to undefined and pushes the first waiting step; on failure the
-// register becomes error and nothing is pushed.
+// register becomes error and nothing is pushed. The window active before
+// it waits for it (modalDialogProperty) until it is answered.
 void getUserInput(K_platformApi* platform, U_evaluator* ev, const U_array* options);
 // The same after :noInput, and unless given :buttons ["||OK"] (with
 // :error too) and :title "||Message" (or "||Error").

@@ -203,6 +203,9 @@ class K_win32WindowApi : public K_windowApi {
   void handleButton(const K_linuxEvent& event);
   void handleKey(const K_linuxEvent& event);
   bool clickActivates();
+  // The live dialog (K_dialog::modalDialogProperty) over this window or one
+  // that holds it, or null.
+  K_windowApi* modalDialogOver();
 
   // ---- Menus on screen (k_win32_menu_bar.cpp) ----
   void menuBarChanged();

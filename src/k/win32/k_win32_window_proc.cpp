@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "k/dialog/k_user_input_dialog.h"
 #include "k/dom/k_dom_api.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/win32/k_win32_gl_renderer.h"
@@ -151,6 +152,14 @@ void K_win32WindowApi::handleDisplayEvent(const K_linuxEvent& event) {
   bool input = event.kind == K_linuxEvent::ButtonPressEvent || event.kind == K_linuxEvent::ButtonReleaseEvent ||
                event.kind == K_linuxEvent::MotionEvent || event.kind == K_linuxEvent::KeyPressEvent;
   if (input) platform_->noteInputModifiers(event.modifiers);
+  // Under a modal dialog the window takes no input, its menus included; a
+  // press brings the dialog forward instead, as the desktop system does.
+  if (input) {
+    if (K_windowApi* dialog = modalDialogOver()) {
+      if (event.kind == K_linuxEvent::ButtonPressEvent) platform_->activateWindow(dialog);
+      return;
+    }
+  }
   if (event.window != handle_ || !dropDowns_.empty()) {
     if (input && event.kind != K_linuxEvent::KeyPressEvent && menuPointerEvent(event)) return;
     if (event.kind == K_linuxEvent::KeyPressEvent && menuKeyEvent(event)) return;
@@ -230,6 +239,16 @@ void K_win32WindowApi::handleDisplayEvent(const K_linuxEvent& event) {
     // made here (nothing may wait for them).
     default: break;
   }
+}
+
+K_windowApi* K_win32WindowApi::modalDialogOver() {
+  for (K_windowApi* window = this; window; window = window->parent()) {
+    const U_val id = window->property(K_dialog::modalDialogProperty());
+    if (!id.isInt()) continue;
+    K_windowApi* dialog = platform_->windowById(id.getIntZ());
+    if (dialog && dialog != this && !dialog->closed() && dialog->visible()) return dialog;
+  }
+  return nullptr;
 }
 
 void K_win32WindowApi::chooseCursor() {

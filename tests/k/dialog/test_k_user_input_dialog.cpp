@@ -190,6 +190,56 @@ TEST_CASE("A dialog called where the script runs to its end waits for input in i
   CHECK(w.previousIsActive());
 }
 
+TEST_CASE("A message box is as large as its text, a sized dialog keeps its size", "[dialog][input]") {
+  const double px = 96.0 / 72;
+  // Forms of text fields: six fit the default box, twenty-two do not.
+  auto form = [](int fields) {
+    std::u16string command = u"[getUserInput \"Fields\" :formFields [quote [";
+    for (int i = 1; i <= fields; ++i) {
+      const std::u16string n(1, char16_t(u'a' + i - 1));
+      command += u"[field" + n + u" \"Field " + n + u"\" \"\"] ";
+    }
+    return command + u"]]]";
+  };
+  const std::u16string six = form(6), many = form(22);
+  struct Case {
+    const char16_t* command;
+    double minWidth, maxWidth, minHeight, maxHeight;  // client pixels
+  };
+  const Case cases[] = {
+      // One short line: a small box, still wide enough for its button.
+      {u"[messageDialog \"Saved.\"]", 260 * px, 261 * px, 90 * px, 120 * px},
+      // Three short paragraphs: taller, as narrow.
+      {u"[messageDialog \"One.\\nTwo.\\nThree.\"]", 260 * px, 261 * px, 130 * px, 160 * px},
+      // A line longer than the default box wraps in the default width.
+      {u"[messageDialog \"This line goes on "
+       u"and on and on and on and on and on and on and on and on and on and on and on and on and on and on and on "
+       u"and on and on and on and on and on and on and on and on and on and on and on and on and on and on and on "
+       u"and on and on and on and on and on and on and on and on and on and on and on and on and on\"]",
+       525 * px, 526 * px, 130 * px, 200 * px},
+      // A form, a progress box and a box of a given size keep theirs.
+      {u"[getUserInput \"Name?\"]", 525 * px, 526 * px, 326 * px, 327 * px},
+      {u"[getUserInput \"Working\" :noInput :progress 0.5]", 525 * px, 526 * px, 326 * px, 327 * px},
+      {u"[messageDialog \"Saved.\" :width 400 :height 300]", 400, 400, 300, 300},
+      {six.c_str(), 525 * px, 526 * px, 326 * px, 327 * px},
+      // A long form grows to 0.95 of the headless monitor's 900 pixels; the
+      // window scrolls the rest.
+      {many.c_str(), 525 * px, 526 * px, 854, 856},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.command));
+    Waiting w;
+    w.start(c.command);
+    const glm::dvec2 size = w.window()->clientRect();
+    CHECK(size.x >= c.minWidth);
+    CHECK(size.x <= c.maxWidth);
+    CHECK(size.y >= c.minHeight);
+    CHECK(size.y <= c.maxHeight);
+    w.window()->setClosed(true);
+    w.answer();
+  }
+}
+
 TEST_CASE("A message box has one OK button and a title by default; a script sees the answer", "[dialog][input]") {
   Waiting w;
   w.start(u"[array [messageDialog \"Oops\" :error] 2]");
