@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/menus/vey_menu_host_api.h"
 #include "app/menus/vey_menu_symbols.h"
@@ -22,6 +23,19 @@ U_val quoted(const U_val& value) { return U_val::newArray({U_val(MENU_SYM(quote)
 // The row's value at the key; undefined for a missing key or a row that is
 // no map.
 U_val rowValue(const U_val& row, U_symbol* key) { return row.isMap() ? row.getMapZ()->valAtKey(key) : U_val(); }
+
+// A print item reads as its page title when the blueprint's name is one of
+// the program's identifiers (cue_list, avery_a4_l7158_27mm_x_64mm): a
+// designer looks for "Cue List", not for a file name. A name the designer
+// gave (a text) is theirs and stays, as does every name outside the prints.
+U_val printLabel(int kind, const U_val& row, const char16_t* nameText) {
+  if (kind >= 2 && kind <= 4 && rowValue(row, MENU_SYM(blueprint)).isSymbol()) {
+    const U_val title = rowValue(row, MENU_SYM(pageTitle));
+    const char16_t* titleText = title.isUndefined() ? nullptr : title.stringOrArrayStringBuffer();
+    if (titleText && *titleText && std::u16string_view(titleText) != u"||") return U_val::newText(titleText);
+  }
+  return U_val::newText(nameText ? nameText : u"");
+}
 
 U_symbol* numberedId(const char16_t* stem, uint32_t n) {
   std::u16string name(stem);
@@ -117,7 +131,7 @@ int Vey_sessionMenus::blueprintItems(int kind, U_array* out, U_symbol* subtype) 
     if (kind == 1) command = U_val::newArray({U_val(heads[0]), session, quoted(name)});
     else if (kind == 5) command = U_val::newArray({U_val(heads[4]), session, MENU_KEYWORD(show), quoted(name)});
     else command = U_val::newArray({U_val(heads[kind - 1]), session, quoted(U_val(window)), quoted(name)});
-    out->push(newItem(U_val::newText(nameText ? nameText : u""), false, numberedId(prefixes[kind - 1], i), command,
+    out->push(newItem(printLabel(kind, rows[i], nameText), false, numberedId(prefixes[kind - 1], i), command,
                       U_val(MENU_SYM(operation))));
   }
   return 0;

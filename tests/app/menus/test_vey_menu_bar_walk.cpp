@@ -3,6 +3,7 @@
 // answered Cancel: no command may call a function that nothing defines.
 #include <catch.hpp>
 
+#include <cctype>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -75,5 +76,26 @@ TEST_CASE("Every item of the menu bar runs with its dialogs cancelled and calls 
         s.f.ev.hasError() && s.f.ev.errorText() ? u8(s.f.ev.errorText()) : std::string(s.f.ev.hasError() ? "?" : "");
     INFO(error);
     CHECK(error.find("non-function") == std::string::npos);
+  }
+}
+
+TEST_CASE("No item of the menu bar reads as a copy of another", "[app][menus][menuWalk]") {
+  const U_val bar = U::read(wide(treeFileText("src/app/menus/data/menu_bar_templates.txt")).c_str());
+  REQUIRE(bar.isArray());
+  std::vector<Item> items;
+  for (uint32_t t = 0; t < bar.getArrayZ()->length(); ++t) collectItems(bar.getArrayZ()->arrayAtIndexZ(t), 0, &items);
+  REQUIRE(items.size() > 100);
+  // A copy number after the words ("View help 2") tells a designer of a
+  // second item like it, which no menu holds; numbers that are values
+  // ("Right = 90", "throw 0") are none.
+  for (const Item& item : items) {
+    INFO(item.label);
+    std::string label = item.label;
+    // The label as printed: quoted, maybe in a text array's brackets.
+    while (!label.empty() && (label.back() == '"' || label.back() == ']')) label.pop_back();
+    const size_t n = label.size();
+    const bool numbered = n > 3 && label[n - 1] >= '2' && label[n - 1] <= '9' && label[n - 2] == ' ' &&
+                          std::isalpha(static_cast<unsigned char>(label[n - 3]));
+    CHECK_FALSE(numbered);
   }
 }

@@ -3,6 +3,7 @@
 // greyed items and generated items back by id; then the repaired items.
 #include <catch.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,6 +78,31 @@ TEST_CASE("Vey_sessionMenus refresh steps") {
          CHECK(printed(U_val(m.children(u"menuItemAddressUsingSingleBlueprintSubmenu")[0]->arrayAtIndexZ(4))) ==
                "[safeReaddress thisChoreographySession :show [quote a]]");
          CHECK_FALSE(m.greyed(u"menuItemEditAddressingBlueprintSubmenu"));
+       }},
+      {"print items read as the page titles of the program's own blueprints",
+       [](MenuHostDouble& h) {
+         h.hasShow = true;
+         auto titled = [](const char16_t* name, const char16_t* type, const char16_t* title) {
+           U_val row = blueprint(name, type);
+           row.getMapZ()->setAtKey(sym(u"pageTitle"), U_val::newText(title));
+           return row;
+         };
+         U_val mine = titled(u"", u"script_report", u"Cues");
+         mine.getMapZ()->setAtKey(sym(u"blueprint"), U_val::newText(u"Cue sheet"));
+         h.blueprints = {titled(u"cue_list", u"script_report", u"||Cue List"), mine,
+                         blueprint(u"setup_by_module", u"script_report"),
+                         titled(u"avery_a4_l7158_27mm_x_64mm", u"script_labels", u"||Avery L7158 A4 26.7mm x 64mm"),
+                         titled(u"a", u"addressing", u"||Not shown")};
+       },
+       [](Menus& m) {
+         // The designer's own template keeps its name; one without a title
+         // keeps its identifier.
+         Ids reports = labels(m.children(u"menuItemPrintReportSubmenu"));
+         std::sort(reports.begin(), reports.end());
+         const Ids expected{"Cue sheet", "setup_by_module", "||Cue List"};
+         CHECK(reports == expected);
+         CHECK(labels(m.children(u"menuItemPrintLabelsSubmenu")) == Ids{"||Avery L7158 A4 26.7mm x 64mm"});
+         CHECK(labels(m.children(u"menuItemEditAddressingBlueprintSubmenu")) == Ids{"a"});
        }},
       {"no addressing blueprint",
        [](MenuHostDouble& h) {
