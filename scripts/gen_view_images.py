@@ -4,7 +4,7 @@
 Usage: gen_view_images.py OUTPUT_FOLDER KEYS_TABLE IMAGE_TABLE...
 
 Every file that the image tables (src/app/views/data/design_view_images.txt,
-src/app/views/data/timeline_icons.txt) name is written into OUTPUT_FOLDER
+src/app/views/data/timeline_icons.txt, src/app/views/data/table_icons.txt) name is written into OUTPUT_FOLDER
 (the application folder's textures/), except the renderer's evening_sky.jpg
 and grass.jpg:
 
@@ -12,6 +12,8 @@ and grass.jpg:
   transparent border of 0.135 of the side, and their large look ("large_",
   "overflow_play_button") 128 x 128 filling the square;
 - the timeline's icons: "small_" 32 x 32 and "tiny_" 20 x 20, filling it;
+- the tables' icons (src/app/views/data/table_icons.txt): 32 x 32, filling
+  it;
 - mark.png, 256 x 256: a plain band in the top eighth (the marker's wall)
   and below it a disc at (0.5, 0.5625) of radius 0.394 with a ring and an
   arrow (the marker's lid and floor);
@@ -37,6 +39,8 @@ RENDERERS_OWN = {"evening_sky.jpg", "grass.jpg"}
 NORMAL_SIDE, NORMAL_INSET = 64, 0.135
 LARGE_SIDE = 128
 SMALL_SIDE, TINY_SIDE = 32, 20
+# The tables' icons, as large as vdl_icon.png.
+ICON_SIDE = 32
 DOWN_FILL, DOWN_RIM, DOWN_GLYPH = 0.68, 0.5, 0.87
 RIM_SHADE = 0.72
 
@@ -199,6 +203,13 @@ def glyph(name):
         return polyline([(0.16, -0.42), (-0.24, 0), (0.16, 0.42)], 0.18)
     if name == "tabRight":
         return mirrored(glyph("tabLeft"))
+    if name == "rack":
+        # Three tubes standing on a rail: a rack seen from its side.
+        tubes = [box(x - 0.1, -0.5, x + 0.1, 0.22) for x in (-0.34, 0, 0.34)]
+        return union(box(-0.54, 0.3, 0.54, 0.46), *tubes)
+    if name == "question":
+        return union(arc(0, -0.2, 0.26, math.pi, 2.5 * math.pi, 0.13), seg(0, 0.06, 0, 0.2, 0.13),
+                     disc(0, 0.44, 0.09))
     raise SystemExit("gen_view_images.py: no glyph %r" % name)
 
 
@@ -338,6 +349,8 @@ def draw(name, keys):
         side, inset = SMALL_SIDE, 0.0
     elif name.startswith("tiny_"):
         side, inset = TINY_SIDE, 0.0
+    elif name.endswith("_icon.png") or name.startswith("rack_icon_"):
+        side, inset = ICON_SIDE, 0.0
     else:
         side, inset = NORMAL_SIDE, NORMAL_INSET
     return side, button(side, inset, glyph_name, key, down)

@@ -47,7 +47,7 @@ def main(argv):
         failures.append(f"the real tables failed: {first.stderr}")
     else:
         written = {n: open(os.path.join(out, n), "rb").read() for n in os.listdir(out)}
-        if len(written) != 68 or any(n.endswith(".part") for n in written):
+        if len(written) != 80 or any(n.endswith(".part") for n in written):
             failures.append(f"the real tables gave {len(written)} files: {sorted(written)}")
         second = run(generator, out, keys, tables)
         again = {n: open(os.path.join(out, n), "rb").read() for n in os.listdir(out)}

@@ -19,9 +19,12 @@ endforeach()
 
 # The images themselves, drawn at build time into the application folder's
 # textures/ (not kept in git) by scripts/gen_view_images.py: every file the
-# two tables name except the renderer's sky and ground.
+# two tables and the tables' icons name except the renderer's sky and ground.
+set(TABLE_ICON_TABLE ${VIEW_IMAGES_DATA}/table_icons.txt)
+set(DRAWN_IMAGE_TABLES ${VIEW_IMAGE_TABLES} ${TABLE_ICON_TABLE})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TABLE_ICON_TABLE})
 set(VIEW_IMAGE_OUTPUTS "")
-foreach(table IN LISTS VIEW_IMAGE_TABLES)
+foreach(table IN LISTS DRAWN_IMAGE_TABLES)
   file(STRINGS ${table} lines REGEX "\"[A-Za-z0-9_]+\\.(png|jpg)\"")
   foreach(line IN LISTS lines)
     string(REGEX MATCH "[A-Za-z0-9_]+\\.(png|jpg)" file "${line}")
@@ -34,8 +37,8 @@ list(REMOVE_DUPLICATES VIEW_IMAGE_OUTPUTS)
 add_custom_command(
   OUTPUT ${VIEW_IMAGE_OUTPUTS}
   COMMAND ${CORVEL_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/gen_view_images.py ${CORVEL_APP_DIR}/textures
-          ${VIEW_IMAGE_KEYS} ${VIEW_IMAGE_TABLES}
-  DEPENDS ${VIEW_IMAGE_TABLES} ${VIEW_IMAGE_KEYS} ${CMAKE_SOURCE_DIR}/scripts/gen_view_images.py
+          ${VIEW_IMAGE_KEYS} ${DRAWN_IMAGE_TABLES}
+  DEPENDS ${DRAWN_IMAGE_TABLES} ${VIEW_IMAGE_KEYS} ${CMAKE_SOURCE_DIR}/scripts/gen_view_images.py
   COMMENT "Drawing the images of the 3D view and the timeline"
   VERBATIM)
 add_custom_target(corvel_view_images ALL DEPENDS ${VIEW_IMAGE_OUTPUTS})

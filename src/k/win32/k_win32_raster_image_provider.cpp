@@ -39,9 +39,12 @@ const char16_t* extensionOf(const char16_t* name) {
 
 bool isDrawingFile(U_symbol* name) { return K_file::isKvgExtension(extensionOf(name->name_)); }
 
+// The trace of a name already known to be missing goes to standard error:
+// standard output carries the console's answers, which a mark in the
+// middle of a print would corrupt for whoever reads them.
 void writeMark(const char* mark) {
-  std::fputs(mark, stdout);
-  std::fflush(stdout);
+  std::fputs(mark, stderr);
+  std::fflush(stderr);
 }
 
 int32_t intAt(U_map* map, U_symbol* key, int32_t fallback) {
