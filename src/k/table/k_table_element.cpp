@@ -345,8 +345,10 @@ U_map* K_table::newHeaderRow(K_domApi* dom) {
       appendText(dom, body, text);
     } else if (lineNumberSlot && !hideColumnGhost_ && int32_t(numColumns()) != int32_t(real)) {
       const int32_t hidden = int32_t(numColumns()) - int32_t(real);
-      // The count as its decimal text: a text node shows only text.
-      const std::string digits = std::to_string(hidden);
+      // The count as its decimal text (a text node shows only text), with a
+      // plus: over the row numbers a bare "31" reads as a count of rows,
+      // not of the columns the link brings back.
+      const std::string digits = "+" + std::to_string(hidden);
       appendText(dom, th, U_val::newText(std::u16string(digits.begin(), digits.end()).c_str()));
       U_map* link = appendElement(dom, th, S::n_link.get(), S::columnGhost.get());
       dom->setAttribute(link, S::inputAction.get(), optionalArgsAction(S::kw_columnGhostAction.get(), hidden), false);

@@ -381,7 +381,7 @@ TEST_CASE("table element: header cells with a resize pad, a menu box or the colu
   };
   const std::string style = "[style {[widthFraction 0.333333]}]";
   const std::string ghost = "[th [class {[lineNumber true]}] " + style +
-                            " #[\"1\"] [link [class {[columnGhost true]}] [inputAction [handleDomEventOptionalArgs @ "
+                            " #[\"+1\"] [link [class {[columnGhost true]}] [inputAction [handleDomEventOptionalArgs @ "
                             "event_ :columnGhostAction 1]]]]";
   const std::string plainGhost = "[th [class {[lineNumber true]}] " + style + " #[\"#\"]]";
   const std::string pad =
