@@ -8,6 +8,7 @@
 
 #include "app/application/windows/vey_window_joist.h"
 #include "app/core/vey_app_factories.h"
+#include "app/core/vey_gui_services.h"
 #include "app/menus/vey_menu_host_api.h"
 #include "app/menus/vey_session_menus.h"
 #include "app/popups/vey_transient_windows.h"
@@ -45,13 +46,29 @@ class AppMenuHost : public Vey_menuHostApi {
     return app_->enqueueCommandFromPrototype(out, prototype, context, stop);
   }
   const char16_t* localize(const char16_t* text) override { return app_->localize(text); }
+  // Offers the languages whose choice changes a text, and the current one,
+  // checked: a name that changes nothing when chosen looks broken. The
+  // template's list is kept, since a translation installed later brings
+  // its language back.
   void languageMenuItems(U_array* items) override {
     U_array* menu = Vey_sessionMenus::findMenuItemById(items, U::internSymbol(u"menuItemLanguage"));
     U_array* children = menu && menu->length() > 4 ? menu->arrayAtIndexZ(4) : nullptr;
-    for (uint32_t i = 1; children && i < children->length(); ++i) {
-      U_array* item = children->arrayAtIndexZ(i);
-      if (item && item->length() > 3) item->setAtIndex(2, U_val(item->symbolAtIndexZ(3) == app_->currentLanguage()));
+    if (!children) return;
+    if (!allLanguages_.isArray()) allLanguages_ = U_val(children).clone(2);
+    U_array* all = allLanguages_.getArrayZ();
+    U_val offered = U_val::newArray({all->valAtIndex(0)});
+    for (uint32_t i = 1; i < all->length(); ++i) {
+      U_array* item = all->arrayAtIndexZ(i);
+      if (!item || item->length() <= 3) continue;
+      U_symbol* language = item->symbolAtIndexZ(3);
+      // The language in use stays listed, checked, even without a table of
+      // its own (a choice kept from before), so that the menu says which it is.
+      if (language != app_->currentLanguage() && !Vey_languages::isTranslated(app_->evaluator(), language)) continue;
+      U_val copy = U_val(item).clone(2);
+      copy.getArrayZ()->setAtIndex(2, U_val(language == app_->currentLanguage()));
+      offered.push(copy);
     }
+    menu->setAtIndex(4, offered);
   }
 
   bool activeShowSettings(Vey_menuShowSettings* out) override {
@@ -251,6 +268,8 @@ class AppMenuHost : public Vey_menuHostApi {
 
  private:
   Vey_app* app_;
+  // The Language menu's children as the template lists them.
+  U_val allLanguages_;
 };
 
 // The menu set the factory makes: the menus exist from the moment the

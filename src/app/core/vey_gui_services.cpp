@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "k/dialog/k_ui_context.h"
 #include "k/files/k_file.h"
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
@@ -371,6 +372,15 @@ int Vey_guiServices::setUiSoundsMuted(bool muted) {
 // ---- The language list -------------------------------------------------------------------
 
 U_val Vey_languages::newLanguageList() { return U::read(kLanguageList); }
+
+bool Vey_languages::isTranslated(U_evaluator* evaluator, U_symbol* language) {
+  if (language == S::en.get()) return true;
+  U_map* table = evaluator ? K_dialog::languageTranslationTable(evaluator, language) : nullptr;
+  if (!table) return false;
+  // A table made from no phrase holds the translator's own entries only.
+  const U_val empty = newTableFrom(nullptr);
+  return table->length() > empty.getMapZ()->length();
+}
 
 int Vey_languages::translationFilePathname(K_platformApi*, U_evaluator* evaluator, U_symbol* language, U_val* out) {
   U_val list;

@@ -129,5 +129,9 @@ U_val newLanguageList();
 // file (from the evaluator's languageTables_, else the built-in list) in
 // *out; 1, *out untouched, for a language not in the list.
 int translationFilePathname(K_platformApi* platform, U_evaluator* evaluator, U_symbol* language, U_val* out);
+// Whether choosing the language changes a text: English, the interface's
+// own, always; another when its table (the evaluator's languageTables_)
+// holds a phrase.
+bool isTranslated(U_evaluator* evaluator, U_symbol* language);
 
 }  // namespace Vey_languages

@@ -15,9 +15,11 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app_session_menus.h"
+#include "k/dialog/k_ui_context.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
+#include "k/text/k_translate.h"
 #include "menus/scripted_app.h"
 #include "session/six_shells_rows.h"
 #include "u/value/u_map.h"
@@ -447,4 +449,28 @@ TEST_CASE("A show template is a copy of the show in the file chosen", "[app][men
   CHECK(stringified(show->filePath()) == pathBefore);
   dialogs->queueCancel();
   CHECK(s.run(u"[saveAsShowTemplate corvel_]") == "cancel");
+}
+
+TEST_CASE("The Language menu offers the languages a table translates", "[app][menus][showCommands]") {
+  ScriptedApp s(true);
+  s.addShow();
+  auto entry = [](U_symbol* code, const char16_t* phrases) {
+    U_val read = U::read(phrases);
+    if (!read.isMap()) read = U_val::newMap();
+    U_val table(false, K_translate::newTranslationTable(read.getMapZ()));
+    return U_val::newArray({U_val(code), U_val::newText(code->name_), U_val(), table});
+  };
+  s.f.ev.setVariable(S::languageTables_.get(),
+                     U_val::newArray({entry(S::en.get(), u"{}"), entry(S::es.get(), u"{[\"||File\" \"Archivo\"]}"),
+                                      entry(S::fr.get(), u"{}"), entry(S::ja.get(), u"{}")}),
+                     false);
+  // English, the interface's own, with no table of its own; Spanish with
+  // one; French and Japanese would change nothing.
+  const std::vector<std::string> translated = {"\"English\"", "\"Español\""};
+  CHECK(submenuLabels(s, u"menuItemLanguage") == translated);
+  // A translation installed later brings its language in.
+  U_val french = U::read(u"{[\"||File\" \"Fichier\"]}");
+  REQUIRE(K_dialog::setLanguageTranslationTable(&s.f.ev, S::fr.get(), french.getMapZ()) == 0);
+  const std::vector<std::string> withFrench = {"\"English\"", "\"Français\"", "\"Español\""};
+  CHECK(submenuLabels(s, u"menuItemLanguage") == withFrench);
 }

@@ -139,6 +139,15 @@ TEST_CASE("Every image of the tables loads from textures/ at its size", "[views]
       named.insert(u8(image.file));
       CHECK(fs::is_regular_file(root + "/textures/" + u8(image.file)));
     }
+  // The icons of the tables' cells are drawn there too, from a table of
+  // their own that no view reads.
+  std::ifstream tableIcons(root + "/src/app/views/data/table_icons.txt");
+  REQUIRE(tableIcons);
+  for (std::string line; std::getline(tableIcons, line);) {
+    const size_t open = line.find('"');
+    if (line.rfind("//", 0) == 0 || open == std::string::npos) continue;
+    named.insert(line.substr(open + 1, line.find('"', open + 1) - open - 1));
+  }
   for (const fs::directory_entry& entry : fs::directory_iterator(root + "/textures")) {
     std::string name = entry.path().filename().string();
     uint32_t colour = 0;

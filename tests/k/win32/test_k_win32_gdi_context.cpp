@@ -257,6 +257,36 @@ TEST_CASE("The ja font table holds a face that covers Japanese", "[gdi][fonts]")
   CHECK(advance == Approx(24).margin(1.5));
 }
 
+TEST_CASE("A text the interface font lacks is drawn in a face that has it", "[gdi][fonts]") {
+  struct Case {
+    const char* text;
+    bool cjk;  // needs a face of its own
+  };
+  // The Language menu's names, each in its own script.
+  const Case cases[] = {{"English", false},
+                        {"Espa\u00f1ol", false},
+                        {"\u0420\u0443\u0441\u0441\u043a\u0438\u0439", false},
+                        {"\u7b80\u4f53\u4e2d\u6587", true},
+                        {"\u7e41\u9ad4\u4e2d\u6587", true},
+                        {"\u65e5\u672c\u8a9e", true}};
+  for (const Case& c : cases) {
+    const std::string family = K_linuxFonts::familyCovering(c.text, "DejaVu Sans");
+    INFO(c.text << " in " << family);
+    if (!c.cjk) {
+      CHECK(family == "DejaVu Sans");
+      continue;
+    }
+    CHECK(family != "DejaVu Sans");
+    // fontconfig may give a Chinese name a Japanese face and the other way
+    // round: any face listed for one of the four ideographic languages has
+    // the characters.
+    bool listed = false;
+    for (const char* language : {"zh-cn", "zh-tw", "ja", "ko"})
+      for (const K_linuxFace& face : K_linuxFonts::faces(language)) listed = listed || face.family == family;
+    CHECK(listed);
+  }
+}
+
 TEST_CASE("Japanese, Chinese and Korean documents each get a face of their own language", "[gdi][fonts]") {
   // The Noto CJK faces cover all four languages alike (each with the same
   // styles, so they score alike); fontconfig's

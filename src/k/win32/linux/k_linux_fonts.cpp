@@ -146,6 +146,62 @@ std::vector<std::string> K_linuxFonts::preferredFamilies(const char* generic, co
   return out;
 }
 
+namespace {
+
+// The family fontconfig matches for the pattern, or "".
+std::string matchedFamily(FcPattern* pattern, FcCharSet** outCharset) {
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  if (!match) return std::string();
+  std::string family = stringOf(match, FC_FAMILY);
+  FcCharSet* charset = nullptr;
+  if (outCharset)
+    *outCharset =
+        FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch ? FcCharSetCopy(charset) : nullptr;
+  FcPatternDestroy(match);
+  return family;
+}
+
+}  // namespace
+
+std::string K_linuxFonts::familyCovering(const std::string& utf8, const char* preferred) {
+  FcCharSet* needed = FcCharSetCreate();
+  const FcChar8* at = reinterpret_cast<const FcChar8*>(utf8.data());
+  int left = int(utf8.size());
+  while (left > 0) {
+    FcChar32 c = 0;
+    const int length = FcUtf8ToUcs4(at, &c, left);
+    if (length <= 0) break;
+    if (c > 0x7F) FcCharSetAddChar(needed, c);
+    at += length;
+    left -= length;
+  }
+  std::string family = preferred;
+  if (FcCharSetCount(needed) > 0) {
+    FcPattern* asked = FcPatternCreate();
+    FcPatternAddString(asked, FC_FAMILY, reinterpret_cast<const FcChar8*>(preferred));
+    FcCharSet* has = nullptr;
+    matchedFamily(asked, &has);
+    FcPatternDestroy(asked);
+    if (!has || !FcCharSetIsSubset(needed, has)) {
+      FcPattern* covering = FcPatternCreate();
+      FcPatternAddCharSet(covering, FC_CHARSET, needed);
+      FcPatternAddBool(covering, FC_SCALABLE, FcTrue);
+      FcPatternAddString(covering, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+      FcCharSet* found = nullptr;
+      std::string other = matchedFamily(covering, &found);
+      FcPatternDestroy(covering);
+      if (!other.empty() && found && FcCharSetIsSubset(needed, found)) family = other;
+      if (found) FcCharSetDestroy(found);
+    }
+    if (has) FcCharSetDestroy(has);
+  }
+  FcCharSetDestroy(needed);
+  return family;
+}
+
 void K_linuxFonts::useEmptyConfiguration(bool empty) {
   if (empty && !savedConfiguration) {
     savedConfiguration = FcConfigReference(nullptr);

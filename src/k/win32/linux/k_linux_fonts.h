@@ -47,6 +47,11 @@ std::vector<K_linuxFace> faces(const char* language);
 // desktop tells a Japanese face from a Chinese one when both cover the same
 // characters.
 std::vector<std::string> preferredFamilies(const char* generic, const char* language);
+// The family to draw the text in: the preferred one when it has every
+// character, else the face fontconfig finds for the characters it lacks
+// (a Chinese or Japanese name in a Latin face draws as boxes). The
+// preferred family when nothing covers them better.
+std::string familyCovering(const std::string& utf8, const char* preferred);
 // Tests: fontconfig without any font (true) until the default is restored
 // (false).
 void useEmptyConfiguration(bool empty);

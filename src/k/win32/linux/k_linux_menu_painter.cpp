@@ -4,8 +4,12 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 
+#include <map>
+#include <string>
+
 #include "k/win32/linux/k_linux_cairo.h"
 #include "k/win32/linux/k_linux_display_impl.h"
+#include "k/win32/linux/k_linux_fonts.h"
 
 namespace {
 
@@ -26,13 +30,29 @@ void fill(cairo_t* cr, uint32_t rgb, double x, double y, double width, double he
   cairo_fill(cr);
 }
 
-// Text with its baseline centred in the cell's height.
+// The interface font, or a face that has the text's characters when it
+// lacks some: the Language menu names each language in its own script.
+// What fontconfig answers is kept, a menu being painted again and again.
+void setFontFor(cairo_t* cr, const std::string& text) {
+  static std::map<std::string, std::string> families;
+  auto found = families.find(text);
+  if (found == families.end())
+    found = families.emplace(text, K_linuxFonts::familyCovering(text, K_linuxCairo::kFontFamily)).first;
+  cairo_select_font_face(cr, found->second.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, kFontPixels);
+}
+
+// Text with its baseline centred in the cell's height, the baseline where
+// the interface font puts it whatever face draws the text.
 void drawText(cairo_t* cr, const std::string& text, double x, const K_linuxMenuCell& cell) {
+  setFont(cr);
   cairo_font_extents_t font;
   cairo_font_extents(cr, &font);
   double baseline = cell.y + (cell.height + font.ascent - font.descent) / 2.0;
+  setFontFor(cr, text);
   cairo_move_to(cr, x, baseline);
   cairo_show_text(cr, text.c_str());
+  setFont(cr);
 }
 
 uint32_t textColour(const K_linuxMenuCell& cell) {
@@ -62,7 +82,7 @@ void end(cairo_t* cr, cairo_surface_t* surface) {
 int32_t K_linuxMenuPainter::textWidth(const std::string& utf8) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(surface);
-  setFont(cr);
+  setFontFor(cr, utf8);
   cairo_text_extents_t extents;
   cairo_text_extents(cr, utf8.c_str(), &extents);
   cairo_destroy(cr);
