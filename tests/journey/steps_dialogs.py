@@ -1,19 +1,197 @@
 """The program's small questions as a person meets them: each titled after
-what it asks."""
+what it asks, opening on what stands now, as large as what it holds, and
+holding the main window's menus until it is answered; the windows the
+menus open stay above the main window; the Language menu offers what
+translates."""
+import re
+import time
+
 import desktop
+import steps_addressing
 import tables
-from desktop import StepFailure
+from desktop import NotYet, StepFailure, wait_for
 
 GO_TO_TIME = "Go to time"
 
+# A time the journey's show holds, away from its start so that a box that
+# opens on 0.0 cannot pass for one that opens on the play head.
+_MOVED_TO = 12.5
+# A message box of one line is no larger than this (pixels): the default
+# dialog box is 700 x 435.
+_ONE_LINE_BOX = (560, 200)
 
-def go_to_time(session):
+
+def _no_field():
+    raise NotYet("no text box seen in the window")
+
+
+def _open_go_to_time(session):
     known = set(desktop.window_ids())
     session.choose("Show", "Goto time...")
     window = tables.new_window(known, "the question of Goto time...")
+    fields = wait_for("the time box of Go to time", lambda: tables.form_fields(window) or _no_field(), 10)
+    return window, fields[0]
+
+
+def _answer_go_to_time(session, text):
+    window, _ = _open_go_to_time(session)
+    desktop.focus(window)
+    desktop.keys("ctrl+a")
+    desktop.type_text(text)
+    known = set(desktop.window_ids())
+    desktop.keys("Return")
+    tables.wait_closed(window, "the question of Goto time...")
+    return known
+
+
+def _seconds_read(text):
+    """Seconds of a time the box shows ("00:12.500", "12.5"), or None."""
+    match = re.search(r"(?:(\d+)\s*[:;]\s*)?(\d+)\s*[.,]\s*(\d+)", text)
+    if not match:
+        return None
+    minutes = int(match.group(1) or 0)
+    return minutes * 60 + int(match.group(2)) + float("0." + match.group(3))
+
+
+def _refusal_box(known):
+    """The box that says a time was refused: (window, its geometry)."""
+    def probe():
+        fresh = [w for w in desktop.window_ids() if w not in known and desktop.geometry_of(w)]
+        if not fresh:
+            raise NotYet("no box came")
+        return fresh[-1]
+    window = wait_for("the box that refuses a time", probe, 10)
+    return window, desktop.geometry_of(window)
+
+
+def go_to_time(session):
+    window, _ = _open_go_to_time(session)
     title = desktop.title_of(window)
     tables.click_button(window, "Cancel", "the question of Goto time...")
     tables.wait_closed(window, "the question of Goto time...")
     if title != GO_TO_TIME:
         raise StepFailure("Show > Goto time... asks in a window titled %r, not %r" % (title, GO_TO_TIME))
-    return "Show > Goto time... asks in a window titled %r; Cancel closes it" % title
+
+    _answer_go_to_time(session, "%.3f" % _MOVED_TO)
+    window, box = _open_go_to_time(session)
+    shown = wait_for("the time in the box of Go to time", lambda: tables.field_text(box) or _no_field(), 10)
+    tables.click_button(window, "Cancel", "the question of Goto time...")
+    tables.wait_closed(window, "the question of Goto time...")
+    seconds = _seconds_read(shown)
+
+    # A time the show cannot read: the box that says so is titled after the
+    # command, as large as its one line, and closed with OK.
+    known = _answer_go_to_time(session, "no time")
+    refusal, geometry = _refusal_box(known)
+    refused_title = desktop.title_of(refusal)
+    tables.click_button(refusal, "OK", "the box that refuses a time")
+    tables.wait_closed(refusal, "the box that refuses a time")
+
+    # Back to the start, where the next steps expect the play head.
+    _answer_go_to_time(session, "0")
+    if seconds is None or abs(seconds - _MOVED_TO) > 0.01:
+        raise StepFailure("after going to %.3f s Go to time opens on %r, not on the play head's time"
+                          % (_MOVED_TO, shown))
+    if refused_title != GO_TO_TIME:
+        raise StepFailure("the box that refuses a time is titled %r, not after the command (%r)"
+                          % (refused_title, GO_TO_TIME))
+    width, height = geometry[2], geometry[3]
+    if width > _ONE_LINE_BOX[0] or height > _ONE_LINE_BOX[1]:
+        raise StepFailure("the box that refuses a time is %d x %d for one line of text" % (width, height))
+    return ("Go to time opens on %r after a move to %.3f s; a refused time is said in a %d x %d box titled %r "
+            "with OK" % (shown, _MOVED_TO, width, height, refused_title))
+
+
+# ---- a long form
+
+def _scroll_to_end(window):
+    x, y, w, h = desktop.geometry_of(window)
+    desktop.move(x + w // 2, y + h // 2)
+    for _ in range(12):
+        desktop.run("xdotool", "click", "5")
+
+
+def readdress_form(session):
+    """Addressing > Readdress show...: its last field can be reached (the
+    form grows, and scrolls what is left) and changed; while it is open the
+    main window's menus do not open; Cancel keeps the show as it was."""
+    window, _ = steps_addressing.open_readdress(session)
+    geometry = desktop.geometry_of(window)
+    try:
+        # The main window's File menu under the open form.
+        before = {d[0] for d in desktop.override_redirect_windows()}
+        x, y, w, h = session.geometry
+        titles = session.bar_titles()
+        desktop.click(x + titles[0], y + 10)
+        time.sleep(1.0)
+        opened = [d for d in desktop.override_redirect_windows() if d[0] not in before]
+        if opened:
+            desktop.keys("Escape")
+            raise StepFailure("the main window's File menu opened under the Readdress show form")
+        _scroll_to_end(window)
+        fields = wait_for("the fields of Readdress show at its end",
+                          lambda: tables.form_fields(window) or _no_field(), 10)
+        last = max(fields, key=lambda b: (b[1], b[0]))
+        before_text = tables.field_text(last)
+        menus = tables.menu_ids()
+        lx, ly, lw, lh = last
+        desktop.click(lx + lw // 2, ly + lh // 2)
+        tables.new_menu(menus, "the drop-down of the form's last field")
+        desktop.keys("Down", "Down", "Return")
+
+        def changed():
+            text = tables.field_text(last)
+            if text == before_text:
+                raise NotYet("it still reads %r" % text)
+            return text
+        after_text = wait_for("the form's last field changed", changed, 10)
+        tables.click_button(window, "Cancel", "Readdress show")
+        tables.wait_closed(window, "the dialog Readdress show")
+    except StepFailure:
+        tables.close_dialogs(set())
+        raise
+    return ("the Readdress show form (%d x %d) holds the main window's menus; its last field went from %r to %r"
+            % (geometry[2], geometry[3], before_text, after_text))
+
+
+# ---- a table window over the main window
+
+def _stacking():
+    """The managed windows bottom to top, as the manager stacks them."""
+    out = desktop.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING", check=False)
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+
+
+def _close_box(window):
+    x, y, w, h = desktop.geometry_of(window)
+    out = desktop.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS", check=False)
+    match = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    if not match:
+        raise StepFailure("the script window has no frame to close it by")
+    left, right, top, bottom = (int(v) for v in match.groups())
+    desktop.run("xdotool", "mousemove", str(x + w + right - top // 2 - 2), str(y - top // 2), "click", "1")
+
+
+def table_window_above(session):
+    """Script > Open script window: the window opens over the main window,
+    below its menu bar, and stays above it after a click on the main
+    window; its close box closes it again."""
+    known = set(desktop.window_ids())
+    session.choose("Script", "Open script window")
+    window = tables.new_window(known, "the script window")
+    x, y, w, h = wait_for("the script window's place", lambda: desktop.geometry_of(window), 10)
+    my = session.geometry[1]
+    vx, vy, vw, vh = session.view
+    desktop.click(vx + 10, vy + vh - 10)
+    time.sleep(0.8)
+    stack = _stacking()
+    _close_box(window)
+    tables.wait_closed(window, "the script window")
+    if y < my + 20:
+        raise StepFailure("the script window opens at (%d, %d), over the main window's menu bar" % (x, y))
+    if window not in stack or session.window not in stack:
+        raise StepFailure("the manager stacks %s, without the script window or the main window" % stack)
+    if stack.index(window) < stack.index(session.window):
+        raise StepFailure("the script window went behind the main window at a click on it")
+    return "the script window opens at (%d, %d), %d x %d, and stays above the main window after a click on it" % (
+        x, y, w, h)
