@@ -1,8 +1,13 @@
 // Times the Galaxis exporter on a version 2.6 show: EVENTS events (default
 // 1000) on 100-output modules over 20 positions, exported and encoded as
 // the export run writes the file (code page 1252, CR LF). Prints the lines
-// and bytes written and the wall time of the export and of the encoding.
+// and bytes written and the wall time of the export and of the encoding,
+// against the target (50 ms for 1,000 events, growing no faster than the
+// events), with SLOW when it misses it. The addresses stay valid at every
+// size: a universe has 99 rails of 100 pins, so past 9,900 events each pin
+// fires more devices at its one time.
 //   corvel_galaxis_export_bench [EVENTS]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +24,9 @@
 #include "u/value/u_symbols.h"
 
 namespace {
+
+// The rails a Galaxis universe has.
+constexpr int kRails = 99;
 
 std::u16string number(int n) { return U_string::fromUtf8String(std::to_string(n)); }
 
@@ -62,10 +70,11 @@ int main(int argc, char** argv) {
   for (int i = 0; i < events; ++i) {
     U_val row = U_val::newMap();
     row.setAtKey(S::sid.get(), U_val(i + 1));
-    row.setAtKey(S::actionTime.get(), U_val(3000 + i * 250));
+    const int cue = i % (kRails * 100);
+    row.setAtKey(S::actionTime.get(), U_val(3000 + cue * 250));
     row.setAtKey(S::moduleType.get(), U_val(U::internSymbol(u"galaxis_100ch_v2p6")));
-    row.setAtKey(S::railAddress.get(), U_val::newText(number(1 + i / 100).c_str()));
-    row.setAtKey(S::pinAddress.get(), U_val::newText(number(1 + i % 100).c_str()));
+    row.setAtKey(S::railAddress.get(), U_val::newText(number(1 + cue / 100).c_str()));
+    row.setAtKey(S::pinAddress.get(), U_val::newText(number(1 + cue % 100).c_str()));
     row.setAtKey(S::partNumber.get(), U_val(U::internSymbol(u"shell")));
     row.setAtKey(S::position.get(), U_val(U::internSymbol((u"pos" + number(i % 20)).c_str())));
     row.setAtKey(S::numDevices.get(), U_val(1));
@@ -94,5 +103,12 @@ int main(int argc, char** argv) {
   std::printf("events %d  status %d  lines %zu  bytes %zu\n", events, status, lines, bytes.size());
   std::printf("export %.3f s  encoding %.3f s  total %.3f s\n", exportSeconds, encodeSeconds,
               exportSeconds + encodeSeconds);
+  const double target = 0.050 * std::max(1, events) / 1000;
+  std::printf("target: total < %.3f s%s\n", target, exportSeconds + encodeSeconds < target ? "" : "  SLOW");
+  if (status != ExportStatusDone && run.result.problems.isArray())
+    for (uint32_t i = 0; i < run.result.problems.length() && i < 5; ++i) {
+      const char16_t* problem = run.result.problems.getArrayZ()->valAtIndex(i).stringOrArrayStringBuffer();
+      std::fprintf(stderr, "%s\n", problem ? U_string::toUtf8String(problem).c_str() : "(not a text)");
+    }
   return status == ExportStatusDone ? 0 : 1;
 }

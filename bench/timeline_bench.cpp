@@ -6,6 +6,9 @@
 // of: the first render with an empty parse cache, a redraw with nothing
 // changed, a scroll step (5 % of the span) and a zoom step (the song's peaks
 // made again), each with its render, and the hover update at a pointer.
+// The redraw and the scroll step have a target (8 ms up to 10,000 events,
+// 10 ms up to 100,000: only the events in view should cost), and print SLOW
+// when they miss it.
 //   corvel_timeline_bench [EVENTS]
 #include <algorithm>
 #include <chrono>
@@ -162,8 +165,11 @@ int main(int argc, char** argv) {
     std::printf("%d events, %zu descriptions, %d x %d pixels, median of %d runs\n", drawn,
                 std::min<size_t>(descriptions.size(), 200), kWidth, kHeight, kRuns);
     std::printf("first render, empty parse cache: %8.2f ms\n", first);
-    std::printf("redraw, nothing changed:         %8.2f ms\n", redraw);
-    std::printf("scroll step and render:          %8.2f ms\n", scroll);
+    const double target = events <= 10000 ? 8.0 : 10.0;
+    std::printf("redraw, nothing changed:         %8.2f ms  (target < %.0f ms)%s\n", redraw, target,
+                redraw < target ? "" : "  SLOW");
+    std::printf("scroll step and render:          %8.2f ms  (target < %.0f ms)%s\n", scroll, target,
+                scroll < target ? "" : "  SLOW");
     std::printf("zoom step and render:            %8.2f ms\n", zoom);
     std::printf("hover update at a pointer:       %8.2f ms\n", hover);
   }
