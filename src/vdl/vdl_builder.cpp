@@ -3,8 +3,11 @@
 // A fault is logged with the line of the file it lies on.
 #include "vdl/vdl_builder.h"
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "k/files/k_file_val_provider.h"
@@ -29,6 +32,15 @@ std::map<std::u16string, U_val>& lastGoodVocabularies() {
   return *table;
 }
 
+// The fault last logged for each resolved pathname, with the fingerprint of
+// the bytes it was found in: every builder reads the vocabulary, and the
+// user is told once what is wrong with a file, not once per builder; a file
+// whose bytes changed, or that was mended meanwhile, is told about afresh.
+std::map<std::u16string, std::pair<std::u16string, size_t>>& loggedFaults() {
+  static auto* table = new std::map<std::u16string, std::pair<std::u16string, size_t>>;
+  return *table;
+}
+
 }  // namespace
 
 Vdl_builder::~Vdl_builder() = default;
@@ -48,8 +60,11 @@ int Vdl_builder::init(K_platformApi* platform) {
 namespace {
 
 // The dictionary of the file at the pathname, or a fault and the line (from
-// 1, 0 when none) it lies on.
-U_val readVocabulary(K_platformApi* platform, const std::u16string& pathname, std::u16string* fault, int* line) {
+// 1, 0 when none) it lies on; the fingerprint of the bytes read (0 for
+// none).
+U_val readVocabulary(K_platformApi* platform, const std::u16string& pathname, std::u16string* fault, int* line,
+                     size_t* fingerprint) {
+  *fingerprint = 0;
   Os::FileInfo info;
   if (Os::stat(U_string::toUtf8String(pathname.c_str()), &info) == 0 && info.size > Vdl_vocabulary::kMaxFileBytes) {
     *fault = u"is larger than " + U_string::fromUtf8String(std::to_string(Vdl_vocabulary::kMaxFileBytes)) + u" bytes";
@@ -61,6 +76,7 @@ U_val readVocabulary(K_platformApi* platform, const std::u16string& pathname, st
     *fault = u"cannot be read: " + pathname;
     return U_val();
   }
+  *fingerprint = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes), length));
   // Grown since it was measured.
   if (length > Vdl_vocabulary::kMaxFileBytes) {
     delete[] bytes;
@@ -99,14 +115,20 @@ U_val Vdl_builder::newVdlPropsMap() {
   delete[] resolved;
   std::u16string fault;
   int line = 0;
-  U_val value = readVocabulary(platform_, pathname, &fault, &line);
+  size_t fingerprint = 0;
+  U_val value = readVocabulary(platform_, pathname, &fault, &line, &fingerprint);
   U_val& lastGood = lastGoodVocabularies()[pathname];
   if (fault.empty()) {
     lastGood = value;
+    loggedFaults().erase(pathname);
     return value;
   }
   std::u16string text = u"ERROR: " + pathname_ + u" " + fault;
   if (line > 0) text += u" (line " + U_string::fromUtf8String(std::to_string(line)) + u")";
+  std::pair<std::u16string, size_t>& logged = loggedFaults()[pathname];
+  const bool told = logged.first == text && logged.second == fingerprint;
+  logged = {text, fingerprint};
+  if (told) return lastGood.isMap() ? lastGood : U_val();
   U_val message = U_val::newText(text.c_str());
   // Like any other broken data file: the program goes on, without what the
   // file would have given it.

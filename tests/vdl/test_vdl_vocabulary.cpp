@@ -700,6 +700,43 @@ TEST_CASE("without any good vocabulary the builder makes no parser and the progr
   CHECK(result.err.find("init 1 parser 0") != std::string::npos);
 }
 
+// Every builder reads the vocabulary (the renderer's, the show's, the
+// previewer's): a damaged file is told about once, not once per builder,
+// and again when its bytes change.
+TEST_CASE("a damaged vocabulary is logged once however many builders read it", "[vdl_vocabulary]") {
+  PlatformScope scope;
+  ScratchVocabulary file;
+  const std::u16string path = wide(file.path);
+  auto initCount = [&](int builders) {
+    int made = 0;
+    for (int i = 0; i < builders; ++i) {
+      Vdl_builder builder;
+      builder.setVdlPropsPathname(path.c_str());
+      builder.init(scope.platform);
+      made += builder.parser() ? 1 : 0;
+    }
+    return made;
+  };
+  auto count = [](const LogCapture& log, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = log.text().find(part); at != std::string::npos; at = log.text().find(part, at + 1)) ++n;
+    return n;
+  };
+  const std::string mended = "effect descriptions are not parsed until the file is mended";
+  file.write("{[SYSTEM_PROPERTIES {[namedCurves [[constant [0 1");
+  {
+    LogCapture log;
+    CHECK(initCount(3) == 0);
+    CHECK(count(log, mended) == 1);
+  }
+  file.write("[not a map]");
+  {
+    LogCapture log;
+    CHECK(initCount(2) == 0);
+    CHECK(count(log, mended) == 1);
+  }
+}
+
 TEST_CASE("settings and counts of the wrong kind or range are refused on the line they stand", "[vdl_vocabulary]") {
   PlatformScope scope;
   ScratchVocabulary file;

@@ -8,7 +8,9 @@
 std::shared_ptr<Vey_particleStaticData> newParticleStaticData(const U_val& vdlProps) {
   auto data = std::make_shared<Vey_particleStaticData>();
   U_val list = U_val::access(U_val(), vdlProps, {S::SYSTEM_PROPERTIES.get(), S::namedCurves.get()});
-  U_VERIFY(list.isArray());
+  // A missing or damaged vocabulary was logged where it was read; the
+  // renderer runs on with the built-in curves alone.
+  if (!list.isArray()) return data;
   for (uint32_t i = 0; i < list.length(); ++i) {
     U_val curve = list[U_val(int(i))];
     if (curve.isArray()) data->addNamedCurve(curve);

@@ -65,5 +65,6 @@ int particleDefinitionFromVal(const U_val& value, std::shared_ptr<Vey_particleDe
 
 // The static data of the effect properties: the built-in curves and every
 // array of SYSTEM_PROPERTIES namedCurves as a named curve (other elements
-// are skipped). A missing or non-array list stops the program ("isArray()").
+// are skipped). Without such a list (the vocabulary missing or damaged) the
+// built-in curves alone.
 std::shared_ptr<Vey_particleStaticData> newParticleStaticData(const U_val& vdlProps);

@@ -9,6 +9,7 @@
 
 #include "child_process.h"
 #include "k/k_test_support.h"
+#include "render/definitions/vey_particle_definition.h"
 #include "render/particles/vey_particle_static_data.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
@@ -276,4 +277,21 @@ TEST_CASE("The shipped named curves all fit the table, in file order", "[particl
   CHECK(constant == 10);
   CHECK(data.sample(constant, 0) == 1.0f);
   CHECK(data.sample(constant, 1023) == 1.0f);
+}
+
+// The vocabulary missing, damaged (read as something else than a map) or
+// without its list: the renderer runs on with the built-in curves.
+TEST_CASE("Effect properties without a list of named curves give the built-in curves alone", "[particle_static_data]") {
+  const char* const props[] = {
+      "undefined", "42", "\"not a map\"", "{}", "{[SYSTEM_PROPERTIES {}]}", "{[SYSTEM_PROPERTIES {[namedCurves 7]}]}"};
+  for (const char* text : props) {
+    INFO(text);
+    std::shared_ptr<Data> data = newParticleStaticData(U::read(text));
+    REQUIRE(data);
+    CHECK(data->curveCount() == 10);
+    CHECK(idOf(*data, u"gaussian") == Data::C_Curve_Gaussian);
+  }
+  std::shared_ptr<Data> named =
+      newParticleStaticData(U::read("{[SYSTEM_PROPERTIES {[namedCurves [[flat [0 1] [1 1]]]]}]}"));
+  CHECK(named->curveCount() == 11);
 }
