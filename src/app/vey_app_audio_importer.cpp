@@ -106,6 +106,8 @@ class ImportAudioJob : public K_jobBase {
     return Ok;
   }
 
+  bool awaitsStart() const override { return !started_ && !isFinished(); }
+
   int preflight(U_map** out) override {
     if (!out) return Ok;
     if (!link_->app) return fail(kApplicationClosed);

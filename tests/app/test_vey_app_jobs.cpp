@@ -367,3 +367,20 @@ TEST_CASE("Vey_app: an addressing job whose show closed ends in an error and cha
   CHECK(scriptColumn(a.app, "rack") == racksBefore);
   CHECK(a.app->activeShow()->session(Vey_tables::KindScript)->rowStore()->numUndoSteps() == stepsBefore);
 }
+
+// A job of the application that waits for its start: a wait for it would
+// poll for ever, so it answers error at once and leaves the show as it was.
+TEST_CASE("Vey_app: waitJob on an addressing job never started answers error at once", "[appJobs]") {
+  JobsApp a;
+  addSixShells(a.app);
+  const std::string racksBefore = scriptColumn(a.app, "rack");
+  REQUIRE(a.made(kAddressSixShells));
+  CHECK(a.run(u"[waitJob corvel_ job_]") == "error");
+  CHECK(a.run(u"[waitJob corvel_ job_ :progress \"Addressing\"]") == "error");
+  CHECK(scriptColumn(a.app, "rack") == racksBefore);
+  REQUIRE(a.run(u"[startJob corvel_ job_]") == "ok");
+  CHECK(a.run(u"[waitJob corvel_ job_]") == "ok");
+  CHECK(scriptColumn(a.app, "rack") == "1000 1000 1000 1000 1000 undefined");
+  // The job lets go of the show before the show goes.
+  a.ev.setVariable(U::internSymbolFromChars("job_"), U_val(), false);
+}

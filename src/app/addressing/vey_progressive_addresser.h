@@ -44,6 +44,7 @@ class ProgressiveAddressJob : public K_jobBase {
   ~ProgressiveAddressJob() override;
 
   int start(const U_val& properties) override;
+  bool awaitsStart() const override { return !started_ && !isFinished(); }
   int step() override;
   int preflight(U_map** out) override;
 

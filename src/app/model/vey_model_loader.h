@@ -83,6 +83,7 @@ class LoadModelJob : public K_jobBase {
   LoadModelJob& operator=(const LoadModelJob&) = delete;
 
   int start(const U_val& properties) override;
+  bool awaitsStart() const override { return !started_ && !isFinished(); }
   // As every job's, and the model and texture writer are released at once.
   int cancel() override;
   int preflight(U_map** out) override;

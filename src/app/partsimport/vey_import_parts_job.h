@@ -52,6 +52,7 @@ class ImportPartsJob : public K_jobBase {
                  int32_t collectionId);
 
   int start(const U_val& properties) override;
+  bool awaitsStart() const override { return !started_ && !isFinished(); }
   int preflight(U_map** out) override;
   int step() override;
 

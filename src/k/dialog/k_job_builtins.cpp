@@ -1,7 +1,8 @@
 // The job built-ins: newJob asks an object's job service for a job of a
 // kind, startJob, cancelJob, jobInfo and jobStatus drive it, and waitJob
 // polls it one evaluator step at a time until it ends, optionally behind a
-// progress dialog with a Cancel button. They live with the dialogs because
+// progress dialog with a Cancel button; a job still waiting for its start
+// would never end, so waiting for one is an error at once. They live with the dialogs because
 // waitJob opens one. Every failure answers the symbol error, never an
 // evaluation error.
 //
@@ -20,6 +21,7 @@
 #include "k/text/k_time_text.h"
 #include "k/window/k_window_api.h"
 #include "u/array/u_array.h"
+#include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_map.h"
 #include "u/value/u_object_api.h"
@@ -212,6 +214,10 @@ void K_builtin::waitJobBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
   K_platformApi* platform = K_platformApi::boundPlatform(ev);
   std::shared_ptr<K_job> job = jobOf(argumentAt(args, 1));
   if (!platform || !job) return ev->setValue(errorValue());
+  if (job->awaitsStart()) {
+    U_LOG(u"waitJob: the job was never started (startJob starts it)");
+    return ev->setValue(errorValue());
+  }
   U_val progressOption = argumentAt(args, 2);
   const bool wanted = progressOption.isSymbol() && progressOption.getSymbolZ() == S::kw_progress.get() &&
                       K_string::scriptText(argumentAt(args, 3)) != nullptr;

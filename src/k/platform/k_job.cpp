@@ -13,6 +13,8 @@ int K_job::cancel() { return 1; }
 
 int K_job::poll(bool*, U_map**, U_map**, U_map**) { return 1; }
 
+bool K_job::awaitsStart() const { return false; }
+
 namespace {
 
 // Hands a member's map to the caller with a reference of its own.

@@ -23,6 +23,10 @@ class K_job {
   virtual int preflight(U_map** out) = 0;
   // The job's error map, undefined when it has none.
   virtual U_val errorResult() = 0;
+  // True while the job waits for its start: polls do nothing until then, so
+  // a wait for its end would never end. False for a job at work from its
+  // creation and for a finished one.
+  virtual bool awaitsStart() const;
 };
 
 class K_jobBase : public K_job {

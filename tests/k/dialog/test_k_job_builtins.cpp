@@ -38,16 +38,20 @@ class ClockPlatform : public DialogTestPlatform {
 U_val mapOf(const char16_t* text) { return U::read(text); }
 
 // Reports half done until the clock reaches finishAt (never while it is
-// negative), then succeeds.
+// negative), then succeeds. Like the application's jobs it waits for its
+// start before a wait may poll it.
 class ClockedJob : public K_jobBase {
  public:
   explicit ClockedJob(const double* clock) : clock_(clock) {}
   double finishAt = -1;
   int polls = 0;
+  bool begun = false;
   int start(const U_val& properties) override {
     started = properties;
+    begun = true;
     return Ok;
   }
+  bool awaitsStart() const override { return !begun && !isFinished(); }
   int step() override {
     ++polls;
     if (finishAt >= 0 && *clock_ >= finishAt) setSuccess(mapOf(u"{[done true]}"));
@@ -185,6 +189,7 @@ TEST_CASE("jobInfo of a job that cannot start says why, or that nobody knows", "
 
 TEST_CASE("waitJob without a dialog polls until the job ends", "[dialog][jobs]") {
   Jobs j;
+  REQUIRE(j.run(u"[startJob 0 job_]") == "ok");
   j.start(u"[waitJob jobs_ job_]");
   CHECK(j.step() == "");
   j.job->finishAt = j.platform->clock;
@@ -194,6 +199,7 @@ TEST_CASE("waitJob without a dialog polls until the job ends", "[dialog][jobs]")
   // :progress without a text opens nothing either.
   auto second = std::make_shared<ClockedJob>(&j.platform->clock);
   j.bind(u"second_", U_val(std::shared_ptr<K_job>(second)));
+  REQUIRE(j.run(u"[startJob 0 second_]") == "ok");
   j.start(u"[waitJob jobs_ second_ :progress 3]");
   CHECK(j.step() == "");
   CHECK(j.platform->windowCount() == 0);
@@ -207,6 +213,7 @@ TEST_CASE("waitJob without a dialog polls until the job ends", "[dialog][jobs]")
   // A job whose poll fails (cancelled while it waits) ends the wait with error.
   auto third = std::make_shared<ClockedJob>(&j.platform->clock);
   j.bind(u"third_", U_val(std::shared_ptr<K_job>(third)));
+  REQUIRE(j.run(u"[startJob 0 third_]") == "ok");
   j.start(u"[waitJob jobs_ third_]");
   CHECK(j.step() == "");
   third->cancel();
@@ -214,8 +221,37 @@ TEST_CASE("waitJob without a dialog polls until the job ends", "[dialog][jobs]")
   CHECK(j.step() == "ok");
 }
 
+// Nothing but startJob moves a job that waits for its start, so a wait for
+// it would poll for ever: it answers error at once, polls nothing and opens
+// no window, with or without its dialog. A job that ended before its start
+// has ended: the wait answers ok.
+TEST_CASE("waitJob on a job never started answers error at once", "[dialog][jobs]") {
+  struct Case {
+    const char* name;
+    const char16_t* call;
+  };
+  for (const Case& c : {Case{"without a dialog", u"[waitJob jobs_ job_]"},
+                        Case{"with its dialog", u"[waitJob jobs_ job_ :progress \"Working\"]"}}) {
+    INFO(c.name);
+    Jobs j;
+    j.start(c.call);
+    CHECK(j.step() == "error");
+    CHECK(j.job->polls == 0);
+    CHECK(j.platform->windowCount() == 0);
+    // Started, the same wait waits.
+    REQUIRE(j.run(u"[startJob 0 job_]") == "ok");
+    j.start(c.call);
+    CHECK(j.step() == "");
+    CHECK(j.job->polls > 0);
+  }
+  Jobs j;
+  REQUIRE(j.run(u"[cancelJob 0 job_]") == "ok");
+  CHECK(j.run(u"[waitJob jobs_ job_]") == "ok");
+}
+
 TEST_CASE("The progress dialog stays 1.5 s and its bar climbs at two thirds of the seconds", "[dialog][jobs]") {
   Jobs j;
+  REQUIRE(j.run(u"[startJob 0 job_]") == "ok");
   const double t0 = j.platform->clock;
   j.job->finishAt = t0 + 0.2;
   j.start(u"[waitJob jobs_ job_ :progress \"Addressing the show\"]");
@@ -243,6 +279,7 @@ TEST_CASE("The progress dialog stays 1.5 s and its bar climbs at two thirds of t
 
 TEST_CASE("Closing the progress window or pressing Cancel ends the wait", "[dialog][jobs]") {
   Jobs j;
+  REQUIRE(j.run(u"[startJob 0 job_]") == "ok");
   SECTION("the window of a running job closed: the job is cancelled") {
     j.start(u"[waitJob jobs_ job_ :progress \"Working\"]");
     CHECK(j.step(5) == "");

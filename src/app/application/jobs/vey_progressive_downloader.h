@@ -19,6 +19,7 @@ class Vey_progressiveDownloader : public K_jobBase {
   ~Vey_progressiveDownloader() override;
 
   int start(const U_val& properties) override;
+  bool awaitsStart() const override { return !started_ && !isFinished(); }
   int step() override;
 
  private:
