@@ -258,15 +258,20 @@ TEST_CASE("Every form of secret a log holds is redacted in the report that is po
       {"-----BEGIN RSA PRIVATE KEY-----\n" + pemBody + "-----END RSA PRIVATE KEY-----",
        "-----BEGIN RSA PRIVATE KEY-----\n<redacted>\n-----END RSA PRIVATE KEY-----"},
       {"keys AKIAIOSFODNN7EXAMPL3 and ASIAQWERTYUIOPASDFGH", "keys <redacted> and <redacted>"},
+      // Blank-separated, and the password's name in other languages.
+      {"secret s3cr3t-14 given", "secret <redacted> given"},
+      {"auth_token tokfifteen", "auth_token <redacted>"},
+      {"Passwort: pw-16", "Passwort: <redacted>"},
+      {"mot de passe=pw-17", "mot de passe=<redacted>"},
       // Words that only hold the short names stay, and so do addresses
       // without user-info.
       {"keyboard=us passive=on inside=1 monkey=2", "keyboard=us passive=on inside=1 monkey=2"},
       {"see https://example.invalid/a@b and AKIASHORT", "see https://example.invalid/a@b and AKIASHORT"},
   };
   // clang-format on
-  const char* const secrets[] = {"tok-1",  "pw-2",      "pw-3",      "key-4",     "key-5", "auth-6",
-                                 "sess-7", "sid-8",     "pw-9",      "tok-10",    "pw-11", "sid-12",
-                                 "tok-13", "7fakeFAKE", "IOSFODNN7", "QWERTYUIOP"};
+  const char* const secrets[] = {"tok-1",     "pw-2",       "pw-3",      "key-4",      "key-5",  "auth-6", "sess-7",
+                                 "sid-8",     "pw-9",       "tok-10",    "pw-11",      "sid-12", "tok-13", "7fakeFAKE",
+                                 "IOSFODNN7", "QWERTYUIOP", "s3cr3t-14", "tokfifteen", "pw-16",  "pw-17"};
   std::string sessionLog, expected;
   for (const Case& c : cases) {
     sessionLog += c.line + "\n";

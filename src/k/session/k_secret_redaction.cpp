@@ -8,10 +8,13 @@
 namespace {
 
 // Words that mark a key as secret wherever they appear in it (loginTicket,
-// user_email, accessToken, X-Api-Key ...). Lower case, no separators.
+// user_email, accessToken, X-Api-Key ...), and the password's name in the
+// languages a server's or a library's messages may come in (Passwort,
+// mot de passe). Lower case, no separators.
 const char* const kSecretWords[] = {
     "password", "passwd",        "passphrase", "email",      "ticket",     "token",      "apikey",
     "secret",   "authorization", "cookie",     "credential", "privatekey", "sessionkey", "signature",
+    "passwort", "kennwort",      "motdepasse", "wachtwoord", "contrasena", "losenord",
 };
 
 // Names that are a secret's only as a whole key (after normalising).

@@ -26,17 +26,17 @@ bool isSecretParameter(const char16_t* key);
 U_val redacted(const U_val& value);
 // The text (log lines, reports) with the value after each secret key
 // replaced by kRedacted, in the forms key "v", key: v, key=v, "key": "v"
-// (single quotes as well, blanks around ':' and '=') and the URL-encoded
-// key%3Dv; after '=' (encoded or not) the short names of isSecretParameter
-// count too. A quoted value keeps its quotes and ends at its closing quote (a
-// backslash escapes one) or the end of the line; an unquoted one after "="
-// ends at white space or one of & , ; ) ] } ' " (after "%3D" also at "%26"),
-// after ":" at the end of the line or one of , ; ) ] }. A key is a word of
-// letters, digits, '_' and '-', or such a word in double quotes. Also
-// replaced, wherever they stand: the user-info of an address
-// (scheme://user:pass@host), the body of a PEM private key (between its
-// BEGIN ... PRIVATE KEY and END lines) and access key ids of the AWS form
-// (AKIA or ASIA and 16 upper-case letters or digits).
+// (single quotes as well, blanks around ':' and '='), the same in escaped
+// quotes (key \"v\", a text printed inside another), key v when the word v
+// looks like a secret (four characters or more with a digit or a sign, or
+// after a key that is no word of prose: auth_token, apiKey) and the
+// URL-encoded key%3Dv; after '=' (encoded or not) the short names of
+// isSecretParameter count too. A key may be a phrase (mot de passe). A quoted value keeps its quotes and ends at its
+// closing quote (a backslash escapes one) or the end of the line; an unquoted one after "=" ends at white space or one
+// of & , ; ) ] } ' " (after "%3D" also at "%26"), after ":" at the end of the line or one of , ; ) ] }. A key is a word
+// of letters, digits, '_' and '-', or such a word in double quotes. Also replaced, wherever they stand: the user-info
+// of an address (scheme://user:pass@host), the body of a PEM private key (between its BEGIN ... PRIVATE KEY and END
+// lines) and access key ids of the AWS form (AKIA or ASIA and 16 upper-case letters or digits).
 std::u16string redactedText(const std::u16string& text);
 
 }  // namespace K_secretRedaction

@@ -54,9 +54,68 @@ size_t endOfQuoted(const std::u16string& text, size_t at) {
   return text.size();
 }
 
-// How a key and its value are joined: blanks before a quoted value, ':',
-// '=', or the "=" of a form written URL-encoded inside another ("%3D").
-enum class Separator { Blanks, Colon, Equals, EncodedEquals };
+// Where a value quoted with escaped quotes (\"v\", a text printed inside
+// another) that opens at "at" ends: at its closing \", else at the end of
+// the line.
+size_t endOfEscapedQuoted(const std::u16string& text, size_t at) {
+  for (size_t i = at + 2; i < text.size(); ++i) {
+    if (isLineEnd(text[i])) return i;
+    if (holdsAt(text, i, u"\\\"")) return i;
+  }
+  return text.size();
+}
+
+// How a key and its value are joined: blanks before a quoted value, blanks
+// before a word (Word), ':', '=', or the "=" of a form written URL-encoded
+// inside another ("%3D").
+enum class Separator { Blanks, Word, Colon, Equals, EncodedEquals };
+
+// Keys of several words, lower case, a blank where blanks stand.
+const char16_t* const kPhraseKeys[] = {u"mot de passe"};
+
+char16_t lowered(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+
+// The end of a key of several words that starts at "at", or "at" when none
+// does.
+size_t endOfPhraseKey(const std::u16string& text, size_t at) {
+  for (const char16_t* phrase : kPhraseKeys) {
+    size_t i = at;
+    const char16_t* p = phrase;
+    while (*p && i < text.size()) {
+      if (*p == u' ') {
+        if (!isBlank(text[i])) break;
+        i = skipBlanks(text, i);
+      } else if (lowered(text[i]) == *p) {
+        ++i;
+      } else {
+        break;
+      }
+      ++p;
+    }
+    if (!*p && (i >= text.size() || !isKeyChar(text[i]))) return i;
+  }
+  return at;
+}
+
+// A word after a secret key and blanks is its value only when it looks like
+// one: prose ("password is not logged", "tokens_issued 3") must stay. It
+// does when it has four characters or more and holds a digit or a sign, or
+// when the key is no word of prose (auth_token, apiKey: a separator or a
+// capital inside).
+bool wordLooksSecret(const std::u16string& text, size_t begin, size_t end, const std::u16string& key) {
+  if (end - begin < 4) return false;
+  // A key and its value of their own (session=..., a: b), read in their
+  // turn; trailing '=' are a token's padding.
+  for (size_t i = begin; i < end; ++i)
+    if ((text[i] == u'=' || text[i] == u':') && text.find_first_not_of(u'=', i + 1) < end) return false;
+  for (size_t i = begin; i < end; ++i) {
+    char16_t c = text[i];
+    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0x80)) return true;
+  }
+  for (size_t i = 1; i < key.size(); ++i)
+    if (key[i] == u'_' || key[i] == u'-' || (key[i] >= u'A' && key[i] <= u'Z')) return true;
+  return false;
+}
 
 bool endsUnquotedValue(const std::u16string& text, size_t at, Separator separator) {
   char16_t c = text[at];
@@ -84,9 +143,13 @@ bool keyAt(const std::u16string& text, size_t at, size_t* begin, size_t* end, si
   if (at > 0 && isKeyChar(text[at - 1]) && !(at >= 3 && percentEscapeAt(text, at - 3))) return false;
   size_t i = at;
   while (i < text.size() && isKeyChar(text[i])) ++i;
+  if (size_t phraseEnd = endOfPhraseKey(text, at); phraseEnd != at) i = phraseEnd;
   *begin = at;
   *end = i;
   *after = i;
+  // A key in escaped quotes (\"password\": a text printed inside another)
+  // ends past its closing escape.
+  if (at >= 2 && holdsAt(text, at - 2, u"\\\"") && holdsAt(text, i, u"\\\"")) *after = i + 2;
   return true;
 }
 
@@ -186,12 +249,21 @@ std::u16string K_secretRedaction::redactedText(const std::u16string& text) {
     } else if (i == after && (holdsAt(text, i, u"%3D") || holdsAt(text, i, u"%3d"))) {
       separator = Separator::EncodedEquals;
       i += 3;
-    } else if (i == after || i >= text.size() || text[i] != u'"') {
+    } else if (i == after || i >= text.size() || isLineEnd(text[i])) {
       at = next;
       continue;
+    } else if (text[i] != u'"' && !holdsAt(text, i, u"\\\"")) {
+      separator = Separator::Word;
     }
     size_t valueBegin = i, valueEnd = i;
-    if (separator != Separator::EncodedEquals && i < text.size() && (text[i] == u'"' || text[i] == u'\'')) {
+    std::u16string key = text.substr(begin, end - begin);
+    if (separator != Separator::EncodedEquals && holdsAt(text, i, u"\\\"")) {
+      valueBegin = i + 2;
+      valueEnd = endOfEscapedQuoted(text, i);
+    } else if (separator == Separator::Word) {
+      while (valueEnd < text.size() && !endsUnquotedValue(text, valueEnd, separator)) ++valueEnd;
+      if (!wordLooksSecret(text, valueBegin, valueEnd, key)) valueEnd = valueBegin;
+    } else if (separator != Separator::EncodedEquals && i < text.size() && (text[i] == u'"' || text[i] == u'\'')) {
       size_t close = endOfQuoted(text, i);
       valueBegin = i + 1;
       valueEnd = close > valueBegin && text[close - 1] == text[i] && close - 1 > i ? close - 1 : close;
@@ -200,7 +272,6 @@ std::u16string K_secretRedaction::redactedText(const std::u16string& text) {
       // Trailing blanks are not the value's.
       while (valueEnd > valueBegin && isBlank(text[valueEnd - 1])) --valueEnd;
     }
-    std::u16string key = text.substr(begin, end - begin);
     const bool field = separator == Separator::Equals || separator == Separator::EncodedEquals;
     if (valueEnd > valueBegin && (isSecretKey(key.c_str()) || (field && isSecretParameter(key.c_str())))) {
       replace(valueBegin, valueEnd, kRedacted);

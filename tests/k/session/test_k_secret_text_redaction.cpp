@@ -33,6 +33,24 @@ TEST_CASE("redactedText replaces the values of secret keys in every form", "[k_s
       {u"login_ticket=T1 password=P2", "login_ticket=<redacted> password=<redacted>"},
       // A key holding a secret word anywhere counts, as for value maps.
       {u"passwordless: yes\n", "passwordless: <redacted>\n"},
+      // A word after blanks that looks like a secret, or after a key that is
+      // no word of prose.
+      {u"secret s3cr3t-1 given", "secret <redacted> given"},
+      {u"auth_token abcdefgh\n", "auth_token <redacted>\n"},
+      {u"[apiKey zyxwvut]", "[apiKey <redacted>]"},
+      {u"password hunter2", "password <redacted>"},
+      {u"secret dG9rZW4=", "secret <redacted>"},
+      // A word that is a key and value of its own is read as one.
+      {u"cookie-less session=sess-7 ok", "cookie-less session=<redacted> ok"},
+      // The password's name in other languages, and as a phrase.
+      {u"Passwort: geheim99", "Passwort: <redacted>"},
+      {u"Kennwort=abc", "Kennwort=<redacted>"},
+      {u"mot de passe=motdep1 ok", "mot de passe=<redacted> ok"},
+      {u"Mot de  passe : \"x y\"", "Mot de  passe : \"<redacted>\""},
+      // Inside a text printed inside another: escaped quotes.
+      {u"[echo \"{[email \\\"u@x\\\"] [password \\\"pw 1\\\"]}\"]",
+       "[echo \"{[email \\\"<redacted>\\\"] [password \\\"<redacted>\\\"]}\"]"},
+      {u"body \"{\\\"password\\\": \\\"pw2\\\"}\"", "body \"{\\\"password\\\": \\\"<redacted>\\\"}\""},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -50,6 +68,10 @@ TEST_CASE("redactedText leaves text without secret values as it was", "[k_secret
       u"password=",               // nothing to replace
       u"password \"\"",
       u"tokens_issued 3",
+      u"password reset failed for ann",  // prose after the key
+      u"the email was sent",
+      u"mot de passer",  // no phrase key
+      u"passe=x",
       u"http://127.0.0.1:9/api1/getLoginTicket",
       u"é ünïcode=ok",
   };
