@@ -11,6 +11,7 @@
 #include "k/session/k_http_transfer.h"
 #include "k/session/k_session_log.h"
 #include "k/session/k_web_service.h"
+#include "u/array/u_array.h"
 #include "u/base/u_base.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_map.h"
@@ -42,6 +43,8 @@ U_val couldNotParse() {
                        U_val::newText(u"Error getting login ticket:  Could not parse server response."));
 }
 
+const char* const kTooLarge = "the answer is larger than 1 MB";
+
 // The reply's body, or the error map of a transfer that failed.
 struct Exchange {
   std::string body;
@@ -69,6 +72,8 @@ Exchange exchange(const std::string& url, const std::string& body) {
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Vey_getLoginTicketJob::receiveBytes);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out.body);
+    // A reply that announces a longer body is refused before any of it.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Vey_getLoginTicketJob::kMaxReplyBytes));
     out.body.clear();
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
@@ -77,6 +82,12 @@ Exchange exchange(const std::string& url, const std::string& body) {
     curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
     const std::string next = location ? location : "";
     curl_easy_cleanup(curl);
+    // Only the write callback's refusal makes a write error here.
+    if (code == CURLE_FILESIZE_EXCEEDED || code == CURLE_WRITE_ERROR) {
+      out.body = std::string();
+      out.error = Vey_getLoginTicketJob::curlErrorMap(CURLE_FILESIZE_EXCEEDED, kTooLarge);
+      break;
+    }
     if (code != CURLE_OK) {
       out.error = Vey_getLoginTicketJob::curlErrorMap(code, nullptr);
       break;
@@ -101,8 +112,44 @@ Exchange exchange(const std::string& url, const std::string& body) {
 }  // namespace
 
 size_t Vey_getLoginTicketJob::receiveBytes(char* data, size_t size, size_t count, void* buffer) {
-  static_cast<std::string*>(buffer)->append(data, size * count);
+  auto* body = static_cast<std::string*>(buffer);
+  if (size * count > kMaxReplyBytes - body->size()) return 0;
+  body->append(data, size * count);
   return size * count;
+}
+
+namespace {
+
+constexpr int kMaxScrubDepth = 64;
+
+U_val scrubbed(const U_val& value, const std::u16string& password, int depth) {
+  if (depth >= kMaxScrubDepth) return U_val::newText(u"<redacted>");
+  if (value.isMap()) {
+    U_val copy = U_val::newMap();
+    for (U_mapIterator it = value.getMapZ()->begin(); !it.atEnd(); it.next())
+      copy.setAtKey(scrubbed(it.getKey(), password, depth + 1), scrubbed(it.getValue(), password, depth + 1));
+    return copy;
+  }
+  if (value.isArray() && value.getArrayZ()->kind() == U_array::KindValues) {
+    U_val copy = U_val::newArray();
+    U_array* array = value.getArrayZ();
+    for (uint32_t i = 0; i < array->length(); ++i) copy.push(scrubbed(array->valAtIndex(i), password, depth + 1));
+    return copy;
+  }
+  const char16_t* units = value.getWcsPermissive();
+  if (!units) return value;
+  std::u16string text(units);
+  if (text.find(password) == std::u16string::npos) return value;
+  for (size_t at = text.find(password); at != std::u16string::npos; at = text.find(password, at + 10))
+    text.replace(at, password.size(), u"<redacted>");
+  return U_val::newText(text.c_str());
+}
+
+}  // namespace
+
+U_val Vey_getLoginTicketJob::withoutPassword(const U_val& value, const U_val& password) {
+  const char16_t* units = password.getWcsPermissive();
+  return units && *units ? scrubbed(value, units, 0) : value;
 }
 
 U_val Vey_getLoginTicketJob::curlErrorMap(int code, const char* detail) {
@@ -145,11 +192,11 @@ Vey_getLoginTicketJob::Vey_getLoginTicketJob(K_platformApi* platform, const U_va
   const std::string url = K_webService::apiUrlFor(u"/api1/getLoginTicket").toStdString();
   Exchange reply = exchange(url, body);
   if (reply.error.isDefined()) {
-    setError(reply.error);
+    setError(withoutPassword(reply.error, password));
     return;
   }
   bool success = false;
   U_val result = settleReply(reply.body, &success);
   if (success) setSuccess(result);
-  else setError(result);
+  else setError(withoutPassword(result, password));
 }

@@ -27,8 +27,11 @@ class Vey_getLoginTicketJob : public K_jobBase {
   // The account ticket of a successful sign-in, else undefined.
   const U_val& ticket() const { return successResult_; }
 
+  // A sign-in's reply is a small map: a longer one is refused, before it
+  // fills the memory.
+  static constexpr size_t kMaxReplyBytes = size_t(1) << 20;
   // The transfer's write callback: appends size * count bytes to the
-  // std::string behind buffer.
+  // std::string behind buffer; 0 (the transfer stops) past kMaxReplyBytes.
   static size_t receiveBytes(char* data, size_t size, size_t count, void* buffer);
   // The body: the printed map {email password machine_id system_info
   // build_id}, in that order, as UTF-8.
@@ -37,6 +40,9 @@ class Vey_getLoginTicketJob : public K_jobBase {
   // the successResult of the map it reads as (*success tells which), else
   // the could-not-parse map.
   static U_val settleReply(const std::string& body, bool* success);
+  // The value with the password (as typed) replaced by <redacted> in every
+  // text, symbol and key at any depth: a server's error may echo the request.
+  static U_val withoutPassword(const U_val& value, const U_val& password);
   // {t CurlError, res code, errorMessageBig "Error getting login ticket: ..."}.
   static U_val curlErrorMap(int code, const char* detail);
 };

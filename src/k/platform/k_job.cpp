@@ -25,6 +25,25 @@ void handOut(U_map** out, const U_val& member) {
   ++(*out)->refCount_;
 }
 
+// What the log keeps of an error: the entries that say what failed, and how
+// many others there were. The rest stays in the job's result only: a web
+// service's error may echo the request it answers, and a request's body may
+// hold the user's password.
+U_val loggedError(const U_val& value) {
+  if (!value.isMap()) return U_val::newText(u"(an error that is no map)");
+  U_map* map = value.getMapZ();
+  U_symbol* const kept[] = {S::t.get(), S::res.get(), S::errorMessageBig.get(), S::cancelled.get()};
+  U_map* out = new U_map();
+  uint32_t count = 0;
+  for (U_symbol* key : kept) {
+    if (!map->containsKey(key)) continue;
+    out->setAtKey(key, map->valAtKey(key));
+    ++count;
+  }
+  if (map->length() > count) out->setAtKey(U::internSymbol(u"notLogged"), U_val(int32_t(map->length() - count)));
+  return U_val(false, out);
+}
+
 U_val newCancelledError() {
   U_map* error = new U_map();
   error->setAtKey(S::errorMessageBig.get(), U_val(false, new U_array(u"||Cancelled.")));
@@ -44,7 +63,7 @@ void K_jobBase::setError(const U_val& value) {
   U_VERIFY(successResult_.isUndefined());
   errorResult_ = value;
   progressResult_ = U_val();
-  U_LOG(u"K_jobBase::setError(): ~p", value);
+  U_LOG(u"K_jobBase::setError(): ~p", loggedError(value));
 }
 
 void K_jobBase::setProgress(const U_val& value) {

@@ -41,7 +41,9 @@ class K_jobBase : public K_job {
   U_val errorResult() override;
 
   // Program invariants: no success after an error, nothing after finishing
-  // but a later error.
+  // but a later error. setError logs what failed (the map's t, res,
+  // errorMessageBig and cancelled) and how many other entries it left out:
+  // those may echo a request, whose body can hold a password.
   void setSuccess(const U_val& value);
   void setError(const U_val& value);
   void setProgress(const U_val& value);

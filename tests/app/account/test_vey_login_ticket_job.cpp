@@ -5,6 +5,8 @@
 // and what never holds the password.
 #include <catch.hpp>
 
+#include <sys/resource.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,13 @@ std::string signIn(AccountServer& s, K_platformApi* platform, const char* passwo
   (void)s;
   Vey_getLoginTicketJob job(platform, text("u@x"), text(password));
   return outcome(job);
+}
+
+// The process's largest resident size so far.
+long maxResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }
 
 const char* kCouldNotParse =
@@ -199,16 +208,52 @@ TEST_CASE("A successful sign-in's ticket becomes the application's", "[login]") 
 TEST_CASE("The password reaches no log line of a sign-in", "[login]") {
   AccountServer s;
   AccountApp a;
-  const std::vector<std::string> forms = {HttpTestServer::reply(401), HttpTestServer::reply(200, "<html></html>"),
-                                          HttpTestServer::reply(200, "{[successResult {[username \"u\"]}]}")};
+  // The last two errors echo the request, as a map and inside texts.
+  const std::vector<std::string> forms = {
+      HttpTestServer::reply(401), HttpTestServer::reply(200, "<html></html>"),
+      HttpTestServer::reply(200, "{[successResult {[username \"u\"]}]}"),
+      HttpTestServer::reply(200,
+                            "{[errorResult {[errorMessageBig \"Wrong password\"] [request {[email \"u@x\"] "
+                            "[password \"s3cr3tPass!\"]}] [echo \"email=u@x&password=s3cr3tPass!\"]}]}"),
+      HttpTestServer::reply(200, "{[errorResult {[errorMessageBig \"No account u@x with s3cr3tPass!\"]}]}")};
   for (const std::string& form : forms) {
+    INFO(form);
     s.server.answer(kLoginPath, {form});
     LogCapture log;
     a.run(u"[setq job_ [newJob corvel_ :getLoginTicket \"u@x\" \"s3cr3tPass!\"]]");
     a.run(u"[waitJob corvel_ job_]");
-    a.run(u"[jobStatus corvel_ job_]");
+    const std::string status = a.run(u"[jobStatus corvel_ job_]");
     CHECK_FALSE(log.contains("s3cr3tPass!"));
+    // Nor does the error the script reads; what failed is still said.
+    CHECK(status.find("s3cr3tPass!") == std::string::npos);
+    if (form.find("Wrong password") != std::string::npos) {
+      CHECK(log.contains("Wrong password"));
+      CHECK(status.find("[request {[email \"u@x\"] [password \"<redacted>\"]}]") != std::string::npos);
+    }
   }
+}
+
+TEST_CASE("A reply past 1 MB is refused before it fills the memory", "[login]") {
+  AccountServer s;
+  HeadlessPlatform platform;
+  const char* refused =
+      "err {[t CurlError] [res 63] [errorMessageBig #[\"Error getting login ticket: the answer is larger than 1 "
+      "MB\"]]}";
+  // 300 MB announced, and 300 MB without a length: the reader stops at 1 MB.
+  for (const std::string& form : {HttpTestServer::bulk(200, size_t(300) << 20, "{[successResult "),
+                                  HttpTestServer::streamed(200, size_t(300) << 20, "{[successResult ")}) {
+    INFO(form);
+    s.server.answer(kLoginPath, {form});
+    const long before = maxResidentKilobytes();
+    CHECK(signIn(s, platform.get()) == refused);
+    CHECK(maxResidentKilobytes() - before < 64 * 1024);
+  }
+  // Just under the cap is read.
+  std::string reply = "{[successResult {[username \"u\"] [pad \"" +
+                      std::string(Vey_getLoginTicketJob::kMaxReplyBytes - 64, 'x') + "\"]}]}";
+  REQUIRE(reply.size() < Vey_getLoginTicketJob::kMaxReplyBytes);
+  s.server.answer(kLoginPath, {HttpTestServer::reply(200, reply)});
+  CHECK(signIn(s, platform.get()).rfind("ok {[username \"u\"] [pad ", 0) == 0);
 }
 
 TEST_CASE("The login form and the login interface", "[login]") {
