@@ -255,6 +255,26 @@ int readFieldsAndExtend(std::u16string* output, int32_t* count, char16_t delimit
   return 0;
 }
 
+bool galaxisFileIsWhole(std::u16string_view file) {
+  // Names, ten device numbers and ten type codes per position, hazard zones,
+  // angles and the three coordinates.
+  constexpr size_t kBlockLines = size_t(kGalaxisPositions) * (1 + 10 + 10 + 1 + 1 + 3);
+  // Record ids start at this number in the third line.
+  constexpr int32_t kRecordIdBase = 10000;
+  const double version = versionOf(file.substr(0, file.find(kLineFeed)));
+  size_t pos = 0;
+  std::u16string_view line;
+  for (int i = 0; i < 3; ++i)
+    if (!nextLine(file, &pos, &line)) return false;
+  if (version >= 2.6 - 1e-9) {
+    if (!skipLines(file, &pos, kRecordLines)) return false;
+    return pos == file.size() || skipLines(file, &pos, kBlockLines);
+  }
+  std::optional<int32_t> count = integerOfLine(line);
+  if (!count || *count < kRecordIdBase || *count - kRecordIdBase > kGalaxisRecords) return true;
+  return skipLines(file, &pos, size_t(*count - kRecordIdBase) * kGalaxisFieldsPerRecord);
+}
+
 std::u16string importGalaxisPositions(std::u16string_view file, bool positionMode) {
   size_t pos = 0;
   std::u16string_view line;

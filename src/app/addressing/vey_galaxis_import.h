@@ -32,6 +32,13 @@ int readFieldsAndExtend(std::u16string* output, int32_t* count, char16_t delimit
 // coordinates and hazard letter.
 std::u16string importGalaxisPositions(std::u16string_view file, bool positionMode);
 
+// Whether the file holds its whole structure: the three header lines, the
+// cue records (from version 2.6 on all 15,000; before it the number the
+// third line gives past 10000, when it gives one) and, when anything
+// follows the records of a 2.6 file, the position blocks whole. A file cut
+// short reads as a shorter show otherwise.
+bool galaxisFileIsWhole(std::u16string_view file);
+
 // Built-in self-test of the block reader.
 int testReadFieldsAndExtend();
 

@@ -1,6 +1,7 @@
 // Import file choices and import readers.
 #include "app/addressing/vey_import_readers.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -185,6 +186,33 @@ namespace {
 
 constexpr uint32_t kMaxHbsFileSize = 64u << 20;
 
+const char16_t* const kCutShort = u"||The file is cut short: it ends inside a row.";
+const char16_t* const kGalaxisCutShort = u"||The file is cut short: its cue records or position blocks are incomplete.";
+
+size_t countOf(std::u16string_view line, char16_t c) { return size_t(std::count(line.begin(), line.end(), c)); }
+
+// A table text cut at some byte ends inside a line: the firing systems end
+// every line of theirs, so a last line without its end is cut. Tables of
+// people's own making may lack the last line end: theirs is cut when its
+// last line also has fewer delimiters (the header's most frequent of tab,
+// comma and semicolon) than the line before it. (Nothing tells a cut that
+// falls on a line end: the formats hold no count.)
+bool tableTextCutShort(const char16_t* units, bool machineWritten) {
+  std::u16string_view text(units ? units : u"");
+  if (text.empty() || text.back() == u'\n') return false;
+  if (machineWritten) return true;
+  const size_t lastStart = text.rfind(u'\n');
+  if (lastStart == std::u16string_view::npos) return false;
+  std::u16string_view last = text.substr(lastStart + 1);
+  std::u16string_view before = text.substr(0, lastStart);
+  std::u16string_view previous = before.substr(before.rfind(u'\n') + 1);
+  std::u16string_view header = text.substr(0, text.find(u'\n'));
+  char16_t delimiter = u'\t';
+  for (char16_t c : {u',', u';'})
+    if (countOf(header, c) > countOf(header, delimiter)) delimiter = c;
+  return countOf(last, delimiter) < countOf(previous, delimiter);
+}
+
 int readImportFileInBudget(K_platformApi* platform, Vey_importSources& sources, const char16_t* path, int encoding,
                            int kind, U_map* parts, bool galaxisPositions, ImportResult* out) {
   auto fail = [out](const char16_t* error) {
@@ -225,6 +253,10 @@ int readImportFileInBudget(K_platformApi* platform, Vey_importSources& sources, 
       if (!beginsWithTextLine(bytes.data, bytes.length, found)) return fail(u"no header");
       const char16_t* units = text.stringOrArrayStringBuffer();
       const bool galaxis = type == S::gs2.get(), explo = type == S::shw.get(), ptx = type == S::ptx.get();
+      // Each format's end is checked before its rows are made: a file cut
+      // short would read as a shorter show.
+      if (galaxis ? !galaxisFileIsWhole(units ? units : u"") : tableTextCutShort(units, explo || ptx))
+        return fail(galaxis ? kGalaxisCutShort : kCutShort);
       if (galaxis) {
         std::u16string table = importGalaxisPositions(units ? units : u"", galaxisPositions);
         text = U_val::newText(table.c_str(), int(table.size()));

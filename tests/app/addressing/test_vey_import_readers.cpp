@@ -424,11 +424,11 @@ TEST_CASE("hostile firing-system files: cut, wrong-kind and huge files", "[addre
     uint32_t rows;  // header included
   };
   const Case cases[] = {
-      {"a Galaxis quarter", "q.gs2", gs2.substr(0, gs2.size() / 4), 0, 5},
-      {"a Galaxis half", "h.gs2", gs2.substr(0, gs2.size() / 2), 0, 5},
-      {"Galaxis three quarters", "t.gs2", gs2.substr(0, gs2.size() * 3 / 4), 0, 5},
-      {"an Explo half", "h.shw", shw.substr(0, shw.size() / 2), 0, 2},
-      {"a PyroTronix half", "h.ptx", ptx.substr(0, ptx.size() / 2), 0, 3},
+      {"a Galaxis quarter", "q.gs2", gs2.substr(0, gs2.size() / 4), 1, 0},
+      {"a Galaxis half", "h.gs2", gs2.substr(0, gs2.size() / 2), 1, 0},
+      {"Galaxis three quarters", "t.gs2", gs2.substr(0, gs2.size() * 3 / 4), 1, 0},
+      {"an Explo half", "h.shw", shw.substr(0, shw.size() / 2), 1, 0},
+      {"a PyroTronix half", "h.ptx", ptx.substr(0, ptx.size() / 2), 1, 0},
       {"a PNG as .ptx", "png.ptx", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 1, 0},
       {"a zip as .gs2", "zip.gs2", std::string("PK\x03\x04\x14\0\0\0\x08\0show.gs2", 18), 1, 0},
       {"UTF-16 without a mark", "u16.ptx", utf16, 0, 3},
@@ -446,4 +446,77 @@ TEST_CASE("hostile firing-system files: cut, wrong-kind and huge files", "[addre
     CHECK((reader.result.rows.isArray() ? reader.result.rows.length() : 0) == c.rows);
     std::filesystem::remove(reader.dir + "/" + c.name);
   }
+}
+
+// A file cut short must not read as a shorter show. Each format cut at a
+// tenth to nine tenths: the Galaxis file by its fixed records and position
+// blocks, the PyroTronix and Explo files by the line end every line of
+// theirs has, a table of a person's making by a last line with fewer cells
+// than the one before. A cut that falls on a line end cannot be told (the
+// formats hold no count), so each cut is moved one character on from one;
+// nor can a cut inside a person's table's last cell, which these rows leave
+// empty.
+TEST_CASE("imports cut short are refused with their message", "[addressing][importReaders]") {
+  Reader reader;
+  GalaxisFile galaxis;
+  for (int i = 0; i < 40; ++i) galaxis.cues.push_back(GalaxisFile::cue(i + 1, u"Front", u"3"));
+  galaxis.positions.push_back({u"Front", {3}, {8}, 0, 1000, 2000, 3000});
+  GalaxisFile older = galaxis;
+  older.versionLine = u"V2";
+  older.positionBlocks = false;
+  std::string shw = "Explo show\nversion 3\nRail/Pin\tTime\n";
+  std::string ptx, csv = "Event Time,Position,Part Number,Notes\n";
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i + 1);
+    shw += "12/" + n + "\t" + n + ".5\t\tRed\t0\t2\n";
+    ptx += n + ";00:0" + std::to_string(i % 10) + ".00;0;;2;1;Red;;3;P" + n + ";4;5;;;;;;PN\n";
+    csv += "00:00:0" + std::to_string(i % 10) + ".000,posA,PN" + n + ",\n";
+  }
+  // The older Galaxis form gives its record count on its third line.
+  auto afterLines = [](const std::u16string& text, size_t lines) {
+    size_t at = 0;
+    for (size_t i = 0; i < lines; ++i) at = text.find(u'\n', at) + 1;
+    return at;
+  };
+  std::u16string olderText = older.text();
+  const size_t third = afterLines(olderText, 2);
+  olderText.replace(third, afterLines(olderText, 3) - 1 - third, u"10040");
+  olderText.resize(afterLines(olderText, 3 + 40 * 70));
+  struct Format {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  };
+  const char* cut = "||The file is cut short: it ends inside a row.";
+  const Format formats[] = {
+      {"show.gs2", u8Bytes(galaxis.text()),
+       "||The file is cut short: its cue records or position blocks are incomplete."},
+      {"older.gs2", u8Bytes(olderText), "||The file is cut short: its cue records or position blocks are incomplete."},
+      {"show.shw", shw, cut},
+      {"show.ptx", ptx, cut},
+      {"show.csv", csv, cut},
+  };
+  for (const Format& f : formats) {
+    INFO(f.name);
+    writeBytes(reader.dir + "/" + f.name, f.bytes);
+    reader.result = ImportResult();
+    REQUIRE(reader.read(f.name, 0, ImportShowRows) == 0);
+    const uint32_t wholeRows = reader.result.rows.length();
+    CHECK(wholeRows > 40);
+    for (int tenth = 1; tenth <= 9; tenth += 2) {
+      size_t at = f.bytes.size() * tenth / 10;
+      if (f.bytes[at - 1] == '\n') ++at;
+      INFO(tenth << " tenths, at byte " << at);
+      writeBytes(reader.dir + "/" + f.name, f.bytes.substr(0, at));
+      reader.result = ImportResult();
+      CHECK(reader.read(f.name, 0, ImportShowRows) == 1);
+      CHECK(u8(reader.result.error) == f.message);
+      CHECK(reader.result.rows.isUndefined());
+    }
+  }
+  // A table of a person's making may lack its last line end.
+  writeBytes(reader.dir + "/open.csv", "a,b\n1,2\n3,4");
+  reader.result = ImportResult();
+  REQUIRE(reader.read("open.csv", 0, ImportShowRows) == 0);
+  CHECK(reader.result.rows.length() == 3);
 }
