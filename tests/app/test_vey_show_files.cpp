@@ -1,6 +1,8 @@
 // Show files: saving a show to its archive and opening it again, the archive's
 // entries, the names around a show file, the refusals of damaged and foreign
 // files, and a save whose write fails part way.
+#include <sys/resource.h>
+
 #include <catch.hpp>
 
 #include <algorithm>
@@ -233,6 +235,51 @@ TEST_CASE("Show files: damaged and foreign files are refused and change nothing"
   // A clean open clears the message.
   REQUIRE(isSym(f.open(f.p("good.vey")), S::ok));
   CHECK(f.lastMessage(false).empty());
+}
+
+namespace {
+
+long maxResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+// A small file whose tables text is tabs (and line feeds) splits into a
+// cell per tab: counted before any is split, it is refused at once, without
+// the gigabytes the cells would take. The files are some 250 KB.
+TEST_CASE("Show files: a small file of tabs is refused before its cells are made", "[app][showFiles]") {
+  FilesFixture f;
+  Vey_show* keep = f.newShow();
+  const std::string version("10100\0", 6);
+  const size_t size = size_t(250) << 20;
+  struct Case {
+    const char* what;
+    char filler;
+    size_t lineEvery;  // 0: no line feeds
+  } cases[] = {{"tabs only", '\t', 0}, {"rows of a thousand tabs", '\t', 1000}, {"line feeds only", '\n', 0}};
+  for (const Case& c : cases) {
+    INFO(c.what);
+    {
+      std::string text(size, c.filler);
+      for (size_t at = c.lineEvery; c.lineEvery && at < size; at += c.lineEvery) text[at] = '\n';
+      writeFile(f.p("tabs.vey"), archiveOf({{"version.txt", version}, {"show_tables.txt", text}}));
+    }
+    CHECK(std::filesystem::file_size(f.p("tabs.vey")) < 1024 * 1024);
+    const long before = maxResidentKilobytes();
+    CHECK(isSym(f.open(f.p("tabs.vey")), S::error));
+    CHECK(f.lastMessage(false) == "||This show file is too large to open.");
+    // The inflated text is held once, no cell of it.
+    CHECK(maxResidentKilobytes() - before < 500 * 1024);
+    CHECK(f.app->activeShow() == keep);
+  }
+  // A large show, twenty thousand rows of forty cells, is far under the limit.
+  std::string rows = "##scriptHeader\tpartNumber\tposition\n";
+  for (int i = 0; i < 20000; ++i) rows += "##scriptRow\tP\tpos1" + std::string(38, '\t') + "\n";
+  writeFile(f.p("large.vey"), archiveOf({{"version.txt", version}, {"show_tables.txt", rows}}));
+  CHECK(isSym(f.open(f.p("large.vey")), S::ok));
 }
 
 TEST_CASE("Show files: script times that cannot be read are named, kept without a time", "[app][showFiles]") {

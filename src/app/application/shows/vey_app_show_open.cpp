@@ -39,6 +39,11 @@ constexpr size_t kMaxVersionBytes = 64;
 constexpr size_t kMaxTablesBytes = size_t(256) << 20;
 constexpr size_t kMaxListBytes = size_t(16) << 20;
 constexpr size_t kMaxAssetBytes = size_t(1) << 30;
+// The most cells a tables text may split into: some forty columns of two
+// hundred thousand rows, far past any show. Each cell costs tens of bytes
+// once split, so a small text of tabs would otherwise take gigabytes
+// before the read budget stopped it.
+constexpr size_t kMaxTableCells = size_t(8) << 20;
 
 const char16_t* const kNotShowFile = u"||This file is not a show file.";
 const char16_t* const kDamaged = u"||This show file is damaged or incomplete.";
@@ -63,6 +68,15 @@ std::u16string takeText(char16_t* text) {
   std::u16string out = text ? text : u"";
   delete[] text;
   return out;
+}
+
+// Whether the tables text would split into more than kMaxTableCells cells:
+// its tabs and line feeds are counted in the bytes, before any is split.
+bool hasTooManyCells(const uint8_t* bytes, size_t length) {
+  size_t cells = 1;
+  for (size_t i = 0; i < length; ++i)
+    if (bytes[i] == '\t' || bytes[i] == '\n') ++cells;
+  return cells > kMaxTableCells;
 }
 
 // The rows of a table text in any of the detected encodings; null when the
@@ -259,6 +273,7 @@ U_val Vey_appShows::openShowForScript(U_array* rest) {
   status = archive.read("show_tables.txt", kMaxTablesBytes, &bytes);
   if (status == K_zipImage::Reader::TooLarge) return refuse(kTooLarge);
   if (status != K_zipImage::Reader::Read) return refuse(kDamaged);
+  if (hasTooManyCells(bytes.data(), bytes.size())) return refuse(kTooLarge);
   U_val rows(false, newRowsFromBytes(bytes));
   bytes.clear();
   bytes.shrink_to_fit();
@@ -271,8 +286,10 @@ U_val Vey_appShows::openShowForScript(U_array* rest) {
     std::u16string backup = idleBackupPathname(pathname.c_str());
     // Read and split as the archive's table text is, within the same limit.
     std::string backupBytes;
-    if (!backup.empty() && Os::readWholeFile(K_safeSave::systemPathname(host_->platform(), backup.c_str()),
-                                             &backupBytes, kMaxTablesBytes) == 0) {
+    if (!backup.empty() &&
+        Os::readWholeFile(K_safeSave::systemPathname(host_->platform(), backup.c_str()), &backupBytes,
+                          kMaxTablesBytes) == 0 &&
+        !hasTooManyCells(reinterpret_cast<const uint8_t*>(backupBytes.data()), backupBytes.size())) {
       U_val backupRows(false, newRowsFromBytes(std::vector<uint8_t>(backupBytes.begin(), backupBytes.end())));
       if (backupRows.isArray()) {
         rows = backupRows;
