@@ -48,7 +48,7 @@ int pointOf(const U_val& value, U_dvec3* out) {
 Vey_designCamera::Vey_designCamera(Vey_designView& view, Vey_appApi* app, Vey_show* show)
     : view_(view), app_(app), show_(show), controller_(std::make_unique<Vey_cameraController>()) {
   // The camera looks at the origin.
-  controller_->setTarget(U_dvec3(0, 0, 0));
+  controller_->setTarget(U_dvec3::zero());
 }
 
 bool Vey_designCamera::sameOrientation(const float a[4], const float b[4]) {

@@ -121,7 +121,7 @@ void addPosition(Vey_editHostApi* host, U_evaluator* evaluator, U_array* args) {
       if (v.isNumber()) c[i] = v.isInt() ? double(v.getIntZ()) : v.getDoubleZ();
       else located = false;
     }
-    point = U_dvec3(c[0], c[1], c[2]);
+    point = U_dvec3{c[0], c[1], c[2]};
   }
   const int status = show->addPositions(count, located ? &point : nullptr);
   if (status == Ok) host->bringPositionsToFront();

@@ -25,7 +25,7 @@ void placeCamera(const U_val& scene, Vey_show* show, double timeSeconds) {
     placed = keys->cameraAtTime(int32_t(timeSeconds * 1000), &eye, &ori) == Ok;
   if (!placed) {
     Vey_cameraController fresh;
-    fresh.setTarget(U_dvec3(0, 0, 0));
+    fresh.setTarget(U_dvec3::zero());
     Vey_designWindow* design = show->designWindow();
     Vey_cameraController* camera = design && design->cameraController() ? design->cameraController() : &fresh;
     eye = camera->eyePosition();

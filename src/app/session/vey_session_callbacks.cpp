@@ -29,8 +29,8 @@ bool pointOf(const U_val& value, U_dvec3* out) {
   if (!a || a->length() < 3) return false;
   for (uint32_t i = 0; i < 3; ++i)
     if (!a->valAtIndex(i).isNumber()) return false;
-  *out = U_dvec3(a->valAtIndex(0).doublePermissiveZ(), a->valAtIndex(1).doublePermissiveZ(),
-                 a->valAtIndex(2).doublePermissiveZ());
+  *out = U_dvec3{a->valAtIndex(0).doublePermissiveZ(), a->valAtIndex(1).doublePermissiveZ(),
+                 a->valAtIndex(2).doublePermissiveZ()};
   return true;
 }
 
