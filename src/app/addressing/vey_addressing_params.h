@@ -92,7 +92,8 @@ struct AddressingParams {
   bool templateHasSlats = false;
   bool templateHasModule = false;
   uint32_t startRail = 0;
-  int32_t startPin = 0;  // pins below it on the starting rail are never given
+  int32_t startPin = 0;   // pins below it on the starting rail are never given
+  int32_t lowestPin = 0;  // pins below it on every rail are none of the module's
   bool noBackfilling = false;
   // Modules at or above it hold no more rows (the module field's capacity,
   // or the section's module offset); -1: none.

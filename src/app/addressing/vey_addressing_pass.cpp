@@ -145,7 +145,7 @@ bool Pass::isEffectRow(U_map* row, bool* outFired, double* outSize) {
 bool Pass::findFreePin(int32_t* start, uint32_t railNumber, RackList* list, bool filter, U_map* row, int32_t chainCount,
                        int32_t tiltCount) {
   const int32_t end = p_.pinsPerRail < 0 ? kUnlimitedPinSearch : p_.pinsPerRail;
-  for (int32_t i = *start < 0 ? 0 : *start; i < end; ++i) {
+  for (int32_t i = *start < p_.lowestPin ? p_.lowestPin : *start; i < end; ++i) {
     if (p_.usage->pinRow.count(railPinKey(railNumber, uint32_t(i)))) continue;
     if (railNumber == p_.startRail && i < p_.startPin) continue;
     if (filter && list) {

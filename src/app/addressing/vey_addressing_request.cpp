@@ -107,7 +107,8 @@ Request::Request(const Texts& texts) : catalogue_(std::make_unique<Vey_firingCat
   p.setTemplate(t);
   p.pinsPerRail = Vey_firingCatalogue::numPinsPerRailFromRat(t);
   p.slatsPerModule = Vey_firingCatalogue::numSlatsPerModuleFromRat(t);
-  if (p.templateHasModule) p.moduleLimit = Vey_firingCatalogue::ratFieldCapacity(t, 0);
+  p.moduleLimit = Vey_firingCatalogue::moduleLimitFromRat(t);
+  p.lowestPin = catalogue_->lowestPinOfModuleType(texts.moduleType, t);
   currentRail_ = texts.startingRail;
   p.currentRail = &currentRail_;
   p.currentPin = &currentPin_;

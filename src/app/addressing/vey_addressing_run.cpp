@@ -566,9 +566,14 @@ void Run::addUsageTotals() {
                                 [&](const auto& e) { return e.first == moduleType; });
     if (counted == totals_.modulesPerModuleType.end()) totals_.modulesPerModuleType.push_back({moduleType, 1});
     else ++counted->second;
-    const int32_t pins = Vey_firingCatalogue::numPinsPerModuleFromRat(templateOf(moduleType));
+    const char16_t* t = templateOf(moduleType);
+    const int32_t pins = Vey_firingCatalogue::numPinsPerModuleFromRat(t);
+    // A module without pin 0 has one pin fewer on each rail than its
+    // template reads.
+    const int32_t rails =
+        Vey_firingCatalogue::numPinsPerRailFromRat(t) > 0 ? pins / Vey_firingCatalogue::numPinsPerRailFromRat(t) : 0;
     if (pins == -1) known = false;
-    else pinSum += pins;
+    else pinSum += pins - int64_t(rails) * catalogue_.lowestPinOfModuleType(moduleType, t);
   }
   totals_.usedRails += int32_t(usage_.railFirstRow.size());
   totals_.usedPins += int32_t(usage_.pinRow.size());
@@ -719,7 +724,8 @@ int Run::run() {
   p.noBackfilling = noBackfilling_;
   // A module beyond the module field, or beyond its section's share of the
   // controller's modules, would be written as another module's address.
-  if (p.templateHasModule) p.moduleLimit = Vey_firingCatalogue::ratFieldCapacity(t, 0);
+  p.moduleLimit = Vey_firingCatalogue::moduleLimitFromRat(t);
+  p.lowestPin = catalogue_.lowestPinOfModuleType(g.moduleType, t);
   const uint32_t raise = sectionModuleRaise(catalogue_, g.section, g.moduleType, customControllerType_);
   if (raise > 0) {
     const uint32_t perSection =

@@ -472,6 +472,27 @@ int32_t Vey_firingCatalogue::numSlatsPerModuleFromRat(const char16_t* rat) {
   return Vey_functions::templateFieldCount(rat) == 3 ? ratFieldCapacity(rat, 1) : -1;
 }
 
+int32_t Vey_firingCatalogue::moduleLimitFromRat(const char16_t* rat) {
+  if (!rat || Vey_functions::templateFieldCount(rat) < 2) return -1;
+  const int32_t modules = ratFieldCapacity(rat, 0);
+  return modules == 1 ? -1 : modules;
+}
+
+int32_t Vey_firingCatalogue::lowestPinOfModuleType(U_symbol* moduleType, const char16_t* rat) const {
+  U_map* info = moduleType && rat ? moduleTypes_->mapAtKey(moduleType) : nullptr;
+  const int fields = info ? Vey_functions::templateFieldCount(rat) : 0;
+  if (fields < 1 || fields > 3) return 0;
+  const char16_t* field = rat;
+  for (const char16_t* p = rat; *p; ++p)
+    if (*p == u'-') field = p + 1;
+  Vey_functions::Vey_templateFieldInfo pins;
+  if (Vey_functions::railTemplateModuleInfo(field, &pins) != Ok || pins.oneBased || pins.letter || pins.hex) return 0;
+  int32_t columns = 0, rows = 0;
+  info->intAtKeyPermissive(S::railNumPinColumns.get(), &columns);
+  info->intAtKeyPermissive(S::railNumPinRows.get(), &rows);
+  return columns > 0 && rows > 0 && int64_t(pins.capacity) == int64_t(columns) * rows + 1 ? 1 : 0;
+}
+
 int32_t Vey_firingCatalogue::numPinsPerModuleFromRat(const char16_t* rat) {
   switch (Vey_functions::templateFieldCount(rat)) {
     case 1: return ratFieldCapacity(rat, 0);

@@ -148,6 +148,16 @@ class Vey_firingCatalogue : public Vey_addresser {
   static int32_t numPinsPerModuleFromRat(const char16_t* rat);
   static int32_t numPinsPerRailFromRat(const char16_t* rat);
   static int32_t numSlatsPerModuleFromRat(const char16_t* rat);
+  // The modules the template's module field numbers, or -1 when it bounds
+  // nothing: no module field, or a field of one module ("#1"), which only
+  // shapes the text of a controller that numbers its modules freely (a
+  // wider number prints whole, so no two modules share a text).
+  static int32_t moduleLimitFromRat(const char16_t* rat);
+  // The lowest pin of the module type's rails under the template: 1 when
+  // the pin field counts from 0 but holds one pin more than the module's
+  // grid (its number is the highest pin, as "32" on a module of 32 pins:
+  // the module has no pin 0), else 0.
+  int32_t lowestPinOfModuleType(U_symbol* moduleType, const char16_t* rat) const;
   // The first slat of the next module, pin 0; 1 (nothing changed) unless the
   // template has two or three fields.
   static int advanceRailToNextModule(int32_t* inOutPin, uint32_t* inOutRail, const char16_t* templateText);

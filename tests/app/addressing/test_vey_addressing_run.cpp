@@ -331,3 +331,42 @@ TEST_CASE("A numbered section's modules end where the next section's begin", "[a
   CHECK(column(f.show, S::railAddress.get()) == "199,error");
   CHECK(column(f.show, S::pinAddress.get()) == "01,error");
 }
+
+TEST_CASE("Nine events of one position get the addresses their firing system's script takes", "[addressing]") {
+  // Fire Pioneer's script writes module x 100 + pin, so its module has no
+  // pin 0 though its template "#99-32" reads one; RJ Equipamentos' "#1"
+  // module field numbers modules freely, so a ninth event on an eight-pin
+  // module goes on to the next module instead of finding no address.
+  struct Case {
+    const char16_t* moduleType;
+    const char* rails;
+    const char* pins;
+    const char* usage;  // the summary's line of pins
+  };
+  const Case cases[] = {
+      {u"firepioneer_32ch_csv", "01,01,01,01,01,01,01,01,01", "01,02,03,04,05,06,07,08,09",
+       "Used pins: {{9}}; unused pins: {{23}}"},
+      {u"rjequipamentos_mdrx8", "1,1,1,1,1,1,1,1,2", "1,2,3,4,5,6,7,8,1", "Used pins: {{9}}; unused pins: {{7}}"},
+      {u"pyroseeking_32c", "01,01,01,01,01,01,01,01,01", "00,01,02,03,04,05,06,07,08",
+       "Used pins: {{9}}; unused pins: {{23}}"},
+      {u"cobra_18m_100ths", "00,00,00,00,00,00,00,00,00", "01,02,03,04,05,06,07,08,09",
+       "Used pins: {{9}}; unused pins: {{9}}"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.moduleType));
+    ShowFixture f;
+    f.show.settings.setAtKey(S::defaultModuleType.get(), U_val(sym(c.moduleType)));
+    std::u16string script = u"[";
+    for (int i = 0; i < 9; ++i) {
+      const std::string time = std::to_string(1000 + 100 * i);
+      script += u"{[eventTime " + std::u16string(time.begin(), time.end()) + u"] [position posa] [partNumber s75]}";
+    }
+    f.show.setScript((script + u"]").c_str());
+    f.show.positions = U::read(u"[{[position posa]}]");
+    auto run = f.make();
+    runAll(*run);
+    CHECK(column(f.show, S::railAddress.get()) == c.rails);
+    CHECK(column(f.show, S::pinAddress.get()) == c.pins);
+    CHECK(cell(run->summary()).find(c.usage) != std::string::npos);
+  }
+}

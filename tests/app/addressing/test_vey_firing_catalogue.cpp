@@ -312,6 +312,38 @@ TEST_CASE("capacities of templates", "[addressing][catalogue]") {
   CHECK(pin == 7);
 }
 
+TEST_CASE("the modules and pins the addressing may give under a template", "[addressing][catalogue]") {
+  // A module field bounds the modules unless it holds one module: RJ
+  // Equipamentos' "#1" shapes the text of freely numbered modules.
+  struct Limit {
+    const char16_t* rat;
+    int32_t modules;
+  };
+  const Limit limits[] = {{u"#99-#32", 99}, {u"99-#18", 100}, {u"#999-P", 999}, {u"#$FF-$F", 255}, {u"#99-L-#12", 99},
+                          {u"L-32", 12},    {u"#1-#8", -1},   {u"#1-#24", -1},  {u"#32", -1},      {u"", -1}};
+  for (const Limit& c : limits) {
+    INFO(u8(c.rat));
+    CHECK(Vey_firingCatalogue::moduleLimitFromRat(c.rat) == c.modules);
+  }
+
+  // Only Fire Pioneer's module names its pins from 1 under a field that
+  // counts from 0: its "32" is the highest of its 32 pins.
+  Vey_firingCatalogue catalogue;
+  std::vector<std::string> fromOne;
+  for (U_mapIterator it = catalogue.moduleTypes()->begin(); !it.atEnd(); it.next()) {
+    U_symbol* type = it.getKey().getSymbolZ();
+    if (catalogue.lowestPinOfModuleType(type, catalogue.railAddressTemplateOfModuleType(type)) != 0)
+      fromOne.push_back(symText(type));
+  }
+  CHECK(fromOne == std::vector<std::string>{"firepioneer_32ch_csv"});
+  CHECK(catalogue.lowestPinOfModuleType(sym(u"pyroseeking_32c"), u"#99-31") == 0);
+  CHECK(catalogue.lowestPinOfModuleType(sym(u"firepioneer_32ch_csv"), u"#99-#32") == 0);
+  CHECK(catalogue.lowestPinOfModuleType(sym(u"no_such_module"), u"#99-32") == 0);
+  CHECK(catalogue.lowestPinOfModuleType(nullptr, u"#99-32") == 0);
+  CHECK(catalogue.lowestPinOfModuleType(sym(u"firepioneer_32ch_csv"), nullptr) == 0);
+  CHECK(Vey_firingCatalogue::moduleLimitFromRat(nullptr) == -1);
+}
+
 TEST_CASE("reading addresses under module types, and pin keys", "[addressing][catalogue]") {
   Vey_firingCatalogue catalogue;
   uint32_t rail = 1;
