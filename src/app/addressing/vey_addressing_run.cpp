@@ -772,10 +772,13 @@ void Run::finish() {
   show_->invalidateScriptRows();
   for (U_mapIterator it = troublePositions_.getMapZ()->begin(); !it.atEnd(); it.next())
     if (U_symbol* s = it.getKey().toSymbol()) totals_.troublePositions.push_back(s);
-  summary_ = newSummary(show_, totals_, [&](U_symbol* moduleType) {
-    if (moduleType == S::custom_module.get()) return customRailAddressTemplate_.getWcsPermissive() != nullptr;
-    return const_cast<Vey_firingCatalogue&>(catalogue_).railAddressTemplateOfModuleType(moduleType) != nullptr;
-  });
+  summary_ = newSummary(
+      show_, totals_,
+      [&](U_symbol* moduleType) {
+        if (moduleType == S::custom_module.get()) return customRailAddressTemplate_.getWcsPermissive() != nullptr;
+        return const_cast<Vey_firingCatalogue&>(catalogue_).railAddressTemplateOfModuleType(moduleType) != nullptr;
+      },
+      &catalogue_);
 }
 
 }  // namespace Vey_addressing

@@ -147,8 +147,11 @@ class Run {
     int32_t usedModules = 0, usedRails = 0, usedPins = 0, unusedPins = 0, ematches = 0, wiringErrors = 0,
             rackingErrors = 0;
   };
-  // Module types without a usable template are marked "(Invalid)".
-  static U_val newSummary(ShowApi* show, const Totals& totals, const std::function<bool(U_symbol*)>& hasUsableTemplate);
+  // Module types without a usable template are marked "(Invalid)"; those
+  // the catalogue knows are named as its lists name them, with their
+  // controller (without a catalogue, by their keys).
+  static U_val newSummary(ShowApi* show, const Totals& totals, const std::function<bool(U_symbol*)>& hasUsableTemplate,
+                          const Vey_firingCatalogue* catalogue = nullptr);
 
  private:
   friend std::unique_ptr<Run> newAddressingRun(const Vey_firingCatalogue&, ShowApi*, const RunOptions&);

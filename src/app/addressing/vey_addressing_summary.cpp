@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/addressing/vey_addressing_run.h"
+#include "app/addressing/vey_firing_catalogue.h"
 #include "u/text/u_format.h"
 #include "u/value/u_symbols.h"
 
@@ -42,9 +43,36 @@ std::u16string decimal(int64_t n) {
 bool startsWithOne(const std::u16string& text) { return text.rfind(u"1 (", 0) == 0; }
 U_val text(const std::u16string& s) { return U_val::newText(s.c_str()); }
 
+std::u16string capitalNameIn(U_map* records, U_symbol* key) {
+  U_map* record = records && key ? records->mapAtKey(key) : nullptr;
+  const char16_t* name = record ? record->wcsAtKey(S::capitalName.get()) : nullptr;
+  return name ? name : u"";
+}
+
+// The module type as the firing-system lists show it, after its
+// controller's name where its own does not begin with it ("RJ Equipamentos
+// RJ Equip MDRX8"), so that the summary says which firing system was used;
+// its key when the catalogue does not know it.
+std::u16string shownModuleType(const Vey_firingCatalogue* catalogue, U_symbol* moduleType) {
+  if (!moduleType) return u"";
+  const std::u16string name = catalogue ? capitalNameIn(catalogue->moduleTypes(), moduleType) : u"";
+  if (name.empty()) return moduleType->name_;
+  U_map* record = catalogue->moduleTypes()->mapAtKey(moduleType);
+  const std::u16string controller =
+      capitalNameIn(catalogue->controllers(), record->symbolAtKey(S::controllerType.get()));
+  auto lower = [](std::u16string s) {
+    for (char16_t& c : s)
+      if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return s;
+  };
+  if (controller.empty() || lower(name).rfind(lower(controller), 0) == 0) return name;
+  return controller + u" " + name;
+}
+
 }  // namespace
 
-U_val Run::newSummary(ShowApi* show, const Totals& totals, const std::function<bool(U_symbol*)>& hasUsableTemplate) {
+U_val Run::newSummary(ShowApi* show, const Totals& totals, const std::function<bool(U_symbol*)>& hasUsableTemplate,
+                      const Vey_firingCatalogue* catalogue) {
   const size_t n = totals.blueprints.size();
   const int blueprintLine = n == 0 ? 0 : n == 1 ? 1 : 2;
   const std::u16string universes = countedNamesText(show, totals.universes);
@@ -56,7 +84,7 @@ U_val Run::newSummary(ShowApi* show, const Totals& totals, const std::function<b
     if (count == 0) continue;
     if (!moduleTypes.empty()) moduleTypes += u", ";
     if (!hasUsableTemplate(moduleType)) moduleTypes += show->translate(u"||(Invalid)") + u" ";
-    moduleTypes += std::u16string(moduleType ? moduleType->name_ : u"") + u" (" + decimal(count) + u")";
+    moduleTypes += shownModuleType(catalogue, moduleType) + u" (" + decimal(count) + u")";
   }
 
   std::vector<std::u16string> names;

@@ -225,6 +225,16 @@ TEST_CASE("The summary of a run", "[addressing]") {
     std::string summary = cell(Run::newSummary(&show, t, usable));
     CHECK(summary.find("Module types: {{(Invalid) strange_module (2)}}") != std::string::npos);
   }
+  SECTION("with the catalogue, module types are named as its lists name them, with their controller") {
+    Vey_firingCatalogue catalogue;
+    t.modulesPerModuleType = {{sym(u"cobra_18m_100ths"), 2},
+                              {sym(u"rjequipamentos_mdrx8"), 1},
+                              {sym(u"strange_module"), 1},
+                              {S::custom_module.get(), 1}};
+    const std::string summary = cell(Run::newSummary(&show, t, usable, &catalogue));
+    CHECK(summary.find("Module types: {{Cobra 18M (100ths) (2), RJ Equipamentos RJ Equip MDRX8 (1), (Invalid) "
+                       "strange_module (1), Custom Module (1)}}") != std::string::npos);
+  }
   SECTION("counted names") {
     CHECK(u8(countedNamesText(&show, {})) == "0");
     CHECK(u8(countedNamesText(&show, {S::tx_empty.get()})) == "1 ((leer))");
