@@ -43,6 +43,26 @@
 
 namespace {
 
+// The module types of a unit's rows as the firing-system lists name them,
+// in the order they first come: the summary says what the script was
+// written for, not only for which controller. Undefined for no rows.
+U_val newModuleTypesLine(Vey_exportCatalogueApi* catalogue, U_array* rows, U_symbol* defaultModuleType) {
+  std::vector<U_symbol*> seen;
+  std::u16string names;
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->valAtIndex(i).getMapZ();
+    U_symbol* type = row ? Vey_exportRows::moduleTypeOfRow(row, defaultModuleType) : nullptr;
+    if (!type || std::find(seen.begin(), seen.end(), type) != seen.end()) continue;
+    seen.push_back(type);
+    U_map* info = catalogue ? catalogue->moduleTypeInfo(type) : nullptr;
+    const char16_t* name = info ? info->wcsAtKey(S::capitalName.get()) : nullptr;
+    if (!names.empty()) names += u", ";
+    names += name ? name : type->name_;
+  }
+  if (names.empty()) return U_val();
+  return U_val(false, U::format(u"||Module types: {{~p}}", U_val::newText(names.c_str())));
+}
+
 struct ExporterRow {
   U_symbol* (*controller)();
   int encodingKind;
@@ -455,6 +475,10 @@ int Vey_exporter::exportScript(Vey_exportShowApi* show, const char16_t* path, U_
         overall = ExportStatusDoneWithMessages;
       appendAll(&allProblems, run.result.problems);
       appendAll(&allSummary, run.result.summary);
+      if (run.result.summary.isArray() && run.result.summary.length() > 0) {
+        U_val line = newModuleTypesLine(catalogue_.get(), run.groupRows, defaultModuleType);
+        if (line.isDefined()) allSummary.push(line);
+      }
     }
     return 0;
   };

@@ -85,7 +85,7 @@ TEST_CASE("FireTek scripts are written as the controller reads them", "[export][
     CHECK(texts(f.problems).empty());
     CHECK(f.status == ExportStatusDone);
     CHECK(texts(f.summary) == std::vector<std::string>{
-                                  "||{{1}}. File: \"{{test.csv}}\"; controller: Firetek; modules: {{3}}; pins: {{4}}"});
+                                  "||{{1}}. File: \"{{test.csv}}\"; controller: FireTek; modules: {{3}}; pins: {{4}}"});
     CHECK_GOLDEN(f.exportFile("show.csv"), "firetek/dmx_devices.csv");
   }
   SECTION("a section's module above 99 is written modulo 100 where no address collides") {
@@ -102,7 +102,7 @@ TEST_CASE("A FireTek group without addressed rows writes the header alone", "[ex
   REQUIRE(f.run() == 0);
   CHECK(texts(f.problems) == std::vector<std::string>{"||No addressed events"});
   CHECK(f.status == ExportStatusDoneWithMessages);
-  CHECK(texts(f.summary) == std::vector<std::string>{"||{{1}}. Controller: Firetek; modules: {{0}}; pins: {{0}}"});
+  CHECK(texts(f.summary) == std::vector<std::string>{"||{{1}}. Controller: FireTek; modules: {{0}}; pins: {{0}}"});
   std::u16string path = wide(f.dir + "/empty.csv");
   Vey_exportRun run = f.newRun();
   REQUIRE(writeGroup(f.manager, f.fireTek, run, 1, path.c_str(), u"csv", &f.problems, &f.summary, &f.status) == 0);

@@ -45,10 +45,11 @@ TEST_CASE("Firemaster scripts are written as the worked example shows", "[export
   CHECK(f.messages().empty());
   CHECK(f.status == ExportStatusDone);
   CHECK(f.endMarker == kExportEndMarker);
-  CHECK(texts(f.summary) ==
-        std::vector<std::string>{"||{{1}}. File: \"{{test.txt}}\"; controller: Parente; modules: {{1}}; pins: {{5}}"});
+  CHECK(
+      texts(f.summary) ==
+      std::vector<std::string>{"||{{1}}. File: \"{{test.txt}}\"; controller: Firemaster; modules: {{1}}; pins: {{5}}"});
   f.run(u"");
-  CHECK(texts(f.summary) == std::vector<std::string>{"||{{1}}. Controller: Parente; modules: {{1}}; pins: {{5}}"});
+  CHECK(texts(f.summary) == std::vector<std::string>{"||{{1}}. Controller: Firemaster; modules: {{1}}; pins: {{5}}"});
 }
 
 TEST_CASE("A gap of a second or more opens the next Firemaster sequence", "[export][parente]") {

@@ -51,10 +51,10 @@ TEST_CASE("Pyromac scripts are written as the controller reads them", "[export][
     CHECK_SAME_BYTES(f.exportFile(), golden("pyromac", "four_pins.txt"));
     CHECK(texts(f.problems).empty());
     CHECK(f.status == ExportStatusDone);
-    CHECK(
-        (texts(f.summary) == std::vector<std::string>{
-                                 "||Universes: {{1}}",
-                                 "||{{1}}. File: \"{{show.txt}}\"; controller: Pyromac; modules: {{1}}; pins: {{4}}"}));
+    CHECK((texts(f.summary) ==
+           std::vector<std::string>{"||Universes: {{1}}",
+                                    "||{{1}}. File: \"{{show.txt}}\"; controller: Pyromac; modules: {{1}}; pins: {{4}}",
+                                    "||Module types: {{Pyromac 16 Channel}}"}));
   }
   SECTION("tracks: the cues are the tracks, each timed from its own origin") {
     PyromacFixture f;

@@ -78,12 +78,12 @@ TEST_CASE("PyroSoftware projects are written as the worked example shows", "[exp
   CHECK_SAME_BYTES(bytes, golden("pyrosoft", "plan.psoft"));
   CHECK(f.messages().empty());
   CHECK(f.status == ExportStatusDone);
-  CHECK(
-      texts(f.summary) ==
-      std::vector<std::string>{"||{{1}}. File: \"{{test.pshow}}\"; controller: PyroSoft; modules: {{2}}; pins: {{4}}"});
+  CHECK(texts(f.summary) ==
+        std::vector<std::string>{
+            "||{{1}}. File: \"{{test.pshow}}\"; controller: PyroSoftware; modules: {{2}}; pins: {{4}}"});
   CHECK(parsesAsJson(bytes));
   f.run(u"");
-  CHECK(texts(f.summary) == std::vector<std::string>{"||{{1}}. Controller: PyroSoft; modules: {{2}}; pins: {{4}}"});
+  CHECK(texts(f.summary) == std::vector<std::string>{"||{{1}}. Controller: PyroSoftware; modules: {{2}}; pins: {{4}}"});
   CHECK(text(f.fileText).rfind("{\"fireworkName\":\"\",\"psoftVersion\":\"1.1.2\",", 0) == 0);
 }
 

@@ -142,6 +142,10 @@ TEST_CASE("Script export: the summary, the export written and its golden script"
   REQUIRE(isPair(f.exportScript((u"[\"" + wide(path) + u"\" :exportFiles]").c_str()), S::ok, &message));
   CHECK(lines(message).at(0) == "Summary of exported files");
   CHECK(message.find("Universes: 1") != std::string::npos);
+  // The summary names the controller and the module type as the lists do.
+  INFO(message);
+  CHECK(message.find("; controller: Cobra; modules: 2; pins: 4") != std::string::npos);
+  CHECK(message.find("\nModule types: Cobra 18M (100ths)") != std::string::npos);
   // A show's Cobra script opens with its (here empty) positions block, then
   // the cues exactly as the exporter's worked example has them.
   const std::string written = readFile(path);

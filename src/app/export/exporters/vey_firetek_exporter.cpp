@@ -51,8 +51,8 @@ void setStages(Vey_exportStageValues* v, bool dmx) {
   v->roundingTimeKey = S::bucketEventTime.get();
   v->roundingSecondKey = S::bucketActionTime.get();
   v->roundingCollisionMode = 4;
-  v->summaryWithFile = u"||{{~p}}. File: \"{{~p}}\"; controller: Firetek; modules: {{~p}}; pins: {{~p}}";
-  v->summaryWithoutFile = u"||{{~p}}. Controller: Firetek; modules: {{~p}}; pins: {{~p}}";
+  v->summaryWithFile = u"||{{~p}}. File: \"{{~p}}\"; controller: FireTek; modules: {{~p}}; pins: {{~p}}";
+  v->summaryWithoutFile = u"||{{~p}}. Controller: FireTek; modules: {{~p}}; pins: {{~p}}";
   v->finalLineFeed = true;
 }
 

@@ -50,8 +50,8 @@ Vey_parenteExporter::Vey_parenteExporter() {
   values_.roundingTimeKey = S::bucketEventTime.get();
   values_.roundingSecondKey = S::bucketActionTime.get();
   values_.roundingCollisionMode = 4;
-  values_.summaryWithFile = u"||{{~p}}. File: \"{{~p}}\"; controller: Parente; modules: {{~p}}; pins: {{~p}}";
-  values_.summaryWithoutFile = u"||{{~p}}. Controller: Parente; modules: {{~p}}; pins: {{~p}}";
+  values_.summaryWithFile = u"||{{~p}}. File: \"{{~p}}\"; controller: Firemaster; modules: {{~p}}; pins: {{~p}}";
+  values_.summaryWithoutFile = u"||{{~p}}. Controller: Firemaster; modules: {{~p}}; pins: {{~p}}";
   values_.finalLineFeed = true;
 }
 

@@ -82,8 +82,8 @@ Vey_pyroSoftExporter::Vey_pyroSoftExporter() {
   values_.roundingTimeKey = S::bucketEventTime.get();
   values_.roundingSecondKey = S::bucketActionTime.get();
   values_.roundingCollisionMode = 4;
-  values_.summaryWithFile = u"||{{~p}}. File: \"{{~p}}\"; controller: PyroSoft; modules: {{~p}}; pins: {{~p}}";
-  values_.summaryWithoutFile = u"||{{~p}}. Controller: PyroSoft; modules: {{~p}}; pins: {{~p}}";
+  values_.summaryWithFile = u"||{{~p}}. File: \"{{~p}}\"; controller: PyroSoftware; modules: {{~p}}; pins: {{~p}}";
+  values_.summaryWithoutFile = u"||{{~p}}. Controller: PyroSoftware; modules: {{~p}}; pins: {{~p}}";
 }
 
 void Vey_pyroSoftExporter::consolidate(Vey_exportRun& run) {
