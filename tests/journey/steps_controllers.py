@@ -5,17 +5,20 @@ field chooses it), and its script exported with File > Export > Export
 firing system script... Each script is read back by the form of its
 firing system (the table FAMILIES, written from the worked scripts in
 test/export/golden/): its extension, line ends, first line and one cue
-line per event. The two firing systems whose scripts are Access databases
-(FireOne, Pyroseeking) answer, before any file dialog, that such files
-cannot be written here, naming the firing system.
+line per event. Both summaries, the addressing's and the export's, name
+the firing system and the module type as the fields do. The two firing
+systems whose scripts are Access databases (FireOne, Pyroseeking) answer,
+before any file dialog, that such files cannot be written here, naming the
+firing system.
 
 Before the show is addressed its export is refused with what to do.
 
-Five firing systems go through the dialogs; the show is then saved, and
-the others are addressed and exported in the console program through the
-script functions those dialogs call (the addressing job of the form's
-answers, the export's check, the export), each checked in a step of its
-own.
+A firing system that could not be driven through the dialogs would be
+marked console (why) in FAMILIES: the show is then saved, and such systems
+are addressed and exported in the console program through the script
+functions those dialogs call (the addressing job of the form's answers,
+the export's check, the export), each checked in a step of its own. No
+firing system needs that today.
 
     controllers.py GUI_PROGRAM SOURCE_ROOT OUT_FOLDER [--only STEP ...]
 
@@ -39,14 +42,11 @@ EVENTS = 9
 # The form of each firing system's script. ends: "crlf" or "lf"; first: the
 # first line; cue: a line of one cue (EVENTS of them: one event a pin), or
 # cues: a function of the text answering the number of cues. access: no
-# file, the answer names the firing system. summary: the name the export's
-# summary gives the controller, when not the field's. fault: what the
-# program does wrong for this firing system (its step an expected failure
-# until mended). dialogs: addressed and exported
-# through the dialogs, one step each; the others, in one step, through the
-# script functions those dialogs call, in the console program on the same
-# show (twenty-three rounds of dialogs would take the journey's run ten
-# minutes).
+# file, the answer names the firing system. fault: what the program does
+# wrong for this firing system (its step an expected failure until
+# mended). console: why the firing system cannot be driven through the
+# dialogs; it is then addressed and exported through the script functions
+# those dialogs call, in the console program on the same show.
 Family = dict
 
 
@@ -91,25 +91,24 @@ FAMILIES = [
     Family(system="Apex", ext="sho", ends="crlf", first=r"REM, Script file exported by Corvel3D for ATF and Apex",
            cue=r"\d+,(\d+|na),\d+,[A-Z]?,\d+,\d\d:\d\d:\d\d:\d\d,"),
     # A script made from a show begins with its positions.
-    Family(system="Cobra", ext="csv", ends="crlf", first=r"#version 2\.0$", dialogs=True,
+    Family(system="Cobra", ext="csv", ends="crlf", first=r"#version 2\.0$",
            cue=r"\d+:\d\d:\d\d\.\d+s,channel \d+,cue \d+,"),
     Family(system="Csv", ext="csv", ends="crlf", first=r"Event Cue\tEvent Time\tDelay\tEffect Time",
            cue=r"\d+\t\d\d:\d\d:\d\d\.\d{3}\t"),
     Family(system="Explo", ext="shw", ends="lf", first=r"Exported from Corvel3D\t$",
            cue=r"\d+/\d+\t\d\d:\d\d\.\d\d\t"),
-    Family(system="FireControl", dialogs=True, ext="xml", ends="crlf", first=r'<\?xml version="1\.0" encoding="utf-8" \?>$',
+    Family(system="FireControl", ext="xml", ends="crlf", first=r'<\?xml version="1\.0" encoding="utf-8" \?>$',
            cues=_xml_cues),
     Family(system="FirelinxLT", ext="csv", ends="crlf", first=r"#firelinxLt$",
            cue=r"\d+\t\d\d:\d\d:\d\d\.\d{3}\t"),
-    Family(system="Firemaster", summary="Parente", ext="txt", ends="crlf", first=r"Firemaster 3$",
+    Family(system="Firemaster", ext="txt", ends="crlf", first=r"Firemaster 3$",
            cue=r"\d+;\d+;\d\d\.\d\d\.\d\d,\d\d;"),
-    Family(system="FireOne", access=True, dialogs=True),
-    Family(system="Fire Pioneer", fault="the addressing gives Fire Pioneer's 32 Pin Module pin 00, which its exporter "
-           "refuses as an invalid address", ext="csv", ends="crlf", first=r"Eid;EventDescription;EffectDescription;",
+    Family(system="FireOne", access=True),
+    Family(system="Fire Pioneer", ext="csv", ends="crlf", first=r"Eid;EventDescription;EffectDescription;",
            cue=r"\d+;Event\d+;"),
     Family(system="FireTek", ext="csv", ends="crlf", first=r"Module Address,Slat Address,Pin Address,Ignition Time",
            cue=r"\d+,\d+,\d+,\d+$"),
-    Family(system="Galaxis", dialogs=True, ext="gs2", ends="crlf", first=r"V2(\.6)?$", cues=_galaxis_cues),
+    Family(system="Galaxis", ext="gs2", ends="crlf", first=r"V2(\.6)?$", cues=_galaxis_cues),
     # The first line names the show's song: empty for a show without one.
     Family(system="Piroshow", ext="txt", ends="crlf", first=r"(.*\.(wav|mp3|ogg|flac))?$",
            cue=r"\d\d:\d\d\.\d{3},\d+,\d+,"),
@@ -123,11 +122,10 @@ FAMILIES = [
     Family(system="Pyroneo", ext="csw", ends="crlf", first=r"#m", cue=r"\d+\|\d+\|\d+\|\d+\|\d+\|\d+\|\d+\|"),
     Family(system="RFRemotech", ext="csv", ends="crlf", first=r"NO\.,Firing Point Type,Cue,Module Name,",
            cue=r"\d+,[^,]*,[A-Z]+\d+,"),
-    Family(system="RJ Equipamentos", fault="the addressing gives the ninth position's MDRX8 module no address (rail "
-           "error, pin error), which its exporter refuses", ext="csv", ends="crlf", first=r"Cue,Shot Time,Burst,Module,Chanel,Comment$",
+    Family(system="RJ Equipamentos", ext="csv", ends="crlf", first=r"Cue,Shot Time,Burst,Module,Chanel,Comment$",
            cue=r"\d+,\d{7},\d{7},\d+,\d+,"),
-    Family(system="Pyroseeking", access=True, dialogs=True),
-    Family(system="PyroSoftware", summary="PyroSoft", ext="psoft", ends="crlf", first=r'\{"fireworkName":', cues=_psoft_cues),
+    Family(system="Pyroseeking", access=True),
+    Family(system="PyroSoftware", ext="psoft", ends="crlf", first=r'\{"fireworkName":', cues=_psoft_cues),
     Family(system="Pyrotronix", ext="ptx", ends="crlf", first=r"\d+;\d+:\d\d:\d\d\.\d\d;",
            cue=r"\d+;\d+:\d\d:\d\d\.\d\d;"),
     Family(system="Starfire", ext="star", ends="crlf", first=r"Module\tCue\tFire Time\tDisplay Time",
@@ -142,6 +140,17 @@ def _plain(text):
 def _names(text, system):
     """Whether the words read on the screen name the firing system."""
     return _plain(system) in _plain(text)
+
+
+def _mentions(text, name):
+    """Whether the words read on the screen hold something close to name
+    (a module type's name, whose digits and brackets OCR may misread)."""
+    import difflib
+    got, want = _plain(text), _plain(name)
+    if want in got:
+        return True
+    return any(difflib.SequenceMatcher(None, got[i:i + len(want)], want).ratio() >= 0.8
+               for i in range(0, max(1, len(got) - len(want) + 1)))
 
 
 # ---- the program's answers
@@ -249,6 +258,49 @@ def nine_events(session):
     return "%d events, racked (%s); the export before addressing said %r" % (EVENTS, one_line(text), one_line(said))
 
 
+def _module_form(session, what):
+    """Addressing > Addressing settings > Set module type...: the dialog
+    and its two fields (the Firing system, the Module or slat type)."""
+    known = set(desktop.window_ids())
+    session.choose("Addressing", "Addressing settings", "Set module type...")
+    window = tables.new_window(known, what)
+
+    def fields():
+        found = tables.form_fields(window)
+        if len(found) < 2:
+            raise NotYet("%d fields in the dialog" % len(found))
+        return found
+    return window, wait_for("the fields of %s" % what, fields, 10)
+
+
+@steps_addressing.closing_dialogs_on_failure
+def set_module_type(session):
+    """Addressing > Addressing settings > Set module type...: each firing
+    system chosen refills the Module or slat type field with that system's
+    module types, its first chosen; Enter stores the pair as the show's, so
+    that the form opens on it again."""
+    catalogue = getattr(session, "catalogue", None) or Catalogue(session)
+    session.catalogue = catalogue
+    window, fields = _module_form(session, "the dialog Set module type")
+    seen = []
+    for system in ("Galaxis", "Apex"):
+        tables.choose_in_field(window, fields[0], catalogue.systems.index(system), system, "the Firing system field")
+        seen.append(wait_for("the Module or slat type field offering a module type of %s" % system,
+                             lambda: steps_addressing.module_of(fields[1], catalogue.names[system][:1]), 10))
+    tables.click_button(window, "Enter", "Set module type")
+    tables.wait_closed(window, "the dialog Set module type", 15)
+    window, fields = _module_form(session, "the dialog Set module type, again")
+    system = tables.field_text(fields[0])
+    module = tables.field_text(fields[1])
+    # Closed with Enter, which stores the pair it shows again.
+    tables.click_button(window, "Enter", "Set module type, again")
+    tables.wait_closed(window, "the dialog Set module type, again", 15)
+    if not desktop.reads_as(system, "Apex") or not desktop.reads_as(module, catalogue.names["Apex"][0]):
+        raise StepFailure("after Enter the form opens on %r, %r, not Apex, %s" % (system, module,
+                                                                              catalogue.names["Apex"][0]))
+    return "the module list followed Galaxis (%s) and Apex (%s); the form opens on them again" % tuple(seen)
+
+
 def _family_step(family):
     system = family["system"]
 
@@ -262,9 +314,12 @@ def _family_step(family):
         tables.choose_in_field(window, fields[0], catalogue.systems.index(system), system, "the Firing system field")
         module = wait_for("the Module or slat type field offering a module type of %s" % system,
                           lambda: steps_addressing.module_of(fields[1], catalogue.names[system]), 10)
+        # The module type the field shows, by its name in the catalogue.
+        name = [n for n in catalogue.names[system] if desktop.reads_as(module, n)][0]
         addressing = steps_addressing.enter_readdress(window)
-        if not _names(addressing, system):
-            raise StepFailure("the summary of the addressing for %s reads %r" % (system, one_line(addressing)))
+        if not _names(addressing, system) or not _mentions(addressing, name):
+            raise StepFailure("the summary of the addressing for %s with %s reads %r" % (system, name,
+                                                                                    one_line(addressing)))
 
         stem = "Journey %s script" % system
         if family.get("access"):
@@ -284,8 +339,8 @@ def _family_step(family):
         wrong, cues, size = _check_script(path, family)
         if offered != [system]:
             wrong.append("the save dialog offered %s" % offered)
-        if not _names(summary, system):
-            wrong.append("the export's summary reads %r" % one_line(summary))
+        if not _names(summary, system) or not _mentions(summary, name):
+            wrong.append("the export's summary does not name %s and %s: %r" % (system, name, one_line(summary)))
         if wrong:
             raise StepFailure("%s (%d bytes), addressed with %s: %s" % (os.path.basename(path), size, module,
                                                                        "; ".join(wrong)))
@@ -327,7 +382,7 @@ def by_script(session):
     import subprocess
     import tempfile
     import steps_files
-    families = [f for f in FAMILIES if not f.get("dialogs")]
+    families = [f for f in FAMILIES if f.get("console")]
     catalogue = Catalogue(session)
     show = os.path.join(session.home, SHOW_FILE)
     steps_files._save_as(session, show)
@@ -375,9 +430,8 @@ def _scripted_step(family):
         path = os.path.join(console["scripts"], made[0])
         _keep(session, path)
         wrong, cues, size = _check_script(path, family)
-        named = family.get("summary", system)
-        if not re.search(r"controller: %s;" % re.escape(named), answer, re.I):
-            wrong.append("the export's summary does not name %s: %s" % (named, one_line(answer[-300:])))
+        if not re.search(r"controller: %s;" % re.escape(system), answer, re.I):
+            wrong.append("the export's summary does not name %s: %s" % (system, one_line(answer[-300:])))
         if wrong:
             raise StepFailure("%s (%d bytes): %s" % (made[0], size, "; ".join(wrong)))
         return "%s: %d bytes, %d cues, read as a %s script" % (made[0], size, cues, system)
@@ -392,8 +446,10 @@ def start(session):
 
 
 def steps():
-    return ([Step("start", start, always=True), Step("nine_events", nine_events, always=True)] +
-            [Step(family["system"], _family_step(family)) for family in FAMILIES if family.get("dialogs")] +
-            [Step("by_script", by_script)] +
+    return ([Step("start", start, always=True), Step("nine_events", nine_events, always=True),
+             Step("set_module_type", set_module_type)] +
+            [Step(family["system"], _family_step(family), expected_failure=family.get("fault"))
+             for family in FAMILIES if not family.get("console")] +
+            ([Step("by_script", by_script)] if any(family.get("console") for family in FAMILIES) else []) +
             [Step(family["system"], _scripted_step(family), expected_failure=family.get("fault"))
-             for family in FAMILIES if not family.get("dialogs")])
+             for family in FAMILIES if family.get("console")])
