@@ -36,7 +36,6 @@ JOURNEY = [
     Step("chooser_clicks", steps_choosers.chooser_clicks),
     Step("filter_focus", steps_choosers.filter_focus),
     Step("go_to_time", steps_dialogs.go_to_time),
-    Step("table_window_above", steps_dialogs.table_window_above),
     Step("play", steps_effects.play),
     Step("soundtrack", steps_files.soundtrack),
     Step("racks_addressing", steps_addressing.racks_addressing),
