@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "k/api/k_builtin_functions.h"
+#include "k/table/k_linked_rows.h"
 #include "k/text/k_ranges.h"
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
@@ -73,7 +74,11 @@ U_val concatRows(const U_array* rows, uint32_t start, uint32_t end, const U_val&
   U_array* out = new U_array;
   for (uint32_t i = start; i < end; ++i) {
     const U_val& v = cell(rows, i, key);
-    if (v.isArray()) {
+    // A table's linked copy is one row, the derived columns its stored row
+    // lacks in it.
+    if (addRows && K_linkedRows::originalOf(rows->mapAtIndexZ(i))) {
+      out->push(U_val(rows->mapAtIndexZ(i)));
+    } else if (v.isArray()) {
       U_array* a = v.getArrayZ();
       for (uint32_t j = 0; j < a->length(); ++j) out->push(a->valAtIndex(j));
     } else if (addRows) {

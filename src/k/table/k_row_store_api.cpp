@@ -3,6 +3,7 @@
 // change tracking, and the script facade.
 #include "k/table/k_row_store_api.h"
 
+#include "k/table/k_linked_rows.h"
 #include "k/table/k_undo_saved_point.h"
 #include "u/base/u_base.h"
 #include "u/script/u_evaluator.h"
@@ -17,10 +18,27 @@ bool hasIntSid(const U_map* row) { return row && row->valAtKey(S::sid.get()).isI
 
 int sidOf(const U_map* row) { return row->valAtKey(S::sid.get()).getIntZ(); }
 
-bool isSelected(const U_map* row) { return row && isSelectedValue(row->valAtKey(S::k_localSelected.get())); }
+U_map* linkedOriginal(const U_map* row) { return K_linkedRows::originalOf(row); }
 
-// The k_originals of a synthetic row, or null for a plain row.
-U_array* originalsOf(const U_map* row) { return row ? row->arrayAtKey(S::k_originals.get()) : nullptr; }
+// The stored row a change or a question names: a linked copy stands for its
+// original, so what is done through the rows a table shows lands in the store,
+// and the copy's selection is its original's.
+U_map* storedRowNamed(U_map* row) {
+  U_map* original = linkedOriginal(row);
+  return original ? original : row;
+}
+
+bool isSelected(const U_map* row) {
+  if (U_map* original = linkedOriginal(row)) row = original;
+  return row && isSelectedValue(row->valAtKey(S::k_localSelected.get()));
+}
+
+// The k_originals of a synthetic row, or null for a plain row; a linked copy
+// is plain, being one row itself (with the derived columns its original
+// lacks).
+U_array* originalsOf(const U_map* row) {
+  return row && !linkedOriginal(row) ? row->arrayAtKey(S::k_originals.get()) : nullptr;
+}
 
 // True when storing the row itself gives what its deep copy would: only the
 // caller's array holds it, it carries no object (whose copy the object
@@ -233,6 +251,15 @@ int K_rowStoreApi::addOrRestore(U_val* out, U_array* given, AddKind kind) {
   for (uint32_t i = 0; all && given && i < given->length(); ++i) {
     U_map* source = given->mapAtIndexZ(i);
     if (!source || (restore && !hasIntSid(source))) continue;
+    // A pasted or duplicated linked copy becomes a row of its own: its
+    // columns without the link.
+    U_val unlinked;
+    if (!restore && linkedOriginal(source)) {
+      unlinked = U_val::newMap();
+      for (U_mapIterator it = source->begin(); !it.atEnd(); it.next())
+        if (!(it.getKey() == U_val(S::k_originals.get()))) unlinked.getMapZ()->setAtKey(it.getKey(), it.getValue());
+      source = unlinked.getMapZ();
+    }
     U_val key;
     if (index) {
       key = source->valAtKey(keyProperty_);
@@ -284,7 +311,8 @@ int K_rowStoreApi::removeRows(U_array* gone) {
   // The maps to remove, keyed by their address: an equal copy is not one.
   U_val set = U_val::newMap();
   for (uint32_t i = 0; gone && i < gone->length(); ++i)
-    if (U_map* row = gone->mapAtIndexZ(i)) set.getMapZ()->setAtKey(static_cast<void*>(row), U_val(true));
+    if (U_map* row = storedRowNamed(gone->mapAtIndexZ(i)))
+      set.getMapZ()->setAtKey(static_cast<void*>(row), U_val(true));
   U_val removed = U_val::newArray();
   int removedSelected = 0;
   uint32_t kept = 0;
@@ -324,7 +352,7 @@ int K_rowStoreApi::setRowsProps(U_array* given, U_array* propsList, bool selectC
   int count = 0;
   int newlySelected = 0;
   for (uint32_t i = 0; i < numRows; ++i) {
-    U_map* row = given->mapAtIndexZ(i);
+    U_map* row = storedRowNamed(given->mapAtIndexZ(i));
     if (!hasIntSid(row)) continue;
     U_map* props = propsList->mapAtIndexZ(i < numProps ? i : numProps - 1);
     U_val key;
@@ -415,12 +443,13 @@ int K_rowStoreApi::unselectAllRows() {
 int K_rowStoreApi::setRowsSelected(U_array* given, bool selected) {
   int changed = 0;
   auto visit = [&](U_map* original) {
+    original = storedRowNamed(original);
     if (!hasIntSid(original) || isSelected(original) == selected) return;
     original->setAtKey(S::k_localSelected.get(), U_val(selected));
     ++changed;
   };
   for (uint32_t i = 0; given && i < given->length(); ++i) {
-    U_map* row = given->mapAtIndexZ(i);
+    U_map* row = storedRowNamed(given->mapAtIndexZ(i));
     if (!row) continue;
     if (U_array* originals = originalsOf(row)) {
       for (uint32_t j = 0; j < originals->length(); ++j) visit(originals->mapAtIndexZ(j));
@@ -493,6 +522,7 @@ int K_rowStoreApi::applySidSetSelection(U_array* given, U_map* sidSet, bool* out
   int delta = 0;
   bool any = false;
   auto visit = [&](U_map* original) {
+    original = storedRowNamed(original);
     if (!hasIntSid(original)) return;
     bool target = sidSet && sidSet->valAtKey(sidOf(original)).isTruthy();
     if (isSelected(original) == target) return;
@@ -501,7 +531,7 @@ int K_rowStoreApi::applySidSetSelection(U_array* given, U_map* sidSet, bool* out
     any = true;
   };
   for (uint32_t i = 0; given && i < given->length(); ++i) {
-    U_map* row = given->mapAtIndexZ(i);
+    U_map* row = storedRowNamed(given->mapAtIndexZ(i));
     if (!row) continue;
     if (U_array* originals = originalsOf(row)) {
       for (uint32_t j = 0; j < originals->length(); ++j) visit(originals->mapAtIndexZ(j));
@@ -562,9 +592,10 @@ bool K_rowStoreApi::isRowLocalSelected(U_map* row) { return isSelected(row); }
 
 bool K_rowStoreApi::hasRowSelectionFlag(U_map* row) {
   U_array* originals = originalsOf(row);
-  if (!originals) return row && row->valAtKey(S::k_localSelected.get()).isBool();
+  if (!originals) return row && storedRowNamed(row)->valAtKey(S::k_localSelected.get()).isBool();
   for (uint32_t i = 0; i < originals->length(); ++i)
-    if (U_map* o = originals->mapAtIndexZ(i); o && o->valAtKey(S::k_localSelected.get()).isBool()) return true;
+    if (U_map* o = storedRowNamed(originals->mapAtIndexZ(i)); o && o->valAtKey(S::k_localSelected.get()).isBool())
+      return true;
   return false;
 }
 

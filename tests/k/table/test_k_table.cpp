@@ -10,6 +10,7 @@
 #include "k/k_test_support.h"
 #include "k/platform/k_null_platform.h"
 #include "k/table/k_filter.h"
+#include "k/table/k_linked_rows.h"
 #include "k/table/k_table.h"
 #include "k/text/k_translate.h"
 #include "test_support.h"
@@ -348,6 +349,71 @@ TEST_CASE("table: stores, rows and life", "[table]") {
     CHECK(object != nullptr);
   }
 }
+
+TEST_CASE("row store: a linked copy stands for its stored row", "[table][linked]") {
+  Table t(u"{[tableColumns [{[propertyKey a]}]]}", u"[{[a 1]} {[a 3]} {[a 2]}]");
+  K_rowStoreApi* store = t->rowStore();
+  store->unselectAllRows();
+  auto storedText = [&] { return textOf(U_val(store->rows())); };
+  const std::string before = storedText();
+  U_val copies(false, K_linkedRows::newCopies(store->rows()));
+  REQUIRE(copies.getArrayZ()->length() == 3);
+  U_map* copy = copies.getArrayZ()->mapAtIndexZ(1);
+  U_map* original = store->rows()->mapAtIndexZ(1);
+  REQUIRE(K_linkedRows::originalOf(copy) == original);
+  CHECK(K_linkedRows::originalOf(original) == nullptr);
+  CHECK(copy->valAtKey(S::k_localSelected.get()).isUndefined());
+  CHECK(storedText() == before);
+
+  SECTION("selecting a copy selects its stored row") {
+    CHECK(store->setRowSelected(copy, true) == Ok);
+    CHECK(store->numSelectedRows() == 1);
+    CHECK(K_rowStoreApi::isRowSelected(original));
+    CHECK(K_rowStoreApi::isRowSelected(copy));
+    CHECK(K_rowStoreApi::isPlainRowSelected(copy));
+    CHECK(K_rowStoreApi::hasRowSelectionFlag(copy));
+    CHECK(copy->valAtKey(S::k_localSelected.get()).isUndefined());
+    U_val sids = U_val::newMap();
+    CHECK(K_rowStoreApi::addSidsWithSelection(sids.getMapZ(), true, copy) == Ok);
+    CHECK(sids.getMapZ()->length() == 1);
+  }
+  SECTION("changing a copy changes its stored row, undoably") {
+    U_val props = U::read(u"{[a 0]}");
+    CHECK(store->setRowProps(copy, props.getMapZ(), false) == 1);
+    CHECK(original->valAtKey(U::internSymbol(u"a")) == U_val(0));
+    CHECK(copy->valAtKey(U::internSymbol(u"a")) == U_val(3));
+    CHECK(store->undoOrRedo(false) == Ok);
+    store->unselectAllRows();
+    CHECK(storedText() == before);
+  }
+  SECTION("removing a copy removes its stored row") {
+    U_val gone = U_val::newArray({U_val(copy)});
+    CHECK(store->removeRows(gone.getArrayZ()) == 1);
+    CHECK(store->rows()->length() == 2);
+    CHECK(column(t.t, u"a") == "1 2");
+  }
+  SECTION("adding a copy adds a plain row of its own") {
+    U_val again = U_val::newArray({U_val(copy)});
+    CHECK(store->addRows(nullptr, again.getArrayZ()) == Ok);
+    REQUIRE(store->rows()->length() == 4);
+    U_map* added = store->rows()->mapAtIndexZ(3);
+    CHECK_FALSE(added->containsKey(S::k_originals.get()));
+    CHECK(added->valAtKey(S::sid.get()) != original->valAtKey(S::sid.get()));
+    CHECK(K_rowStoreApi::isRowSelected(added));
+  }
+  SECTION("a consolidated row of copies keeps them as its originals") {
+    U_val merged = U_val::newMap(S::k_originals.get(), copies);
+    U_map* row = merged.getMapZ();
+    CHECK(K_rowStoreApi::numSelectedOriginals(row) == 0);
+    U_val rows = U_val::newArray({merged});
+    CHECK(store->setRowsSelected(rows.getArrayZ(), true) == Ok);
+    CHECK(store->numSelectedRows() == 3);
+    CHECK(K_rowStoreApi::isRowFullySelected(row));
+    CHECK(K_rowStoreApi::firstSelectedOriginalRow(row) == copies.getArrayZ()->mapAtIndexZ(0));
+  }
+}
+
+// ---- Columns ---------------------------------------------------------------------
 
 // ---- Columns ---------------------------------------------------------------------
 
