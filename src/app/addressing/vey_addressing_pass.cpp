@@ -8,6 +8,7 @@
 #include "app/addressing/vey_addressing_rules.h"
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_show_arithmetic.h"
+#include "k/table/k_linked_rows.h"
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
 
@@ -525,7 +526,9 @@ U_array* newMemberRows(const U_val& entry, U_array* sortKeys) {
   U_array* out = new U_array();
   if (!entry.isMap()) return out;
   U_map* row = entry.getMapZ();
-  if (U_array* originals = row->arrayAtKey(S::k_originals.get())) {
+  U_array* originals = row->arrayAtKey(S::k_originals.get());
+  // A table's linked copy is one row with its derived columns.
+  if (originals && !K_linkedRows::originalOf(row)) {
     for (uint32_t i = 0; i < originals->length(); ++i)
       if (originals->valAtIndex(i).isMap()) out->push(originals->valAtIndex(i));
     if (sortKeys) out->sortAtKeysLexicographic(sortKeys);

@@ -92,10 +92,12 @@ void Vey_effectChooserRows::appendHeaderRow(Vey_editSessionApi* session, U_array
 void Vey_effectChooserRows::collectRows(Vey_editSessionApi* session, int sortKind, U_array* filter, U_map* seen,
                                         std::vector<Entry>* out) {
   K_table* table = session ? session->table() : nullptr;
-  U_array* stored = table && table->rowStore() ? table->rowStore()->rows() : nullptr;
+  // The table's copies of the stored rows hold the derived columns (used,
+  // quota, qoh, available) the chooser shows.
+  U_array* stored = table ? table->storeRows() : nullptr;
   if (!stored) return;
   // Words of the filter search the rows' filter texts, which the table
-  // keeps parallel to its stored rows.
+  // keeps parallel to those copies.
   U_val indexes;
   if (filter && K_filter::rowFilterUsesRowTexts(filter)) indexes = table->filterTextIndexes();
   const bool withTexts = indexes.isArray() && indexes.length() == stored->length();

@@ -16,6 +16,7 @@
 #include "app/show/vey_show.h"
 #include "k/dialog/k_dialog_form.h"
 #include "k/dialog/k_form_description.h"
+#include "k/table/k_row_store_api.h"
 #include "k/text/k_number_text.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
@@ -78,13 +79,9 @@ bool isAddressed(U_map* row) { return isPresent(textAt(row, S::railAddress)) && 
 // eventTime and then sid.
 std::vector<U_map*> originalsInTimeOrder(U_map* row) {
   std::vector<U_map*> out;
-  U_array* originals = row->arrayAtKey(S::k_originals.get());
-  if (!originals) {
-    out.push_back(row);
-  } else {
-    for (uint32_t i = 0; i < originals->length(); ++i)
-      if (U_map* o = originals->mapAtIndexZ(i)) out.push_back(o);
-  }
+  U_val originals(false, K_rowStoreApi::newOriginalRows(row));
+  for (uint32_t i = 0; i < originals.getArrayZ()->length(); ++i)
+    if (U_map* o = originals.getArrayZ()->mapAtIndexZ(i)) out.push_back(o);
   auto key = [](U_map* r) {
     double t = 0;
     int32_t sid = 0;
@@ -96,13 +93,7 @@ std::vector<U_map*> originalsInTimeOrder(U_map* row) {
   return out;
 }
 
-bool isSelectedRow(U_map* row) {
-  if (row->boolAtKey(S::k_localSelected.get())) return true;
-  U_array* originals = row->arrayAtKey(S::k_originals.get());
-  for (uint32_t i = 0; originals && i < originals->length(); ++i)
-    if (U_map* o = originals->mapAtIndexZ(i); o && o->boolAtKey(S::k_localSelected.get())) return true;
-  return false;
-}
+bool isSelectedRow(U_map* row) { return K_rowStoreApi::isRowLocalSelected(row) || K_rowStoreApi::isRowSelected(row); }
 
 // A setting read as the maximum of e-matches per pin: an integer, a real
 // truncated or a text read rounding; 1 for anything else or outside 1 to

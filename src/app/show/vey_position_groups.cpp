@@ -9,6 +9,7 @@
 
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_text.h"
+#include "k/table/k_row_store_api.h"
 #include "k/text/k_ranges.h"
 #include "u/text/u_format.h"
 #include "u/text/u_string.h"
@@ -306,8 +307,7 @@ int Vey_show::autoCreatePositionGroup(U_array* rows) {
   bool everyRowSelectedAndPlain = true;
   for (uint32_t i = 0; shown && everyRowSelectedAndPlain && i < shown->length(); ++i) {
     U_map* row = shown->mapAtIndexZ(i);
-    everyRowSelectedAndPlain =
-        row && row->boolAtKey(S::k_localSelected.get()) && !row->containsKey(S::k_originals.get());
+    everyRowSelectedAndPlain = row && K_rowStoreApi::isPlainRowSelected(row);
   }
   if (everyRowSelectedAndPlain) return 1;
   if (positionsFormExistingGroup(rows, session->rowStore()->rows())) return 1;

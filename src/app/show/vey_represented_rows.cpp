@@ -9,6 +9,7 @@
 #include "app/addressing/vey_show_arithmetic.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_functions.h"
+#include "k/table/k_row_store_api.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
@@ -102,7 +103,7 @@ void noteUndrawnPart(const U_val& partNumber, U_map* part) {
   else U_LOG(u"part ~p draws no burst: it has no effect text (VDL)", partNumber);
 }
 
-bool isSelected(U_map* row) { return row->boolAtKey(S::k_localSelected.get()); }
+bool isSelected(U_map* row) { return K_rowStoreApi::isRowLocalSelected(row); }
 
 // The request rule common to every cache. build(members) makes the records
 // (into cache.records / list) from the member rows of the assembled rows.

@@ -13,6 +13,7 @@
 #include "app/show/vey_show.h"
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
+#include "k/table/k_row_store_api.h"
 #include "k/text/k_number_text.h"
 #include "u/base/u_base.h"
 #include "u/text/u_format.h"
@@ -475,12 +476,8 @@ U_val Vey_show::scriptRowsForRacks(int kind) {
   };
   for (uint32_t i = 0; shown && i < shown->length(); ++i) {
     U_map* row = shown->mapAtIndexZ(i);
-    U_array* originals = row ? row->arrayAtKey(S::k_originals.get()) : nullptr;
-    if (!originals) {
-      take(row);
-      continue;
-    }
-    for (uint32_t j = 0; j < originals->length(); ++j) take(originals->mapAtIndexZ(j));
+    U_val originals(false, row ? K_rowStoreApi::newOriginalRows(row) : new U_array);
+    for (uint32_t j = 0; j < originals.getArrayZ()->length(); ++j) take(originals.getArrayZ()->mapAtIndexZ(j));
   }
   return out;
 }

@@ -301,9 +301,9 @@ void Vey_timelinePainter::drawCameraKeys(const K_pixmap& img) {
 // ---- Unplaced rows ---------------------------------------------------------------------
 
 void Vey_timelinePainter::drawUnplacedRows(const K_pixmap& img, const std::set<U_map*>& drawnRows) {
+  // The table's copies of the stored rows: the drawn events hold those.
   K_table* table = timeline_->scriptTable();
-  K_rowStoreApi* store = table ? table->rowStore() : nullptr;
-  U_array* rows = store ? store->rows() : nullptr;
+  U_array* rows = table ? table->storeRows() : nullptr;
   if (!rows) return;
   makeMarkImages();
   const int W = img.width_, H = img.height_;
@@ -316,7 +316,7 @@ void Vey_timelinePainter::drawUnplacedRows(const K_pixmap& img, const std::set<U
     int32_t time = 0;
     if (!row || drawnRows.count(row) || row->intAtKeyPermissive(U_val(S::actionTime.get()), &time) != Ok) continue;
     ++unplaced;
-    const bool selected = row->valAtKey(S::k_localSelected.get()).isTruthy();
+    const bool selected = K_rowStoreApi::isRowSelected(row);
     const int64_t x = timeline_->pixelOfTime(time, W);
     fillRect(img, x - 1, H - b, 3, b - m.bandEdge, selected ? makeRgb(105, 111, 90) : makeRgb(69, 59, 49), 3);
     fillRect(img, x, H - b, 1, b - m.bandEdge, selected ? makeRgb(204, 204, 204) : makeRgb(121, 103, 74), 3);

@@ -90,8 +90,7 @@ int K_table::copyRows(U_val* out, K_platformApi* platform, U_array* options) {
     U_map* row = rows->mapAtIndexZ(r);
     if (!row || (!all && !K_rowStoreApi::isRowSelected(row))) continue;
     originals->setLength(0);
-    if (row->containsKey(U_val(S::k_originals.get()))) K_rowStoreApi::appendOriginalRows(originals, row);
-    else if (row->containsKey(U_val(S::sid.get()))) originals->pushMap(row);
+    K_rowStoreApi::appendOriginalRows(originals, row);
     for (uint32_t o = 0; o < originals->length(); ++o) {
       U_map* original = originals->mapAtIndexZ(o);
       if (!original) continue;

@@ -88,13 +88,47 @@ Stored stored(OutputFixture& f) {
 
 K_table* tableOf(OutputFixture& f, int kind) { return f.app->activeShow()->session(kind)->table(); }
 
+// Every stored row of the nine tables whole (each key and value), in the
+// store's order.
+using StoredRows = std::vector<std::vector<std::string>>;
+StoredRows storedRows(OutputFixture& f) {
+  StoredRows out;
+  for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) {
+    U_array* rows = f.store(kind)->rows();
+    std::vector<std::string> texts;
+    for (uint32_t i = 0; rows && i < rows->length(); ++i) texts.push_back(textOf(rows->valAtIndex(i)));
+    out.push_back(texts);
+  }
+  return out;
+}
+
+// Each kind's rows that differ, by index, for the failure message.
+std::string differences(const StoredRows& a, const StoredRows& b) {
+  std::string out;
+  for (size_t k = 0; k < a.size() && k < b.size(); ++k) {
+    if (a[k].size() != b[k].size()) out += "kind " + std::to_string(k + 1) + ": row count\n";
+    for (size_t i = 0; i < a[k].size() && i < b[k].size(); ++i)
+      if (a[k][i] != b[k][i])
+        out +=
+            "kind " + std::to_string(k + 1) + " row " + std::to_string(i) + ":\n  " + a[k][i] + "\n  " + b[k][i] + "\n";
+  }
+  return out;
+}
+#define CHECK_STORED_ROWS(before, f) \
+  do { \
+    const StoredRows now_ = storedRows(f); \
+    INFO(differences(before, now_)); \
+    CHECK(now_ == before); \
+  } while (0)
+
 // The worked show, nothing selected; tracks and hazards are names, as the
-// script table reads them.
-void loadShow(OutputFixture& f, const char16_t* parts, const char16_t* events) {
+// script table reads them. Reversed, the events are stored latest first.
+void loadShow(OutputFixture& f, const char16_t* parts, const char16_t* events, bool reversed = false) {
   REQUIRE(f.newShow());
   f.addRows(Vey_tables::KindParts, parts);
   U_val rows = U::read(events);
   REQUIRE(rows.isArray());
+  if (reversed) rows.getArrayZ()->reverse();
   for (uint32_t i = 0; i < rows.getArrayZ()->length(); ++i)
     for (U_symbol* key : {S::track.get(), S::lockout.get()}) {
       U_map* row = rows.getArrayZ()->mapAtIndexZ(i);
@@ -185,6 +219,37 @@ TEST_CASE("Shown tables: showing, printing and exporting the nine tables changes
   CHECK_FALSE(exported(f, "script", "test.shw").empty());
 
   CHECK(stored(f) == before);
+}
+
+// The table still derives its columns on the stored rows and sorts them in
+// place: until it works on copies of them, this case fails.
+TEST_CASE("Shown tables: showing, printing, exporting and saving keep every stored row and its place",
+          "[app][shownTables][!shouldfail]") {
+  OutputFixture f;
+  loadShow(f, kExploParts, kExploEvents, true);
+  const StoredRows before = storedRows(f);
+  // Stored latest first, so a table that sorted its store would show here.
+  REQUIRE(before[Vey_tables::KindScript - 1].size() == 7);
+  CHECK(before[Vey_tables::KindScript - 1][0].find("p10000exploFlame31") != std::string::npos);
+  for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) {
+    INFO("kind " << kind);
+    K_table* table = tableOf(f, kind);
+    REQUIRE(table);
+    table->assembledRows();
+    CHECK_STORED_ROWS(before, f);
+    CHECK(table->csvFromFormattedAssembledRows().isArray());
+    CHECK_STORED_ROWS(before, f);
+  }
+  const std::string report = f.p("script");
+  REQUIRE(isSym(f.printOperation(U_val::newArray({U_val(S::script.get()), U_val(S::kw_save.get()),
+                                                  U_val::newArray({U_val::newTextFromUtf8(report.c_str()), U_val(2),
+                                                                   U_val(S::banana.get()), U_val(S::pdf.get())})})),
+                S::ok));
+  CHECK_STORED_ROWS(before, f);
+  CHECK_FALSE(exported(f, "script", "test.shw").empty());
+  CHECK_STORED_ROWS(before, f);
+  REQUIRE(isSym(openShowFile(f, true, f.p("shown.vey")), S::ok));
+  CHECK_STORED_ROWS(before, f);
 }
 
 TEST_CASE("Shown tables: the worked Explo script is the same shown or not, saved and opened again",

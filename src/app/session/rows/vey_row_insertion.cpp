@@ -444,8 +444,8 @@ int Vey_rowInsertion::normalizeEventRow(U_array* table, uint32_t* outEarliest, b
   const uint32_t dataRows = numDataRows(table);
   if (placeAtSelectedPositions && samePosition && dataRows > 0) {
     if (Vey_editSession* positions = siblingSession(Vey_tables::KindPositions)) {
-      K_rowStoreApi* store = positions->rowStore();
-      U_array* rows = store->rows();
+      // In the positions table's order: the first one shown is the one taken.
+      U_array* rows = positions->table()->storeRows();
       for (uint32_t i = 0; rows && i < rows->length(); ++i) {
         U_map* row = rows->mapAtIndexZ(i);
         if (row && K_rowStoreApi::isPlainRowSelected(row)) targets.push_back(row->symbolAtKey(S::position.get()));
