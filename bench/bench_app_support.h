@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/vey_app.h"
+#include "app/application/vey_app.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"

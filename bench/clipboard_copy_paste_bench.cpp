@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/application/vey_app.h"
 #include "app/clipboard/vey_clipboard_commands.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "bench_app_support.h"
 #include "bench_rows.h"
 #include "k/platform/k_null_platform.h"

@@ -14,13 +14,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/application/vey_app.h"
 #include "app/collections/vey_collections_install.h"
 #include "app/core/vey_app_factories.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_adapters.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_null_platform.h"
 #include "k/table/k_row_store_api.h"

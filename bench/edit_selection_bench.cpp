@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/application/vey_app.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
 #include "bench_app_support.h"
 #include "bench_rows.h"
 #include "bench_timing.h"

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/application/vey_app.h"
 #include "app/collections/vey_collections_install.h"
 #include "app/collections/vey_effect_chooser_rows.h"
 #include "app/core/vey_app_factories.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "bench_timing.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_null_platform.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/vey_app.h"
+#include "app/application/vey_app.h"
 #include "k/platform/k_platform_api.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/script/u_evaluator.h"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
 #include "app/model/vey_asset_cache.h"
 #include "app/show/vey_edit_session_api.h"
@@ -23,7 +24,6 @@
 #include "app/show/vey_show_resources.h"
 #include "app/show/vey_table_templates.h"
 #include "app/sound/vey_playback_songs.h"
-#include "app/vey_app.h"
 #include "bench_app_support.h"
 #include "bench_descriptions.h"
 #include "bench_rows.h"

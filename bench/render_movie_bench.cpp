@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 
+#include "app/application/scene/vey_show_scene_adapter.h"
+#include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
-#include "app/vey_show_scene_adapter.h"
 #include "icons/icon_render_support.h"
 #include "icons/render_platform.h"
 #include "k/platform/k_job.h"

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "app/application/startup/vey_script_startup.h"
+#include "app/application/vey_app.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
-#include "app/vey_script_startup.h"
 #include "bench_app_support.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/array/u_array.h"

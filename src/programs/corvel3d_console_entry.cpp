@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/vey.h"
+#include "app/application/startup/vey.h"
 #include "k/win32/crash/k_win32_crash_handler.h"
 #include "u/text/u_char.h"
 

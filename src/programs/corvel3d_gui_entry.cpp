@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/vey.h"
+#include "app/application/startup/vey.h"
 #include "k/console/k_console.h"
 #include "k/win32/crash/k_win32_crash_handler.h"
 

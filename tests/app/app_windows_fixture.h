@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
 #include "app/show/parts/vey_aux_parts.h"
-#include "app/vey_app.h"
 #include "k/api/k_capability_apis.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_null_window.h"

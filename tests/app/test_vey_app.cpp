@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/vey_app.h"
+#include "app/application/vey_app.h"
 #include "k/dom/k_kml.h"
 #include "k/files/k_file.h"
 #include "test_support.h"

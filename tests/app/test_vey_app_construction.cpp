@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/addressing/vey_firing_catalogue.h"
+#include "app/application/startup/vey.h"
 #include "app/export/vey_exporter.h"
 #include "app/show/vey_show_neighbours.h"
-#include "app/vey.h"
 #include "app_windows_fixture.h"
 #include "k/table/k_row_store_api.h"
 #include "render/terrain/terrain_mesh.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/application/startup/vey.h"
+#include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey.h"
-#include "app/vey_app.h"
 #include "app_sync_double.h"
 #include "k/k_test_support.h"
 #include "k/platform/k_null_platform.h"

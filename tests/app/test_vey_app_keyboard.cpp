@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
-#include "app/vey_app.h"
 #include "app_windows_fixture.h"
 #include "k/window/k_window_api.h"
 #include "show/show_doubles.h"

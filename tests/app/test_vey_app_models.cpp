@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "app/application/importers/vey_app_model_loader.h"
+#include "app/application/scene/vey_render_model_object.h"
+#include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
 #include "app/model/vey_loaded_mesh_list.h"
 #include "app/show/show_doubles.h"
-#include "app/vey_app.h"
-#include "app/vey_app_model_loader.h"
-#include "app/vey_render_model_object.h"
 #include "k/files/k_posix_files.h"
 #include "k/k_test_support.h"
 #include "k/platform/k_null_platform.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/vey_app.h"
+#include "app/application/vey_app.h"
 #include "k/dom/k_null_window.h"
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_timer_api.h"

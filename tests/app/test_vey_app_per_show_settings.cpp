@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
+#include "app/application/vey_background_task_timer.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
-#include "app/vey_background_task_timer.h"
 #include "app_windows_fixture.h"
 #include "k/api/k_capability_apis.h"
 #include "k/table/k_row_store_api.h"

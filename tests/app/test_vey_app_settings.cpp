@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/application/settings/vey_app_settings.h"
-#include "app/vey_app.h"
+#include "app/application/vey_app.h"
 #include "app_windows_fixture.h"
 #include "k/api/k_capability_apis.h"
 #include "k/platform/k_ui_sound_player_api.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
 #include "app_windows_fixture.h"
 #include "k/api/k_capability_apis.h"
 #include "k/table/k_row_store_api.h"

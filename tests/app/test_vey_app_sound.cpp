@@ -3,10 +3,10 @@
 // listener's clock on.
 #include <catch.hpp>
 
+#include "app/application/vey_app.h"
 #include "app/sound/vey_sound_player.h"
 #include "app/sound/vey_sound_self_test_support.h"
 #include "app/sound/vey_vdl_sound_player.h"
-#include "app/vey_app.h"
 #include "k/platform/k_null_platform.h"
 #include "k/sound/k_sound_self_test_support.h"
 #include "u/script/u_evaluator.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/vey_app.h"
+#include "app/application/vey_app.h"
 #include "app_windows_fixture.h"
 #include "k/api/k_capability_apis.h"
 #include "k/dom/k_dom_api.h"

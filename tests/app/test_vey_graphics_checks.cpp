@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/vey_graphics_checks.h"
+#include "app/application/startup/vey_graphics_checks.h"
 #include "k/platform/k_message_box.h"
 #include "k/platform/k_platform_api.h"
 #include "test_support.h"

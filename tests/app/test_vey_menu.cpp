@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/vey.h"
+#include "app/application/startup/vey.h"
 #include "console_test_support.h"
 #include "test_support.h"
 

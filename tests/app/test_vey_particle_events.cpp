@@ -1,8 +1,8 @@
 // Represented events as the particle road reads them.
 #include <catch.hpp>
 
+#include "app/application/scene/vey_particle_events.h"
 #include "app/show/vey_represented_rows.h"
-#include "app/vey_particle_events.h"
 #include "u/value/u_intern.h"
 
 TEST_CASE("A represented event's numbers reach the particle event unchanged", "[particle_events]") {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/application/scene/vey_render_model_object.h"
 #include "app/model/vey_loaded_mesh_list.h"
-#include "app/vey_render_model_object.h"
 #include "k/win32/k_win32_platform.h"
 #include "render/models/k_render_model.h"
 #include "render/models/mesh_list_writer.h"

@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "app/application/startup/vey_script_startup.h"
 #include "app/core/vey_gui_services.h"
-#include "app/vey_script_startup.h"
 #include "k/k_test_support.h"
 #include "k/platform/k_conversation_api.h"
 #include "k/win32/k_win32_platform.h"

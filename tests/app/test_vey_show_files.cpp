@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
 #include "k/api/k_capability_apis.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/files/k_zip_image.h"

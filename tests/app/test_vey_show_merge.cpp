@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/application/shows/vey_show_merge.h"
+#include "app/application/vey_app.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
 #include "app_windows_fixture.h"
 #include "k/files/k_file.h"
 #include "k/table/k_row_store_api.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/vey_app.h"
+#include "app/application/vey_app.h"
 #include "k/http_test_server.h"
 #include "test_support.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
 #include "app/collections/vey_collections_install.h"
 #include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_registry.h"
@@ -16,7 +17,6 @@
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "app_windows_fixture.h"
 #include "k/api/k_capability_apis.h"
 #include "k/files/k_file.h"

@@ -3,9 +3,9 @@
 // window of rows, the header, and when rows count as up to date.
 #include <catch.hpp>
 
+#include "app/application/menus/vey_app_session_menus.h"
 #include "app/collections/vey_effect_chooser_rows.h"
 #include "app/popups/vey_transient_windows.h"
-#include "app/vey_app_session_menus.h"
 #include "k/api/k_capability_apis.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"

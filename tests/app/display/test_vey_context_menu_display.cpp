@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "app/application/menus/vey_app_session_menus.h"
+#include "app/application/vey_app.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
-#include "app/vey_app_session_menus.h"
 #include "k/dialog/k_dialog_options.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_platform_script_functions.h"

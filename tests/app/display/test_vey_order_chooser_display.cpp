@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
 #include "app/popups/vey_transient_windows.h"
-#include "app/vey_app.h"
 #include "k/dialog/k_chooser.h"
 #include "k/dialog/k_dialog_options.h"
 #include "k/dom/k_platform_script_functions.h"

@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "app/application/importers/vey_app_parts_importer.h"
+#include "app/application/startup/vey_script_startup.h"
+#include "app/application/vey_app.h"
 #include "app/collections/vey_collections_install.h"
 #include "app/core/vey_app_factories.h"
 #include "app/show/parts/vey_aux_parts.h"
-#include "app/vey_app.h"
-#include "app/vey_app_parts_importer.h"
-#include "app/vey_script_startup.h"
 #include "k/dialog/k_dialog_operations.h"
 #include "k/dom/k_platform_script_functions.h"
 #include "k/files/k_file_dialogs.h"

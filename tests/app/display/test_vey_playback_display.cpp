@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
 #include "app/model/vey_asset_cache.h"
 #include "app/show/vey_represented_rows.h"
@@ -15,7 +16,6 @@
 #include "app/show/vey_show_resources.h"
 #include "app/sound/vey_playback_songs.h"
 #include "app/sound/vey_song_import.h"
-#include "app/vey_app.h"
 #include "k/platform/k_job.h"
 #include "k/sound/k_sound_player_api.h"
 #include "k/sound/k_sound_self_test_support.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "session/session_test_support.h"

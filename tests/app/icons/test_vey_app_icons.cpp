@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
+#include "app/application/vey_background_task_timer.h"
 #include "app/core/vey_terrain_tools.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
-#include "app/vey_background_task_timer.h"
 #include "app_windows_fixture.h"
 #include "icon_test_folders.h"
 #include "k/platform/k_folders.h"

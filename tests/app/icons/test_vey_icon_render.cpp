@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
 #include "app/icons/vey_icon_cache.h"
 #include "app/icons/vey_icon_renderer.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
 #include "app_windows_fixture.h"
 #include "icon_render_support.h"
 #include "k/k_test_support.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/application/menus/vey_app_session_menus.h"
+#include "app/application/startup/vey_script_startup.h"
 #include "app/core/vey_app_factories.h"
 #include "app/core/vey_gui_services.h"
-#include "app/vey_app_session_menus.h"
-#include "app/vey_script_startup.h"
 #include "app_windows_fixture.h"
 #include "edit/edit_test_support.h"
 #include "k/dialog/k_dialog_operations.h"

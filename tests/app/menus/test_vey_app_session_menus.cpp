@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "app/application/menus/vey_app_session_menus.h"
+#include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
-#include "app/vey_app.h"
-#include "app/vey_app_session_menus.h"
 #include "app_windows_fixture.h"
 #include "k/platform/k_ui_sound_player_api.h"
 #include "menus_test_support.h"

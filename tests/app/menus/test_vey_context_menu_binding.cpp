@@ -3,7 +3,7 @@
 // placeholders inside the quoted command wait until the item is chosen.
 #include <catch.hpp>
 
-#include "app/vey_app.h"
+#include "app/application/vey_app.h"
 #include "app_windows_fixture.h"
 #include "menus_test_support.h"
 #include "u/value/u_map.h"

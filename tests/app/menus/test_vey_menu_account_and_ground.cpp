@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/application/scene/vey_show_scene_adapter.h"
 #include "app/core/vey_app_factories.h"
 #include "app/render/vey_show_renderer.h"
-#include "app/vey_show_scene_adapter.h"
 #include "k/http_test_server.h"
 #include "k/k_test_support.h"
 #include "menus/scripted_app.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/application/importers/vey_app_parts_importer.h"
 #include "app/collections/vey_collections_install.h"
 #include "app/core/vey_app_factories.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app_parts_importer.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/k_test_support.h"

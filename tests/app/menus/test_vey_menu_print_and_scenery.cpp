@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/addressing/vey_addresser.h"
+#include "app/application/scene/vey_show_scene_adapter.h"
 #include "app/core/vey_app_factories.h"
 #include "app/render/vey_show_renderer.h"
 #include "app/show/vey_show.h"
-#include "app/vey_show_scene_adapter.h"
 #include "k/dialog/k_dialog_window.h"
 #include "k/dom/k_dom_api.h"
 #include "k/files/k_file_dialogs.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/application/startup/vey_script_startup.h"
 #include "app/core/vey_gui_services.h"
-#include "app/vey_script_startup.h"
 #include "edit/edit_test_support.h"
 #include "k/k_test_support.h"
 #include "k/win32/k_win32_platform.h"

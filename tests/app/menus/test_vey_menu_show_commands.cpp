@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/application/menus/vey_app_session_menus.h"
 #include "app/menus/vey_session_menus.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app_session_menus.h"
 #include "k/dialog/k_ui_context.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/table/k_row_store_api.h"

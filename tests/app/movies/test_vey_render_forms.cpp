@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "app/application/vey_app.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "app_windows_fixture.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"

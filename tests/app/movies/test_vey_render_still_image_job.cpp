@@ -13,13 +13,13 @@
 #include <set>
 #include <string>
 
+#include "app/application/scene/vey_show_scene_adapter.h"
+#include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
 #include "app/movies/vey_render_still_image_job.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/sound/vey_playback_songs.h"
-#include "app/vey_app.h"
-#include "app/vey_show_scene_adapter.h"
 #include "app_windows_fixture.h"
 #include "icons/icon_render_support.h"
 #include "icons/render_platform.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/application/startup/vey_script_startup.h"
 #include "app/network/vey_sync_manager.h"
-#include "app/vey_script_startup.h"
 #include "collections/collections_fixture.h"
 #include "k/api/k_capability_apis.h"
 #include "k/dom/k_platform_script_functions.h"

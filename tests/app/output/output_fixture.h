@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "app_windows_fixture.h"
 #include "k/api/k_capability_apis.h"
 #include "k/dom/k_platform_script_functions.h"

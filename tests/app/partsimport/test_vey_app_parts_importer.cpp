@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "app/application/importers/vey_app_parts_importer.h"
+#include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
-#include "app/vey_app.h"
-#include "app/vey_app_parts_importer.h"
 #include "k/platform/k_job_service_api.h"
 #include "k/win32/k_win32_platform.h"
 #include "test_support.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/application/menus/vey_app_session_menus.h"
+#include "app/application/vey_app.h"
 #include "app/popups/vey_transient_host_api.h"
 #include "app/popups/vey_transient_windows.h"
-#include "app/vey_app.h"
-#include "app/vey_app_session_menus.h"
 #include "app_windows_fixture.h"
 #include "k/dialog/k_dialog_options.h"
 #include "k/platform/k_ui_sound_player_api.h"

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/vey.h"
+#include "app/application/startup/vey.h"
 #include "k/win32/crash/k_crash.h"
 #include "k/win32/crash/k_win32_crash_handler.h"
 #include "k/win32/crash/k_win32_stacktrace.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../views/known_show.h"
-#include "app/vey_show_scene_adapter.h"
+#include "app/application/scene/vey_show_scene_adapter.h"
 #include "render/definitions/vey_particle_event.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"

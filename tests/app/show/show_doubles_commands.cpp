@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "app/addressing/vey_firing_catalogue.h"
+#include "app/application/scene/vey_render_model_object.h"
 #include "app/show/parts/vey_part_columns.h"
-#include "app/vey_render_model_object.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/text/u_char.h"

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
 #include "app/model/vey_asset_cache.h"
 #include "app/show/vey_show.h"
 #include "app/sound/vey_playback_songs.h"
 #include "app/sound/vey_song_import.h"
-#include "app/vey_app.h"
 #include "app_windows_fixture.h"
 #include "k/files/k_posix_files.h"
 #include "k/platform/k_folders.h"

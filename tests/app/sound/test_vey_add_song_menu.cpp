@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/application/startup/vey_script_startup.h"
 #include "app/core/vey_gui_services.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show_tables.h"
-#include "app/vey_script_startup.h"
 #include "k/dialog/k_dialog_operations.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/platform/k_platform_services.h"

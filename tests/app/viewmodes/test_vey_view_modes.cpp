@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "app_windows_fixture.h"
 #include "k/api/k_capability_apis.h"
 #include "k/platform/k_ui_sound_player_api.h"

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/application/vey_app.h"
+#include "app/application/vey_app_show_services.h"
 #include "app/core/vey_app_factories.h"
 #include "app/model/vey_loaded_mesh_list.h"
 #include "app/model/vey_model_loader.h"
@@ -16,8 +18,6 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/sound/vey_song_import.h"
-#include "app/vey_app.h"
-#include "app/vey_app_show_services.h"
 #include "k/api/k_capability_apis.h"
 #include "k/dialog/k_dialog_options.h"
 #include "k/files/k_file_names.h"

@@ -11,11 +11,11 @@
 #include <set>
 #include <string_view>
 
+#include "app/application/vey_app.h"
 #include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_files.h"
 #include "app/collections/vey_parts_registry.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
 #include "k/files/k_file.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"

@@ -1,6 +1,6 @@
 // The show's render object over a render model (see
 // vey_render_model_object.h).
-#include "app/vey_render_model_object.h"
+#include "app/application/scene/vey_render_model_object.h"
 
 #include "app/model/vey_loaded_mesh_list.h"
 #include "render/models/k_render_model.h"

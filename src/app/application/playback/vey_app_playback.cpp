@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/application/scene/vey_particle_events.h"
+#include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_represented_rows.h"
@@ -24,8 +26,6 @@
 #include "app/sound/vey_playback_songs.h"
 #include "app/sound/vey_sound_player.h"
 #include "app/sound/vey_vdl_sound_player.h"
-#include "app/vey_app.h"
-#include "app/vey_particle_events.h"
 #include "k/platform/k_platform_api.h"
 #include "k/window/k_window_api.h"
 #include "render/definitions/vey_parse_cache.h"

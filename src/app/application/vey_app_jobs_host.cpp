@@ -4,14 +4,14 @@
 #include <memory>
 #include <vector>
 
+#include "app/application/scene/vey_particle_events.h"
+#include "app/application/vey_app.h"
 #include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_registry.h"
 #include "app/network/vey_sync_manager.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
-#include "app/vey_particle_events.h"
 #include "k/platform/k_platform_api.h"
 #include "render/definitions/vey_parse_cache.h"
 #include "u/value/u_val.h"

@@ -1,6 +1,6 @@
 // What the built-in corvelApp runs: the creation of the application object,
 // put into its operation slot at start-up.
-#include "app/vey_app.h"
+#include "app/application/vey_app.h"
 #include "k/script/k_operation_slots.h"
 #include "u/script/u_evaluator.h"
 

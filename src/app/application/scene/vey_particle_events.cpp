@@ -1,5 +1,5 @@
 // Represented events as particle events.
-#include "app/vey_particle_events.h"
+#include "app/application/scene/vey_particle_events.h"
 
 #include "app/show/vey_represented_rows.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/appcommand/vey_effect_editor_commands.h"
+#include "app/application/vey_app.h"
 #include "app/network/vey_satellite_ground.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/render/vey_show_renderer.h"
@@ -15,7 +16,6 @@
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "k/files/k_file.h"
 #include "k/platform/desktop/k_crash_report.h"
 #include "k/platform/k_platform_api.h"

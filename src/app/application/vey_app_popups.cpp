@@ -1,6 +1,7 @@
 // The popups and choosers as the application hosts them: the transient
 // windows' face of the application, the order chooser's and the effect
 // chooser's rows, the tables of a collection and the message dialog.
+#include "app/application/vey_app.h"
 #include "app/collections/vey_effect_chooser_rows.h"
 #include "app/popups/vey_transient_host_api.h"
 #include "app/popups/vey_transient_windows.h"
@@ -8,7 +9,6 @@
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "k/dialog/k_user_input_dialog.h"
 #include "k/platform/k_platform_api.h"
 #include "k/table/k_table.h"

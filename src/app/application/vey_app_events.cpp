@@ -1,8 +1,8 @@
 // The application object's events, its tick and tick timer, and the
 // command queue.
+#include "app/application/vey_app.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_timer_api.h"
 #include "k/window/k_window_api.h"

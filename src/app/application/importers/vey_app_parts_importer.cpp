@@ -1,12 +1,12 @@
 // The application's parts importer (see vey_app_parts_importer.h).
-#include "app/vey_app_parts_importer.h"
+#include "app/application/importers/vey_app_parts_importer.h"
 
 #include <memory>
 
+#include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
 #include "app/partsimport/vey_import_parts_job.h"
 #include "app/show/parts/vey_aux_parts.h"
-#include "app/vey_app.h"
 #include "k/platform/k_platform_api.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"

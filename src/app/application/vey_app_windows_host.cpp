@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/application/vey_app.h"
 #include "app/application/windows/vey_app_windows.h"
 #include "app/popups/vey_transient_windows.h"
-#include "app/vey_app.h"
 #include "k/platform/k_platform_api.h"
 #include "k/window/k_window_api.h"
 #include "u/array/u_array.h"

@@ -1,5 +1,5 @@
 // The script start-up of the application main.
-#include "app/vey_script_startup.h"
+#include "app/application/startup/vey_script_startup.h"
 
 #include "app/core/vey_entry_builtins.h"
 #include "app/core/vey_gui_services.h"

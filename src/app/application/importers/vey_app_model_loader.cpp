@@ -1,9 +1,9 @@
 // The application's model import service (see vey_app_model_loader.h).
-#include "app/vey_app_model_loader.h"
+#include "app/application/importers/vey_app_model_loader.h"
 
+#include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
 #include "app/show/vey_show.h"
-#include "app/vey_app.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The show as the show renderer reads it.
-#include "app/vey_show_scene_adapter.h"
+#include "app/application/scene/vey_show_scene_adapter.h"
 
+#include "app/application/scene/vey_particle_events.h"
 #include "app/core/vey_app_factories.h"
 #include "app/render/vey_show_renderer.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_represented_views.h"
 #include "app/show/vey_show.h"
-#include "app/vey_particle_events.h"
 #include "render/terrain/terrain_mesh.h"
 #include "u/base/u_base.h"
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
 #include "app/model/vey_asset_cache.h"
 #include "app/show/vey_show.h"
 #include "app/sound/vey_song_import.h"
-#include "app/vey_app.h"
 #include "k/files/k_safe_save.h"
 #include "k/platform/k_job.h"
 #include "k/platform/k_platform_api.h"

@@ -1,7 +1,7 @@
 // The console program's command menu.
 #include <cstdio>
 
-#include "app/vey.h"
+#include "app/application/startup/vey.h"
 #include "k/platform/desktop/k_desktop_platform.h"
 #include "k/platform/desktop/k_gl_context.h"
 #include "u/base/u_log.h"

@@ -1,11 +1,12 @@
 // The application as the session menus' host: the state the menus show, read
 // from the application object, its shows and its windows, and the menu set
 // the factory table makes (see vey_app_session_menus.h).
-#include "app/vey_app_session_menus.h"
+#include "app/application/menus/vey_app_session_menus.h"
 
 #include <cstdint>
 #include <memory>
 
+#include "app/application/vey_app.h"
 #include "app/application/windows/vey_window_joist.h"
 #include "app/core/vey_app_factories.h"
 #include "app/core/vey_gui_services.h"
@@ -20,7 +21,6 @@
 #include "app/show/vey_per_show_settings.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "k/platform/k_ui_sound_player_api.h"
 #include "k/table/k_filter.h"
 #include "k/table/k_row_store_api.h"

@@ -1,12 +1,12 @@
 // The step of the effect-icon timer and what the icon cache asks of the
 // application (the renderer, the tables to redraw).
+#include "app/application/vey_app.h"
 #include "app/icons/vey_icon_renderer.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
 #include "u/value/u_symbols.h"

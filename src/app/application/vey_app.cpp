@@ -1,6 +1,6 @@
 // The application object: its creation and registration as corvel_, its
 // references, the interface registry, construction and teardown, and quit.
-#include "app/vey_app.h"
+#include "app/application/vey_app.h"
 #include "app/popups/vey_transient_host_api.h"
 #include "app/popups/vey_transient_windows.h"
 
@@ -12,6 +12,8 @@
 
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_progressive_addresser.h"
+#include "app/application/scene/vey_render_model_object.h"
+#include "app/application/vey_app_show_services.h"
 #include "app/export/vey_export_catalogue_source.h"
 #include "app/export/vey_exporter.h"
 #include "app/icons/vey_icon_renderer.h"
@@ -21,8 +23,6 @@
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_neighbours.h"
-#include "app/vey_app_show_services.h"
-#include "app/vey_render_model_object.h"
 #include "k/files/k_file_text.h"
 #include "vdl/vdl_builder.h"
 

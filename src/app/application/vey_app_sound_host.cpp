@@ -2,7 +2,7 @@
 // object: the adapter over it that app/application/sound works through.
 #include <memory>
 
-#include "app/vey_app.h"
+#include "app/application/vey_app.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 // the way a call without an application fails.
 #include <memory>
 
+#include "app/application/vey_app.h"
 #include "app/clipboard/vey_clipboard_commands.h"
 #include "app/collections/vey_parts_files.h"
 #include "app/edit/vey_add_commands.h"
@@ -19,7 +20,6 @@
 #include "app/props/vey_set_properties.h"
 #include "app/timing/vey_operation_commands.h"
 #include "app/timing/vey_timing_commands.h"
-#include "app/vey_app.h"
 #include "k/api/k_capability_apis.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_handle_dom_event_api.h"

@@ -1,5 +1,5 @@
 // The graphics-driver checks of the start-up.
-#include "app/vey_graphics_checks.h"
+#include "app/application/startup/vey_graphics_checks.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The application's background task timers (see vey_background_task_timer.h).
-#include "app/vey_background_task_timer.h"
+#include "app/application/vey_background_task_timer.h"
 
-#include "app/vey_app.h"
+#include "app/application/vey_app.h"
 #include "k/platform/k_platform_api.h"
 
 Vey_backgroundTaskTimer::~Vey_backgroundTaskTimer() { stop(); }

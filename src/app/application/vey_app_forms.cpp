@@ -3,10 +3,10 @@
 // values.
 #include <string>
 
+#include "app/application/vey_app.h"
 #include "app/collections/vey_parts_registry.h"
 #include "app/props/vey_fill_down.h"
 #include "app/props/vey_object_form_fields.h"
-#include "app/vey_app.h"
 #include "k/dialog/k_dialog_form.h"
 #include "k/files/k_app_folders.h"
 #include "k/platform/desktop/k_gl_context.h"

@@ -5,6 +5,7 @@
 #include <climits>
 #include <optional>
 
+#include "app/application/vey_app.h"
 #include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_registry.h"
 #include "app/popups/vey_transient_windows.h"
@@ -16,7 +17,6 @@
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
-#include "app/vey_app.h"
 #include "k/dom/k_dom_api.h"
 #include "k/table/k_filter.h"
 #include "k/table/k_table.h"
