@@ -15,12 +15,13 @@
 //
 // Its other members live by concern beside it: the effect icons
 // (vey_app_icons.cpp), the popups and choosers it hosts (vey_app_popups.cpp),
-// the selection commands (application/selection),
-// the soundtrack import job and the show playback
-// (vey_app_audio_importer.cpp, vey_app_playback.cpp), the sounds and the
-// play commands (application/sound), the jobs by kind (application/jobs). The
-// programs' start-up is in vey_app_main.cpp, vey_graphics_checks.h and
-// vey_script_startup.h.
+// the events and the tick (vey_app_events.cpp), the interface registry
+// (vey_app_registry.cpp), the selection commands (application/selection),
+// the sounds and the play commands (application/sound), the jobs by kind
+// (application/jobs). The soundtrack, parts and model import services are in
+// application/importers, the show playback in application/playback, the
+// show as the renderer reads it in application/scene, the menu bar in
+// application/menus; the programs' start-up is in application/startup.
 //
 // Invariants: at most one object is registered under corvel_ at a time; the
 // reference count is the number of object maps outside the object that carry
@@ -97,11 +98,11 @@ struct Vey_appShowServices;
 struct sqlite3;
 
 class Vey_app;
-// The application as its job service sees it (vey_app_jobs.cpp).
+// The application as its job service sees it (vey_app_jobs_host.cpp).
 std::unique_ptr<Vey_appJobsHost> newAppJobsHost(Vey_app& app);
-// The application as its sounds see it (vey_app_sound.cpp).
+// The application as its sounds see it (vey_app_sound_host.cpp).
 std::unique_ptr<Vey_appSoundHost> newAppSoundHost(Vey_app& app);
-// The application as its windows see it (vey_app_windows.cpp).
+// The application as its windows see it (vey_app_windows_host.cpp).
 std::unique_ptr<Vey_appWindowsHost> newAppWindowsHost(Vey_app& app);
 
 class Vey_app : public K_eventHandlerApi,
