@@ -13,6 +13,7 @@
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_progressive_addresser.h"
 #include "app/application/scene/vey_render_model_object.h"
+#include "app/application/vey_app_registry.h"
 #include "app/application/vey_app_show_services.h"
 #include "app/export/vey_export_catalogue_source.h"
 #include "app/export/vey_exporter.h"
@@ -201,6 +202,22 @@ int Vey_app::objectAttached(U_map*, void*) {
   ++referenceCount_;
   return 0;
 }
+
+void Vey_app::registerApis() {
+  interfaces_ = Vey_appRegistry::newInterfaces(this);
+  registry_ = Vey_appRegistry::newRegistry(*interfaces_);
+}
+
+void Vey_app::releaseInterfaces() {
+  U_map::release(registry_);
+  registry_ = nullptr;
+  Vey_appRegistry::deleteInterfaces(interfaces_);
+  interfaces_ = nullptr;
+}
+
+Vey_editHostApi* Vey_app::editHost() { return interfaces_ ? Vey_appRegistry::editHost(*interfaces_) : nullptr; }
+
+int32_t Vey_app::registrationCount() { return Vey_appRegistry::registrationCount(); }
 
 int Vey_app::releaseObject(U_map* map, void*) {
   // The map is told once; it stores null pointers itself afterwards.

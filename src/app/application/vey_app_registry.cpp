@@ -1,8 +1,11 @@
-// The application object's interface registry: the 151 registrations of its
-// 150 interface names, in their order, each answered by a small adapter.
+// The application object's interface registry (see vey_app_registry.h): the
+// 151 registrations of its 150 interface names, in their order, each answered
+// by a small adapter.
 // Every adapter of a command whose operation is not built yet answers
 // error (a self-completing one sets error), so that a script's call fails
 // the way a call without an application fails.
+#include "app/application/vey_app_registry.h"
+
 #include <memory>
 
 #include "app/application/vey_app.h"
@@ -916,20 +919,21 @@ const Registration kRegistrations[] = {
 
 }  // namespace
 
-void Vey_app::registerApis() {
-  interfaces_ = new Vey_appInterfaces(this);
-  registry_ = new U_map();
+namespace Vey_appRegistry {
+
+Vey_appInterfaces* newInterfaces(Vey_app* app) { return new Vey_appInterfaces(app); }
+
+void deleteInterfaces(Vey_appInterfaces* interfaces) { delete interfaces; }
+
+U_map* newRegistry(Vey_appInterfaces& interfaces) {
+  U_map* registry = new U_map();
   for (const Registration& r : kRegistrations)
-    registry_->setAtKey(U_val(U::internSymbol(r.name)), U_val(r.adapter(*interfaces_)));
+    registry->setAtKey(U_val(U::internSymbol(r.name)), U_val(r.adapter(interfaces)));
+  return registry;
 }
 
-void Vey_app::releaseInterfaces() {
-  U_map::release(registry_);
-  registry_ = nullptr;
-  delete interfaces_;
-  interfaces_ = nullptr;
-}
+Vey_editHostApi* editHost(Vey_appInterfaces& interfaces) { return &interfaces.editHost; }
 
-Vey_editHostApi* Vey_app::editHost() { return interfaces_ ? &interfaces_->editHost : nullptr; }
+int32_t registrationCount() { return static_cast<int32_t>(sizeof kRegistrations / sizeof kRegistrations[0]); }
 
-int32_t Vey_app::registrationCount() { return static_cast<int32_t>(sizeof kRegistrations / sizeof kRegistrations[0]); }
+}  // namespace Vey_appRegistry
