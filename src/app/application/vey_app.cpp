@@ -12,8 +12,8 @@
 
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_progressive_addresser.h"
+#include "app/application/registry/vey_app_registry.h"
 #include "app/application/scene/vey_render_model_object.h"
-#include "app/application/vey_app_registry.h"
 #include "app/application/vey_app_show_services.h"
 #include "app/export/vey_export_catalogue_source.h"
 #include "app/export/vey_exporter.h"

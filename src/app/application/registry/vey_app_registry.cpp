@@ -4,7 +4,7 @@
 // Every adapter of a command whose operation is not built yet answers
 // error (a self-completing one sets error), so that a script's call fails
 // the way a call without an application fails.
-#include "app/application/vey_app_registry.h"
+#include "app/application/registry/vey_app_registry.h"
 
 #include <memory>
 
