@@ -16,7 +16,7 @@
 // Its other members live by concern beside it: the effect icons
 // (vey_app_icons.cpp), the popups and choosers it hosts (vey_app_popups.cpp),
 // the events and the tick (vey_app_events.cpp), the interface registry
-// (vey_app_registry.cpp), the selection commands (application/selection),
+// (application/registry), the selection commands (application/selection),
 // the sounds and the play commands (application/sound), the jobs by kind
 // (application/jobs). The soundtrack, parts and model import services are in
 // application/importers, the show playback in application/playback, the
