@@ -1,15 +1,19 @@
 // Times rack matching: EVENTS events (default 5000) spread over 50 positions
 // matched against 500 rack parts of mixed descriptions (plain, fanned,
 // adjustable rows, posts and tubes, cake racks, row lengths). Prints the
-// number of racks opened, the unmatched count and the wall time.
+// number of racks opened, the unmatched count, the wall time against its
+// target (100 ms up to 5,000 events, 1 s up to 50,000; SLOW when missed)
+// and a digest of the racks' printed rows, to compare two builds.
 //   corvel_rack_matching_bench [EVENTS]
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/addressing/racks/vey_rack_matching.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_writer.h"
 
 namespace {
 
@@ -66,7 +70,15 @@ int main(int argc, char** argv) {
   U_val opened(false, Vey_racks::newMatchedRacks(eventRows.getArrayZ(), rackParts.getArrayZ(), &unmatched,
                                                  effectParts.getMapZ()));
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%d events, 50 positions, 500 rack parts: %u racks opened, %d unmatched, %.1f ms\n", events,
-              opened.length(), unmatched, ms);
+  const std::string printed = U::sprint(opened).toStdString();
+  uint64_t digest = 14695981039346656037ull;
+  for (unsigned char c : printed) {
+    digest ^= c;
+    digest *= 1099511628211ull;
+  }
+  const double target = events <= 5000 ? 100 : 1000;
+  std::printf("%d events, 50 positions, 500 rack parts: %u racks opened, %d unmatched, %.1f ms (target < %.0f ms)%s\n",
+              events, opened.length(), unmatched, ms, target, ms < target ? "" : "  SLOW");
+  std::printf("racks digest %016llx\n", static_cast<unsigned long long>(digest));
   return 0;
 }

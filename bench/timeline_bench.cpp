@@ -5,7 +5,9 @@
 // show tests' recording application. Prints the median of 50 runs of each
 // of: the first render with an empty parse cache, a redraw with nothing
 // changed, a scroll step (5 % of the span) and a zoom step (the song's peaks
-// made again), each with its render, and the hover update at a pointer.
+// made again), each with its render, and the hover update at a pointer;
+// then a digest of the images drawn at 40 views across the show (spans of
+// 1 to 20 minutes, each with the pointer over it), to compare two builds.
 // The redraw and the scroll step have a target (8 ms up to 10,000 events,
 // 10 ms up to 100,000: only the events in view should cost), and print SLOW
 // when they miss it.
@@ -67,6 +69,14 @@ class PixmapCanvas : public K_canvasApi {
     return Ok;
   }
   int setClipRect(double, double, double, double) override { return Ok; }
+  // FNV-1a over the pixels, folded into h.
+  uint64_t digest(uint64_t h) const {
+    for (int32_t i = 0; i < kWidth * kHeight; ++i) {
+      h ^= pixels_.pixels_[i];
+      h *= 1099511628211ull;
+    }
+    return h;
+  }
   int clearClip() override { return Ok; }
 
  private:
@@ -160,6 +170,16 @@ int main(int argc, char** argv) {
       const glm::dvec2 pointer{double(100 + (i * 37) % 1700), 40.0 + i % 90};
       timeline.updateHover(pointer, {0, 0}, {double(kWidth), double(kHeight)});
     });
+    uint64_t digest = 14695981039346656037ull;
+    for (int v = 0; v < 40; ++v) {
+      const uint32_t span = uint32_t(60000 * (1 + v % 20));
+      timeline.setVisibleRange(int32_t(span), int32_t(v * 46000), false);
+      timeline.updateHover({double(50 + (v * 211) % 1800), 20.0 + (v * 13) % 140}, {0, 0},
+                           {double(kWidth), double(kHeight)});
+      timeline.requestRedraw();
+      timeline.render(&canvas, 96);
+      digest = canvas.digest(digest);
+    }
     int drawn = 0;
     timeline.eventCounts(&drawn, nullptr, nullptr, nullptr);
     std::printf("%d events, %zu descriptions, %d x %d pixels, median of %d runs\n", drawn,
@@ -172,6 +192,7 @@ int main(int argc, char** argv) {
                 scroll < target ? "" : "  SLOW");
     std::printf("zoom step and render:            %8.2f ms\n", zoom);
     std::printf("hover update at a pointer:       %8.2f ms\n", hover);
+    std::printf("image digest of 40 views:        %016llx\n", static_cast<unsigned long long>(digest));
   }
   K_platformApi::releasePlatform(&platform);
   return 0;
