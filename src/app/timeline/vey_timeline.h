@@ -319,9 +319,17 @@ class Vey_timeline : public K_callbackHandlerApi,
   const std::map<int, int>& rowOfSid() const { return rowOfSid_; }
   const std::map<Vey_linkKey, Vey_timeSpan>& spanOfKey() const { return spanOfKey_; }
   void setRowsFrozen(bool frozen) { rowsFrozen_ = frozen; }
+  // The times the event's bar (or its link's bar) spans, each plus
+  // kOffsetMs: its bar starts at *outLeft and its line ends at *outRight; 1
+  // when it cannot be drawn (its effect does not parse, its link has no
+  // span). They do not depend on the visible span.
+  int eventTimeReach(const Vey_representedEvent& event, bool chainsAsRows, int64_t* outLeft, int64_t* outRight);
   // 0 when the event (or its bar) is in view, 1 otherwise.
   int eventGeometry(const Vey_representedEvent& event, int lanes, double pixelsPerMs, bool chainsAsRows,
                     Vey_eventGeometry* out);
+  // As eventGeometry, with the reach eventTimeReach gave.
+  int geometryInReach(const Vey_representedEvent& event, int64_t left, int64_t right, int lanes, double pixelsPerMs,
+                      bool chainsAsRows, Vey_eventGeometry* out);
   // The y of a row in an image with lanes pixels between the bands.
   int rowY(int row, int lanes) const;
   int lanesPixels() const;
@@ -399,18 +407,16 @@ class Vey_timeline : public K_callbackHandlerApi,
   void drawButtons(const K_pixmap& image) { painter_.drawButtons(image); }
   void drawEditGroupLabel(K_canvasApi* canvas, int height) { painter_.drawEditGroupLabel(canvas, height); }
   void drawHoverLabel(K_canvasApi* canvas, const Vey_eventLabel& label) { painter_.drawHoverLabel(canvas, label); }
-  void drawEvents(const K_pixmap& image, std::set<U_map*>* drawnRows, int hoveredPosition,
-                  const Vey_timelineHover& hover, Vey_eventLabel* label, bool dotsMode) {
-    painter_.drawEvents(image, drawnRows, hoveredPosition, hover, label, dotsMode);
+  void drawEvents(const K_pixmap& image, int hoveredPosition, const Vey_timelineHover& hover, Vey_eventLabel* label,
+                  bool dotsMode) {
+    painter_.drawEvents(image, hoveredPosition, hover, label, dotsMode);
   }
   int drawMomentFlags(const K_pixmap& image, std::map<int32_t, Vey_drawnMoment>* drawnTimes, int hoveredPosition,
                       const Vey_timelineHover& hover) {
     return painter_.drawMomentFlags(image, drawnTimes, hoveredPosition, hover);
   }
   void drawCameraKeys(const K_pixmap& image) { painter_.drawCameraKeys(image); }
-  void drawUnplacedRows(const K_pixmap& image, const std::set<U_map*>& drawnRows) {
-    painter_.drawUnplacedRows(image, drawnRows);
-  }
+  void drawUnplacedRows(const K_pixmap& image) { painter_.drawUnplacedRows(image); }
   void drawSongs(const K_pixmap& image, int clockLeft, int clockRight) {
     painter_.drawSongs(image, clockLeft, clockRight);
   }

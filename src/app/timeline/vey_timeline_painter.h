@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_set>
+#include <vector>
 
 #include "app/timeline/vey_timeline_draw_types.h"
 #include "app/views/vey_shape_painter.h"
@@ -27,6 +29,8 @@ class Vey_appApi;
 class Vey_designWindow;
 class Vey_show;
 class Vey_timeline;
+struct Vey_eventGeometry;
+struct Vey_representedEvent;
 
 class Vey_timelinePainter {
  public:
@@ -62,17 +66,22 @@ class Vey_timelinePainter {
   // ---- Events, moments, camera keys (vey_timeline_painter_events.cpp)
   // The show's hovered item as the layers read it.
   Vey_timelineHover showHover();
+  // The event and flag layers walk only the events whose bars can reach
+  // the visible span, found in the draw index (the events' time reaches,
+  // their moment numbers and the show-wide counts, made again when the
+  // events' generation moves).
   // hoveredPosition: the sid of the position the 3D view hovers (-1 none).
-  void drawEvents(const K_pixmap& image, std::set<U_map*>* drawnRows, int hoveredPosition,
-                  const Vey_timelineHover& hover, Vey_eventLabel* label, bool dotsMode);
+  void drawEvents(const K_pixmap& image, int hoveredPosition, const Vey_timelineHover& hover, Vey_eventLabel* label,
+                  bool dotsMode);
   void stampEventDot(const K_pixmap& image, int x, int y, int state, int caliberClass);
-  // 1 when no rows are laid out; drawnTimes maps each moment time drawn to
-  // its flag's event.
+  // 1 when no rows are laid out; drawnTimes maps each moment time walked
+  // (the times whose flags can show) to its flag's event.
   int drawMomentFlags(const K_pixmap& image, std::map<int32_t, Vey_drawnMoment>* drawnTimes, int hoveredPosition,
                       const Vey_timelineHover& hover);
   bool cameraKeysShown();
   void drawCameraKeys(const K_pixmap& image);
-  void drawUnplacedRows(const K_pixmap& image, const std::set<U_map*>& drawnRows);
+  // The marks of the script table's rows that are not events.
+  void drawUnplacedRows(const K_pixmap& image);
   // What the last passes counted: events, unplaced rows, selected events,
   // and the selected events' price sum.
   void eventCounts(int* outEvents, int* outUnplacedRows, int* outSelectedEvents, double* outPriceSum) const;
@@ -101,6 +110,37 @@ class Vey_timelinePainter {
   int marksBandHeight() const { return marksBand_; }
 
  private:
+  // What the event layers need of all the events, for one generation of
+  // them: per event (in the events' order) its time reach, the prefix
+  // maximum of the bars' right ends and the suffix minimum of their left
+  // ends (show ms plus the timeline's offset; an event that cannot be drawn
+  // reaches from INT64_MAX to INT64_MIN and counts for neither),
+  // whether it follows an earlier event of its group or chain, and the
+  // moment number reached after it; the counts of the whole show.
+  struct DrawIndex {
+    int generation = -1;
+    bool chainsAsRows = false;
+    bool rowsLaidOut = false;
+    std::vector<int64_t> left;
+    std::vector<int64_t> right;
+    std::vector<int64_t> rightMax;
+    std::vector<int64_t> leftMin;
+    std::vector<char> follower;
+    std::vector<int> momentNumber;
+    int selectedCount = 0;
+    double priceSum = 0;
+    std::map<U_symbol*, int> groupMembers;
+    std::map<int, int> chainMembers;
+    std::unordered_set<const U_map*> eventRows;
+  };
+  // The index of the current events, made again when stale; null when the
+  // events cannot be read.
+  const DrawIndex* drawIndex(const std::vector<Vey_representedEvent*>& events, int generation);
+  // The events [*outFirst, *outEnd) whose bars can meet the visible span.
+  void visibleEvents(size_t* outFirst, size_t* outEnd) const;
+  // The geometry of the index-th event from its reach in the index.
+  int indexedGeometry(const Vey_representedEvent& event, size_t index, int lanes, double pixelsPerMs,
+                      Vey_eventGeometry* out);
   void freeDots();
   void freeMarks();
   void storeCounts(int events, int selected, double priceSum);
@@ -122,4 +162,5 @@ class Vey_timelinePainter {
   int marksBand_ = -1;
   int counts_[3] = {0, 0, 0};
   double priceSum_ = 0;
+  DrawIndex index_;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "app/addressing/vey_caliber_colors.h"
 #include "app/show/vey_app_api.h"
@@ -78,8 +79,8 @@ void Vey_timelinePainter::storeCounts(int events, int selected, double priceSum)
 
 // ---- Vey_timeline::Events -------------------------------------------------------------------------
 
-void Vey_timelinePainter::drawEvents(const K_pixmap& img, std::set<U_map*>* drawnRows, int hoveredPosition,
-                                     const Vey_timelineHover& hover, Vey_eventLabel* label, bool dotsMode) {
+void Vey_timelinePainter::drawEvents(const K_pixmap& img, int hoveredPosition, const Vey_timelineHover& hover,
+                                     Vey_eventLabel* label, bool dotsMode) {
   const int W = img.width_, H = img.height_;
   if (dotCacheHeight_ != H) {
     freeDots();
@@ -88,32 +89,29 @@ void Vey_timelinePainter::drawEvents(const K_pixmap& img, std::set<U_map*>* draw
   // The hit tests find the events in the image they were last drawn in.
   timeline_->setImageSize(std::max(W, 0), std::max(H, 0));
   const Vey_timeline::Events* events = nullptr;
+  int generation = -1;
   if (timeline_->ensureRows() != Ok) return;
-  Vey_show::EventsView view(show_, &events, nullptr);
+  Vey_show::EventsView view(show_, &events, &generation);
   if (view.status() != Ok || !events) return;
+  const DrawIndex* index = drawIndex(*events, generation);
   const bool car = timeline_->rowsChainAsRows();
   const int R = (H - 2 * timeline_->metrics().bandHeight) / 12 * 12;
   const double p = double(W) / timeline_->visibleSpan();
-  int eventCount = 0, selectedCount = 0;
-  double priceSum = 0;
-  std::map<U_symbol*, int> groupMembers;
-  std::map<int, int> chainMembers;
+  // The events before first end left of the view and those from end on
+  // start right of it: their geometry fails, so they draw nothing and
+  // leave the bars' state as it is.
+  size_t first = 0, end = 0;
+  visibleEvents(&first, &end);
   std::map<U_symbol*, int32_t> groupFirst;
   std::map<int, int32_t> chainFirst;
   std::set<Vey_linkKey> barred;
   const Vey_representedEvent* hoveredBar = nullptr;
   Vey_eventGeometry hoveredGeometry;
-  for (const Vey_representedEvent* e : *events) {
-    U_map* row = e->row.isMap() ? e->row.getMapZ() : nullptr;
-    if (drawnRows && row) drawnRows->insert(row);
-    ++eventCount;
-    if (e->selected) ++selectedCount;
-    if (!e->partNumber || timeline_->rowOfSid().empty()) continue;
-    priceSum += e->price;
-    if (e->group) ++groupMembers[e->group];
-    if (e->chainRef != 0 && !car) ++chainMembers[e->chainRef];
+  for (size_t i = first; i < end; ++i) {
+    const Vey_representedEvent* e = (*events)[i];
+    if (!e->partNumber || !index->rowsLaidOut) continue;
     Vey_eventGeometry g;
-    if (timeline_->eventGeometry(*e, R, p, car, &g) != Ok) continue;
+    if (indexedGeometry(*e, i, R, p, &g) != Ok) continue;
     const int cls = Vey_functions::caliberClassIndex(e->caliber);
     uint32_t c[4];
     paletteOf(cls, c);
@@ -169,8 +167,12 @@ void Vey_timelinePainter::drawEvents(const K_pixmap& img, std::set<U_map*>* draw
     const Vey_eventGeometry& g = hoveredGeometry;
     label->present = true;
     label->memberCount = -1;
-    if (hoveredBar->group) label->memberCount = groupMembers[hoveredBar->group];
-    else if (hoveredBar->chainRef != 0 && !car) label->memberCount = chainMembers[hoveredBar->chainRef];
+    auto count = [](const auto& members, const auto& key) {
+      auto it = members.find(key);
+      return it == members.end() ? 0 : it->second;
+    };
+    if (hoveredBar->group) label->memberCount = count(index->groupMembers, hoveredBar->group);
+    else if (hoveredBar->chainRef != 0 && !car) label->memberCount = count(index->chainMembers, hoveredBar->chainRef);
     label->x = g.launchX;
     label->y = g.y - label->offset;
     label->w = g.endX - g.launchX;
@@ -190,7 +192,7 @@ void Vey_timelinePainter::drawEvents(const K_pixmap& img, std::set<U_map*>* draw
                  makeArgb(255, 255, 255, 255), 3);
     }
   }
-  storeCounts(eventCount, selectedCount, priceSum);
+  storeCounts(int(events->size()), index->selectedCount, index->priceSum);
 }
 
 // ---- Moment flags ----------------------------------------------------------------------
@@ -200,26 +202,30 @@ int Vey_timelinePainter::drawMomentFlags(const K_pixmap& img, std::map<int32_t, 
   const int W = img.width_, H = img.height_;
   if (timeline_->ensureRows() != Ok || timeline_->rowOfSid().empty()) return 1;
   const Vey_timeline::Events* events = nullptr;
-  Vey_show::EventsView view(show_, &events, nullptr);
+  int generation = -1;
+  Vey_show::EventsView view(show_, &events, &generation);
   if (view.status() != Ok || !events) return 1;
+  const DrawIndex* index = drawIndex(*events, generation);
+  // The walk starts at the first event of its time, so that each moment's
+  // flag goes to the event the whole walk would give it, and with the
+  // moment number reached before it.
+  size_t first = 0, end = 0;
+  visibleEvents(&first, &end);
+  while (first > 0 && first < end && (*events)[first - 1]->actionTime == (*events)[first]->actionTime) --first;
   std::map<int32_t, Vey_drawnMoment> own;
   if (!drawnTimes) drawnTimes = &own;
   const Vey_timelineMetrics& m = timeline_->metrics();
   const int R = (H - 2 * m.bandHeight) / 12 * 12;
   const double p = double(W) / timeline_->visibleSpan();
   const uint32_t bright = makeRgb(226, 239, 196);
-  std::set<U_symbol*> groups;
-  std::set<int> chains;
-  int number = 0;
+  int number = first > 0 && first < end ? index->momentNumber[first - 1] : 0;
   bool stopped = false;
-  for (const Vey_representedEvent* e : *events) {
-    const bool follower = (e->group && groups.count(e->group)) || (e->chainRef != 0 && chains.count(e->chainRef));
-    if (e->group) groups.insert(e->group);
-    if (e->chainRef != 0) chains.insert(e->chainRef);
+  for (size_t i = first; i < end; ++i) {
+    const Vey_representedEvent* e = (*events)[i];
+    const bool follower = index->follower[i];
     Vey_eventGeometry g;
     if (follower) {
-      if (hover.sid >= 0 && e->sid == hover.sid &&
-          timeline_->eventGeometry(*e, R, p, timeline_->rowsChainAsRows(), &g) == Ok)
+      if (hover.sid >= 0 && e->sid == hover.sid && indexedGeometry(*e, i, R, p, &g) == Ok)
         fillRect(img, g.actionX, H - m.bandHeight, 1, m.bandHeight, bright, 3);
       continue;
     }
@@ -242,7 +248,7 @@ int Vey_timelinePainter::drawMomentFlags(const K_pixmap& img, std::map<int32_t, 
     const int64_t L = int64_t(std::floor(double(timeline_->visibleStart()) * p));
     const int64_t x = int64_t(std::floor(double(int64_t(e->actionTime) + kOffset) * p + 0.5)) - L;
     if (x + m.flagWidth < 0) continue;
-    if (timeline_->eventGeometry(*e, R, p, timeline_->rowsChainAsRows(), &g) != Ok) continue;
+    if (indexedGeometry(*e, i, R, p, &g) != Ok) continue;
     // A flag that starts at the right edge is the last: its line may still
     // show, the later moments cannot.
     if (g.actionX + 1 >= W) stopped = true;
@@ -268,6 +274,79 @@ int Vey_timelinePainter::drawMomentFlags(const K_pixmap& img, std::map<int32_t, 
                                    flagged || atHoveredTime ? makeArgb(84, 64, 12, 255) : makeArgb(223, 223, 223, 255));
   }
   return Ok;
+}
+
+// ---- The draw index --------------------------------------------------------------------
+
+const Vey_timelinePainter::DrawIndex* Vey_timelinePainter::drawIndex(const Vey_timeline::Events& events,
+                                                                     int generation) {
+  const bool car = timeline_->rowsChainAsRows();
+  const bool laidOut = !timeline_->rowOfSid().empty();
+  DrawIndex& x = index_;
+  if (x.generation == generation && x.chainsAsRows == car && x.rowsLaidOut == laidOut &&
+      x.follower.size() == events.size())
+    return &x;
+  x = DrawIndex();
+  x.generation = generation;
+  x.chainsAsRows = car;
+  x.rowsLaidOut = laidOut;
+  const size_t n = events.size();
+  x.left.resize(n);
+  x.right.resize(n);
+  x.rightMax.resize(n);
+  x.leftMin.resize(n);
+  x.follower.resize(n);
+  x.momentNumber.resize(n);
+  std::set<U_symbol*> groups;
+  std::set<int> chains;
+  int number = 0;
+  bool anyMoment = false;
+  int32_t lastMoment = 0;
+  int64_t rightMax = INT64_MIN;
+  for (size_t i = 0; i < n; ++i) {
+    const Vey_representedEvent* e = events[i];
+    int64_t left = INT64_MAX, right = INT64_MIN;
+    if (timeline_->eventTimeReach(*e, car, &left, &right) != Ok) left = INT64_MAX, right = INT64_MIN;
+    rightMax = std::max(rightMax, right);
+    x.left[i] = left;
+    x.right[i] = right;
+    x.rightMax[i] = rightMax;
+    x.leftMin[i] = left;
+    // The events are in time order: a moment is new when its time is.
+    const bool follower = (e->group && groups.count(e->group)) || (e->chainRef != 0 && chains.count(e->chainRef));
+    if (e->group) groups.insert(e->group);
+    if (e->chainRef != 0) chains.insert(e->chainRef);
+    x.follower[i] = follower;
+    if (!follower && (!anyMoment || e->actionTime != lastMoment)) {
+      ++number;
+      anyMoment = true;
+      lastMoment = e->actionTime;
+    }
+    x.momentNumber[i] = number;
+    if (const U_map* row = e->row.isMap() ? e->row.getMapZ() : nullptr) x.eventRows.insert(row);
+    if (e->selected) ++x.selectedCount;
+    if (!e->partNumber || !laidOut) continue;
+    x.priceSum += e->price;
+    if (e->group) ++x.groupMembers[e->group];
+    if (e->chainRef != 0 && !car) ++x.chainMembers[e->chainRef];
+  }
+  for (size_t i = n; i-- > 1;) x.leftMin[i - 1] = std::min(x.leftMin[i - 1], x.leftMin[i]);
+  return &x;
+}
+
+int Vey_timelinePainter::indexedGeometry(const Vey_representedEvent& e, size_t i, int lanes, double p,
+                                         Vey_eventGeometry* out) {
+  return timeline_->geometryInReach(e, index_.left[i], index_.right[i], lanes, p, index_.chainsAsRows, out);
+}
+
+void Vey_timelinePainter::visibleEvents(size_t* outFirst, size_t* outEnd) const {
+  const int64_t start = timeline_->visibleStart(), end = start + int64_t(timeline_->visibleSpan());
+  const std::vector<int64_t>& right = index_.rightMax;
+  const std::vector<int64_t>& left = index_.leftMin;
+  *outFirst =
+      size_t(std::partition_point(right.begin(), right.end(), [&](int64_t r) { return r <= start; }) - right.begin());
+  *outEnd = size_t(std::partition_point(left.begin(), left.end(), [&](int64_t l) { return l < end; }) - left.begin());
+  *outEnd = std::max(*outEnd, *outFirst);
 }
 
 // ---- Camera keys --------------------------------------------------------------------------
@@ -300,8 +379,17 @@ void Vey_timelinePainter::drawCameraKeys(const K_pixmap& img) {
 
 // ---- Unplaced rows ---------------------------------------------------------------------
 
-void Vey_timelinePainter::drawUnplacedRows(const K_pixmap& img, const std::set<U_map*>& drawnRows) {
-  // The table's copies of the stored rows: the drawn events hold those.
+void Vey_timelinePainter::drawUnplacedRows(const K_pixmap& img) {
+  // The rows of the events, as the events' index holds them (none when the
+  // events cannot be read: every row is then unplaced).
+  const std::unordered_set<const U_map*>* eventRows = nullptr;
+  {
+    const Vey_timeline::Events* events = nullptr;
+    int generation = -1;
+    Vey_show::EventsView view(show_, &events, &generation);
+    if (view.status() == Ok && events) eventRows = &drawIndex(*events, generation)->eventRows;
+  }
+  // The table's copies of the stored rows: the events hold those.
   K_table* table = timeline_->scriptTable();
   U_array* rows = table ? table->storeRows() : nullptr;
   if (!rows) return;
@@ -314,7 +402,9 @@ void Vey_timelinePainter::drawUnplacedRows(const K_pixmap& img, const std::set<U
   for (uint32_t i = 0; i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     int32_t time = 0;
-    if (!row || drawnRows.count(row) || row->intAtKeyPermissive(U_val(S::actionTime.get()), &time) != Ok) continue;
+    if (!row || (eventRows && eventRows->count(row)) ||
+        row->intAtKeyPermissive(U_val(S::actionTime.get()), &time) != Ok)
+      continue;
     ++unplaced;
     const bool selected = K_rowStoreApi::isRowSelected(row);
     const int64_t x = timeline_->pixelOfTime(time, W);

@@ -209,9 +209,8 @@ int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
   if (clockShown)
     K_pixmap::fillWithMode(
         K_pixmap::clippedView(image, clock.textX, 0, clock.textWidth, clock.textY + int(clock.fontSize)), kClockBox, 3);
-  std::set<U_map*> drawnRows;
-  painter_.drawEvents(image, &drawnRows, hoveredPosition, hover, &eventLabel, dots);
-  painter_.drawUnplacedRows(image, drawnRows);
+  painter_.drawEvents(image, hoveredPosition, hover, &eventLabel, dots);
+  painter_.drawUnplacedRows(image);
   if (hoverLabel.present) {
     const int top = hoverLabel.textY - int(0.1 * hoverLabel.fontSize);
     K_pixmap::fillWithMode(K_pixmap::clippedView(image, hoverLabel.x, top, hoverLabel.width, H - top), 0xFF000000u, 3);

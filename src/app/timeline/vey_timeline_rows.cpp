@@ -140,14 +140,7 @@ int Vey_timeline::rowY(int row, int lanes) const {
   return int(std::floor(double(row) * lanes / kRowRange + metrics_.bandHeight + 0.5));
 }
 
-int Vey_timeline::eventGeometry(const Vey_representedEvent& e, int lanes, double p, bool car, Vey_eventGeometry* out) {
-  const int64_t L = int64_t(std::floor(double(visibleStart_) * p));
-  auto x = [&](int64_t c) { return int(int64_t(std::floor(double(c) * p + 0.5)) - L); };
-  const int64_t start = visibleStart_, end = int64_t(visibleStart_) + visibleSpan_;
-  auto rowOf = [&]() {
-    auto it = rowOfSid_.find(e.sid);
-    return rowY(it == rowOfSid_.end() ? 0 : it->second, lanes);
-  };
+int Vey_timeline::eventTimeReach(const Vey_representedEvent& e, bool car, int64_t* outLeft, int64_t* outRight) {
   const Vey_linkKey k = linkKey(e, car);
   if (!k.defined()) {
     Vey_parseCache* cache = parseCache();
@@ -167,25 +160,40 @@ int Vey_timeline::eventGeometry(const Vey_representedEvent& e, int lanes, double
     if (!info || info->doubleAtKeyPermissive(S::timelineDuration.get(), &seconds) != Ok || !std::isfinite(seconds))
       return 1;
     const int64_t g = (e.fireTime == uint32_t(-1) ? int64_t(e.actionTime) : int64_t(e.fireTime)) + kOffset;
-    const int64_t h = e.chainFireTime >= 0 ? int64_t(e.chainFireTime) + kOffset : g;
-    const int64_t o = int64_t(std::clamp(seconds * 1000, -1e15, 1e15)) + e.actionTime + kOffset;
-    if (!(start < o && h < end)) return 1;
-    out->startX = h <= start ? 0 : x(h);
-    out->launchX = g <= start ? 0 : x(g);
-    out->endX = x(o);
-    out->actionX = x(int64_t(e.actionTime) + kOffset);
-    out->y = rowOf();
+    *outLeft = e.chainFireTime >= 0 ? int64_t(e.chainFireTime) + kOffset : g;
+    *outRight = int64_t(std::clamp(seconds * 1000, -1e15, 1e15)) + e.actionTime + kOffset;
     return Ok;
   }
   auto it = spanOfKey_.find(k);
   if (it == spanOfKey_.end()) return 1;
-  const int64_t m = int64_t(it->second.start) + kOffset;
-  const int64_t l = int64_t(it->second.start) + it->second.length + kOffset;
-  if (!(start < l && m < end)) return 1;
-  out->startX = out->launchX = m <= start ? 0 : x(m);
-  out->endX = x(l);
+  *outLeft = int64_t(it->second.start) + kOffset;
+  *outRight = int64_t(it->second.start) + it->second.length + kOffset;
+  return Ok;
+}
+
+int Vey_timeline::eventGeometry(const Vey_representedEvent& e, int lanes, double p, bool car, Vey_eventGeometry* out) {
+  int64_t left = 0, right = 0;
+  if (eventTimeReach(e, car, &left, &right) != Ok) return 1;
+  return geometryInReach(e, left, right, lanes, p, car, out);
+}
+
+int Vey_timeline::geometryInReach(const Vey_representedEvent& e, int64_t left, int64_t right, int lanes, double p,
+                                  bool car, Vey_eventGeometry* out) {
+  const int64_t L = int64_t(std::floor(double(visibleStart_) * p));
+  auto x = [&](int64_t c) { return int(int64_t(std::floor(double(c) * p + 0.5)) - L); };
+  const int64_t start = visibleStart_, end = int64_t(visibleStart_) + visibleSpan_;
+  if (!(start < right && left < end)) return 1;
+  if (!linkKey(e, car).defined()) {
+    const int64_t g = (e.fireTime == uint32_t(-1) ? int64_t(e.actionTime) : int64_t(e.fireTime)) + kOffset;
+    out->startX = left <= start ? 0 : x(left);
+    out->launchX = g <= start ? 0 : x(g);
+  } else {
+    out->startX = out->launchX = left <= start ? 0 : x(left);
+  }
+  out->endX = x(right);
   out->actionX = x(int64_t(e.actionTime) + kOffset);
-  out->y = rowOf();
+  auto row = rowOfSid_.find(e.sid);
+  out->y = rowY(row == rowOfSid_.end() ? 0 : row->second, lanes);
   return Ok;
 }
 

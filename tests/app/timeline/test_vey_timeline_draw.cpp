@@ -123,9 +123,8 @@ struct DrawFixture : KnownShow {
     timeline.drawCameraKeys(p);
     std::map<int32_t, Vey_drawnMoment> times;
     timeline.drawMomentFlags(p, &times, -1, hover);
-    std::set<U_map*> rows;
-    timeline.drawEvents(p, &rows, -1, hover, nullptr, dots);
-    timeline.drawUnplacedRows(p, rows);
+    timeline.drawEvents(p, -1, hover, nullptr, dots);
+    timeline.drawUnplacedRows(p);
     timeline.drawCurrentTimeCursor(p);
     timeline.drawButtons(p);
   }
@@ -515,9 +514,8 @@ TEST_CASE("timeline layers: events as bars and dots, the dot cache and the count
   CHECK(t.dotValid(0));
   CHECK(t.dotCacheHeight() == 200);
   Image low(1000, 150);
-  std::set<U_map*> rows;
   t.prepareImage(1000, 150, 96);
-  t.drawEvents(low.p, &rows, -1, {}, nullptr, false);
+  t.drawEvents(low.p, -1, {}, nullptr, false);
   CHECK(t.dotCacheHeight() == 150);
   CHECK_FALSE(t.dotValid(39));
   t.prepareImage(1000, 200, 96);
@@ -543,8 +541,7 @@ TEST_CASE("timeline layers: the hovered bar's label rectangle and note box", "[t
   label.angleSign = 1;
   Vey_timelineHover hover;
   hover.sid = f.sidAt(0);
-  std::set<U_map*> rows;
-  t.drawEvents(img.p, &rows, -1, hover, &label, false);
+  t.drawEvents(img.p, -1, hover, &label, false);
   REQUIRE(label.present);
   CHECK(label.memberCount == -1);
   CHECK(label.x == 33);
@@ -553,7 +550,9 @@ TEST_CASE("timeline layers: the hovered bar's label rectangle and note box", "[t
   CHECK(label.h == 13);
   CHECK(label.noteX == 100);
   CHECK(rgbAt(img.p, 110, 35) == rgb(16, 144, 16));
-  CHECK(rows.size() == 5);
+  int counted = 0;
+  t.eventCounts(&counted, nullptr, nullptr, nullptr);
+  CHECK(counted == 5);
 
   // The canvas draws it clipped to its rectangle, then the note.
   TextCanvas canvas;
@@ -753,4 +752,53 @@ TEST_CASE("timeline layers: the known show's image is kept for people to look at
   const std::u16string path = U_string::fromUtf8String(fs::absolute("test-output/timeline_layers.png").string());
   CHECK(writePngFile(path.c_str(), 1000, 200, rgba.data(), true) == Ok);
   CHECK(fs::file_size("test-output/timeline_layers.png") > 1000);
+}
+
+TEST_CASE("timeline layers: a view far into a long bar, and the index after a selection", "[timeline][draw]") {
+  DrawFixture f;
+  Vey_timeline& t = f.timeline;
+  // The green peony's line lasts 20 s: at 3000 ms it reaches past 20000 ms,
+  // while every other event ends by 6000 ms.
+  t.setParseCache(std::make_shared<Vey_parseCache>([](const U_val& description, const U_val&) {
+    if (!description.isDefined()) return U_val();
+    const bool green = description.isSymbol() && description.getSymbolZ() == U::internSymbol(u"greenPeony");
+    return U::read(green ? u"{[piece_info {[timelineDuration 20.0]}]}" : u"{[piece_info {[timelineDuration 2.0]}]}");
+  }));
+  Image whole(1000, 200);
+  f.drawAll(whole.p);
+  t.setVisibleSpan(5000, 3615000, false, false);
+  Image late(1000, 200), bare(1000, 200);
+  f.drawAll(late.p);
+  t.drawBackground(bare.p);
+  const std::vector<Vey_representedEvent*>* events = nullptr;
+  Vey_eventGeometry g;
+  {
+    Vey_show::EventsView view(f.show.get(), &events, nullptr);
+    REQUIRE(events);
+    REQUIRE(t.eventGeometry(*(*events)[2], t.lanesPixels(), 1000.0 / 5000, t.rowsChainAsRows(), &g) == Ok);
+  }
+  CHECK(g.startX == 0);
+  CHECK(g.endX > 1000);
+  for (int x : {10, 300, 600, 990}) {
+    INFO("column " << x);
+    CHECK(rgbAt(late.p, x, g.y) != rgbAt(bare.p, x, g.y));
+  }
+  int counted = -1, selected = -1;
+  t.eventCounts(&counted, nullptr, &selected, nullptr);
+  CHECK(counted == 5);
+  CHECK(selected == 0);
+  // Selecting it moves the events' generation: the redraw highlights it
+  // and counts it.
+  f.store(Vey_tables::KindScript)->setSidSelected(f.sidAt(2), true);
+  Image chosen(1000, 200);
+  f.drawAll(chosen.p);
+  t.eventCounts(&counted, nullptr, &selected, nullptr);
+  CHECK(selected == 1);
+  CHECK(rgbAt(chosen.p, 600, g.y) != rgbAt(late.p, 600, g.y));
+  // Back to the whole span: the same image as before the scroll.
+  f.store(Vey_tables::KindScript)->unselectAllRows();
+  t.setVisibleSpan(30000, 3600000, false, false);
+  Image again(1000, 200);
+  f.drawAll(again.p);
+  CHECK(sameImages(again.p, whole.p));
 }
