@@ -95,6 +95,83 @@ int trialClass(U_map* part) {
   return hasRowGroups(text) ? 1 : 0;
 }
 
+// What matching reads of an event row, once per event.
+struct EventFacts {
+  U_map* row = nullptr;
+  U_map* part = nullptr;  // the event's part; null when it has none
+  bool hasPartNumber = false;
+  U_symbol* partType = nullptr;
+  U_symbol* rackType = nullptr;
+  double size = 0;
+  double pan = 0;
+  U_dvec3 direction;
+};
+
+EventFacts eventFacts(U_map* row, U_map* partsByNumber) {
+  EventFacts f;
+  f.row = row;
+  f.part = eventPart(row, partsByNumber);
+  f.hasPartNumber = !row->valAtKey(S::partNumber.get()).isUndefined();
+  f.partType = f.part ? f.part->symbolAtKey(S::partType.get()) : nullptr;
+  f.rackType = row->symbolAtKey(S::rackType.get());
+  f.size = sizeMetersOfPart(f.part);
+  f.direction = eventDirection(row, &f.pan);
+  return f;
+}
+
+// What matching reads of a rack part's row and description; the tubes'
+// directions, groups and sizes are read when a rack of it is first tried.
+struct RackFacts {
+  struct Tube {
+    bool valid = false;
+    U_dvec3 direction;
+    int32_t group = 0;
+    double size = 0;
+  };
+  U_map* part = nullptr;
+  U_symbol* partNumber = nullptr;
+  const char16_t* text = u"";
+  U_symbol* rackPartType = nullptr;
+  U_symbol* rackType = nullptr;
+  double size = 0;
+  int32_t numTubes = 0;
+  bool usable = false;
+  bool fixedAngle = false, hasGroups = false, adjustablePitch = false, individually = false, fanned = false;
+  bool level = false;
+  int kind = 0;
+  bool tubesRead = false;
+  std::vector<Tube> tubes;
+
+  explicit RackFacts(U_map* rack) : part(rack) {
+    if (!rack) return;
+    partNumber = rack->valAtKey(S::partNumber.get()).toSymbol();
+    text = descriptionOfPart(rack);
+    rackPartType = rackPartTypeFromDescription(text);
+    rackType = rack->symbolAtKey(S::rackType.get());
+    size = sizeMetersOfPart(rack);
+    numTubes = numTubesOfPart(rack);
+    usable = hasUsableTubeCounts(numTubes, text);
+  }
+  void readTubes() {
+    if (tubesRead) return;
+    tubesRead = true;
+    fixedAngle = descriptionHolds(text, u"fixed_angle");
+    hasGroups = angleGroupKindFromDescription(text, &kind);
+    adjustablePitch = descriptionHolds(text, u"adjustable_pitch");
+    individually = descriptionHolds(text, u"adjustable_tube_angle");
+    bool noRowGroups = false;
+    fanned = hasNonZeroTubeAngles(text, &noRowGroups);
+    level = !hasRowGroups(text) || allRowAnglesZero(text);
+    tubes.resize(size_t(std::max(numTubes, 0)));
+    for (int32_t i = 0; i < numTubes; ++i) {
+      Tube& t = tubes[size_t(i)];
+      t.valid = tubeDirection(uint32_t(i), text, numTubes, &t.direction, &t.group) == Ok;
+      t.size = size;
+      tubeSize(uint32_t(i), text, &t.size);
+    }
+  }
+};
+
 }  // namespace
 
 // ---- Row lengths ----------------------------------------------------------------------------
@@ -175,32 +252,24 @@ int tubeRejectsEvent(U_map* eventRow, U_map* tube, U_map* partsByNumber) {
 
 // ---- Opening racks ------------------------------------------------------------------------------
 
-int startRackForEvent(OpenRacks* open, U_map* rack, U_map* eventRow, U_map* partsByNumber, int32_t rackNumber) {
-  if (!rack || !eventRow) return 1;
-  U_symbol* partNumber = rack->valAtKey(S::partNumber.get()).toSymbol();
-  if (!partNumber || eventRow->valAtKey(S::partNumber.get()).isUndefined()) return 1;
-  U_map* part = eventPart(eventRow, partsByNumber);
-  if (!part) return 1;
-  const char16_t* text = descriptionOfPart(rack);
-  U_symbol* rackPartType = rackPartTypeFromDescription(text);
-  if (!partTypeFitsRackPartType(part->symbolAtKey(S::partType.get()), rackPartType)) return 1;
-  U_symbol* rackType = rack->symbolAtKey(S::rackType.get());
-  if (!sameRackType(eventRow->symbolAtKey(S::rackType.get()), rackType)) return 1;
-  double e = sizeMetersOfPart(part), rackSize = sizeMetersOfPart(rack);
-  if (!sizesCompatible(e, rackSize)) return 1;
-  int32_t numTubes = numTubesOfPart(rack);
-  if (!hasUsableTubeCounts(numTubes, text)) return 1;
+namespace {
 
-  bool fixedAngle = descriptionHolds(text, u"fixed_angle");
-  int kind = 0;
-  bool hasGroups = angleGroupKindFromDescription(text, &kind);
-  bool adjustablePitch = descriptionHolds(text, u"adjustable_pitch");
-  bool individually = descriptionHolds(text, u"adjustable_tube_angle");
-  bool noRowGroups = false;
-  bool fanned = hasNonZeroTubeAngles(text, &noRowGroups);
-  bool level = !hasRowGroups(text) || allRowAnglesZero(text);
-  double pan = 0;
-  U_dvec3 wanted = eventDirection(eventRow, &pan);
+int startRack(OpenRacks* open, RackFacts* rack, const EventFacts& event, int32_t rackNumber) {
+  if (!rack->part || !event.row) return 1;
+  if (!rack->partNumber || !event.hasPartNumber || !event.part) return 1;
+  U_symbol* rackPartType = rack->rackPartType;
+  if (!partTypeFitsRackPartType(event.partType, rack->rackPartType)) return 1;
+  if (!sameRackType(event.rackType, rack->rackType)) return 1;
+  const double e = event.size, rackSize = rack->size;
+  if (!sizesCompatible(e, rackSize)) return 1;
+  const int32_t numTubes = rack->numTubes;
+  if (!rack->usable) return 1;
+  rack->readTubes();
+  const bool fixedAngle = rack->fixedAngle, adjustablePitch = rack->adjustablePitch;
+  const bool individually = rack->individually, fanned = rack->fanned, level = rack->level;
+  const int kind = rack->kind;
+  const double pan = event.pan;
+  const U_dvec3 wanted = event.direction;
   bool vertical = isVerticalDirection(wanted);
   constexpr U_dvec3 kVertical{0, 1, 0};
 
@@ -208,12 +277,11 @@ int startRackForEvent(OpenRacks* open, U_map* rack, U_map* eventRow, U_map* part
   double h = 0, u = 0, groupPitch = 0, groupRoll = 0;
   for (int pass = fanned ? 0 : 1; pass < 2 && accepted < 0; ++pass) {
     for (int32_t i = 0; i < numTubes && accepted < 0; ++i) {
-      U_dvec3 t;
-      int32_t group = 0;
-      if (tubeDirection(uint32_t(i), text, numTubes, &t, &group) != Ok) continue;
+      const RackFacts::Tube& tube = rack->tubes[size_t(i)];
+      if (!tube.valid) continue;
+      const U_dvec3 t = tube.direction;
       if ((t == kUp) != (pass == 1)) continue;
-      double size = rackSize;
-      tubeSize(uint32_t(i), text, &size);
+      const double size = tube.size;
       if (size != 0 && !sizesCompatible(e, size)) continue;
       U_dvec3 tq = rotateAboutAxis(t, kVertical, kQuarter);
       h = u = groupPitch = groupRoll = 0;
@@ -265,8 +333,8 @@ int startRackForEvent(OpenRacks* open, U_map* rack, U_map* eventRow, U_map* part
   double headingDegrees = U_math::radiansToDegrees(h);
   U_val rackRow = U_val::newMap();
   U_map* row = rackRow.getMapZ();
-  row->setAtKey(S::position.get(), eventRow->valAtKey(S::position.get()));
-  row->setAtKey(S::partNumber.get(), U_val(partNumber));
+  row->setAtKey(S::position.get(), event.row->valAtKey(S::position.get()));
+  row->setAtKey(S::partNumber.get(), U_val(rack->partNumber));
   row->setAtKey(S::numTubes.get(), U_val(numTubes));
   row->setAtKey(S::size.get(), U_val(rackSize));
   row->setAtKey(S::rackAngle.get(),
@@ -280,24 +348,99 @@ int startRackForEvent(OpenRacks* open, U_map* rack, U_map* eventRow, U_map* part
 
   U_val groups = U_val::newMap();
   for (int32_t k = 0; k < numTubes; ++k) {
-    U_dvec3 t;
-    int32_t group = 0;
-    if (tubeDirection(uint32_t(k), text, numTubes, &t, &group) != Ok) continue;
+    const RackFacts::Tube& tube = rack->tubes[size_t(k)];
+    if (!tube.valid) continue;
+    U_dvec3 t = tube.direction;
     if (h != 0) t = rotateAboutAxis(rotateAboutAxis(t, kVertical, h), U_dvec3{1, 0, 0}, u);
     else t = rotateAboutAxis(t, U_dvec3{0, 0, 1}, u);
-    double size = rackSize;
-    tubeSize(uint32_t(k), text, &size);
-    U_val record = newTubeRecord(individually, hasGroups, groups.getMapZ(), group, kind, h != 0, t, partNumber,
-                                 rackType, size, rackPartType, headingDegrees, rackNumber, k);
+    U_val record =
+        newTubeRecord(individually, rack->hasGroups, groups.getMapZ(), tube.group, kind, h != 0, t, rack->partNumber,
+                      rack->rackType, tube.size, rack->rackPartType, headingDegrees, rackNumber, k);
     if (k == accepted) {
       U_val groupRecord = record.getMapZ()->valAtKey(S::angleGroupRotationRec.get());
       if (groupRecord.isArray()) setAngleGroupAngles(groupRecord, groupPitch, groupRoll);
-      addToRowLength(text, &open->rowUsage, rackNumber, uint32_t(k), e);
+      addToRowLength(rack->text, &open->rowUsage, rackNumber, uint32_t(k), e);
     } else {
       open->freeTubes.push_back(record);
     }
   }
   return Ok;
+}
+
+// The free tubes of a position's open racks, grouped by what a tube takes
+// (its part type, size and rack type); within a group and across the
+// groups an event tries them in the order they were freed, as one list.
+class FreeTubes {
+ public:
+  void add(const U_val& record, U_map* rackPartsByNumber) {
+    U_map* tube = record.getMapZ();
+    Tube t;
+    t.record = record;
+    tube->intAtKeyPermissive(S::rack.get(), &t.rack);
+    tube->intAtKeyPermissive(S::tube.get(), &t.tube);
+    t.text = descriptionOfPart(rackPartsByNumber->mapAtKey(tube->valAtKey(S::rackPartNumber.get())));
+    U_symbol* partType = tube->symbolAtKey(S::compatiblePartType.get());
+    U_symbol* rackType = tube->symbolAtKey(S::rackType.get());
+    double size = 0;
+    tube->doubleAtKeyPermissive(S::compatibleSizeMeters.get(), &size);
+    auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) {
+      return g.partType == partType && g.rackType == rackType && (g.size == size || (g.size != g.size && size != size));
+    });
+    if (group == groups_.end()) group = groups_.insert(groups_.end(), Group{partType, rackType, size, {}});
+    group->tubes.emplace(next_++, t);
+  }
+
+  // Takes the first tube that fits the event, as the one list would give
+  // it; false when none does.
+  bool take(const EventFacts& event, RowUsage* usage, U_map* partsByNumber) {
+    if (!event.part) return false;
+    struct Cursor {
+      std::map<uint64_t, Tube>* tubes;
+      std::map<uint64_t, Tube>::iterator at;
+    };
+    std::vector<Cursor> cursors;
+    for (Group& g : groups_)
+      if (!g.tubes.empty() && partTypeFitsRackPartType(event.partType, g.partType) &&
+          sizesCompatible(event.size, g.size) && sameRackType(event.rackType, g.rackType))
+        cursors.push_back({&g.tubes, g.tubes.begin()});
+    for (;;) {
+      Cursor* first = nullptr;
+      for (Cursor& c : cursors)
+        if (c.at != c.tubes->end() && (!first || c.at->first < first->at->first)) first = &c;
+      if (!first) return false;
+      const Tube& t = first->at->second;
+      if (fitsInRowLength(t.text, *usage, t.rack, uint32_t(t.tube), event.size) &&
+          tubeRejectsEvent(event.row, t.record.getMapZ(), partsByNumber) == Ok) {
+        addToRowLength(t.text, usage, t.rack, uint32_t(t.tube), event.size);
+        first->tubes->erase(first->at);
+        return true;
+      }
+      ++first->at;
+    }
+  }
+
+ private:
+  struct Tube {
+    U_val record;
+    int32_t rack = 0, tube = 0;
+    const char16_t* text = u"";
+  };
+  struct Group {
+    U_symbol* partType;
+    U_symbol* rackType;
+    double size;
+    std::map<uint64_t, Tube> tubes;  // by the order they were freed
+  };
+  std::vector<Group> groups_;
+  uint64_t next_ = 0;
+};
+
+}  // namespace
+
+int startRackForEvent(OpenRacks* open, U_map* rackPart, U_map* eventRow, U_map* partsByNumber, int32_t rackNumber) {
+  if (!rackPart || !eventRow) return 1;
+  RackFacts rack(rackPart);
+  return startRack(open, &rack, eventFacts(eventRow, partsByNumber), rackNumber);
 }
 
 // ---- Matching --------------------------------------------------------------------------------------
@@ -364,6 +507,9 @@ U_array* newMatchedRacks(U_array* eventRows, U_array* rackParts, int32_t* outUnm
   std::stable_sort(positions.begin(), positions.end(),
                    [](const auto& a, const auto& b) { return U_val::compare(a.first, b.first) < 0; });
 
+  std::vector<RackFacts> trialFacts;
+  for (uint32_t r = 0; trial && r < trial->length(); ++r) trialFacts.emplace_back(trial->valAtIndex(r).getMapZ());
+
   int32_t unmatched = 0;
   int32_t nextRack = 1;
   for (auto& [position, rows] : positions) {
@@ -374,29 +520,18 @@ U_array* newMatchedRacks(U_array* eventRows, U_array* rackParts, int32_t* outUnm
     });
     std::stable_partition(rows.begin(), rows.end(), [](U_map* row) { return tiltOf(row) != 0; });
     OpenRacks open;
+    FreeTubes free;
     for (U_map* row : rows) {
-      U_map* part = eventPart(row, partsByNumber);
-      double e = sizeMetersOfPart(part);
-      bool taken = false;
-      for (size_t t = 0; t < open.freeTubes.size(); ++t) {
-        U_map* tube = open.freeTubes[t].getMapZ();
-        int32_t rack = 0, tubeIndex = 0;
-        tube->intAtKeyPermissive(S::rack.get(), &rack);
-        tube->intAtKeyPermissive(S::tube.get(), &tubeIndex);
-        U_val number = tube->valAtKey(S::rackPartNumber.get());
-        const char16_t* text = descriptionOfPart(rackPartsByNumber.getMapZ()->mapAtKey(number));
-        if (!fitsInRowLength(text, open.rowUsage, rack, uint32_t(tubeIndex), e)) continue;
-        if (tubeRejectsEvent(row, tube, partsByNumber) != Ok) continue;
-        addToRowLength(text, &open.rowUsage, rack, uint32_t(tubeIndex), e);
-        open.freeTubes.erase(open.freeTubes.begin() + std::ptrdiff_t(t));
-        taken = true;
-        break;
-      }
-      for (uint32_t r = 0; !taken && trial && r < trial->length(); ++r)
-        if (startRackForEvent(&open, trial->valAtIndex(r).getMapZ(), row, partsByNumber, nextRack) == Ok) {
+      const EventFacts event = eventFacts(row, partsByNumber);
+      bool taken = free.take(event, &open.rowUsage, partsByNumber);
+      for (size_t r = 0; !taken && r < trialFacts.size(); ++r)
+        if (startRack(&open, &trialFacts[r], event, nextRack) == Ok) {
           ++nextRack;
           taken = true;
         }
+      // The tubes the new rack leaves free join the index, in opening order.
+      for (U_val& tube : open.freeTubes) free.add(tube, rackPartsByNumber.getMapZ());
+      open.freeTubes.clear();
       if (taken) continue;
       ++unmatched;
       if (unmatchedRows) unmatchedRows->push(U_val(row));
