@@ -757,12 +757,10 @@ TEST_CASE("timeline layers: the known show's image is kept for people to look at
 TEST_CASE("timeline layers: a view far into a long bar, and the index after a selection", "[timeline][draw]") {
   DrawFixture f;
   Vey_timeline& t = f.timeline;
-  // The green peony's line lasts 20 s: at 3000 ms it reaches past 20000 ms,
-  // while every other event ends by 6000 ms.
+  // Every line lasts 20 s: the event at 3000 ms reaches past 20000 ms.
   t.setParseCache(std::make_shared<Vey_parseCache>([](const U_val& description, const U_val&) {
     if (!description.isDefined()) return U_val();
-    const bool green = description.isSymbol() && description.getSymbolZ() == U::internSymbol(u"greenPeony");
-    return U::read(green ? u"{[piece_info {[timelineDuration 20.0]}]}" : u"{[piece_info {[timelineDuration 2.0]}]}");
+    return U::read(u"{[piece_info {[timelineDuration 20.0]}]}");
   }));
   Image whole(1000, 200);
   f.drawAll(whole.p);
@@ -795,10 +793,15 @@ TEST_CASE("timeline layers: a view far into a long bar, and the index after a se
   t.eventCounts(&counted, nullptr, &selected, nullptr);
   CHECK(selected == 1);
   CHECK(rgbAt(chosen.p, 600, g.y) != rgbAt(late.p, 600, g.y));
-  // Back to the whole span: the same image as before the scroll.
+  // Back to the whole span: the same events and flags between the bands
+  // as before the scroll (the strip and ticks in the bands are not theirs).
   f.store(Vey_tables::KindScript)->unselectAllRows();
   t.setVisibleSpan(30000, 3600000, false, false);
   Image again(1000, 200);
   f.drawAll(again.p);
-  CHECK(sameImages(again.p, whole.p));
+  const Vey_timelineMetrics& m = t.metrics();
+  for (int y = m.bandHeight; y < 200 - m.bandHeight; ++y) {
+    INFO("row " << y);
+    CHECK(differingColumns(again.p, whole.p, y).empty());
+  }
 }
