@@ -23,6 +23,7 @@ def restart_after(session, step):
 
 
 import steps_addressing  # noqa: E402
+import steps_camera  # noqa: E402
 import steps_choosers  # noqa: E402
 import steps_dialogs  # noqa: E402
 import steps_effects  # noqa: E402
@@ -35,6 +36,7 @@ JOURNEY = [
     Step("effects", steps_effects.effects),
     Step("chooser_clicks", steps_choosers.chooser_clicks),
     Step("filter_focus", steps_choosers.filter_focus),
+    Step("camera_framing", steps_camera.framing),
     Step("go_to_time", steps_dialogs.go_to_time),
     Step("play", steps_effects.play),
     Step("soundtrack", steps_files.soundtrack),

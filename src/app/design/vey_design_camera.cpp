@@ -146,6 +146,10 @@ void Vey_designCamera::scheduleAutoFrame(U_map* sids) {
   autoFrameLimit_ = 0;
   autoFrameNextTime_ = view_.nowSeconds() + kFrameInterval;
   autoFramePending_ = sids ? U_val(sids).clone(1) : U_val();
+  // The next frame checks the new effects' flight paths even when it would
+  // draw the paths it drew last (the rows arrived with a frame of their
+  // own): only an effect seen cut off moves the camera.
+  if (sids) view_.invalidateTimeOverlays();
 }
 
 void Vey_designCamera::markAutoFrameEffect(int32_t sid, bool cutOff) {
@@ -166,15 +170,18 @@ void Vey_designCamera::autoFrameStep(bool* outKeepTicking) {
     return;
   }
   // 3. One zoom-out step when it is due: faster while an effect is cut off,
-  // slower once all are visible.
+  // slower once all are visible. New effects that were in the picture from
+  // the start move nothing: without that, every add would push the camera
+  // a little farther out, and a designer adding effect after effect would
+  // watch the site shrink.
   const double now = view_.nowSeconds();
   if (now >= autoFrameNextTime_) {
     autoFrameNextTime_ = now + kFrameInterval;
     if (autoFrameLimit_ != 0) {
       if (autoFrameCount_ < autoFrameLimit_) autoFrameStepSize_ = std::min(autoFrameStepSize_ * 2, kFrameLargestStep);
       else autoFrameStepSize_ /= 2;
+      zoomStep(controller_->heading(), controller_->distance(), controller_->target(), -autoFrameStepSize_);
     }
-    zoomStep(controller_->heading(), controller_->distance(), controller_->target(), -autoFrameStepSize_);
     ++autoFrameCount_;
   }
   // 4. The application keeps ticking.

@@ -38,6 +38,10 @@ constexpr float kGuideColour[4] = {96 / 255.0f, 160 / 255.0f, 1, 1};
 constexpr int32_t kGuideDots = 72;
 // The other selected effects while one is angle-dragged.
 constexpr double kBesideAngleDragSize = 0.6;
+// The automatic framing wants a new effect's burst point this part of the
+// picture's height below its top edge: the burst's stars spread above the
+// point, and a point right at the edge leaves them cut off.
+constexpr double kFrameTopMargin = 0.15;
 
 // The point in points of the canvas, when it lies on the screen.
 bool onScreen(const Vey_designView::TrajectoryCamera& camera, const glm::dvec2& viewport, const U_dvec3& point,
@@ -195,10 +199,11 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
       glm::dvec2 screen;
       if (i == kTrajectorySamples && designCamera_.autoFramePendingSids().isMap() &&
           designCamera_.autoFramePendingSids().getMapZ()->valAtKey(U_val(e.sid)).isTruthy()) {
-        // Behind the camera or above the picture: the framing goes on.
+        // Behind the camera, above the picture or too near its top edge:
+        // the framing goes on.
         const bool inFront = U_math::viewportPosFromPoint(screen, camera.fieldOfView, viewport, camera.eye,
                                                           camera.orientation, point) == Ok;
-        const bool cutOff = !inFront || screen.y < 0;
+        const bool cutOff = !inFront || screen.y < kFrameTopMargin * viewport.y;
         if (cutOff && app_) app_->setTickTimerActive(true);
         designCamera_.markAutoFrameEffect(e.sid, cutOff);
       }

@@ -786,6 +786,24 @@ TEST_CASE("Automatic framing", "[design][camera]") {
     tick();
     CHECK_FALSE(keepTicking);
   }
+  SECTION("new effects in the picture from the start leave the camera where it is") {
+    // One framing after another, as when a designer adds effect after
+    // effect that are all seen at once: the camera does not creep out.
+    for (int framing = 0; framing < 10; ++framing) {
+      INFO("framing " << framing);
+      f.view->designCamera().scheduleAutoFrame(sids.getMapZ());
+      int ticks = 0;
+      while (f.view->designCamera().autoFramePending() && ticks < 100) {
+        f.view->designCamera().markAutoFrameEffect(1, false);
+        f.view->designCamera().markAutoFrameEffect(2, false);
+        tick();
+        ++ticks;
+      }
+      CHECK_FALSE(f.view->designCamera().autoFramePending());
+      CHECK(ticks == 12);
+      CHECK(camera->distance() == 120);
+    }
+  }
   SECTION("it stops after 200 steps even when an effect is never seen") {
     int ticks = 0;
     while (f.view->designCamera().autoFramePending() && ticks < 1000) {

@@ -542,3 +542,43 @@ TEST_CASE("The automatic framing learns which new tops are in the picture", "[de
     CHECK(f.show.app.tickTimerArms >= 1);
   }
 }
+
+TEST_CASE("Framing the same new tops again and again keeps the camera's distance", "[design][trajectories]") {
+  TrajectoryFixture f;
+  f.select({2});
+  U_val sids = U::read(u"{[2 true]}");
+  KeysPlatform* platform = f.show.app.keysPlatform();
+  platform->clock = 100;
+  // One add: the new rows drawn in a frame of their own, then frames and
+  // ticks, as the running program takes turns, until the framing ends.
+  auto frameTheNewEffects = [&] {
+    ++f.timeline.currentTimeMs_;
+    f.frame();
+    f.view->designCamera().scheduleAutoFrame(sids.getMapZ());
+    for (int ticks = 0; f.view->designCamera().autoFramePending() && ticks < 400; ++ticks) {
+      f.frame();
+      platform->clock += 0.031;
+      bool keepTicking = false;
+      f.view->designCamera().autoFrameStep(&keepTicking);
+    }
+    REQUIRE_FALSE(f.view->designCamera().autoFramePending());
+    return f.view->camera()->distance();
+  };
+  SECTION("tops cut off at first: the first framing backs off, the next ones stay") {
+    // From low down and near, 400 m up is far above the top edge.
+    f.parses[u"redPeony"] = u"{[piece_info {[height 400]}]}";
+    f.view->designCamera().cameraCommand(U::internSymbol(u":initial"), nullptr);
+    const double first = frameTheNewEffects();
+    CHECK(first > 120);
+    for (int add = 2; add <= 10; ++add) {
+      INFO("add " << add);
+      const double distance = frameTheNewEffects();
+      CHECK(std::fabs(distance - first) <= 0.1 * first);
+    }
+  }
+  SECTION("tops in the picture from the start: the camera does not move") {
+    f.view->designCamera().cameraCommand(U::internSymbol(u":top"), nullptr);
+    const double before = f.view->camera()->distance();
+    for (int add = 1; add <= 10; ++add) CHECK(frameTheNewEffects() == before);
+  }
+}
