@@ -37,6 +37,7 @@ JOURNEY = [
     Step("chooser_clicks", steps_choosers.chooser_clicks),
     Step("filter_focus", steps_choosers.filter_focus),
     Step("camera_framing", steps_camera.framing),
+    Step("mountain_undo", steps_camera.mountain_undo),
     Step("go_to_time", steps_dialogs.go_to_time),
     Step("play", steps_effects.play),
     Step("soundtrack", steps_files.soundtrack),

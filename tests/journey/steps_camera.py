@@ -1,7 +1,8 @@
 """The 3D view's camera as a designer meets it: adding effect after effect
 to the selected positions leaves the camera where the first add framed it
-(the site does not shrink add by add). The show is left as it was found
-(every add undone)."""
+(the site does not shrink add by add), and undoing a mountain built under
+the camera brings the view back down over the ground. The show is left as
+it was found (every add and the mountain undone)."""
 import time
 
 import desktop
@@ -89,3 +90,42 @@ def framing(session):
     screen.wait_counts(session, count=before)
     return "%d adds of %s to the nine positions: they spanned %s px across, within 10%% of the first; all undone, " \
            "Count: %d again" % (ADDS, PART, spans, before)
+
+
+def mountain_undo(session):
+    before = screen.counts(session)[0]
+    labels = _settled_labels(session)
+    session.choose("Scenery", "Landscape and water", "Draw mountains")
+    # The mountain rises under the middle position, where the camera looks.
+    middle = labels[len(labels) // 2]
+    desktop.click(middle[0], middle[1] + 25)
+
+    def risen():
+        try:
+            now = screen.position_labels(session)
+        except NotYet:
+            return "the labels left their row"
+        moved = max(abs(a[1] - b[1]) for a, b in zip(labels, now))
+        if moved < 10:
+            raise NotYet("the position labels still stand where they stood (%s)" % now)
+        return "the labels moved %d px" % moved
+    raised = wait_for("the mountain under the positions", risen, 30)
+    # Out of the tool's mode, then Control-Z as the hint says.
+    desktop.focus(session.window)
+    desktop.keys("Return")
+    desktop.keys("ctrl+z")
+
+    def back():
+        now = screen.position_labels(session)
+        if max(abs(a[1] - b[1]) for a, b in zip(labels, now)) > 15 or abs(_across(now) - _across(labels)) > \
+                0.1 * _across(labels):
+            raise NotYet("the labels stand at %s, before the mountain at %s" % (now, labels))
+        return now
+    try:
+        after = wait_for("the view back over the ground after the undo, the positions where they were", back, 30)
+    except StepFailure as failure:
+        raise StepFailure("%s: the camera stayed up where the mountain had lifted it" % failure)
+    if screen.counts(session)[0] != before:
+        raise StepFailure("undoing the mountain changed the count from %d to %d" % (before, screen.counts(session)[0]))
+    return "a mountain under the positions (%s), undone: the positions' labels at %s as before (%s)" % (
+        raised, after, labels)

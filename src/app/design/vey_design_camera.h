@@ -67,6 +67,15 @@ class Vey_designCamera {
   // movement over the canvas height): 1 when no valid placement is found.
   int walk(const U_dvec3& eye, const U_dvec3& grabbed, const U_dvec3& target, double amount, bool ground);
   void keepTargetAboveSurface();
+  // The height of the surface (ground or model top) under the target; NaN
+  // when there is none.
+  double surfaceUnderTarget();
+  // After the ground changed under the target, which had the surface at
+  // `before` under it: a target that stood on the ground (within a metre)
+  // keeps its height above it, down as well as up, so that undoing a
+  // mountain brings the view back over the ground; one higher up rises only
+  // when the ground comes up to it. A target that moves lights no preset.
+  void followGroundUnderTarget(double before);
   // The wheel turned by the delta (120 a notch) over the point: a walk, a
   // zoom step while the show plays, a dolly with Shift or Control.
   void wheelStep(const double* point, const double* canvasSize, uint32_t modifiers, int32_t delta);

@@ -1,9 +1,10 @@
 // Walking the camera over the ground: the view drag and the wheel that walk
 // it towards a grabbed point, the wheel's dolly and zoom, and the camera
-// target kept above the surface. The ground a walk ray meets is the
-// picking's.
+// target kept above the surface and on the ground it stood on. The ground
+// a walk ray meets is the picking's.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/design/vey_design_camera.h"
 #include "app/design/vey_design_view.h"
@@ -19,6 +20,9 @@ constexpr double kNearest = 5, kFarthest = 2000;
 // The start eye stays this far above the surface.
 constexpr double kEyeAboveSurface = 0.6;
 constexpr int kBisectionSteps = 20;
+// A target this near the surface stands on the ground (a walk leaves it
+// 0.6 above).
+constexpr double kTargetOnGround = 1;
 
 double horizontalDistance(const U_dvec3& a, const U_dvec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -143,6 +147,28 @@ void Vey_designCamera::wheelStep(const double* point, const double* canvasSize, 
   const U_dvec3 grabbed = picked ? pick.hitPoint : target;
   const bool ground = picked && horizontalDistance(grabbed, eye) <= 10 * std::fabs(grabbed.y - eye.y) + 200;
   walk(eye, grabbed, target, amount, ground);
+}
+
+double Vey_designCamera::surfaceUnderTarget() {
+  const U_dvec3 target = controller_->target();
+  double height = 0;
+  if (view_.picking().picks()->surfaceHeight(&height, target.x, target.z) != Ok || !std::isfinite(height))
+    return std::numeric_limits<double>::quiet_NaN();
+  return height;
+}
+
+void Vey_designCamera::followGroundUnderTarget(double before) {
+  const U_dvec3 target = controller_->target();
+  const double now = surfaceUnderTarget();
+  if (!std::isfinite(now)) return;
+  double y = target.y;
+  const double above = target.y - before;
+  if (std::isfinite(before) && above >= -kTargetOnGround && above <= kTargetOnGround) y = now + std::max(above, 0.0);
+  y = std::max(y, now);
+  if (y == target.y) return;
+  controller_->setTarget({target.x, y, target.z});
+  view_.clearSelectedPreset();
+  view_.requestRedraw();
 }
 
 void Vey_designCamera::keepTargetAboveSurface() {

@@ -214,6 +214,7 @@ U_val Vey_designView::modifyTerrainForScript(U_array* rest) {
   const int32_t kind = terrainKindFromSymbol(argumentAt(rest, 0));
   if (kind == 0) return error();
   int32_t x = 0, z = 0, radius = kMaxRadius;
+  const double groundBefore = designCamera_.surfaceUnderTarget();
   if (kind == kTerrainSnapshot) {
     if (terrain->snapshot() != Ok) return error();
   } else {
@@ -230,7 +231,7 @@ U_val Vey_designView::modifyTerrainForScript(U_array* rest) {
   undo->push(U_val::newArray({U_val(S::modifyTerrain.get()), U_val(objectMap_)}));
   redo->setLength(0);
   settleOnNewGround(x, z, radius);
-  designCamera_.keepTargetAboveSurface();
+  designCamera_.followGroundUnderTarget(groundBefore);
   requestRedraw();
   return ok();
 }
@@ -241,6 +242,7 @@ U_val Vey_designView::undoOrRedoTerrain(bool redoing) {
   U_array* redo = stackOf(data, S::redoStack.get());
   TerrainMesh* terrain = show_->terrain();
   U_val record = U_val::newArray({U_val(S::modifyTerrain.get()), U_val(objectMap_)});
+  const double groundBefore = designCamera_.surfaceUnderTarget();
   if ((redoing ? terrain->redo() : terrain->undo()) != Ok) {
     // The show's history holds a terrain step the terrain's does not: the
     // record stays where the step was taken from, so that the two do not
@@ -250,7 +252,7 @@ U_val Vey_designView::undoOrRedoTerrain(bool redoing) {
     return error();
   }
   (redoing ? undo : redo)->push(record);
-  designCamera_.keepTargetAboveSurface();
+  designCamera_.followGroundUnderTarget(groundBefore);
   requestRedraw();
   return ok();
 }

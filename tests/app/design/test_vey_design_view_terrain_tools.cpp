@@ -483,6 +483,53 @@ TEST_CASE("A terrain change is one undo step of the show", "[design][terrain]") 
   CHECK(f.terrain().redoHistory().operations.empty());
 }
 
+TEST_CASE("The camera's target follows the ground it stands on through a terrain step and its undo",
+          "[design][terrain]") {
+  TerrainToolsFixture f;
+  Vey_cameraController* camera = f.view->camera();
+  struct Case {
+    const char* what;
+    double targetY;  // the target's height over the flat ground
+    bool stays;      // above the peak: the ground never reaches it
+    double onTop;    // otherwise its height above the peak
+    double undone;   // and its height once the mountain is undone
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"on the ground",                  0,   false, 0,   0},
+    {"a walk's 0.6 above the ground",  0.6, false, 0.6, 0.6},
+    {"50 up, under the peak",          50,  false, 0,   0},  // raised onto the peak, then down with it
+    {"200 up, above the peak",         200, true,  0,   200},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    INFO(c.what);
+    f.cameraAt(0, 5, 120, {-300, c.targetY, 200});
+    f.view->setSelectedPreset(0);
+    REQUIRE(isOk(f.terrainCommand(u"[:bump -300 200 120 400]")));
+    const double peak = f.terrainAt(-300, 200);
+    REQUIRE(peak > 100);
+    REQUIRE(peak < 200);
+    CHECK(camera->target().y == Approx(c.stays ? c.targetY : peak + c.onTop));
+    // A target the ground moved lights no preset: a click on Front aims
+    // the camera again.
+    CHECK(f.view->selectedPreset() == (c.stays ? 0 : -1));
+    f.view->setSelectedPreset(0);
+
+    REQUIRE(f.history()->undo() == Ok);
+    REQUIRE(f.terrainAt(-300, 200) == Approx(0).margin(1e-6));
+    CHECK(camera->target().y == Approx(c.undone));
+    CHECK(f.view->selectedPreset() == (c.stays ? 0 : -1));
+    // The view is back over the ground, not 100 m up over it.
+    CHECK(camera->eyePosition().y < c.undone + 120 * std::sin(5 * M_PI / 180) + 1);
+
+    // Redo builds the mountain again, and the target rises with it.
+    REQUIRE(f.history()->redo() == Ok);
+    CHECK(camera->target().y == Approx(c.stays ? c.targetY : peak + c.undone));
+    REQUIRE(f.history()->undo() == Ok);
+  }
+}
+
 TEST_CASE("Erasing the ground is one undo step", "[design][terrain]") {
   TerrainToolsFixture f;
   f.addRow(Vey_tables::KindPositions, {-300, 0, 200});
