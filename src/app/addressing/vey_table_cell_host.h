@@ -29,6 +29,17 @@ class Vey_tableCellHost {
   virtual void notifyDisplayingIcon(const U_val& iconPath, U_symbol* description, double sizeMeters,
                                     double durationSeconds, double heightMeters, double internalDelaySeconds,
                                     int variant) = 0;
+  // The icon of that path is wanted at once (a print takes the icons as
+  // they are): a missing file is rendered now when `render` is set and the
+  // application can render icons. Ok when the file is there afterwards,
+  // else 1 (the icon prints blank).
+  virtual int renderEffectIconNow(const U_val& iconPath, U_symbol* description, double sizeMeters,
+                                  double durationSeconds, double heightMeters, double internalDelaySeconds, int variant,
+                                  bool render) {
+    (void)iconPath, (void)description, (void)sizeMeters, (void)durationSeconds, (void)heightMeters,
+        (void)internalDelaySeconds, (void)variant, (void)render;
+    return 1;
+  }
 
   virtual ~Vey_tableCellHost() = default;
 };

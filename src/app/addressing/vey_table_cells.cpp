@@ -259,35 +259,48 @@ U_val formatScriptRowNumber(U_array* args) {
   return cell;
 }
 
+bool effectIconInputsOfPart(U_map* part, EffectIconInputs* out) {
+  if (!part) return false;
+  U_symbol* partType = part->symbolAtKey(S::partType.get());
+  if (partType == S::rack.get() || partType == S::kw_hint.get() || (partType && !isPartType(partType))) return false;
+  // Texts read from files are held as text arrays: both forms are read.
+  const U_val vdl = part->valAtKey(S::vdl.get());
+  const U_val described = part->valAtKey(S::description.get());
+  const char16_t* description = vdl.getWcsPermissive();
+  if (!description || U_string::isAllWhitespace(description)) description = described.getWcsPermissive();
+  if (!description || !*description) return false;
+  double durationMs = -1, height = -1, delayMs = 0;
+  part->doubleAtKeyPermissive(S::duration.get(), &durationMs);
+  part->doubleAtKeyPermissive(S::height.get(), &height);
+  part->doubleAtKeyPermissive(S::internalDelay.get(), &delayMs);
+  out->description = U::internSymbol(description);
+  out->sizeMeters = K_string::metersFromMicrons(rowNumber(part, S::size.get()));
+  out->durationSeconds = durationMs == -1 ? -1 : durationMs / 1000;
+  out->heightMeters = height;
+  out->delaySeconds = delayMs / 1000;
+  return true;
+}
+
 U_val formatInsertButtonSpecial(U_array* args, U_evaluator* ev, Vey_tableCellHost* app) {
   U_val icon(U::internSymbol(u"textures/vdl_icon.png"));
   U_val partNumber = argAt(args, 0);
   U_map* parts = ev ? ev->lookupMap(S::intrinsicPropertiesPartsMap_.get()) : nullptr;
   U_map* part = partNumber.isSymbol() && parts ? parts->mapAtKey(partNumber) : nullptr;
   if (part) {
-    double size = K_string::metersFromMicrons(rowNumber(part, S::size.get()));
     U_symbol* partType = part->symbolAtKey(S::partType.get());
+    EffectIconInputs effect;
     if (partType == S::rack.get()) {
-      icon = U_val(rackIconTexture(caliberClassIndex(size)));
+      icon = U_val(rackIconTexture(caliberClassIndex(K_string::metersFromMicrons(rowNumber(part, S::size.get())))));
     } else if (partType == S::kw_hint.get()) {
       icon = U_val(U::internSymbol(u"textures/unknown_type_icon.png"));
     } else if (!partType || isPartType(partType)) {
-      // Texts read from files are held as text arrays: both forms are read.
-      const U_val vdl = part->valAtKey(S::vdl.get());
-      const U_val described = part->valAtKey(S::description.get());
-      const char16_t* description = vdl.getWcsPermissive();
-      if (!description || U_string::isAllWhitespace(description)) description = described.getWcsPermissive();
-      double durationMs = -1, height = -1, delayMs = 0;
-      part->doubleAtKeyPermissive(S::duration.get(), &durationMs);
-      part->doubleAtKeyPermissive(S::height.get(), &height);
-      part->doubleAtKeyPermissive(S::internalDelay.get(), &delayMs);
-      const double durationSeconds = durationMs == -1 ? -1 : durationMs / 1000;
-      if (!description || !*description) {
+      if (!effectIconInputsOfPart(part, &effect)) {
         icon = U_val(U::internSymbol(u"textures/unknown_vdl_icon.png"));
       } else if (app) {
-        U_symbol* effect = U::internSymbol(description);
-        icon = app->effectIconPath(effect, size, durationSeconds, height, delayMs / 1000, -1);
-        app->notifyDisplayingIcon(icon, effect, size, durationSeconds, height, delayMs / 1000, -1);
+        icon = app->effectIconPath(effect.description, effect.sizeMeters, effect.durationSeconds, effect.heightMeters,
+                                   effect.delaySeconds, -1);
+        app->notifyDisplayingIcon(icon, effect.description, effect.sizeMeters, effect.durationSeconds,
+                                  effect.heightMeters, effect.delaySeconds, -1);
       }
     }
   }

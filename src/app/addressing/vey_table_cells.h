@@ -15,6 +15,8 @@
 #include "u/value/u_val.h"
 
 class U_evaluator;
+class U_map;
+class U_symbol;
 class Vey_tableCellHost;
 
 namespace Vey_functions {
@@ -66,6 +68,18 @@ U_val formatRailAddress(U_array* args, U_evaluator* ev);
 // [number, row]: a td of classes hidden and lineNumber when bit 1 of the
 // row's addressFlags is set, else the number text.
 U_val formatScriptRowNumber(U_array* args);
+// The inputs of a part's effect icon, the ones its insert-button cell names
+// the icon by: the description (vdl, else description), the size in
+// metres, the duration in seconds and the height (each -1 when unknown) and
+// the internal delay in seconds. False for a part that shows no effect
+// icon: a rack, the hint row, a type that is no effect, or an effect
+// without a description.
+struct EffectIconInputs {
+  U_symbol* description = nullptr;
+  double sizeMeters = 0, durationSeconds = -1, heightMeters = -1, delaySeconds = 0;
+};
+bool effectIconInputsOfPart(U_map* part, EffectIconInputs* out);
+
 // [part number]: the insert-button cell of a parts row, with the icon of the
 // part found in the map bound to intrinsicPropertiesPartsMap_ (racks by
 // caliber class, effects from the application's icon cache).

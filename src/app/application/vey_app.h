@@ -697,6 +697,8 @@ class Vey_app : public K_eventHandlerApi,
                        double internalDelaySeconds, int variant) override;
   void notifyDisplayingIcon(const U_val& iconPath, U_symbol* description, double sizeMeters, double durationSeconds,
                             double heightMeters, double internalDelaySeconds, int variant) override;
+  int renderEffectIconNow(const U_val& iconPath, U_symbol* description, double sizeMeters, double durationSeconds,
+                          double heightMeters, double internalDelaySeconds, int variant, bool render) override;
   void openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition, double widthPoints) override;
   int openContextMenuType(U_symbol** out) override;
   void closeContextMenuOrChooser() override;

@@ -21,6 +21,7 @@
 #include "k/api/k_capability_apis.h"
 #include "k/dialog/k_dialog_options.h"
 #include "k/files/k_file_names.h"
+#include "k/platform/k_platform_api.h"
 #include "k/platform/k_ui_sound_player_api.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
@@ -234,6 +235,23 @@ void Vey_app::notifyDisplayingIcon(const U_val& iconPath, U_symbol* description,
   if (!iconPath.isSymbol()) return;
   iconCache_->notifyDisplayingIcon(IconFilenameRec{description, sizeMeters, durationSeconds, heightMeters,
                                                    internalDelaySeconds, variant, iconPath.getSymbolZ()});
+}
+
+int Vey_app::renderEffectIconNow(const U_val& iconPath, U_symbol* description, double sizeMeters,
+                                 double durationSeconds, double heightMeters, double internalDelaySeconds, int variant,
+                                 bool render) {
+  if (!iconPath.isSymbol() || !platform_) return 1;
+  U_symbol* filename = iconPath.getSymbolZ();
+  U_val pathname = Vey_iconCache::iconPathname(filename);
+  const char16_t* path = pathname.getWcsPermissive();
+  if (!path) return 1;
+  if (platform_->fileExists(path)) return Ok;
+  // An icon drawn before the renderer's textures are ready comes out black:
+  // then the icon stays missing and prints blank.
+  if (!render || !rendererReadyForIcons() || !hasMasterGlContext() || !iconCache_->iconCacheFolderReady(filename))
+    return 1;
+  return copyIconFileChecked(path, filename, description, sizeMeters, durationSeconds, heightMeters,
+                             internalDelaySeconds, variant);
 }
 
 void Vey_app::openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition, double widthPoints) {

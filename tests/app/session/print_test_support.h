@@ -74,6 +74,15 @@ struct PrintApp : RecordingApp {
   bool metricUnits = true;
   K_platformApi* platform() override { return printPlatform; }
   PrintPlatform* printPlatform = nullptr;
+  // The effect icons a print wanted at once ("<path> render" or "<path> as
+  // is"), each answered with iconAnswer (Ok: the file is there).
+  int renderEffectIconNow(const U_val& iconPath, U_symbol*, double, double, double, double, int, bool render) override {
+    iconsWanted.push_back((iconPath.isSymbol() ? u8(iconPath.getSymbolZ()->name_) : stringified(iconPath)) +
+                          (render ? " render" : " as is"));
+    return iconAnswer;
+  }
+  std::vector<std::string> iconsWanted;
+  int iconAnswer = Ok;
 };
 
 // A show of real sessions on the print platform; files go to a scratch

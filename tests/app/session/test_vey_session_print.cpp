@@ -490,6 +490,40 @@ TEST_CASE("Real PDF pages of a script table", "[session][print]") {
   CHECK(page.darkIn(130, 700) > 2000);
 }
 
+TEST_CASE("A print wants each effect icon of its rows once, and one it cannot have prints blank", "[session][print]") {
+  // The icon cells are black behind the icons: a cell whose icon is there
+  // shows it (here the file is not, so the cell stays black, as a square
+  // would under an icon never made); with an icon missing every cell
+  // prints on the page's ground.
+  int darkWhenThere = 0, darkWhenMissing = 0;
+  for (const int answer : {int(Ok), 1}) {
+    INFO((answer == Ok ? "every icon there" : "an icon missing"));
+    PrintShow f;
+    f.app.iconAnswer = answer;
+    f.add(Vey_tables::KindParts,
+          u"[{[partNumber E1] [partType shell] [vdl redPeony] [size 76200]} {[partNumber E2] [vdl greenPeony]}"
+          u" {[partNumber R1] [partType rack] [size 76200]} {[partNumber N1] [partType shell]}"
+          u" {[partNumber X1] [partType not_an_effect] [vdl bluePeony]}]");
+    f.add(KindScript,
+          u"[{[position P1] [partNumber E1]} {[position P2] [partNumber E1]} {[position P3] [partNumber E2]}"
+          u" {[position P4] [partNumber R1]} {[position P5] [partNumber N1]} {[position P6] [partNumber X1]}"
+          u" {[position P7] [partNumber Z9]}]");
+    BlueprintStandInSession* s = f.session(KindScript);
+    showOnly(s, {u"icon", u"position"});
+    const std::string pdf = f.path("icons.pdf");
+    REQUIRE(s->printing().printTable(wide(pdf).c_str(), 3, nullptr, S::pdf.get(), nullptr) == Ok);
+    // The two effects with a description, once each; racks, effects
+    // without a description, other types and unknown parts want none. The
+    // print platform has no renderer: the icons are taken as they are.
+    CHECK(f.app.iconsWanted ==
+          (std::vector<std::string>{"temp/icon_cache/redPeony as is", "temp/icon_cache/greenPeony as is"}));
+    const Page page = renderFirstPage(pdf);
+    REQUIRE(page.height > 0);
+    (answer == Ok ? darkWhenThere : darkWhenMissing) = page.darkIn(0, page.height);
+  }
+  CHECK(darkWhenMissing < darkWhenThere / 2);
+}
+
 TEST_CASE("A pdf with a blueprint title, without rows, and of a collection", "[session][print]") {
   SECTION("the blueprint's title; a table without rows is one page with its header") {
     PrintShow f;

@@ -106,9 +106,11 @@ class Vey_sessionPrinting {
   // Points rounded to whole pixels of 300 dots per inch, a tie to the even
   // pixel.
   static double printPixels(double points);
-  // The effect icons of the rows, when the application can render them
-  // now; 1 when it did nothing.
-  int prepareEffectIconsForRows();
+  // The effect icons of the rows whose files are missing rendered now,
+  // when the application can render them; 1 when it could not (no renderer,
+  // a table without parts). The flag tells whether an icon of the rows is
+  // still missing (it then prints blank).
+  int prepareEffectIconsForRows(bool* outIconMissing = nullptr);
   // ---- Label pages (vey_session_printing_labels.cpp, vey_session_printing_label_sheet.cpp) ------
   // Labels of the assembled rows, one a row, on sheets of a label stock or
   // one a page of the label's own size. Lengths in points.

@@ -11,8 +11,10 @@
 #include "app/session/printing/vey_session_printing.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 
+#include "app/addressing/vey_table_cells.h"
 #include "app/session/printing/vey_session_print_scopes.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/parts/vey_aux_parts.h"
@@ -308,14 +310,38 @@ U_array* Vey_sessionPrinting::newTablePageStyleRules(double bottomSpace, double 
 
 // ---- Effect icons ---------------------------------------------------------------------------
 
-int Vey_sessionPrinting::prepareEffectIconsForRows() {
+int Vey_sessionPrinting::prepareEffectIconsForRows(bool* outIconMissing) {
+  if (outIconMissing) *outIconMissing = false;
   if (s_.kind() != Vey_tables::KindScript && s_.kind() != Vey_tables::KindParts) return 1;
+  Vey_appApi* app = s_.app();
+  // The parts the rows name: the show's, or for an effects collection's
+  // parts table the collection's.
+  U_map* parts = nullptr;
+  if (s_.kind() == Vey_tables::KindParts && s_.collection()) parts = s_.collection()->partNumberMap();
+  else if (s_.show()) parts = s_.show()->partNumbersMap();
+  U_array* rows = s_.table() ? s_.table()->assembledRows() : nullptr;
+  if (!app || !parts || !rows) return 1;
   // Icons are rendered with the master graphics context; without it the
-  // rows print with the icons already made.
-  if (!s_.platform() || !s_.platform()->getRenderer()) return 1;
-  // The application renders no icon files of its own yet: the print goes on
-  // with the icons the cache holds.
-  return 1;
+  // rows print with the icons already made. Either way the icons still
+  // missing are told, so that they print blank.
+  const bool canRender = s_.platform() && s_.platform()->getRenderer();
+  // Each icon once, named as the rows' icon cells name it, so that the
+  // page shows the file rendered here.
+  std::set<U_symbol*> done;
+  for (uint32_t i = 0; i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    const U_val number = row ? row->valAtKey(S::partNumber.get()) : U_val();
+    U_map* part = number.isSymbol() ? parts->mapAtKey(number) : nullptr;
+    Vey_functions::EffectIconInputs effect;
+    if (!Vey_functions::effectIconInputsOfPart(part, &effect)) continue;
+    const U_val icon = app->effectIconPath(effect.description, effect.sizeMeters, effect.durationSeconds,
+                                           effect.heightMeters, effect.delaySeconds, -1);
+    if (!icon.isSymbol() || !done.insert(icon.getSymbolZ()).second) continue;
+    const int there = app->renderEffectIconNow(icon, effect.description, effect.sizeMeters, effect.durationSeconds,
+                                               effect.heightMeters, effect.delaySeconds, -1, canRender);
+    if (there != Ok && outIconMissing) *outIconMissing = true;
+  }
+  return canRender ? Ok : 1;
 }
 
 // ---- The print ----------------------------------------------------------------------------------
@@ -370,7 +396,8 @@ int Vey_sessionPrinting::printTablePages(const char16_t* path, U_map* blueprint)
     s_.table()->leaveBox();
     s_.table()->unselectAll();
   }
-  prepareEffectIconsForRows();
+  bool iconMissing = false;
+  prepareEffectIconsForRows(&iconMissing);
 
   Vey_pdfPrint print(s_.platform()->createPrinter(), s_.languageSeen());
   if (!print.begun()) return 1;
@@ -437,6 +464,14 @@ int Vey_sessionPrinting::printTablePages(const char16_t* path, U_map* blueprint)
                          U_val::newText(u"kml/k_table_style01b.kss"), U_val::newText(u"kml/k_table_style01c.kss")});
     if (s_.kind() == Vey_tables::KindLayout) sheets.getArrayZ()->push(U_val::newText(u"kml/vey_rack_layout_style.kss"));
     U_val rules(false, newTablePageStyleRules(plan.bottomSpace, settings.padding));
+    // The icon cells are black behind the icons, whose sky is black: under
+    // an icon that could not be made the cell would print as a black
+    // square. Then every icon cell prints on the page's own ground.
+    if (iconMissing) {
+      U_val blank = U::read(u"[[td [scope insertButton] {[backgroundColor transparent]}]]");
+      for (uint32_t i = 0; blank.isArray() && i < blank.getArrayZ()->length(); ++i)
+        rules.getArrayZ()->push(blank.getArrayZ()->valAtIndex(i));
+    }
 
     bool allPages = true;
     for (int32_t page = 0; page < plan.pageCount; ++page) {
