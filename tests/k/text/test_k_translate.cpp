@@ -97,6 +97,40 @@ TEST_CASE("Only text keys and text values make entries", "[translate]") {
   U_map::release(table);
 }
 
+TEST_CASE("The Spanish table reads the file dialogs' titles and the newer messages", "[translate]") {
+  U_map* es = K_translate::newTranslationTableFromFile(appFolderFile("translations/translations_es.txt").c_str());
+  struct Case {
+    const char16_t* text;  // as the program hands it over, its holes filled
+    const char* spanish;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {u"||Save show as",        "Guardar espectáculo como"},
+    {u"||Open show",           "Abrir espectáculo"},
+    {u"||Export table as",     "Exportar tabla como"},
+    {u"||Print table as",      "Imprimir tabla como"},
+    {u"||Print to PDF file",   "Imprimir en archivo PDF"},
+    {u"||Export show as",      "Exportar espectáculo como"},
+    {u"||OK",                  "Aceptar"},
+    {u"||Go to time",          "Ir al tiempo"},
+    {u"||Go to time:",         "Ir al tiempo:"},
+    {u"||Delete position",     "Eliminar posición"},
+    {u"||Deleting the selected positions also deletes the {{18}} events at them.",
+     "Al eliminar las posiciones seleccionadas también se eliminan los 18 eventos que hay en ellas."},
+    {u"||Module types: {{Cobra 18M}}", "Tipos de módulo: Cobra 18M"},
+    {u"||{{Show}}. Controller: FireTek; modules: {{3}}; pins: {{21}}",
+     "Show. Controlador: FireTek; módulos: 3; pines: 21"},
+    {u"||The file is cut short: it ends inside a row.", "El archivo está incompleto: termina dentro de una fila."},
+    {u"||Timeline help",       "Ayuda de la línea de tiempo"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    CHECK(u8(K_translate::translate(c.text, es)) == c.spanish);
+  }
+  U_map::release(es);
+}
+
 TEST_CASE("Translation files load, and bad ones give an empty table", "[translate]") {
   std::string folder = newScratchFolder();
   REQUIRE(!folder.empty());
