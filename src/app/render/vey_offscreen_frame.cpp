@@ -70,14 +70,9 @@ const std::vector<uint8_t>& Vey_offscreenFrames::render(Renderer& renderer, cons
   if (fboInfoFromVal(mapped[U_val(S::output_fbo.get())], &out) != Ok || !out || out->width_ != width_ ||
       out->height_ != height_)
     return pixels_;
-  const std::vector<float> texels = out->readColorPixels(0);
-  const size_t count = size_t(width_) * size_t(height_);
-  if (texels.size() < count * 4) return pixels_;
-  const size_t channels = alpha ? 4 : 3;
-  pixels_.assign(count * channels, 255);
-  for (size_t i = 0; i < count; ++i)
-    for (size_t c = 0; c < 3; ++c)
-      pixels_[i * channels + c] = uint8_t(std::lround(std::clamp(texels[i * 4 + c], 0.0f, 1.0f) * 255.0f));
+  // Read back as bytes: the floats were four times the bytes, made and let
+  // go each frame, and a pass of our own to convert.
+  out->readColorBytes(alpha, &pixels_);
   return pixels_;
 }
 
@@ -91,7 +86,7 @@ uint64_t Vey_offscreenFrames::bytesNeeded(int width, int height) {
   // Measured on llvmpipe: the base, glow, aura, interface-layer, tone-map
   // and accumulation targets (16 bytes a pixel each, with 4 of depth), the
   // reflection and blur levels below them, the driver's copies when a
-  // target is read back, and the float and byte read-back buffers.
+  // target is read back, and the read-back buffer.
   constexpr uint64_t kBytesPerPixel = 220;
   return uint64_t(width) * uint64_t(height) * kBytesPerPixel;
 }

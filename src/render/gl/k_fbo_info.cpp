@@ -83,6 +83,22 @@ std::vector<float> FboInfo::readColorPixels(int level) {
   return texels;
 }
 
+void FboInfo::readColorBytes(bool alpha, std::vector<uint8_t>* bytes) {
+  const size_t count = size_t(width_) * size_t(height_);
+  const size_t channels = alpha ? 4 : 3;
+  bytes->resize(count * channels);
+  glBindTexture(GL_TEXTURE_2D, colorTexture_->id_);
+  // Rows of 3-byte texels are packed, not padded to 4 bytes.
+  GLint packAlignment = 4;
+  glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, bytes->data());
+  glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+  // The pictures written to files are opaque, whatever the target's alpha.
+  if (alpha)
+    for (size_t i = 3; i < bytes->size(); i += 4) (*bytes)[i] = 255;
+}
+
 FboInfo& bindFbo(FboInfo& target) {
   glBindFramebuffer(GL_FRAMEBUFFER, target.fbo_ ? target.fbo_->id_ : 0);
   glViewport(0, 0, target.width_, target.height_);

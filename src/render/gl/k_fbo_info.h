@@ -48,6 +48,12 @@ class FboInfo : public K_renderTarget {
   // The color texels, four floats (RGBA) per texel of level 0's size; a level
   // above 0 makes the mipmaps first. Leaves the color texture bound.
   std::vector<float> readColorPixels(int level);
+  // Level 0's color as bytes, 3 (RGB) or 4 (RGBA, the alpha 255) a texel,
+  // each channel clamped to 0..1 and rounded to 0..255 by GL, bottom row
+  // first, into *bytes (which keeps its room from call to call). A quarter
+  // of the floats' bytes, with no conversion pass of our own. Leaves the
+  // color texture bound.
+  void readColorBytes(bool alpha, std::vector<uint8_t>* bytes);
 };
 
 // Binds the framebuffer and sets the viewport to the target; returns it.
