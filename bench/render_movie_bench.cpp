@@ -2,7 +2,10 @@
 // display): a show of 20 events rendered as a 2 s MP4 at 480p and 30 frames
 // a second, with its sound recorded first, then one 720p still. Prints the
 // milliseconds a frame spends rendering and encoding (summed from the job's
-// "movie frame" log lines), the job's own share of a frame, and the totals.
+// "movie frame" log lines), the job's own share of a frame, and the totals;
+// beside them, in the same run, x264 alone (the ffmpeg program, preset
+// veryfast) on 60 frames of the same size, and the movie's time as a
+// multiple of it (target at most 3x, SLOW past it).
 // Everything it writes goes to a temporary folder, removed at the end.
 //   corvel_render_movie_bench
 #include <chrono>
@@ -148,8 +151,23 @@ int main() {
         if (!movieOk || !stillOk || frames == 0) status = 1;
         std::printf("2 s 480p MP4: %d frames, %.0f ms in all\n", frames, movieMs);
         if (frames > 0)
-          std::printf("per frame: render (with read-back) %.1f ms, flip and encode %.1f ms\n", renderMs / frames,
-                      encodeMs / frames);
+          std::printf("per frame: render (with read-back) %.1f ms, flip and hand to the encoder %.1f ms\n",
+                      renderMs / frames, encodeMs / frames);
+        // The encoder alone on as many frames of the size: what a movie
+        // would cost if its frames cost nothing to make.
+        const std::string x264 = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=s=640x480:r=30 -frames:v " +
+                                 std::to_string(frames) + " -c:v libx264 -preset veryfast -pix_fmt yuv420p '" +
+                                 (folder / "x264.mp4").string() + "'";
+        const auto x264Start = Clock::now();
+        const int x264Status = frames > 0 ? std::system(x264.c_str()) : 1;
+        const double x264Ms = msSince(x264Start);
+        if (x264Status == 0) {
+          const double ratio = movieMs / x264Ms;
+          std::printf("x264 veryfast alone on %d frames: %.0f ms; the movie took %.1fx (target at most 3x)%s\n", frames,
+                      x264Ms, ratio, ratio <= 3 ? "" : "  SLOW");
+        } else {
+          std::printf("x264 alone could not be timed (the ffmpeg program)\n");
+        }
         std::printf("720p still: %.0f ms\n", stillMs);
       }
       Vey_appFactories::installed() = saved;

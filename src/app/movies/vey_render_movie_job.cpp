@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/movies/vey_movie_frame_writer.h"
 #include "app/movies/vey_movie_sound_track.h"
 #include "app/movies/vey_show_frame_scene.h"
 #include "app/render/vey_offscreen_frame.h"
@@ -194,6 +195,7 @@ Vey_renderMovieJob::Vey_renderMovieJob(K_platformApi* platform, Vey_show* show,
 Vey_renderMovieJob::~Vey_renderMovieJob() {
   // An unfinished movie is removed by its writer; the recording goes with
   // its sound track.
+  writer_.reset();
   encoder_.reset();
   soundTrack_.reset();
   releaseFrames();
@@ -214,6 +216,7 @@ int32_t Vey_renderMovieJob::videoBitRate(double base, int32_t width, int32_t hei
 
 void Vey_renderMovieJob::fail(const char16_t* message) {
   // No half movie at the user's name, no recording left behind.
+  writer_.reset();
   if (encoder_) encoder_->close();
   encoder_.reset();
   soundTrack_.reset();
@@ -226,6 +229,7 @@ int Vey_renderMovieJob::cancel() {
   if (status != Ok) return status;
   // A cancelled movie is no movie: the unfinished file goes, and a file
   // that had the name before keeps it.
+  writer_.reset();
   if (encoder_) encoder_->close();
   encoder_.reset();
   soundTrack_.reset();
@@ -309,7 +313,7 @@ void Vey_renderMovieJob::videoPass() {
       fail(u"||Error writing file.");
       return;
     }
-    pixels_.assign(size_t(width_) * size_t(height_) * 3, 0);
+    writer_ = std::make_unique<Vey_movieFrameWriter>(encoder_, size_t(width_) * size_t(height_) * 3);
   }
   if (!frames_) {
     frames_ = std::make_unique<Vey_offscreenFrames>(width_, height_);
@@ -330,7 +334,8 @@ void Vey_renderMovieJob::videoPass() {
     openFolderOf(stem_);
     return;
   }
-  const int finished = encoder_->finish();
+  const int finished = writer_->finish();
+  writer_.reset();
   encoder_.reset();
   soundTrack_.reset();
   if (finished != Ok) {
@@ -366,11 +371,13 @@ int Vey_renderMovieJob::renderFrame(Renderer& renderer) {
   }
   const double encodeStarted = U::nowSeconds();
   if (mp4_) {
-    // The frame comes bottom row first; the writer takes the top first.
+    // The frame comes bottom row first; the writer takes the top first. It
+    // encodes on its own thread while the next frame renders.
+    uint8_t* picture = writer_->nextFrame();
     const size_t row = size_t(width_) * 3;
     for (int32_t y = 0; y < height_; ++y)
-      std::copy_n(frame.data() + size_t(height_ - 1 - y) * row, row, pixels_.data() + size_t(y) * row);
-    if (encoder_->addFrame(pixels_.data()) != Ok) {
+      std::copy_n(frame.data() + size_t(height_ - 1 - y) * row, row, picture + size_t(y) * row);
+    if (writer_->submit() != Ok) {
       fail(u"||Error writing file.");
       return 1;
     }

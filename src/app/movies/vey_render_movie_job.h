@@ -15,10 +15,12 @@
 // show, a frame rate or slow-motion factor not above 0, an end not after
 // the begin, a height outside the table, a picture size whose frames the
 // memory left cannot hold. One render scene, one set of the renderer's
-// targets and one pixel buffer serve every frame: the memory a movie takes
-// does not grow with its length. The movie is written beside its name and
-// takes the name only once complete, so an older file of that name stays
-// until then; a cancelled or failed movie leaves nothing. The success map
+// targets and one read-back buffer serve every frame, and an MP4's frames
+// are encoded on a thread of their own in two buffers that take turns
+// (Vey_movieFrameWriter) while the next frame renders: the memory a movie
+// takes does not grow with its length. The movie is written beside its
+// name and takes the name only once complete, so an older file of that
+// name stays until then; a cancelled or failed movie leaves nothing. The success map
 // names the file written, its size and its length (mySuccessMessage says
 // so for people). A finished movie is handed to the desktop's player as a
 // file; the folder of a PNG sequence or of a soundtrack goes to the file
@@ -39,6 +41,7 @@ class K_platformApi;
 class Vey_offscreenFrames;
 class K_videoEncoderApi;
 class Renderer;
+class Vey_movieFrameWriter;
 class Vey_movieSoundTrack;
 class Vey_show;
 class Vey_showRendererApi;
@@ -121,10 +124,11 @@ class Vey_renderMovieJob : public K_jobBase {
   std::u16string wavPathname_;
   std::unique_ptr<Vey_movieSoundTrack> soundTrack_;
   std::shared_ptr<K_videoEncoderApi> encoder_;
+  // Encodes the frames on a thread of its own, in two buffers of its own.
+  std::unique_ptr<Vey_movieFrameWriter> writer_;
   std::unique_ptr<Vey_offscreenFrames> frames_;
   // The scene of the first frame, moved to each frame's camera.
   U_val scene_;
-  std::vector<uint8_t> pixels_;
   // When the job started and when its first frame did (U::nowSeconds).
   double startedAt_ = 0, framesStartedAt_ = 0;
   double begin_ = 0, end_ = 0, fps_ = 60, factor_ = 1;

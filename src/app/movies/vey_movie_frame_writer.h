@@ -1,0 +1,63 @@
+// Vey_movieFrameWriter: a movie's frames encoded on a thread of their own, so
+// that the next frame renders while the last one is encoded.
+//
+// Two picture buffers take turns: the job fills one (nextFrame) and hands it
+// over (submit) while the thread encodes the other; a job a frame ahead of
+// the thread waits for it in nextFrame. The movie's memory stays two
+// pictures, whatever its length. The first failure of the writer is kept:
+// every later submit and finish answer it. The encoder is reached from the
+// thread only between the first submit and the end of finish or close, so
+// its owner keeps it but leaves it alone meanwhile. The calls come from one
+// thread (the job's).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class K_videoEncoderApi;
+
+class Vey_movieFrameWriter {
+ public:
+  // Frames of frameBytes each (width x height x 3, rows top first).
+  Vey_movieFrameWriter(std::shared_ptr<K_videoEncoderApi> encoder, size_t frameBytes);
+  // Waits for the frame in hand and stops the thread; the encoder is left
+  // as it is (finished, or to be closed by its owner).
+  ~Vey_movieFrameWriter();
+  Vey_movieFrameWriter(const Vey_movieFrameWriter&) = delete;
+  Vey_movieFrameWriter& operator=(const Vey_movieFrameWriter&) = delete;
+
+  // The buffer of the next frame, once the thread no longer reads it.
+  uint8_t* nextFrame();
+  // Hands the buffer of nextFrame to the thread. Ok, or 1 when a frame
+  // before it failed (this one is not encoded then).
+  int submit();
+  // Waits for the frames handed over, then drains the encoder and completes
+  // the file. Ok, or 1 when a frame or the file failed.
+  int finish();
+  // Waits for the frame in hand and stops the thread (a cancel or a
+  // failure; the owner closes the encoder after it).
+  void stop();
+  // The frames the encoder took so far.
+  int64_t framesEncoded() const;
+
+ private:
+  void run();
+
+  std::shared_ptr<K_videoEncoderApi> encoder_;
+  std::vector<uint8_t> buffers_[2];
+  // The buffer the job fills next; the one handed over and not yet taken
+  // (-1: none), and the one the thread encodes (-1: none).
+  int filling_ = 0;
+  int handed_ = -1;
+  int encoding_ = -1;
+  bool failed_ = false;
+  bool stopping_ = false;
+  int64_t encoded_ = 0;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread thread_;
+};

@@ -1,0 +1,115 @@
+// The movie's frame writer: frames reach the encoder whole and in order on
+// the writer's thread, the buffer the job fills next is never the one being
+// encoded, a failure of the encoder is answered by the frames after it and
+// by finish, and a stopped writer encodes nothing more and finishes nothing.
+#include <catch.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/movies/vey_movie_frame_writer.h"
+#include "k/platform/desktop/k_video_encoder_api.h"
+#include "u/base/u_base.h"
+
+namespace {
+
+// An encoder that keeps the first byte of every frame, takes its time over
+// each (so that the job runs ahead of it) and checks that the frame did not
+// change while it read it.
+class SlowEncoder : public K_videoEncoderApi {
+ public:
+  SlowEncoder(size_t bytes, int failAt, int ms) : bytes_(bytes), failAt_(failAt), ms_(ms) {}
+  int addFrame(const uint8_t* rgb) override {
+    threadSeen = std::this_thread::get_id();
+    std::vector<uint8_t> before(rgb, rgb + bytes_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms_));
+    if (std::memcmp(before.data(), rgb, bytes_) != 0) ++changedWhileRead;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (int(firstBytes.size()) == failAt_) return 1;
+    firstBytes.push_back(rgb[0]);
+    return Ok;
+  }
+  int finish() override { return ++finished, Ok; }
+  void close() override { ++closed; }
+  double soundSecondsWritten() const override { return 0; }
+  bool failed() const override { return false; }
+
+  std::mutex mutex;
+  std::vector<uint8_t> firstBytes;
+  std::atomic<int> changedWhileRead{0}, finished{0}, closed{0};
+  std::thread::id threadSeen;
+
+ private:
+  size_t bytes_;
+  int failAt_, ms_;
+};
+
+// Frames 0.. count-1, each filled with its number.
+int writeFrames(Vey_movieFrameWriter& writer, size_t bytes, int count) {
+  for (int i = 0; i < count; ++i) {
+    std::memset(writer.nextFrame(), i, bytes);
+    if (writer.submit() != Ok) return i;
+  }
+  return count;
+}
+
+}  // namespace
+
+TEST_CASE("Movie frame writer: frames are encoded whole, in order, beside the job", "[app][movies]") {
+  const size_t bytes = 64 * 48 * 3;
+  auto encoder = std::make_shared<SlowEncoder>(bytes, -1, 5);
+  Vey_movieFrameWriter writer(encoder, bytes);
+  CHECK(writeFrames(writer, bytes, 12) == 12);
+  REQUIRE(writer.finish() == Ok);
+  CHECK(encoder->finished == 1);
+  CHECK(writer.framesEncoded() == 12);
+  std::vector<uint8_t> expected;
+  for (int i = 0; i < 12; ++i) expected.push_back(uint8_t(i));
+  CHECK(encoder->firstBytes == expected);
+  // The job filled its next frame while the last was read: never into it.
+  CHECK(encoder->changedWhileRead == 0);
+  CHECK(encoder->threadSeen != std::this_thread::get_id());
+}
+
+TEST_CASE("Movie frame writer: a failed frame fails the frames after it and the movie", "[app][movies]") {
+  const size_t bytes = 16 * 16 * 3;
+  auto encoder = std::make_shared<SlowEncoder>(bytes, 3, 1);
+  Vey_movieFrameWriter writer(encoder, bytes);
+  // The failure is seen a frame or two late: the frames are on the thread.
+  const int handed = writeFrames(writer, bytes, 40);
+  CHECK(handed >= 3);
+  CHECK(handed < 40);
+  CHECK(writer.finish() == 1);
+  // A movie with a frame missing is never completed.
+  CHECK(encoder->finished == 0);
+  CHECK(writer.framesEncoded() == 3);
+}
+
+TEST_CASE("Movie frame writer: a stopped writer encodes and completes nothing more", "[app][movies]") {
+  const size_t bytes = 16 * 16 * 3;
+  auto encoder = std::make_shared<SlowEncoder>(bytes, -1, 20);
+  {
+    Vey_movieFrameWriter writer(encoder, bytes);
+    CHECK(writeFrames(writer, bytes, 3) == 3);
+    writer.stop();
+    const int64_t encoded = writer.framesEncoded();
+    CHECK(encoded <= 3);
+    CHECK(writer.submit() == 1);
+    CHECK(writer.finish() == 1);
+    CHECK(writer.framesEncoded() == encoded);
+  }
+  CHECK(encoder->finished == 0);
+  // Closing the encoder is its owner's: the writer leaves it as it is.
+  CHECK(encoder->closed == 0);
+  // Destroyed without finish or stop, the writer waits for its thread.
+  {
+    Vey_movieFrameWriter writer(encoder, bytes);
+    CHECK(writeFrames(writer, bytes, 2) == 2);
+  }
+  CHECK(encoder->finished == 0);
+}
