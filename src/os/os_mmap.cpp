@@ -2,6 +2,7 @@
 #include "os/os_mmap.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -168,6 +169,8 @@ uint64_t groupRoomBytes() {
 }
 
 }  // namespace
+
+void Os::releaseFreeHeapMemory() { ::malloc_trim(0); }
 
 uint64_t Os::availableMemoryBytes() {
   uint64_t room = kernelAvailableBytes();

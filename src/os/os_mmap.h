@@ -45,6 +45,11 @@ void* mapAnonymous(size_t bytes, bool adviseHugePages);
 // Gives back memory from mapAnonymous, with the bytes it was asked for.
 void unmapAnonymous(void* data, size_t bytes);
 
+// Hands the pages the C library's heap holds free back to the system: a
+// large piece of work (a movie) lets go of hundreds of megabytes the heap
+// would otherwise keep resident, scattered between pieces still in use,
+// for whatever comes next. Walks the heap's free lists once.
+void releaseFreeHeapMemory();
 // The machine's physical memory in bytes; 0 when the system does not say.
 uint64_t physicalMemoryBytes();
 // What the process could still take into memory without being killed for

@@ -203,9 +203,20 @@ Vey_renderMovieJob::~Vey_renderMovieJob() {
 
 void Vey_renderMovieJob::releaseFrames() {
   scene_ = U_val();
-  if (!frames_) return;
-  Vey_masterContextScope context(platform_->services());
-  frames_.reset();
+  if (frames_) {
+    Vey_masterContextScope context(platform_->services());
+    frames_.reset();
+  }
+  releaseFreeMemory();
+}
+
+void Vey_renderMovieJob::releaseFreeMemory() {
+  if (memoryReleased_) return;
+  memoryReleased_ = true;
+  // The targets, the encoder's pictures and the driver's buffers went back
+  // to the heap, which would keep them resident between what is still in
+  // use: a second movie found them scattered and grew the program again.
+  Os::releaseFreeHeapMemory();
 }
 
 int32_t Vey_renderMovieJob::videoBitRate(double base, int32_t width, int32_t height) {
@@ -330,6 +341,7 @@ void Vey_renderMovieJob::videoPass() {
   frames_.reset();
   scene_ = U_val();
   if (!mp4_) {
+    releaseFreeMemory();
     // A sequence is many files: the folder that holds them is opened.
     openFolderOf(stem_);
     return;
@@ -338,6 +350,7 @@ void Vey_renderMovieJob::videoPass() {
   writer_.reset();
   encoder_.reset();
   soundTrack_.reset();
+  releaseFreeMemory();
   if (finished != Ok) {
     fail(u"||Error writing file.");
     return;

@@ -110,6 +110,9 @@ class Vey_renderMovieJob : public K_jobBase {
   // The renderer's targets and the frame's scene go, with the master
   // context current for the GL objects among them.
   void releaseFrames();
+  // What the job let go of goes back to the system, once, when its frames
+  // are done with.
+  void releaseFreeMemory();
   // The folder that holds the file, in the desktop's file manager.
   void openFolderOf(const std::u16string& pathname);
 
@@ -141,4 +144,5 @@ class Vey_renderMovieJob : public K_jobBase {
   bool noAudio_ = false;
   bool audioDone_ = false;
   bool videoDone_ = false;
+  bool memoryReleased_ = false;
 };

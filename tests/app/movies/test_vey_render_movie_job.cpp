@@ -528,10 +528,12 @@ struct MemoryRun {
 };
 
 // Frames of the stretch of a show of 21 events (three colours of peony,
-// each at a position of its own) as an MP4 of the height.
-MemoryRun renderMovieMeasured(GlMovie& m, const fs::path& folder, double seconds, double height) {
+// each at a position of its own, added unless the show has them) as an MP4
+// of the height.
+MemoryRun renderMovieMeasured(GlMovie& m, const fs::path& folder, double seconds, double height,
+                              bool addEvents = true) {
   static const char16_t* const kColours[] = {u"red peony", u"green peony", u"blue peony"};
-  for (int i = 0; i < 21; ++i) {
+  for (int i = 0; addEvents && i < 21; ++i) {
     const std::u16string part = u"P" + U_string::fromUtf8String(std::to_string(i + 1));
     movieShow::addEffect(m.show, kColours[i % 3], i * 180, part.c_str());
   }
@@ -591,9 +593,10 @@ TEST_CASE("Movie job: the memory a movie takes does not grow with its frames", "
 
 // The bounds of a client's preview: a 720p movie of 120 frames and one of
 // 360 peak within 300 MB of the size before the job, and their peaks within
-// 10 % of each other. Minutes of rendering: run with the label long.
+// 10 % of each other; a second movie of the same program does not grow it
+// again. Minutes of rendering: run with the label long.
 TEST_CASE("Movie job: 120 and 360 frames at 720p take the same memory", "[.][long][app][movies][gl]") {
-  MemoryRun runs[2];
+  MemoryRun runs[2], again;
   const double lengths[2] = {4.0, 12.0};
   for (int i = 0; i < 2; ++i) {
     GlMovie m;
@@ -618,6 +621,19 @@ TEST_CASE("Movie job: 120 and 360 frames at 720p take the same memory", "[.][lon
     WARN(lengths[i] * 30 << " frames: resident " << runs[i].beforeMb << " MB before, " << runs[i].peakMb
                          << " MB at the peak");
     CHECK(runs[i].peakMb - runs[i].beforeMb <= 300);
+    if (i == 0) continue;
+    // The first movie's frames, its encoder's pictures and the driver's
+    // buffers are given back: the next one of the program peaks where the
+    // first did, not above it.
+    const fs::path next = fs::absolute("test-output/movie_memory_720p_again");
+    fs::remove_all(next);
+    fs::create_directories(next);
+    again = renderMovieMeasured(m, next, lengths[0], 720.0, false);
+    INFO(again.state);
+    REQUIRE(isOk(again.state));
+    WARN("again " << lengths[0] * 30 << " frames: resident " << again.beforeMb << " MB before, " << again.peakMb
+                  << " MB at the peak");
+    CHECK(again.peakMb <= runs[i].peakMb * 1.05);
   }
   CHECK(std::abs(runs[1].peakMb - runs[0].peakMb) <= 0.1 * runs[0].peakMb);
 }
