@@ -108,22 +108,24 @@ U_val readVocabulary(K_platformApi* platform, const std::u16string& pathname, st
 
 }  // namespace
 
-U_val Vdl_builder::newVdlPropsMap() {
-  if (!platform_) return U_val();
-  char16_t* resolved = K_pathname::newAppRelativePathname(*platform_, pathname_.c_str());
+U_val Vdl_builder::newVdlPropsMap() { return newCheckedVdlPropsMap(platform_, pathname_.c_str()); }
+
+U_val Vdl_builder::newCheckedVdlPropsMap(K_platformApi* platform, const char16_t* named) {
+  if (!platform || !named) return U_val();
+  char16_t* resolved = K_pathname::newAppRelativePathname(*platform, named);
   std::u16string pathname(resolved ? resolved : u"");
   delete[] resolved;
   std::u16string fault;
   int line = 0;
   size_t fingerprint = 0;
-  U_val value = readVocabulary(platform_, pathname, &fault, &line, &fingerprint);
+  U_val value = readVocabulary(platform, pathname, &fault, &line, &fingerprint);
   U_val& lastGood = lastGoodVocabularies()[pathname];
   if (fault.empty()) {
     lastGood = value;
     loggedFaults().erase(pathname);
     return value;
   }
-  std::u16string text = u"ERROR: " + pathname_ + u" " + fault;
+  std::u16string text = u"ERROR: " + std::u16string(named) + u" " + fault;
   if (line > 0) text += u" (line " + U_string::fromUtf8String(std::to_string(line)) + u")";
   std::pair<std::u16string, size_t>& logged = loggedFaults()[pathname];
   const bool told = logged.first == text && logged.second == fingerprint;

@@ -35,6 +35,11 @@ class Vdl_builder {
   // The vocabulary of the file, held by the value (see above); undefined
   // without a platform or without any vocabulary of the file that passed.
   U_val newVdlPropsMap();
+  // The same for any reader of the vocabulary that makes no parser (the
+  // renderer's curves), so that it sees what the parsers see: the file's
+  // vocabulary when it passes, else the last one of it that passed, else
+  // undefined; a fault is logged once per file contents, whoever reads it.
+  static U_val newCheckedVdlPropsMap(K_platformApi* platform, const char16_t* pathname = u"app/vdl_props.txt");
   // A vocabulary of the dictionary (one reference kept) and a parser on it,
   // replacing any earlier; parsers handed out before keep theirs.
   int initFromVdlProps(U_map* vdlProps);

@@ -64,7 +64,8 @@ class Vey_particleDefinition : public std::enable_shared_from_this<Vey_particleD
 int particleDefinitionFromVal(const U_val& value, std::shared_ptr<Vey_particleDefinition>* out);
 
 // The static data of the effect properties: the built-in curves and every
-// array of SYSTEM_PROPERTIES namedCurves as a named curve (other elements
+// array of SYSTEM_PROPERTIES namedCurves that is a name followed by points
+// of two numbers (and the word looping) as a named curve (other elements
 // are skipped). Without such a list (the vocabulary missing or damaged) the
 // built-in curves alone.
 std::shared_ptr<Vey_particleStaticData> newParticleStaticData(const U_val& vdlProps);

@@ -279,11 +279,28 @@ TEST_CASE("The shipped named curves all fit the table, in file order", "[particl
   CHECK(data.sample(constant, 1023) == 1.0f);
 }
 
-// The vocabulary missing, damaged (read as something else than a map) or
-// without its list: the renderer runs on with the built-in curves.
+// The vocabulary missing, damaged (read as something else than a map),
+// without its list, or with entries that are no curves (a map that did not
+// pass the vocabulary's checks): the renderer runs on with the built-in
+// curves and skips what is not a curve, where adding it would stop the
+// program.
 TEST_CASE("Effect properties without a list of named curves give the built-in curves alone", "[particle_static_data]") {
-  const char* const props[] = {
-      "undefined", "42", "\"not a map\"", "{}", "{[SYSTEM_PROPERTIES {}]}", "{[SYSTEM_PROPERTIES {[namedCurves 7]}]}"};
+  const char* const props[] = {"undefined",
+                               "42",
+                               "\"not a map\"",
+                               "{}",
+                               "{[SYSTEM_PROPERTIES {}]}",
+                               "{[SYSTEM_PROPERTIES {[namedCurves 7]}]}",
+                               "{[SYSTEM_PROPERTIES {[namedCurves [[7 [0 1] [1 1]]]]}]}",
+                               "{[SYSTEM_PROPERTIES {[namedCurves [[\"flat\" [0 1] [1 1]]]]}]}",
+                               "{[SYSTEM_PROPERTIES {[namedCurves [[]]]}]}",
+                               "{[SYSTEM_PROPERTIES {[namedCurves [\"flat\"]]}]}",
+                               "{[SYSTEM_PROPERTIES {[namedCurves [[flat [0 1] [1]]]]}]}",
+                               "{[SYSTEM_PROPERTIES {[namedCurves [[flat [0 1] 5]]]}]}",
+                               "{[SYSTEM_PROPERTIES {[namedCurves [[flat [0 1 1]]]]}]}",
+                               "{[SYSTEM_PROPERTIES {[namedCurves [[flat [0 1] other]]]}]}",
+                               "{[SYSTEM_PROPERTIES {[namedCurves [[flat [0 one] [1 1]]]]}]}",
+                               "{[SYSTEM_PROPERTIES {[namedCurves [[flat [0 \"1\"] [1 1]]]]}]}"};
   for (const char* text : props) {
     INFO(text);
     std::shared_ptr<Data> data = newParticleStaticData(U::read(text));
@@ -294,4 +311,10 @@ TEST_CASE("Effect properties without a list of named curves give the built-in cu
   std::shared_ptr<Data> named =
       newParticleStaticData(U::read("{[SYSTEM_PROPERTIES {[namedCurves [[flat [0 1] [1 1]]]]}]}"));
   CHECK(named->curveCount() == 11);
+  // The curves among the others are kept, in their order.
+  std::shared_ptr<Data> mixed = newParticleStaticData(U::read(
+      "{[SYSTEM_PROPERTIES {[namedCurves [[7 [0 1]] [flat [0 1] [1 1]] [bad [0 0 1]] [blink [0 0] looping]]]}]}"));
+  CHECK(mixed->curveCount() == 12);
+  CHECK(idOf(*mixed, u"flat") == 10);
+  CHECK(idOf(*mixed, u"blink") == 11);
 }
