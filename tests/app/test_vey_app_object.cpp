@@ -339,7 +339,7 @@ TEST_CASE("Vey_app: references and the window list") {
     REQUIRE(app->appWindow());
     CHECK(app->referenceCount() == 2);
     CHECK(f.windows->length() == 1);
-    CHECK(utf8(U_val(app->appWindow()->title())) == "Corvel");
+    CHECK(utf8(U_val(false, app->appWindow()->title())) == "Corvel");
     // A second application is refused while this one is registered.
     U_val second = Vey_app::createAndRegister(f.platform, &f.ev, nullptr);
     CHECK(second == U_val(S::error.get()));

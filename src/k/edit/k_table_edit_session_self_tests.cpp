@@ -118,7 +118,7 @@ int K_tableEditSession::testBasics() {
   U_array* columns = s->table()->tableTemplate()->valAtKey(S::tableColumns.get()).getArrayZ();
   failures += expectInt(columns->length(), 11, u"A to J and the line numbers");
   failures += expectInt(c.windows.getArrayZ()->length(), 1, u"an appWindows entry");
-  failures += testWcscmp(U_val(s->window()->title()).getWcsPermissive(), u"Unnamed file");
+  failures += testWcscmp(U_val(false, s->window()->title()).getWcsPermissive(), u"Unnamed file");
   failures += testStringified(s->closeForScript(), u"ok");
   failures += expectInt(c.windows.getArrayZ()->length(), 0, u"the entry goes on close");
   failures += testStringified(s->closeForScript(), u"ok");
@@ -141,7 +141,7 @@ int K_tableEditSession::testTableEdit() {
   failures += testStringified(s->addEmptyRowsForScript(nullptr, nullptr), u"ok");
   failures += expectInt(s->table()->storeRows()->length(), 13, u"ten rows added");
   failures += expectInt(s->table()->numSelectedAssembledRows(), 10, u"the new rows are selected");
-  failures += testWcscmp(U_val(s->window()->title()).getWcsPermissive(), u"Unnamed file *");
+  failures += testWcscmp(U_val(false, s->window()->title()).getWcsPermissive(), u"Unnamed file *");
   return failures;
 }
 
@@ -216,6 +216,6 @@ int K_tableEditSession::testEditCell() {
   failures += expect(s->dirty(), u"an edit makes the session dirty");
   U_val ignored;
   s->handleCallback(&ignored, 0, S::table.get(), U_val(S::change.get()));
-  failures += testWcscmp(U_val(s->window()->title()).getWcsPermissive(), u"Unnamed file *");
+  failures += testWcscmp(U_val(false, s->window()->title()).getWcsPermissive(), u"Unnamed file *");
   return failures;
 }

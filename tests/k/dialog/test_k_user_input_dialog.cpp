@@ -243,7 +243,7 @@ TEST_CASE("A message box is as large as its text, a sized dialog keeps its size"
 TEST_CASE("A message box has one OK button and a title by default; a script sees the answer", "[dialog][input]") {
   Waiting w;
   w.start(u"[array [messageDialog \"Oops\" :error] 2]");
-  CHECK(u8(w.window()->title()->stringBuffer()) == "Error");
+  CHECK(U_val(false, w.window()->title()).toStdString() == "Error");
   U_val buttons(false, w.dom()->findAllNodesWithTagIn(nullptr, U::read(u"[button]").getArrayZ()));
   REQUIRE(buttons.getArrayZ()->length() == 1);
   // An error's one button says OK too, never Error.
@@ -255,7 +255,7 @@ TEST_CASE("A message box has one OK button and a title by default; a script sees
 
   Waiting plain;
   plain.start(u"[messageDialog \"Saved.\" :title \"Done\"]");
-  CHECK(u8(plain.window()->title()->stringBuffer()) == "Done");
+  CHECK(U_val(false, plain.window()->title()).toStdString() == "Done");
   CHECK(stringified(plain.window()->property(S::provenance.get())) == "getUserInputDialog");
 }
 

@@ -252,7 +252,7 @@ TEST_CASE("the pixel viewer's window, store and interfaces", "[k][edit]") {
     REQUIRE(s->window());
     CHECK(s->window()->clientRect().x == 512);
     CHECK(s->window()->clientRect().y == 316);
-    CHECK(U_val(s->window()->title()).toStdString() == "Unnamed file");
+    CHECK(U_val(false, s->window()->title()).toStdString() == "Unnamed file");
     CHECK(s->menusAdded());
     // Without a store given the session shows a new default one.
     K_pixelStore* store = K_pixelStore::ofMap(s->pixelStore());
@@ -312,7 +312,7 @@ TEST_CASE("the pixel viewer's window, store and interfaces", "[k][edit]") {
     struct stat info;
     CHECK(stat(target.c_str(), &info) != 0);
     CHECK(stringified(t.run(u"[paste s]")) == "error");
-    CHECK(stringified(U_val(s->window()->title())) != "");
+    CHECK(stringified(U_val(false, s->window()->title())) != "");
     t.files->queueAnswer(std::u16string(target.begin(), target.end()));
     CHECK(stringified(t.run(u"[pixelEditOpen]")) == "error");
     CHECK(t.files->pendingAnswers() == 0);

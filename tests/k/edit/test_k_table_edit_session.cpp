@@ -251,13 +251,13 @@ TEST_CASE("saving a table and reading the file back", "[k][edit]") {
   U_val one = U_val::newArray({U_val(s->table()->storeRows()->mapAtIndexZ(1))});
   s->table()->rowStore()->setRowsProps(one.getArrayZ(), edit.getArrayZ(), false);
   s->updateTitleIfDirtyChanged();
-  CHECK(U_val(s->window()->title()).toStdString() == "Unnamed file *");
+  CHECK(U_val(false, s->window()->title()).toStdString() == "Unnamed file *");
   U_val args = U_val::newArray({U_val(S::csv.get()), U_val(S::utf8NoBom.get()), U_val(S::lf.get())});
   std::u16string target = t.path16("x.txt");
   args.push(U_val::newText(target.c_str()));
   CHECK(stringified(s->saveForScript(t.platform.get(), t.ev, args.getArrayZ())) == "ok");
   CHECK(t.read("x.csv") == "Name,Note\nCat,\"says \"\"mew\"\", loud\"\nCow,33.0\n");
-  CHECK(U_val(s->window()->title()).toStdString() == "x.csv");
+  CHECK(U_val(false, s->window()->title()).toStdString() == "x.csv");
   CHECK(s->fileType() == S::csv.get());
   CHECK(s->encoding() == S::utf8NoBom.get());
   CHECK(s->lineEnding() == S::lf.get());
@@ -269,7 +269,7 @@ TEST_CASE("saving a table and reading the file back", "[k][edit]") {
     U_val again = U_val::newArray({U_val(S::txt.get()), U_val::newText(folderTarget.c_str())});
     CHECK(stringified(s->saveForScript(t.platform.get(), t.ev, again.getArrayZ())) == "error");
     CHECK(s->fileType() == S::csv.get());
-    CHECK(U_val(s->window()->title()).toStdString() == "x.csv");
+    CHECK(U_val(false, s->window()->title()).toStdString() == "x.csv");
     CHECK(t.read("y_tmp~.txt").empty());
     CHECK(t.read("x.csv") == "Name,Note\nCat,\"says \"\"mew\"\", loud\"\nCow,33.0\n");
   }
@@ -323,7 +323,7 @@ TEST_CASE("opening table files", "[k][edit]") {
     REQUIRE(s);
     CHECK(s->encoding() == S::utf16Bom.get());
     CHECK(s->lineEnding() == S::crLf.get());
-    CHECK(U_val(s->window()->title()).toStdString() == "w.txt");
+    CHECK(U_val(false, s->window()->title()).toStdString() == "w.txt");
     U_val args = U_val::newArray({U_val(S::kw_dontAskPathname.get())});
     CHECK(stringified(s->saveForScript(t.platform.get(), t.ev, args.getArrayZ())) == "ok");
     CHECK(t.read("w.txt") == utf16);
@@ -334,7 +334,7 @@ TEST_CASE("opening table files", "[k][edit]") {
     K_tableEditSession* s = K_tableEdit::sessionOfMap(b);
     REQUIRE(s);
     CHECK(s->table()->storeRows()->length() == 10);
-    CHECK(U_val(s->window()->title()).toStdString() == "empty.txt");
+    CHECK(U_val(false, s->window()->title()).toStdString() == "empty.txt");
   }
   SECTION("semicolon-separated pairs in a .csv give two columns") {
     t.write("pairs.csv", "a;b\n1;2\n3;4\n");
