@@ -377,14 +377,17 @@ TEST_CASE("hostile table files", "[k][edit]") {
   }
   SECTION("a PNG renamed .csv and NUL bytes in UTF-8") {
     for (const auto& [name, bytes] :
-         {std::pair<std::string, std::string>{"image.csv", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24)},
+         {std::pair<std::string, std::string>{"image.csv", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20)},
           {"nul.txt", std::string("a\tb\nc\0d\te\n", 11)}}) {
       U_val b = opened(name, bytes);
       K_tableEditSession* s = K_tableEdit::sessionOfMap(b);
       if (!s) {
         CHECK(stringified(b) == "error");
         CHECK(log.find(name + ": ") != std::string::npos);
-      } else CHECK(K_file::isRectangularCsv(s->table()->newCsvFromFormattedAssembledRows(false)) == true);
+      } else {
+        U_val csv(false, s->table()->newCsvFromFormattedAssembledRows(false));
+        CHECK(K_file::isRectangularCsv(csv.getArrayZ()) == true);
+      }
     }
   }
   SECTION("a file over 64 MiB is refused before it is read") {
