@@ -245,13 +245,16 @@ TEST_CASE("A self-lit textured quad shows its image's dark colours as written af
     bindAndClearFbo(*s.base);
     REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(meshScene({entry}))).isOk());
     // Lit by nothing but itself, the quad holds the image's linear light.
-    const float* lit = texel(s.base->readColorPixels(0), kSide, kSide / 2, kSide / 2);
+    // The pixels are kept: texel points into them.
+    const std::vector<float> litPixels = s.base->readColorPixels(0);
+    const float* lit = texel(litPixels, kSide, kSide / 2, kSide / 2);
     for (int c = 0; c < 3; ++c) CHECK(lit[c] == Approx(decoded(written[c] / 255.0)).margin(1e-4));
 
     std::shared_ptr<FboInfo> shown;
     REQUIRE(fboInfoFromVal(s.renderer.tonemap(s.cache, U_val(s.base), U_val(1.0), 1.0)[U_val(S::output_fbo.get())],
                            &shown) == Ok);
-    const float* t = texel(shown->readColorPixels(0), kSide, kSide / 2, kSide / 2);
+    const std::vector<float> shownPixels = shown->readColorPixels(0);
+    const float* t = texel(shownPixels, kSide, kSide / 2, kSide / 2);
     for (int c = 0; c < 3; ++c) {
       INFO("channel " << c << ": shown " << t[c] * 255.0f << ", written " << int(written[c]));
       CHECK(std::fabs(t[c] * 255.0f - written[c]) <= 2.0f);
