@@ -58,7 +58,7 @@ const int kFlameStartSize = 11, kFlameEndSize = 12, kFlameSizeCurve = 13, kFlame
 const int kEmitLifetime = 16, kEmitWindFriction = 17, kEmitVel = 18, kEmitInherit = 19, kEmitTaper = 20;
 const int kEmitDiscRadius = 21, kEmitCurve = 22, kEmitStyle = 23, kEmitStyleArg0 = 24, kEmitFlags = 25;
 const int kBreakRandomTweak = 26;
-const int kSmokeStarLight = 27, kSmokeBurstLight = 28;
+const int kSmokeStarLight = 27, kSmokeBurstLight = 28, kSmokeBurstStars = 29;
 
 // The longest chain of instructions one particle walks.
 const int kMaxSteps = 32;

@@ -13,10 +13,12 @@
 // its star's light while that star burns, and the light of the whole
 // burst the star flies in (the record's burst light: all its stars), as if
 // those stars stood as far from it as its own star stands from the break
-// point. A puff a break throws out flies among the break's stars for as
-// long as they burn (both draw their lives from the break's one record):
-// it gets the burst's light as if the stars stood as far as it stands from
-// the break point.
+// point. A puff a break throws out (a shell's break smoke) stays near the
+// break point while the burst's stars fly out round it as a growing
+// sphere: it gets the burst's light from the sphere's stars (on average
+// as far from it as the square root of the sphere's radius squared plus
+// its own distance from the centre squared), the less the more of them
+// have burnt out.
 
 uniform mat4 ProjMat;
 uniform mat4 ViewMat;
@@ -72,7 +74,15 @@ void main() {
       if (pHasBreak) light += burstLight * starLightShare(distance(pEmitterPosition, pBreakPoint));
     }
   } else if (pHasBreak) {
-    light += burstLight * starLightShare(distance(pPosition, pBreakPoint));
+    // The record's burst stars: speed, wind friction, burning seconds
+    // (mean, deviation). The puff was born at the break.
+    vec4 stars = infoTexel(pInfo, kSmokeBurstStars);
+    float g, h;
+    dragTerms(dragOf(stars.y), pAge, g, h);
+    float sphere = max(stars.x, 0.0) * g;
+    float off = distance(pPosition, pBreakPoint);
+    float burning = saturate((stars.z + 2.0 * stars.w - pAge) / max(4.0 * stars.w, 0.05));
+    light += burstLight * burning * starLightShare(sqrt(sphere * sphere + off * off));
   }
   float alpha = saturate(density);
   vSmokeColor = vec4(light * alpha, alpha);

@@ -16,6 +16,7 @@ namespace {
 bool same(float a, float b) { return !(a < b) && !(b < a); }
 bool same(const glm::vec2& a, const glm::vec2& b) { return same(a.x, b.x) && same(a.y, b.y); }
 bool same(const glm::vec3& a, const glm::vec3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
+bool same(const glm::vec4& a, const glm::vec4& b) { return same(glm::vec3(a), glm::vec3(b)) && same(a.w, b.w); }
 
 std::string field(const char* name, const std::string& value) { return std::string(" :") + name + " " + value; }
 std::string field(const char* name, float v) { return field(name, floatToStdString(v)); }
@@ -45,6 +46,7 @@ struct Texels {
     t[2] = z;
     t[3] = w;
   }
+  void put(int32_t k, const glm::vec4& v) { put(k, v.x, v.y, v.z, v.w); }
   void put(int32_t k, const glm::vec3& v) { put(k, v.x, v.y, v.z, 0.0f); }
   void put(int32_t k, const glm::vec2& v) { put(k, v.x, v.y, 0.0f, 0.0f); }
   void put(int32_t k, float v) { put(k, v, v, v, v); }
@@ -117,17 +119,18 @@ int32_t InfosBlockManager::addSparkInfo(const SparkInfo& info) {
   return addInfo(block_->sparks, &counts_[C_ParticleKind_Spark], C_ParticleKind_Spark, info, &overflowLogged_);
 }
 
-int32_t InfosBlockManager::addSmokeInfo(const SmokeInfo& info, const glm::vec3& starLight,
-                                        const glm::vec3& burstLight) {
+int32_t InfosBlockManager::addSmokeInfo(const SmokeInfo& info, const glm::vec3& starLight, const glm::vec3& burstLight,
+                                        const glm::vec4& burstStars) {
   int32_t& count = counts_[C_ParticleKind_Smoke];
   for (int32_t i = 0; i < count; ++i)
     if (block_->smokes[i].matches(info) && same(smokeStarLights_[i], starLight) &&
-        same(smokeBurstLights_[i], burstLight))
+        same(smokeBurstLights_[i], burstLight) && same(smokeBurstStars_[i], burstStars))
       return C_ParticleKind_Smoke * C_MaxParticleInfos + i;
   if (count + 1 > C_MaxParticleInfos) return overflowId(C_ParticleKind_Smoke, &overflowLogged_);
   block_->smokes[count] = info;
   smokeStarLights_[count] = starLight;
   smokeBurstLights_[count] = burstLight;
+  smokeBurstStars_[count] = burstStars;
   return C_ParticleKind_Smoke * C_MaxParticleInfos + count++;
 }
 
@@ -163,6 +166,7 @@ std::shared_ptr<RenderBufferProxy> InfosBlockManager::infosTextureBuffer() {
       row.put(10, s.aSmokeDensity);
       row.put(27, smokeStarLights_[i]);
       row.put(28, smokeBurstLights_[i]);
+      row.put(29, smokeBurstStars_[i]);
     }
     if (i < counts_[C_ParticleKind_Flame]) {
       const FlameInfo& f = block_->flames[i];

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <string>
 
@@ -121,10 +122,12 @@ class InfosBlockManager {
   int32_t addSparkInfo(const SparkInfo& info);
   // A smoke record with the linear light of the burning stars that light
   // its puffs (none by default): the star that trails it, and the whole
-  // burst it flies in. Two records differing only in their light are two
-  // entries.
+  // burst it flies in, whose stars fly out from the break point as
+  // burstStars says: their speed (m/s), their wind friction, and the mean
+  // and deviation of the seconds they burn. Two records differing only in
+  // their light are two entries.
   int32_t addSmokeInfo(const SmokeInfo& info, const glm::vec3& starLight = glm::vec3(0.0f),
-                       const glm::vec3& burstLight = glm::vec3(0.0f));
+                       const glm::vec3& burstLight = glm::vec3(0.0f), const glm::vec4& burstStars = glm::vec4(0.0f));
   int32_t addFlameInfo(const FlameInfo& info);
   int32_t addEmitterInfo(const EmitterInfo& info);
 
@@ -140,6 +143,7 @@ class InfosBlockManager {
   // The star and burst light of a smoke record's index (0 to 63).
   const glm::vec3& smokeStarLight(int32_t index) const { return smokeStarLights_[index]; }
   const glm::vec3& smokeBurstLight(int32_t index) const { return smokeBurstLights_[index]; }
+  const glm::vec4& smokeBurstStars(int32_t index) const { return smokeBurstStars_[index]; }
 
   std::shared_ptr<RenderBufferProxy> infos_texture_buffer_;
   int32_t counts_[C_NumParticleKinds] = {};
@@ -148,5 +152,6 @@ class InfosBlockManager {
   // puffs get from their stars.
   glm::vec3 smokeStarLights_[C_MaxParticleInfos] = {};
   glm::vec3 smokeBurstLights_[C_MaxParticleInfos] = {};
+  glm::vec4 smokeBurstStars_[C_MaxParticleInfos] = {};
   bool overflowLogged_ = false;
 };

@@ -220,7 +220,7 @@ int32_t getParticleInfoId(StarRecordCompile& compile, const U_val& info) {
     CONVERT_OR_ASSERT(pi.aSmokePuffEndSizeTime, valAt(info, S::duration.get()),
                       "Ok == convert_from_uval(&pi.aSmokePuffEndSizeTime, map->valAtKey(S::duration))");
     pi.aSmokePuffSizeCurve = curveId(compile, valAt(info, S::puffSizeAnimation.get()));
-    return compile.infos->addSmokeInfo(pi, compile.smokeStarLight, compile.smokeBurstLight);
+    return compile.infos->addSmokeInfo(pi, compile.smokeStarLight, compile.smokeBurstLight, compile.smokeBurstStars);
   }
   U_PANIC(u"getParticleInfoId(): unimplemented for ~p", info);
 }
@@ -286,6 +286,33 @@ std::shared_ptr<LifetimeProgram> compileStarRecord(StarRecordCompile& compile, f
   for (uint32_t i = 0; i < particles.length(); ++i)
     parts.push_back(compileParticleInfoToLifetimeProgram(compile, speed, duration, particles[U_val(int(i))], depth));
   compile.smokeStarLight = outerLight;
+  // The breaks of a star all burst where the star ends: the smoke of each
+  // (its stars' trails, and the break smoke a shell throws out beside its
+  // stars) is lit by the stars of all of them, which fly out as the
+  // brightest break's stars do.
+  glm::vec3 burst(0.0f);
+  glm::vec4 burstStars(0.0f);
+  float brightest = 0.0f;
+  for (uint32_t j = 0; j < breaks.length(); ++j) {
+    U_val b = breaks[U_val(int(j))];
+    U_val props = b[S::break_props.get()];
+    U_val records = b[S::break_star_records.get()];
+    if (!props.isMap() || !records.isArray() || records.length() == 0 || !props[S::numChildren.get()].isInt())
+      continue;  // the loop below stops on a malformed break
+    const EmitterInfo record = breakEmitterOf(props, int32_t(j));
+    const auto groups = breakPattern(props[S::breakShape.get()].getSymbolZ(), int32_t(records.length()),
+                                     props[S::numChildren.get()].getIntZ());
+    glm::vec3 light(0.0f);
+    for (size_t g = 0; g < groups.size() && g < records.length(); ++g)
+      light += starRecordLight(records[U_val(int(g))]) * float(groups[g].size());
+    burst += light;
+    if (light.x + light.y + light.z > brightest) {
+      brightest = light.x + light.y + light.z;
+      burstStars = glm::vec4(record.aEmitVelGaussian.x, record.aEmitWindFrictionGaussian.x,
+                             record.aEmitLifetimeGaussian.x, record.aEmitLifetimeGaussian.y);
+    }
+  }
+  const glm::vec4 outerStars = compile.smokeBurstStars;
   for (uint32_t j = 0; j < breaks.length(); ++j) {
     U_val b = breaks[U_val(int(j))];
     U_val props = b[S::break_props.get()];
@@ -303,16 +330,13 @@ std::shared_ptr<LifetimeProgram> compileStarRecord(StarRecordCompile& compile, f
     // With no star there is no child to feed a direction to.
     if (records.length() == 0) continue;
     auto groups = breakPattern(props[S::breakShape.get()].getSymbolZ(), int32_t(records.length()), n);
-    // The smoke of a break's stars, and the smoke the break throws out
-    // among them, is lit by all of its stars.
-    glm::vec3 burst(0.0f);
-    for (size_t g = 0; g < groups.size() && g < records.length(); ++g)
-      burst += starRecordLight(records[U_val(int(g))]) * float(groups[g].size());
     compile.smokeBurstLight = burst;
+    compile.smokeBurstStars = burstStars;
     std::vector<std::shared_ptr<LifetimeProgram>> children;
     for (uint32_t r = 0; r < records.length(); ++r)
       children.push_back(compileStarRecord(compile, cs, cu, records[U_val(int(r))], n > 4 ? depth - 1 : depth));
     compile.smokeBurstLight = outerBurst;
+    compile.smokeBurstStars = outerStars;
     for (size_t g = 0; g < groups.size() && g < children.size(); ++g) {
       if (groups[g].empty()) continue;
       LifetimeProgram& p = *children[g];

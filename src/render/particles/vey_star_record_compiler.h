@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "render/particles/vey_lifetime_program.h"
 #include "u/value/u_val.h"
@@ -24,6 +25,9 @@ struct StarRecordCompile {
   // flies in (each star's light times its number of directions).
   glm::vec3 smokeStarLight = glm::vec3(0.0f);
   glm::vec3 smokeBurstLight = glm::vec3(0.0f);
+  // How the burst's stars fly out from the break point: the speed, wind
+  // friction and burning seconds (mean, deviation) of the brightest break.
+  glm::vec4 smokeBurstStars = glm::vec4(0.0f);
 };
 
 // The linear light a star record's own sparks give (their display colours

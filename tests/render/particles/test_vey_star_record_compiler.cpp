@@ -204,6 +204,9 @@ TEST_CASE("Smoke records carry the light of the stars round them", "[star_record
        starOf(u"", u"", breakOf(8, starOf(spark(u"0.5"), emitterOf(starOf(smoke))))), true, true},
       {"smoke a break throws out among its stars",
        starOf(u"", u"", breakOf(8, starOf(spark(u"0.5")) + u" " + starOf(smoke))), false, true},
+      // A shell's break smoke is a break of its own beside its stars'.
+      {"the break smoke of a burst",
+       starOf(u"", u"", breakOf(8, starOf(smoke)) + u" " + breakOf(8, starOf(spark(u"0.5")))), false, true},
       {"smoke with no burning star near", starOf(smoke), false, false},
   };
   for (const Case& c : cases) {
@@ -218,6 +221,11 @@ TEST_CASE("Smoke records carry the light of the stars round them", "[star_record
     CHECK(star.x == Approx(c.trailed ? red : 0.0f).margin(1e-5));
     CHECK(burst.x == Approx(c.burst ? red * stars : 0.0f).margin(1e-5));
     if (c.burst) CHECK(stars >= 1);
+    // The burst's stars fly out as the break of breakOf throws them: at
+    // 20 m/s, friction 0.1, burning 2 s give or take 0.25 s.
+    const glm::vec4 flight = compile.compile.infos->smokeBurstStars(0);
+    const glm::vec4 thrown = c.burst ? glm::vec4(20.0f, 0.1f, 2.0f, 0.25f) : glm::vec4(0.0f);
+    for (int k = 0; k < 4; ++k) CHECK(flight[k] == Approx(thrown[k]));
     for (const glm::vec3& light : {star, burst}) {
       CHECK(light.y == 0.0f);
       CHECK(light.z == 0.0f);
@@ -225,6 +233,7 @@ TEST_CASE("Smoke records carry the light of the stars round them", "[star_record
     // The lights leave the compile as they were.
     CHECK(compile.compile.smokeStarLight == glm::vec3(0.0f));
     CHECK(compile.compile.smokeBurstLight == glm::vec3(0.0f));
+    CHECK(compile.compile.smokeBurstStars == glm::vec4(0.0f));
   }
   // Two stars of different colours trailing the same smoke: two records.
   Compile two;

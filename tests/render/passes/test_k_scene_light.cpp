@@ -87,14 +87,15 @@ struct LitPuff {
 };
 enum class Puff { Trailed, TrailedInBurst, ThrownOut };
 LitPuff starLitSmoke(SceneFixture& s, const U_val& light, const glm::vec3& starLight, const glm::vec3& burstLight,
-                     Puff kind, float speed, double starSeconds, double time) {
+                     Puff kind, float speed, double starSeconds, double time,
+                     const glm::vec4& burstStars = glm::vec4(0.0f)) {
   ProgramBuilder b;
   SmokeInfo puff;
   puff.aSmokeDensity = 0.5f;
   puff.aSmokePuffStartSize = puff.aSmokePuffEndSize = 1.0f;
   puff.aSmokePuffEndSizeTime = 1.0f;
   puff.aSmokePuffSizeCurve = Vey_particleStaticData::C_Curve_One;
-  const int32_t smoke = b.infos().addSmokeInfo(puff, starLight, burstLight);
+  const int32_t smoke = b.infos().addSmokeInfo(puff, starLight, burstLight, burstStars);
   EmitterInfo emitter;
   emitter.aEmitLifetimeGaussian = glm::vec2(10.0f, 0.0f);
   emitter.aEmitWindFrictionGaussian = glm::vec2(0.0001f, 0.0f);
@@ -284,16 +285,21 @@ TEST_CASE("Smoke round burning stars is lit by them, in their colour, less the f
       double time;
       bool burning;
     };
+    // The burst's stars fly out at 20 m/s with hardly any drag and burn
+    // for 2 s (give or take 0.25 s).
+    const glm::vec4 stars(20.0f, 0.0001f, 2.0f, 0.25f);
     const Case cases[] = {
         {"at its burning star", Puff::Trailed, 0.0f, 0.5, true},
         {"drifted from its star", Puff::Trailed, 4.0f, 0.5, true},
         {"after its star burnt out", Puff::Trailed, 0.0f, 2.5, false},
         {"trailed by a star of a burst", Puff::TrailedInBurst, 0.0f, 0.5, true},
         {"thrown out among a break's stars", Puff::ThrownOut, 6.0f, 0.5, true},
+        {"thrown out, the break's stars farther out", Puff::ThrownOut, 6.0f, 1.0, true},
+        {"thrown out, after the break's stars burnt out", Puff::ThrownOut, 6.0f, 2.6, false},
     };
     for (const Case& c : cases) {
       INFO(c.what);
-      const LitPuff puff = starLitSmoke(s, light, red, burst, c.kind, c.speed, 2.0, c.time);
+      const LitPuff puff = starLitSmoke(s, light, red, burst, c.kind, c.speed, 2.0, c.time, stars);
       INFO("distance " << puff.distance << " m");
       if (c.speed > 0) CHECK(puff.distance > 1.0f);
       glm::vec3 expected = ambient;
@@ -303,8 +309,15 @@ TEST_CASE("Smoke round burning stars is lit by them, in their colour, less the f
       if (c.burning && c.kind == Puff::Trailed) expected += red * float(share(puff.distance));
       if (c.burning && c.kind == Puff::TrailedInBurst)
         expected += red * float(share(0.0)) + burst * float(share(puff.distance));
-      // Thrown out: the burst's, as far as the puff is from the break.
-      if (c.kind == Puff::ThrownOut) expected += burst * float(share(puff.distance));
+      // Thrown out (the break smoke of a shell): the burst's, from the
+      // sphere of its stars round the break point (radius 20 m/s times the
+      // time, the drag being slight), on average as far as the root of
+      // the radius squared plus the puff's distance from the centre
+      // squared. The break smoke once got no light of its burst at all.
+      if (c.burning && c.kind == Puff::ThrownOut) {
+        const double radius = 20.0 * c.time;
+        expected += burst * float(share(std::sqrt(radius * radius + puff.distance * puff.distance)));
+      }
       for (int k = 0; k < 3; ++k) CHECK(puff.light[k] == Approx(expected[k]).epsilon(0.02).margin(1e-5));
     }
     // Lit in the star's colour: red leads.
