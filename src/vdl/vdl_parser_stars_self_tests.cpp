@@ -112,8 +112,8 @@ int Vdl_parser::testShellOfShells() {
 int Vdl_parser::testCrossette() {
   return withShippedParser([](Vdl_parser& parser) {
     int failures = 0;
-    // A crossette shell: its stars split; the shell's stars live the first
-    // fifth of the break's child duration.
+    // A crossette shell: its stars split; the shell's stars live the part
+    // of the break's child duration the split fraction leaves them.
     U_val tokens = valueOf(u"[red crossette]");
     U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), tokens);
     Vdl_shots::processPhrases(parser.vocabulary(), phrases);
@@ -133,9 +133,15 @@ int Vdl_parser::testCrossette() {
                                 U_val::newMap({S::caliber.get(), U_val(0.1), S::breakType.get(), U_val(S::shell.get()),
                                                S::breakStratum.get(), U_val(S::onPetal.get())}),
                                 Vdl_tokens::computeTokenListProperties(parser.vocabulary(), tokens));
+    // The vocabulary's crossette splits its stars half way (the fraction
+    // of the break's child duration left to the pieces; 0.8 when a word
+    // gives none).
+    U_val fraction = at(whole, S::splittingStarDurationFraction.get());
+    failures += U_selfTest::expectNear(fraction.isDefined() ? fraction.getDoubleZ() : 0.8, 0.5, 1e-9,
+                                       u"the crossette's split fraction");
     failures += U_selfTest::expectNear(at(shellInfo, S::breakChildDuration.get()).getDoubleZ(),
-                                       0.2 * at(whole, S::breakChildDuration.get()).getDoubleZ(), 1e-9,
-                                       u"crossette stars split after a fifth");
+                                       0.5 * at(whole, S::breakChildDuration.get()).getDoubleZ(), 1e-9,
+                                       u"crossette stars split half way");
     U_val splitter = at(shellInfo, S::breakChildren.get(), U_val(0));
     failures += testStringified(at(splitter, S::breakList.get(), U_val(0), S::breakType.get()), u"splittingStar");
     failures += testStringified(
