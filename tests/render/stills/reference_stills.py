@@ -8,6 +8,8 @@ console program, started in a temporary working folder with a fresh user
 folder, opens it, takes the night sky, and renders 1280 x 720 stills of the
 sky alone and of 0.5 s, 1.5 s and 3 s after the break, with the smoke and
 without it. No line of its output may say that an asset failed to load.
+Besides the measures of every burst, the willow must show its gold trails
+and the crossette's stars must split (more bright points late than early).
 
     reference_stills.py CONSOLE_PROGRAM APP_FOLDER WORK_FOLDER OUTPUT_FOLDER
 
@@ -29,7 +31,7 @@ AFTER_BREAK = (0.5, 1.5, 3.0)
 
 
 class Effect:
-    def __init__(self, name, part, description, size, height, delay, red_stars, grey_checked):
+    def __init__(self, name, part, description, size, height, delay, red_stars, grey_checked, look=None):
         self.name = name
         self.part = part
         self.description = description
@@ -38,14 +40,15 @@ class Effect:
         self.delay = delay
         self.red_stars = red_stars  # the bright saturated red of the stars is measured
         self.grey_checked = grey_checked
+        self.look = look  # "trails" (a willow's gold trails) or "split" (a crossette's stars split)
 
 
 # The faint fringe of a gold glow over the blue-black sky mixes to a dull
 # grey-brown, so the grey share is not measured for the gold crossette.
 EFFECTS = (
     Effect("red_peony", "G011", '4" Red Peony', '4"', 130, 3.6, True, True),
-    Effect("green_willow", "GW3", '3" Green Willow', '3"', 100, 3.1, False, True),
-    Effect("gold_crossette", "GC3", '3" Gold Crossette', '3"', 100, 3.1, False, False),
+    Effect("green_willow", "GW3", '3" Green Willow', '3"', 100, 3.1, False, True, "trails"),
+    Effect("gold_crossette", "GC3", '3" Gold Crossette', '3"', 100, 3.1, False, False, "split"),
 )
 
 # Lines of the program's output that say an asset was not found.
@@ -105,6 +108,15 @@ def measure(effect, out, failures):
         failures.append("%s: %s" % (effect.name, text))
 
     sky = still(None)
+    if effect.look == "split":
+        # Counted without smoke, whose lit puffs are no stars.
+        first = m.bright_points(still(AFTER_BREAK[0], smoke=False), sky)
+        last = m.bright_points(still(AFTER_BREAK[-1], smoke=False), sky)
+        print("%s: %d bright points %.1f s after the break, %d at %.1f s" %
+              (effect.name, first, AFTER_BREAK[0], last, AFTER_BREAK[-1]))
+        if last < m.SPLIT_GROWTH * first:
+            fail("the stars did not split: %d bright points at %.1f s, %d at %.1f s" %
+                 (first, AFTER_BREAK[0], last, AFTER_BREAK[-1]))
     for seconds in AFTER_BREAK:
         frame = still(seconds)
         plain = still(seconds, smoke=False)
@@ -130,6 +142,10 @@ def measure(effect, out, failures):
             squares = m.new_flat_squares(frame, sky, plain)
             if squares:
                 fail("%s %d flat squares the smoke drew, the first at %s" % (at, len(squares), squares[0]))
+        if effect.look == "trails" and seconds >= 1.5:
+            gold = m.gold_share(plain, sky)
+            if gold < m.TRAIL_SHARE:
+                fail("%s only %.1f %% of the burst is the gold of its trails" % (at, gold * 100))
         if effect.grey_checked:
             share = m.grey_share(plain, sky)
             if share >= m.GREY_SHARE:

@@ -28,6 +28,16 @@ SQUARE_LEVELS = 2
 GREY_SPREAD = 12
 GREY_VALUES = (40, 140)
 GREY_SHARE = 0.03
+# A gold trail pixel: red at least 60, leading green by a fifth and blue by
+# 60 levels, green at least 0.4 of red (a willow's trails). Of the burst's
+# pixels without smoke, a willow's are at least this share gold from 1.5 s.
+TRAIL_SHARE = 0.1
+# A bright point: a burst pixel whose brightest channel is at least this,
+# more than GLOW_RADIUS from every brighter one. A crossette's stars split
+# into four: at 3 s it shows this many times the bright points it shows at
+# 0.5 s, or more.
+POINT_LEVEL = 150
+SPLIT_GROWTH = 1.3
 
 
 def load(path):
@@ -178,3 +188,45 @@ def grey_share(image, sky):
             if top - min(p) < GREY_SPREAD and GREY_VALUES[0] <= top <= GREY_VALUES[1]:
                 grey += 1
     return grey / area if area else 0.0
+
+
+def gold_share(image, sky):
+    """The share of the burst's pixels in a trail's gold."""
+    mask = burst_mask(image, sky)
+    box = mask.getbbox()
+    if not box:
+        return 0.0
+    pixels = image.load()
+    inside = mask.load()
+    area = 0
+    gold = 0
+    for y in range(box[1], box[3]):
+        for x in range(box[0], box[2]):
+            if not inside[x, y]:
+                continue
+            area += 1
+            r, g, b = pixels[x, y]
+            if r >= 60 and r >= 1.2 * g and r - b >= 60 and g >= 0.4 * r:
+                gold += 1
+    return gold / area if area else 0.0
+
+
+def bright_points(image, sky):
+    """How many bright points the burst shows."""
+    mask = burst_mask(image, sky)
+    box = mask.getbbox()
+    if not box:
+        return 0
+    pixels = image.load()
+    inside = mask.load()
+    candidates = []
+    for y in range(box[1], box[3]):
+        for x in range(box[0], box[2]):
+            if inside[x, y] and value(pixels[x, y]) >= POINT_LEVEL:
+                candidates.append((sum(pixels[x, y]), x, y))
+    candidates.sort(reverse=True)
+    points = []
+    for _, x, y in candidates:
+        if all(max(abs(x - px), abs(y - py)) > GLOW_RADIUS for px, py in points):
+            points.append((x, y))
+    return len(points)
