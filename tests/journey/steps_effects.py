@@ -170,9 +170,13 @@ def play(session):
     # The sky before the shells rise, for the bursts' own light (taken while
     # playing: the exposure of playback is not that of editing).
     sky = view_sky(session)
-    # The first bursts break a little after the peonies' event time.
-    start = wait_for("the play clock past the first bursts",
-                     lambda: at_least(screen.play_clock(session), BURSTS_FROM), 20)
+    # The first bursts break a little after the peonies' event time. The
+    # screenshots start a little before it: reading the clock takes seconds
+    # on a busy machine, and a shot taken after such a reading caught the
+    # stars already burning out (a shot before the break shows no stars and
+    # is taken again).
+    start = wait_for("the play clock nearing the first bursts",
+                     lambda: at_least(screen.play_clock(session), BURSTS_FROM - 1.5), 20)
     stars = burst_stars(session, sky)
     # Three screenshots at least a second apart, each waited for until it
     # differs from the one before: a busy machine draws fewer frames, but a
