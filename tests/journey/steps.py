@@ -39,6 +39,7 @@ JOURNEY = [
     Step("camera_framing", steps_camera.framing),
     Step("mountain_undo", steps_camera.mountain_undo),
     Step("go_to_time", steps_dialogs.go_to_time),
+    Step("table_window_above", steps_dialogs.table_window_above),
     Step("play", steps_effects.play),
     Step("soundtrack", steps_files.soundtrack),
     Step("racks_addressing", steps_addressing.racks_addressing),

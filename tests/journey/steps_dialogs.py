@@ -152,3 +152,46 @@ def readdress_form(session):
         raise
     return ("the Readdress show form (%d x %d) holds the main window's menus; its last field went from %r to %r"
             % (geometry[2], geometry[3], before_text, after_text))
+
+
+# ---- a table window over the main window
+
+def _stacking():
+    """The managed windows bottom to top, as the manager stacks them."""
+    out = desktop.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING", check=False)
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+
+
+def _close_box(window):
+    x, y, w, h = desktop.geometry_of(window)
+    out = desktop.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS", check=False)
+    match = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    if not match:
+        raise StepFailure("the script window has no frame to close it by")
+    left, right, top, bottom = (int(v) for v in match.groups())
+    desktop.run("xdotool", "mousemove", str(x + w + right - top // 2 - 2), str(y - top // 2), "click", "1")
+
+
+def table_window_above(session):
+    """Script > Open script window: the window opens over the main window,
+    below its menu bar, and stays above it after a click on the main
+    window; its close box closes it again."""
+    known = set(desktop.window_ids())
+    session.choose("Script", "Open script window")
+    window = tables.new_window(known, "the script window")
+    x, y, w, h = wait_for("the script window's place", lambda: desktop.geometry_of(window), 10)
+    my = session.geometry[1]
+    vx, vy, vw, vh = session.view
+    desktop.click(vx + 10, vy + vh - 10)
+    time.sleep(0.8)
+    stack = _stacking()
+    _close_box(window)
+    tables.wait_closed(window, "the script window")
+    if y < my + 20:
+        raise StepFailure("the script window opens at (%d, %d), over the main window's menu bar" % (x, y))
+    if window not in stack or session.window not in stack:
+        raise StepFailure("the manager stacks %s, without the script window or the main window" % stack)
+    if stack.index(window) < stack.index(session.window):
+        raise StepFailure("the script window went behind the main window at a click on it")
+    return "the script window opens at (%d, %d), %d x %d, and stays above the main window after a click on it" % (
+        x, y, w, h)

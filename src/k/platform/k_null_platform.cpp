@@ -45,7 +45,11 @@ int K_nullPlatform::screenDpi(double* out) {
 
 K_timerApi* K_nullPlatform::createTimer() { return new K_nullTimer(); }
 
-K_windowApi* K_nullPlatform::createWindow(bool, uint32_t, K_windowApi* parent) {
+K_windowApi* K_nullPlatform::createWindow(bool, uint32_t styleFlags, K_windowApi* parent) {
+  // Style bit 32 keeps a window above its parent on a desktop; headless,
+  // where nothing stacks, it is a window of its own, as on the desktop it
+  // is none of the parent's owned windows.
+  if ((styleFlags & 32) != 0) parent = nullptr;
   return services().makeHeadlessWindow ? services().makeHeadlessWindow(this, parent) : nullptr;
 }
 

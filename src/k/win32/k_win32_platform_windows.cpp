@@ -22,6 +22,7 @@ constexpr int32_t kDefaultTop = 40;
 constexpr int32_t kDefaultWidth = 640;
 constexpr int32_t kDefaultHeight = 480;
 constexpr double kDeferredNoticeSeconds = 0.01;
+constexpr uint32_t kAboveParentOnly = 32;
 
 }  // namespace
 
@@ -52,7 +53,11 @@ K_windowApi* K_win32Platform::createWindow(bool visible, uint32_t styleFlags, K_
   spec.takesFocus = (styleFlags & 16) == 0;
   K_linuxWindowHandle handle = display->createWindow(spec);
   if (!handle) return nullptr;
-  auto* window = new K_win32GdiWindow(this, handle, styleFlags, parentHandle ? parent : nullptr);
+  // Style bit 32: the window only stays above the parent (the manager keeps
+  // a transient window over its owner) and is none of the parent's owned
+  // windows, which count as open dialogs and popups.
+  const bool aboveOnly = (styleFlags & kAboveParentOnly) != 0 && !child;
+  auto* window = new K_win32GdiWindow(this, handle, styleFlags, parentHandle && !aboveOnly ? parent : nullptr);
   window->setVisible(visible);
   display->flush();
   return window;

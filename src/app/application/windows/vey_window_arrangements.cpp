@@ -4,10 +4,12 @@
 // or reattaching a type.
 #include "app/application/windows/vey_window_arrangements.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/application/windows/vey_app_windows.h"
+#include "app/application/windows/vey_window_joist.h"
 
 #include "k/dialog/k_ui_context.h"
 #include "k/platform/k_platform_api.h"
@@ -17,6 +19,12 @@
 #include "u/value/u_symbols.h"
 
 namespace {
+
+// A first detach's window: this share of the app window's client area, at
+// least the platform's default size.
+constexpr double kFirstDetachFraction = 0.6;
+constexpr double kFirstDetachMinWidth = 640;
+constexpr double kFirstDetachMinHeight = 480;
 
 // How an arrangement places its windows (the single-display form; the
 // two-display form follows from it).
@@ -112,6 +120,20 @@ bool quorvMode() {
 void Vey_windowArrangements::placeTypeWindow(U_symbol* type, double x, double y, double width, double height) {
   Vey_windowJoist* joist = windows_.windowJoistOfType(type);
   if (joist) joist->placeWindow(x, y, width, height);
+}
+
+// A window detached before any arrangement placed it opens over the middle
+// of the app window, large enough for a table, rather than in the
+// platform's default corner over the menu bar.
+void Vey_windowArrangements::placeOverAppWindow(Vey_windowJoist* joist) {
+  K_windowApi* app = windows_.appWindow();
+  if (!app) return;
+  const glm::dvec2 origin = app->clientToScreen(glm::dvec2(0, 0));
+  const glm::dvec2 area = app->clientRect();
+  if (area.x <= 0 || area.y <= 0) return;
+  const double width = std::min(area.x, std::max(kFirstDetachMinWidth, area.x * kFirstDetachFraction));
+  const double height = std::min(area.y, std::max(kFirstDetachMinHeight, area.y * kFirstDetachFraction));
+  joist->placeWindow(origin.x + (area.x - width) / 2, origin.y + (area.y - height) / 2, width, height);
 }
 
 bool Vey_windowArrangements::isLayoutVisible() {
@@ -332,6 +354,7 @@ int Vey_windowArrangements::detachOrReattachWindowType(U_symbol* type, bool deta
   } else {
     joist->setDetached(!(joist->detached() && !detachOnly));
   }
+  if (joist->detached() && !joist->placed()) placeOverAppWindow(joist);
   windows_.refreshAllViews();
   if (joist->detached()) {
     if (type == S::script.get()) activateScriptWindow();

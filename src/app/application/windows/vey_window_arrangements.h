@@ -12,6 +12,7 @@ class U_array;
 struct U_symbol;
 class Vey_appWindows;
 class Vey_appWindowsHost;
+class Vey_windowJoist;
 
 class Vey_windowArrangements {
  public:
@@ -50,6 +51,7 @@ class Vey_windowArrangements {
   void placeTypeWindow(U_symbol* type, double x, double y, double width, double height);
   void placeArrangement(U_symbol* arrangement, const U_val& quorvBounds);
   bool isLayoutVisible();
+  void placeOverAppWindow(Vey_windowJoist* joist);
   bool typeIsShownOrDetached(U_symbol* type);
   int bringTableToFront(U_symbol* type);
 

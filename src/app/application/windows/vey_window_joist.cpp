@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int32_t kEventCloseRequested = 8;
+constexpr uint32_t kAboveParent = 32;
 // The capacity of a collection's display title, terminator included.
 constexpr size_t kCollectionTitleCapacity = 1000;
 
@@ -39,7 +40,10 @@ void Vey_windowJoist::init(Vey_appWindows* windows, U_symbol* type, K_platformAp
 
 int Vey_windowJoist::createWindow(const char16_t* name) {
   if (window_ || !platform_) return 1;
-  window_ = platform_->createWindow(false, 0, nullptr);
+  // Kept above the app window (style bit 32: above it, not one of its owned
+  // windows, which count as open dialogs): a click on a maximised app
+  // window would otherwise hide a table window opened from its menus.
+  window_ = platform_->createWindow(false, kAboveParent, windows_ ? windows_->appWindow() : nullptr);
   if (!window_) return 1;
   window_->setDebugName(name);
   window_->addEventHandlerObject(this);
@@ -74,6 +78,7 @@ void Vey_windowJoist::setShowState(U_symbol* state) {
 
 void Vey_windowJoist::placeWindow(double x, double y, double width, double height) {
   if (!window_) return;
+  placed_ = true;
   // The platform applies position and size only in the normal state.
   window_->setSizingState(S::normal.get());
   window_->setFramePos(glm::dvec2(x, y));

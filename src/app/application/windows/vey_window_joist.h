@@ -48,6 +48,8 @@ class Vey_windowJoist : public K_callbackHandlerApi, public K_eventHandlerApi {
   void setShowState(U_symbol* state);
   // Show state normal, then the frame position, then the frame size.
   void placeWindow(double x, double y, double width, double height);
+  // Whether the window was ever placed (an arrangement or a first detach).
+  bool placed() const { return placed_; }
   void setTextSize(double points);
   // The window's visibility becomes the detached flag when they differ.
   void syncVisibility();
@@ -106,5 +108,6 @@ class Vey_windowJoist : public K_callbackHandlerApi, public K_eventHandlerApi {
   U_val title_;
   U_symbol* language_ = nullptr;
   bool detached_ = false;
+  bool placed_ = false;
   bool shown_ = false;
 };
