@@ -15,6 +15,7 @@
 #include "app/show/vey_table_templates.h"
 #include "k/dialog/k_chooser.h"
 #include "k/dialog/k_dialog_options.h"
+#include "k/platform/k_platform_api.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "k/window/k_window_api.h"
@@ -242,6 +243,7 @@ U_val Vey_transientWindows::chooserCommand(int32_t type, U_map* data) {
     rowChosen(data);
     return U_val();
   }
+  if (command == S::buttonDragAndDropBegin.get()) return beginEffectDrag(data) == Ok ? U_val(true) : U_val();
   if (command == S::collectionSelectorInfo.get()) {
     data->setAtKey(S::beingChanged.get(), U_val(popupOpen() && popupKind_ == S::effectChooserCollectionSelector.get()));
     Vey_menuSetApi* menus = host_->menus();
@@ -251,6 +253,32 @@ U_val Vey_transientWindows::chooserCommand(int32_t type, U_map* data) {
   }
   if (command == S::customSelectorInfo.get()) return customSelectorInfo(data) == Ok ? ok : U_val();
   return U_val();
+}
+
+U_map* Vey_transientWindows::effectRowOfId(const U_val& rowId) {
+  int32_t sid = 0;
+  if (!host_->activeShow() || (!rowId.isSymbol() && rowId.intStrict(&sid) != Ok)) return nullptr;
+  const int32_t collection = validatedChooserCollection(chooserCollectionId_);
+  K_table* tables[8] = {};
+  int count = 0;
+  if (host_->tablesOfCollection(tables, 8, &count, collection) != Ok || count == 0) return nullptr;
+  // The per-show effects come first. A part number (the effect rows' ids)
+  // is the show's own part when it has one, as the chooser lists it; a sid
+  // names a row of the per-show effects only for id 2.
+  return rowId.isSymbol()  ? rowWithPartNumber(tables, count, rowId.getSymbolZ())
+         : collection == 2 ? rowWithSid(tables, 1, sid)
+                           : rowWithSid(tables + 1, count - 1, sid);
+}
+
+int Vey_transientWindows::beginEffectDrag(U_map* data) {
+  if (!isEffectContext(chooserRequest_)) return 1;
+  U_map* row = effectRowOfId(data->valAtKey(S::assembledRowId.get()));
+  K_platformApi* platform = host_->platform();
+  if (!row || !platform) return 1;
+  // The drop targets (the 3D view's positions and effects, the timeline,
+  // the script table) take a part row, as from the parts table.
+  platform->setDragPayload(S::corvelPart.get(), U_val(true, row));
+  return Ok;
 }
 
 int Vey_transientWindows::customSelectorInfo(U_map* data) {
@@ -344,19 +372,7 @@ void Vey_transientWindows::rowChosen(U_map* data) {
   }
   if (!isEffectContext(request)) return;
   saveChooserGeometry(S::chooseEffect.get());
-  int32_t sid = 0;
-  const U_val rowId = data->valAtKey(S::assembledRowId.get());
-  if (!host_->activeShow() || (!rowId.isSymbol() && rowId.intStrict(&sid) != Ok)) return;
-  const int32_t collection = validatedChooserCollection(chooserCollectionId_);
-  K_table* tables[8] = {};
-  int count = 0;
-  if (host_->tablesOfCollection(tables, 8, &count, collection) != Ok || count == 0) return;
-  // The per-show effects come first. A part number (the effect rows' ids)
-  // is the show's own part when it has one, as the chooser lists it; a sid
-  // names a row of the per-show effects only for id 2.
-  U_map* row = rowId.isSymbol()  ? rowWithPartNumber(tables, count, rowId.getSymbolZ())
-               : collection == 2 ? rowWithSid(tables, 1, sid)
-                                 : rowWithSid(tables + 1, count - 1, sid);
+  U_map* row = effectRowOfId(data->valAtKey(S::assembledRowId.get()));
   if (!row) return;
   if (request == S::chooseEffectAndInsertEvent.get()) {
     U_val command = U_val::newArray({U_val(S::addEvent.get()), U_val(true, row)});

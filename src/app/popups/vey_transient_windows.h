@@ -158,6 +158,11 @@ class Vey_transientWindows {
   U_array* newColumnMenuItems(U_map* context, K_table* table, U_symbol* type, double* width);
   void forgetPopup();
   void rowChosen(U_map* data);
+  // The effect row of a chooser's assembled row id, or null.
+  U_map* effectRowOfId(const U_val& rowId);
+  // A press on an effect row of the chooser starts a drag of that part
+  // between windows: Ok, or 1 for an order chooser or an unknown row.
+  int beginEffectDrag(U_map* data);
 
   Vey_transientHostApi* host_;
   std::unique_ptr<Vey_transientOpenerApi> openers_;

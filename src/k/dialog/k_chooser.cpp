@@ -432,6 +432,8 @@ U_map* K_chooserObject::newRow(uint32_t i, const U_array* cells, double widthSum
   U_map* tr = dom_->newElement(S::tr.get());
   if (i >= 1) {
     dom_->setAttribute(tr, S::buttonDown.get(), action);
+    // The pressed row holds the pointer until the release, wherever it is.
+    dom_->setAttribute(tr, S::buttonStateUp.get(), action);
     const int32_t row = scrollPosY_ + int32_t(i) - 1;
     if (row % 2 != 0) dom_->addClass(tr, S::odd.get());
     if (row == cursorRow_) dom_->addClass(tr, S::selected.get());

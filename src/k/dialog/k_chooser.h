@@ -6,7 +6,10 @@
 // its answers into the same map): testAndUpdateFormattedRows before every
 // rebuild (the filter text, the scroll position and the rows that fit go
 // out, the formatted rows from the scroll position, the assembled row ids
-// and the data generation come back), chooseRow, closeSelectorMenu, and for
+// and the data generation come back), chooseRow (when the button comes up
+// over the rows after a press on one), buttonDragAndDropBegin (at that
+// press: the owner may start a drag of the row between windows; the
+// release over another window drops it there), closeSelectorMenu, and for
 // the selectors and the hover preview collectionSelectorInfo,
 // customSelectorInfo, testHoverWindow, closeHoverWindow and
 // triggerHoverWindow. The chooser keeps only its view: filter text, scroll
@@ -125,6 +128,8 @@ class K_chooserObject : public K_callbackHandlerApi,
   void scrollCursorIntoView();
   // Sends chooseRow for the cursor row; 1 when nothing is sent.
   int chooseRow();
+  // The row a press went down on, chosen at the release; -1 for none.
+  int32_t pressedRow() const { return pressedRow_; }
 
   // ---- The hover preview ---------------------------------------------------------------
   // Stops the timer unless keepRunning; starts one when none runs; the
@@ -164,6 +169,10 @@ class K_chooserObject : public K_callbackHandlerApi,
   U_val onScrollBar(U_map* event, U_map* node);
   U_val onCursorPosition(U_map* event, U_map* node);
   U_val onSpecialKey(U_map* event, U_map* node);
+  U_val onRowPress(U_map* event);
+  U_val onRelease(U_map* event);
+  // Whether the event's node path runs through a data row.
+  bool overDataRow(const U_map* event) const;
   void forgetHoveredCell();
   void triggerHover(int32_t row);
   void stopHoverTimer();
@@ -188,6 +197,7 @@ class K_chooserObject : public K_callbackHandlerApi,
   int32_t rowsThatFit_ = 0;
   int32_t callbackId_ = -1;
   int32_t cursorRow_ = 0;
+  int32_t pressedRow_ = -1;
   U_val columnWidths_;
   // The owner's key of each column (an array of symbols), undefined until
   // the owner names them.

@@ -37,17 +37,12 @@ U_val K_chooserObject::handleDomEventOptionalArgs(U_array* args) {
   if (node && node == scrollBar_) return onScrollBar(event, node);
   if (type == S::cursorPosition.get()) return onCursorPosition(event, node);
   if (type == S::buttonDown.get()) {
-    if (node && nodeTag(node) == S::tr.get()) {
-      // The first press of a double click has chosen the row already: a
-      // second choice would add the effect twice.
-      if (!eventDoubleClick(event)) chooseRow();
-      clearEventNodePaths(event);
-      return U_val(true);
-    }
+    if (node && nodeTag(node) == S::tr.get()) return onRowPress(event);
     U_val out(true);
     if (dom_) dom_->applyDefaultInputHandling(event, &out);
     return out;
   }
+  if (type == S::buttonStateUp.get()) return onRelease(event);
   if (type == S::specialKeyDown.get()) return onSpecialKey(event, node);
   const bool onFocusedInput = node && node == filterInput_ && dom_ && dom_->focusedNode() == filterInput_;
   if ((type == S::keyDown.get() || type == S::character.get()) && onFocusedInput) {
@@ -67,6 +62,44 @@ U_val K_chooserObject::handleDomEventOptionalArgs(U_array* args) {
     return U_val(false);
   }
   return U_val(true);
+}
+
+// A row is chosen when the button comes up over the rows, so that a press
+// can drag it out instead: the owner may start a drag between windows
+// (buttonDragAndDropBegin), and a release over another window drops it
+// there, choosing nothing here.
+U_val K_chooserObject::onRowPress(U_map* event) {
+  // The first click of a double click chooses the row: its second press
+  // is no new choice, or the effect would be added twice.
+  const U_array* ids = assembledRowIds_.isArray() ? assembledRowIds_.getArrayZ() : nullptr;
+  const bool known = ids && cursorRow_ >= 0 && uint32_t(cursorRow_) < ids->length();
+  pressedRow_ = known && !eventDoubleClick(event) ? cursorRow_ : -1;
+  if (pressedRow_ >= 0)
+    send(S::buttonDragAndDropBegin.get(), {U_val(S::assembledRowId.get()), ids->valAtIndex(uint32_t(pressedRow_))});
+  clearEventNodePaths(event);
+  return U_val(true);
+}
+
+U_val K_chooserObject::onRelease(U_map* event) {
+  const int32_t pressed = pressedRow_;
+  pressedRow_ = -1;
+  if (pressed >= 0 && overDataRow(event)) {
+    cursorRow_ = pressed;
+    chooseRow();
+  }
+  clearEventNodePaths(event);
+  return U_val(true);
+}
+
+bool K_chooserObject::overDataRow(const U_map* event) const {
+  const U_array* path = event ? event->arrayAtKey(S::fullNodePath.get()) : nullptr;
+  for (uint32_t i = 0; path && tbody_ && i < path->length(); ++i) {
+    U_map* node = path->mapAtIndexZ(i);
+    U_map* parent = node ? nodeParent(node) : nullptr;
+    if (parent == tbody_ && nodeIndexInParent(node) >= 1) return true;
+    if (parent && nodeParent(parent) == tbody_ && nodeIndexInParent(parent) >= 1) return true;
+  }
+  return false;
 }
 
 U_val K_chooserObject::onScrollBar(U_map* event, U_map* node) {

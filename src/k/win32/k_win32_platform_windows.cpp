@@ -154,7 +154,42 @@ int K_win32Platform::handleEvent(const K_platformEvent& event, bool* handled) {
   return Ok;
 }
 
-void K_win32Platform::dispatchDisplayEvent(const K_linuxEvent& event) {
+namespace {
+
+bool knownWindow(K_linuxWindowHandle handle) {
+  return K_win32WindowApi::fromHandle(handle) || K_win32GlRenderer::fromHandle(handle);
+}
+
+// While an item is dragged between windows (the drag payload), the moves
+// and the release of the button belong to the program's window under the
+// pointer, as the desktop system hands them over to a window that did not
+// capture the mouse; X gives them all to the window the button went down
+// in. The event for that window in its own coordinates, or false when the
+// pointer is over the source window itself, another client's window or
+// none.
+bool draggedOverAnotherWindow(const K_linuxEvent& event, K_linuxEvent* out) {
+  if (event.kind != K_linuxEvent::MotionEvent && event.kind != K_linuxEvent::ButtonReleaseEvent) return false;
+  if (event.kind == K_linuxEvent::MotionEvent && event.buttons == 0) return false;
+  K_win32WindowApi* source = K_win32WindowApi::fromHandle(event.window);
+  K_linuxDisplay* display = K_linuxDisplay::shared();
+  U_symbol* type = nullptr;
+  if (!source || !source->isTopLevel() || !display || source->platform()->dragPayload(&type, nullptr) != Ok)
+    return false;
+  K_linuxWindowHandle target = 0;
+  for (K_linuxWindowHandle handle : display->windowsAt(event.rootX, event.rootY)) {
+    if (handle == event.window) return false;
+    if (knownWindow(handle)) target = handle;
+  }
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  if (!target || !display->windowGeometry(target, &x, &y, &width, &height)) return false;
+  *out = event;
+  out->window = target;
+  out->x = event.rootX - x;
+  out->y = event.rootY - y;
+  return true;
+}
+
+void dispatchToWindow(const K_linuxEvent& event) {
   K_win32WindowApi* window = K_win32WindowApi::fromHandle(event.window);
   if (!window) {
     // The child windows of 3D canvases have a procedure of their own.
@@ -164,6 +199,29 @@ void K_win32Platform::dispatchDisplayEvent(const K_linuxEvent& event) {
   window->retain();
   window->handleDisplayEvent(event);
   window->release();
+}
+
+// The platform of the window the event is for (a 3D canvas's, its owner's).
+K_win32Platform* platformOfEvent(const K_linuxEvent& event) {
+  if (K_win32WindowApi* window = K_win32WindowApi::fromHandle(event.window)) return window->platform();
+  K_win32GlRenderer* host = K_win32GlRenderer::fromHandle(event.window);
+  return host && host->ownerWindow() ? host->ownerWindow()->platform() : nullptr;
+}
+
+}  // namespace
+
+void K_win32Platform::dispatchDisplayEvent(const K_linuxEvent& event) {
+  // A press starts afresh: a drag whose release no window took (a window
+  // that put its handling off, a release outside the program) is over, and
+  // must not turn the press into a drop.
+  if (event.kind == K_linuxEvent::ButtonPressEvent && event.button >= 1 && event.button <= 3)
+    if (K_win32Platform* platform = platformOfEvent(event)) platform->clearDragPayload();
+  // The source window still hears of them, outside itself: its own press
+  // ends without a click (a drop the target took has cleared the payload
+  // by the time the release reaches the source).
+  K_linuxEvent over;
+  if (draggedOverAnotherWindow(event, &over)) dispatchToWindow(over);
+  dispatchToWindow(event);
 }
 
 void pumpWindowMessagesFor(int milliseconds) {

@@ -278,6 +278,31 @@ TEST_CASE("The chooser's commands and the choice of a row") {
     chooserCommand(f, 0, choose.c_str());
     CHECK(f.lastQueued() == "[replacePart <application> " + row + " :selectPart]");
   }
+  SECTION("a press on an effect row starts a drag of its part between windows") {
+    REQUIRE(t->openChooser(S::chooseEffectAndInsertEvent.get(), U_val::newText(u"")) == Ok);
+    t->setChooserCollectionId(2);
+    const std::u16string drag =
+        u"{[command buttonDragAndDropBegin] [assembledRowId " + std::u16string(digits.begin(), digits.end()) + u"]}";
+    CHECK(chooserCommand(f, 0, drag.c_str()) == U_val(true));
+    U_symbol* type = nullptr;
+    U_val data;
+    REQUIRE(f.app->platform()->dragPayload(&type, &data) == Ok);
+    CHECK(type == S::corvelPart.get());
+    CHECK(printed(data) == row);
+    // The press queues nothing: the drop (or the release over the rows)
+    // decides.
+    CHECK(f.queue->length() == 0);
+    f.app->platform()->clearDragPayload();
+    // A row the collection does not hold starts none.
+    CHECK(chooserCommand(f, 0, u"{[command buttonDragAndDropBegin] [assembledRowId 99999]}").isUndefined());
+    CHECK(f.app->platform()->dragPayload(&type, &data) == 1);
+  }
+  SECTION("an order chooser drags nothing") {
+    REQUIRE(t->openChooser(S::chooseOrderForQuotas.get(), U_val::newText(u"")) == Ok);
+    t->setOrderRows(U::read(u"[{[assembledRowId 5] [csvData \"P1\\t3\"]}]"));
+    CHECK(chooserCommand(f, 1, u"{[command buttonDragAndDropBegin] [assembledRowId 5]}").isUndefined());
+    CHECK(f.app->platform()->dragPayload(nullptr, nullptr) == 1);
+  }
   SECTION("a row the chooser's collection does not hold queues nothing") {
     REQUIRE(t->openChooser(S::chooseEffectForEvent.get(), U_val::newText(u"")) == Ok);
     // The generic effects (no collection here) do not hold the show's row.

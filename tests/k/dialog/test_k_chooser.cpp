@@ -126,6 +126,27 @@ struct Choosers {
     U_val args = U_val::newArray({event});
     return chooser->handleDomEventOptionalArgs(args.getArrayZ());
   }
+  // The release of the button pressed on a row: the captured row hears of
+  // it, over the nodes of the path (none: outside the window).
+  U_val release(U_map* pressed, std::initializer_list<U_map*> path) {
+    U_val event = U_val::newMap();
+    U_map* e = event.getMapZ();
+    e->setAtKey(S::modifiers.get(), U_val(0));
+    e->setAtKey(S::eventType.get(), U_val(S::buttonStateUp.get()));
+    e->setAtKey(S::eventData.get(), U::read(u"[20 60 0]"));
+    e->setAtKey(S::deepestHandlerNode.get(), U_val(pressed));
+    U_val nodes = U_val::newArray();
+    for (U_map* node : path) nodes.push(U_val(node));
+    e->setAtKey(S::fullNodePath.get(), nodes);
+    U_val args = U_val::newArray({event});
+    return chooser->handleDomEventOptionalArgs(args.getArrayZ());
+  }
+  // A press and its release over the same row.
+  void click(uint32_t index, bool doubleClick = false) {
+    U_map* tr = row(index);
+    send(tr, S::buttonDown.get(), U::read(doubleClick ? u"[20 60 1]" : u"[20 60 0]"));
+    release(tr, {chooser->root(), tr, nodeChildAt(tr, 1)});
+  }
   U_val key(int code) { return send(chooser->filterInput(), S::specialKeyDown.get(), U_val(code)); }
   void type(const std::u16string& text) {
     for (char16_t c : text) {
@@ -391,15 +412,36 @@ TEST_CASE("Hovering a data cell moves the cursor; a click chooses that row", "[d
   CHECK(c.chooser->cursorRow() == 3);
   CHECK(c.owner.chosen.empty());
   c.send(c.row(4), S::buttonDown.get(), U::read(u"[20 100 0]"));
+  // The press offers the row for a drag and chooses nothing yet.
+  CHECK(c.owner.chosen.empty());
+  REQUIRE(c.owner.sent(S::buttonDragAndDropBegin.get()).size() == 1);
+  CHECK(U_val::equalShallow(c.owner.last(S::buttonDragAndDropBegin.get())->valAtKey(S::assembledRowId.get()),
+                            c.owner.rowIds().getArrayZ()->valAtIndex(3)));
+  c.release(c.row(4), {c.chooser->root(), c.row(4), nodeChildAt(c.row(4), 1)});
   REQUIRE(c.owner.chosen.size() == 1);
   CHECK(U_val::equalShallow(c.owner.chosen[0], c.owner.rowIds().getArrayZ()->valAtIndex(3)));
+  CHECK(c.chooser->pressedRow() == -1);
   SECTION("a double click chooses once: its second press chooses nothing") {
-    c.send(c.row(2), S::buttonDown.get(), U::read(u"[20 60 0]"));
-    c.send(c.row(2), S::buttonDown.get(), U::read(u"[20 60 1]"));
+    c.click(2);
+    c.click(2, true);
     REQUIRE(c.owner.chosen.size() == 2);
-    // A single press after it chooses again.
-    c.send(c.row(2), S::buttonDown.get(), U::read(u"[20 60 0]"));
+    // A single click after it chooses again.
+    c.click(2);
     CHECK(c.owner.chosen.size() == 3);
+  }
+  SECTION("a press dragged out and released over another window chooses nothing") {
+    const size_t offered = c.owner.sent(S::buttonDragAndDropBegin.get()).size();
+    c.send(c.row(2), S::buttonDown.get(), U::read(u"[20 60 0]"));
+    CHECK(c.owner.sent(S::buttonDragAndDropBegin.get()).size() == offered + 1);
+    c.release(c.row(2), {});
+    CHECK(c.owner.chosen.size() == 1);
+    // Nor over the top panel: only a release over the rows chooses.
+    c.send(c.row(2), S::buttonDown.get(), U::read(u"[20 60 0]"));
+    c.release(c.row(2), {c.chooser->root(), c.chooser->topPanel()});
+    CHECK(c.owner.chosen.size() == 1);
+    // A release without a press before it chooses nothing either.
+    c.release(c.row(2), {c.chooser->root(), c.row(2)});
+    CHECK(c.owner.chosen.size() == 1);
   }
   SECTION("events without modifiers are ignored") {
     U_val event = U::read(u"{[eventType cursorPosition]}");

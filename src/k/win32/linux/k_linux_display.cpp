@@ -267,6 +267,20 @@ K_linuxWindowHandle K_linuxDisplay::focusedWindow() {
   return focus > PointerRoot ? focus : 0;
 }
 
+std::vector<K_linuxWindowHandle> K_linuxDisplay::windowsAt(int32_t rootX, int32_t rootY) {
+  std::vector<K_linuxWindowHandle> chain;
+  Window at = impl_->root;
+  // A tree deeper than this is no tree of mapped windows.
+  for (int depth = 0; depth < 64; ++depth) {
+    Window child = 0;
+    int x = 0, y = 0;
+    if (!XTranslateCoordinates(impl_->display, impl_->root, at, rootX, rootY, &x, &y, &child) || !child) break;
+    chain.push_back(child);
+    at = child;
+  }
+  return chain;
+}
+
 void K_linuxDisplay::activate(K_linuxWindowHandle window) {
   if (hasWindowManager() && !isOverrideRedirect(window)) {
     // Source 1, an application; the time of the user's last input lets

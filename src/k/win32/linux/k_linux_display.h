@@ -138,6 +138,9 @@ class K_linuxDisplay {
   bool queryPointer(int32_t* rootX, int32_t* rootY, uint32_t* modifiers, uint32_t* buttons);
   // The top-level window holding the keyboard focus (0 for none).
   K_linuxWindowHandle focusedWindow();
+  // The windows at the root point, outermost first (frames of the manager
+  // included), down to the deepest mapped one; empty when the query fails.
+  std::vector<K_linuxWindowHandle> windowsAt(int32_t rootX, int32_t rootY);
   // Raises the window and gives it the keyboard focus: through the window
   // manager when one runs (_NET_ACTIVE_WINDOW), else, and for popups the
   // manager leaves alone, directly.
