@@ -134,27 +134,21 @@ def _added(before, after):
 
 def _labels_from_front(session):
     """The nine position labels; when the camera has gone too far out to
-    show them, from the Front camera preset (its caption at the view's
-    right clicked)."""
+    show them, from the Front camera preset (the top one of the buttons at
+    the view's right)."""
     try:
         return wait_for("the nine position labels", lambda: screen.position_labels(session), 5)
     except StepFailure:
         pass
     x, y, w, h = session.view
-    strip = (x + w - 120, y, 120, h // 2)
-    found = desktop.words(desktop.crop(desktop.screenshot(), strip), scale=3)
-    fronts = [(wx, wy, ww, wh) for text, wx, wy, ww, wh in found if text.startswith("Front")]
-    if not fronts:
-        raise StepFailure("no position labels and no Front preset in the view (%s)" % [t for t, *_ in found])
-    wx, wy, ww, wh = fronts[0]
-    desktop.click(strip[0] + wx + ww // 2, strip[1] + wy + wh // 2)
+    desktop.click(x + w - 33, y + int(h * 0.37))
     return wait_for("the nine position labels from the front", lambda: screen.position_labels(session), 15)
 
 
 def chooser_drag(session):
     """A generic effect pressed in the chooser and dragged with the mouse
     onto Pos-05 in the 3D view: one event there, however many positions are
-    selected (all of them, after the clicks above); undone again."""
+    selected; undone again."""
     import os
     import tables
     before_rows = tables.export_script_table(session, os.path.join(session.home, "before-chooser-drag.txt"))
@@ -165,10 +159,12 @@ def chooser_drag(session):
     window, geometry = chooser(session)
     gx, gy, gw, gh = geometry
     if gx <= target[0] < gx + gw and gy <= target[1] < gy + gh:
-        # Out of the way, as a hand moves it by its title: right of the label.
-        desktop.run("xdotool", "windowmove", "--sync", str(window), str(target[0] + 60), str(gy), check=False)
-        wait_for("the chooser moved right of %s" % DROP_POSITION,
-                 lambda: (desktop.geometry_of(window) or (0,))[0] > target[0] or None, 10)
+        # Out of the way, as a hand moves it by its title: up, above the
+        # label (the counts below the view stay in sight).
+        top = session.geometry[1] + 30
+        desktop.run("xdotool", "windowmove", "--sync", str(window), str(gx), str(top), check=False)
+        wait_for("the chooser moved above %s" % DROP_POSITION,
+                 lambda: (desktop.geometry_of(window) or (0, 10 ** 6))[1] < gy or None, 10)
         _, geometry = chooser(session)
     # Its part on the screen only: what lies past the edge reads as black.
     screen_width = desktop.screenshot().size[0]
