@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "k/k_test_support.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/value/u_symbols.h"
@@ -152,6 +153,35 @@ TEST_CASE("represented events: hidden rows, positions and the sid order", "[repr
     CHECK(Vey_represented::timeSidBefore(1000, 1000001, 1001, 5));
     CHECK_FALSE(Vey_represented::timeSidBefore(1001, 5, 1000, 1000001));
   }
+}
+
+// A show whose parts carry only descriptions (as a hand-made tables text
+// does) draws no burst: the log says why, once for each such part however
+// often the events are rebuilt, and never for a rack.
+TEST_CASE("represented events: a part without an effect text is named once", "[represented]") {
+  ShowFixture f{ShowFixture::RealSessions{}};
+  REQUIRE(f.addRows(Vey_tables::KindParts,
+                    u"[{[partNumber undrawn75R] [description \"75mm red peony\"] [partType shell]}"
+                    u" {[partNumber undrawn100G] [partType shell]}"
+                    u" {[partNumber undrawnRack] [description \"rack of ten\"] [partType rack]}]") == Ok);
+  LogCapture log;
+  REQUIRE(f.addRows(Vey_tables::KindScript,
+                    u"[{[actionTime 1000] [partNumber undrawn75R]} {[actionTime 2000] [partNumber undrawn75R]}"
+                    u" {[actionTime 3000] [partNumber undrawn100G]} {[actionTime 4000] [partNumber undrawnRack]}]") ==
+          Ok);
+  REQUIRE(events(f).size() == 4);
+  REQUIRE(f.addRows(Vey_tables::KindScript, u"[{[actionTime 5000] [partNumber undrawn75R]}]") == Ok);
+  REQUIRE(events(f).size() == 5);
+  auto count = [&](const std::string& part) {
+    size_t n = 0;
+    for (size_t at = log.text().find(part); at != std::string::npos; at = log.text().find(part, at + 1)) ++n;
+    return n;
+  };
+  CHECK(count("part undrawn75R draws no burst: it has no effect text (VDL), only the description") == 1);
+  CHECK(log.contains("75mm red peony"));
+  CHECK(count("part undrawn100G draws no burst: it has no effect text (VDL)") == 1);
+  CHECK(count("undrawnRack") == 0);
+  for (Vey_representedEvent* e : events(f)) CHECK(e->effectDescription == nullptr);
 }
 
 TEST_CASE("represented positions on models", "[represented]") {
