@@ -168,8 +168,8 @@ def new_flat_squares(with_smoke, sky, without_smoke):
     return found
 
 
-def grey_share(image, sky):
-    """The share of the burst's pixels that are dull grey."""
+def burst_share(image, sky, holds):
+    """The share of the burst's pixels whose colour holds(r, g, b)."""
     mask = burst_mask(image, sky)
     box = mask.getbbox()
     if not box:
@@ -177,38 +177,34 @@ def grey_share(image, sky):
     pixels = image.load()
     inside = mask.load()
     area = 0
-    grey = 0
+    held = 0
     for y in range(box[1], box[3]):
         for x in range(box[0], box[2]):
             if not inside[x, y]:
                 continue
             area += 1
-            p = pixels[x, y]
-            top = max(p)
-            if top - min(p) < GREY_SPREAD and GREY_VALUES[0] <= top <= GREY_VALUES[1]:
-                grey += 1
-    return grey / area if area else 0.0
+            if holds(*pixels[x, y][:3]):
+                held += 1
+    return held / area if area else 0.0
+
+
+def is_grey(r, g, b):
+    top = max(r, g, b)
+    return top - min(r, g, b) < GREY_SPREAD and GREY_VALUES[0] <= top <= GREY_VALUES[1]
+
+
+def is_gold(r, g, b):
+    return r >= 60 and r >= 1.2 * g and r - b >= 60 and g >= 0.4 * r
+
+
+def grey_share(image, sky):
+    """The share of the burst's pixels that are dull grey."""
+    return burst_share(image, sky, is_grey)
 
 
 def gold_share(image, sky):
     """The share of the burst's pixels in a trail's gold."""
-    mask = burst_mask(image, sky)
-    box = mask.getbbox()
-    if not box:
-        return 0.0
-    pixels = image.load()
-    inside = mask.load()
-    area = 0
-    gold = 0
-    for y in range(box[1], box[3]):
-        for x in range(box[0], box[2]):
-            if not inside[x, y]:
-                continue
-            area += 1
-            r, g, b = pixels[x, y]
-            if r >= 60 and r >= 1.2 * g and r - b >= 60 and g >= 0.4 * r:
-                gold += 1
-    return gold / area if area else 0.0
+    return burst_share(image, sky, is_gold)
 
 
 def bright_points(image, sky):
