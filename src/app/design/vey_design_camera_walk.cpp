@@ -146,7 +146,10 @@ void Vey_designCamera::wheelStep(const double* point, const double* canvasSize, 
   const bool picked = pick.kind != Vey_viewPick::Nothing;
   const U_dvec3 grabbed = picked ? pick.hitPoint : target;
   const bool ground = picked && horizontalDistance(grabbed, eye) <= 10 * std::fabs(grabbed.y - eye.y) + 200;
-  walk(eye, grabbed, target, amount, ground);
+  // A point in the air (a burst, a flight path) may leave the ground walk no
+  // placement clear of the surface: the wheel then walks flat, as over the
+  // sky, rather than turning nothing.
+  if (walk(eye, grabbed, target, amount, ground) != Ok && ground) walk(eye, grabbed, target, amount, false);
 }
 
 double Vey_designCamera::surfaceUnderTarget() {
