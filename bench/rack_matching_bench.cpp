@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/addressing/racks/vey_rack_matching.h"
+#include "rack_matching_descriptions.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_writer.h"
 
@@ -28,18 +29,7 @@ std::u16string number(double x) {
 
 int main(int argc, char** argv) {
   int events = argc > 1 ? std::atoi(argv[1]) : 5000;
-  const char16_t* descriptions[] = {
-      u"rack",
-      u"rack -30 0 30",
-      u"single_shot adjustable_row_angle (2) (2) (2)",
-      u"single_shot -30 (4) 0 (4) 30 (4)",
-      u"single_shot adjustable_posts_of_four",
-      u"single_shot pitchable_posts",
-      u"single_shot adjustable_tube_angle",
-      u"cake adjustable_tube_angle (4) (4)",
-      u"rack row_mm300 (6) (6)",
-      u"single_shot fixed_angle rack 0 0 0",
-  };
+  const auto& descriptions = kRackMatchingDescriptions;
   const double sizes[] = {50, 75, 100};
   std::u16string racks = u"[";
   for (int i = 0; i < 500; ++i) {

@@ -12,6 +12,7 @@
 #include "app/addressing/racks/vey_rack_description.h"
 #include "app/addressing/racks/vey_rack_matching.h"
 #include "app/addressing/racks/vey_rack_self_test_support.h"
+#include "rack_matching_descriptions.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_symbols.h"
@@ -120,18 +121,7 @@ TEST_CASE("the indexed matching gives the racks of the one-list walk", "[address
   // row lengths, fixed angles, two rack types, three sizes, a part number
   // given twice) and events of four part types at eight positions, tilted
   // and panned so that many free tubes turn an event away.
-  const char16_t* descriptions[] = {
-      u"rack",
-      u"rack -30 0 30",
-      u"single_shot adjustable_row_angle (2) (2) (2)",
-      u"single_shot -30 (4) 0 (4) 30 (4)",
-      u"single_shot adjustable_posts_of_four",
-      u"single_shot pitchable_posts",
-      u"single_shot adjustable_tube_angle",
-      u"cake adjustable_tube_angle (4) (4)",
-      u"rack row_mm300 (6) (6)",
-      u"single_shot fixed_angle rack 0 0 0",
-  };
+  const auto& descriptions = kRackMatchingDescriptions;
   const int sizes[] = {50, 75, 100};
   std::u16string racks = u"[";
   for (int i = 0; i < 60; ++i)
