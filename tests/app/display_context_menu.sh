@@ -52,8 +52,10 @@ echo "screenshot kept in $shot"
 xdotool mousemove $((sx + 60)) $((sy + 16))
 sleep 0.3
 xdotool click 1
-send '[pwd]'
-waitFor 'grep -q "sub\"\?$" "$log"' || fail "clicking Sub did not run its action"
+# The click comes through the X server, [pwd] through the console's pipe:
+# asked again until the click has been handled (the folder has changed).
+inSub() { send '[pwd]'; sleep 0.3; grep -q 'sub"\?$' "$log"; }
+waitFor inSub || fail "clicking Sub did not run its action"
 echo "clicking Sub ran its action"
 
 # The mode-quit panel: 600 x 44 centred on the screen, above the menus.

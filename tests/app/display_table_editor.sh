@@ -59,8 +59,10 @@ send '[formattedText b 1 2]'
 waitFor 'grep -q "Wolf" "$log"' || fail "the cell does not read Wolf"
 xwd -root -silent | convert xwd:- "$shot"
 xdotool key ctrl+z
-send '[formattedText b 1 2]'
-waitFor 'grep -q "^Dog" "$log"' || fail "control-z did not bring Dog back"
+# The key comes through the X server, the question through the console's
+# pipe: asked again until the key has been handled.
+readsDog() { send '[formattedText b 1 2]'; sleep 0.3; grep -q "^Dog" "$log"; }
+waitFor readsDog || fail "control-z did not bring Dog back"
 echo "control-z brought Dog back"
 send '[save b "'"$out"'/out.txt"]'
 waitFor '[ -f "$out/out.txt" ]' || fail "save wrote no out.txt"

@@ -193,8 +193,11 @@ echo "the Done button's face is centred at ($bx, $by); screenshot kept in $shot"
 xdotool mousemove "$bx" "$by"
 sleep 0.3
 xdotool click 1
-send '[pwd]'
-waitFor 'grep -q "done\"\?$" "$log"' || fail "clicking Done did not run the panel's action"
+# The click reaches the program through the X server and [pwd] through the
+# console's pipe: a [pwd] read before the click was handled prints the old
+# folder, so it is asked again until the folder has changed.
+inDone() { send '[pwd]'; sleep 0.3; grep -q 'done"\?$' "$log"; }
+waitFor inDone || fail "clicking Done did not run the panel's action"
 echo "clicking Done ran the panel's action"
 
 send q
