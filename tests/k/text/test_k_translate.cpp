@@ -120,6 +120,11 @@ TEST_CASE("The Spanish table reads the file dialogs' titles and the newer messag
     {u"||Module types: {{Cobra 18M}}", "Tipos de módulo: Cobra 18M"},
     {u"||{{Show}}. Controller: FireTek; modules: {{3}}; pins: {{21}}",
      "Show. Controlador: FireTek; módulos: 3; pines: 21"},
+    {u"||{{1}}. File: \"{{show.csv}}\"; controller: Cobra; modules: {{2}}; pins: {{9}}",
+     "1. Archivo: \"show.csv\"; controlador: Cobra; módulos: 2; pines: 9"},
+    {u"||{{1}}. File: \"{{s.fir}}\"; controller: RJ Equipamentos; modules: {{1}}; pins: {{4}}",
+     "1. Archivo: \"s.fir\"; controlador: RJ Equipamentos; módulos: 1; pines: 4"},
+    {u"||{{2}}. Controller: Pyromac; modules: {{5}}; pins: {{60}}", "2. Controlador: Pyromac; módulos: 5; pines: 60"},
     {u"||The file is cut short: it ends inside a row.", "El archivo está incompleto: termina dentro de una fila."},
     {u"||Timeline help",       "Ayuda de la línea de tiempo"},
   };
