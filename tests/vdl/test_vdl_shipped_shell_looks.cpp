@@ -2,7 +2,8 @@
 // the star records of a 3" peony, willow and crossette burst as those
 // shells do. Trails are seen (their sparks have light), a willow's stars
 // burn long and leave charcoal trails that hang, and a crossette throws few
-// stars that fly a while and then split into four flying apart fast.
+// stars that fly a while and then split into four flying apart fast. A
+// rising shell leaves a tail that is seen too.
 #include <string>
 #include <vector>
 
@@ -67,6 +68,16 @@ TEST_CASE("The shipped shells burst as their names say", "[vdl_parse]") {
   INFO("a peony's stars: " << peonyStars << ", burning " << peonyBurns << " s");
   REQUIRE(peonyStars >= 80);
   CHECK(trailsOf(peony.star).empty());
+
+  SECTION("a rising shell without a rising effect leaves a gold tail that is seen") {
+    U_val parse = parser.parse(U_val::newText(u"3\" Red Peony"), U_val());
+    U_val launch = at(Vdl_parse::newItemInfo(parse), S::launchDefInfos.get())[0];
+    const std::vector<Trail> tails = trailsOf(at(launch, S::launch_star_record.get()));
+    REQUIRE(tails.size() == 1);
+    CHECK(shown(at(tails[0].spark, S::color.get())) == "[1.0 0.62 0.2]");
+    // The tail's sparks once had no light: a shell rose unseen.
+    CHECK(at(tails[0].spark, S::intensity.get()).doublePermissiveZ() > 0.1);
+  }
 
   SECTION("a willow's stars burn long and leave charcoal trails that hang a while") {
     CHECK(mean(willow.props, S::childDurationGaussian.get()) >= 1.4 * peonyBurns);
