@@ -6,10 +6,15 @@ For each effect a show file is made of night_scene.txt (the scene: dark
 light, camera 200 m south of the site) with one shell breaking at 5 s; the
 console program, started in a temporary working folder with a fresh user
 folder, opens it, takes the night sky, and renders 1280 x 720 stills of the
-sky alone and of 0.5 s, 1.5 s and 3 s after the break, with the smoke and
-without it. No line of its output may say that an asset failed to load.
-Besides the measures of every burst, the willow must show its gold trails
-and the crossette's stars must split (more bright points late than early).
+sky alone, of the shell rising 1.5 s before its break, and of 0.5 s, 1.5 s
+and 3 s after the break, with the smoke and without it. No line of its
+output may say that an asset failed to load. Besides the measures of every
+burst, the rising shell must show its tail, the willow its gold trails and
+the crossette's stars must split (more bright points late than early).
+
+The same show is rendered again at dusk (the scene's own light and evening
+sky): there the smoke the burst leaves must not show darker than the sky
+it hangs in.
 
     reference_stills.py CONSOLE_PROGRAM APP_FOLDER WORK_FOLDER OUTPUT_FOLDER
 
@@ -27,7 +32,11 @@ import still_measures as m
 
 BREAK = 5.0
 SKY_ALONE = 0.5
+RISING = -1.5
 AFTER_BREAK = (0.5, 1.5, 3.0)
+# The rows of the night scene that make its light dark; the dusk scene is
+# the night scene without them.
+NIGHT_LIGHT = ("sceneAmbientColor", "sceneSunlightColor")
 
 
 class Effect:
@@ -43,8 +52,9 @@ class Effect:
         self.look = look  # "trails" (a willow's gold trails) or "split" (a crossette's stars split)
 
 
-# The faint fringe of a gold glow over the blue-black sky mixes to a dull
-# grey-brown, so the grey share is not measured for the gold crossette.
+# The faint rims of the gold glows over the blue-black sky mix to a dull
+# grey-brown (about 4 % of the gold crossette's burst from 1.5 s): its grey
+# share is printed, not held to the measure.
 EFFECTS = (
     Effect("red_peony", "G011", '4" Red Peony', '4"', 130, 3.6, True, True),
     Effect("green_willow", "GW3", '3" Green Willow', '3"', 100, 3.1, False, True, "trails"),
@@ -72,26 +82,34 @@ def write_show(path, tables):
         z.writestr("show_tables.txt", tables.encode("utf-8"))
 
 
-def still_name(effect, seconds, smoke):
-    return "%s_%s%s" % (effect.name, "sky" if seconds is None else "%.1fs" % seconds, "" if smoke else "_no_smoke")
+def still_name(effect, seconds, smoke, dusk=False):
+    return "%s%s_%s%s" % ("dusk_" if dusk else "", effect.name, "sky" if seconds is None else "%.1fs" % seconds,
+                          "" if smoke else "_no_smoke")
 
 
-def render(program, app, work, effect, scene):
-    """Renders the effect's stills in work/out; the program's output."""
-    show = os.path.join(work, effect.name + ".vey")
-    write_show(show, show_tables(scene, effect))
-    sky = os.path.join(app, "textures", "night_sky.jpg")
-    commands = ["c", "[corvelApp 'noWindow]", '[openShow corvel_ "%s"]' % show,
-                '[appCommand corvel_ :setSkyImage "%s"]' % sky]
+def dusk_scene(scene):
+    return "".join(line for line in scene.splitlines(True) if not any(key in line for key in NIGHT_LIGHT))
+
+
+def render(program, app, work, effect, scene, dusk=False):
+    """Renders the effect's stills in work/out, at night or at dusk; the
+    program's output."""
+    show = os.path.join(work, ("dusk_" if dusk else "") + effect.name + ".vey")
+    write_show(show, show_tables(dusk_scene(scene) if dusk else scene, effect))
+    commands = ["c", "[corvelApp 'noWindow]", '[openShow corvel_ "%s"]' % show]
+    if not dusk:
+        commands.append('[appCommand corvel_ :setSkyImage "%s"]' % os.path.join(app, "textures", "night_sky.jpg"))
+    times = AFTER_BREAK if dusk else (RISING,) + AFTER_BREAK
 
     def still(seconds, smoke):
         at = SKY_ALONE if seconds is None else BREAK + seconds
-        return '[waitJob corvel_ [newJob corvel_ :renderStillImage "out/%s" %.2f]]' % (still_name(effect, seconds, smoke), at)
+        return '[waitJob corvel_ [newJob corvel_ :renderStillImage "out/%s" %.2f]]' % (
+            still_name(effect, seconds, smoke, dusk), at)
 
     commands.append(still(None, True))
-    commands += [still(s, True) for s in AFTER_BREAK]
+    commands += [still(s, True) for s in times]
     commands.append("[setPerShowSetting corvel_ 'drawSmoke false]")
-    commands += [still(s, False) for s in AFTER_BREAK]
+    commands += [still(s, False) for s in times]
     commands += ["q", "q"]
     env = dict(os.environ, CORVEL3D_USER_DIR=os.path.join(work, "user"))
     env.pop("DISPLAY", None)
@@ -108,6 +126,10 @@ def measure(effect, out, failures):
         failures.append("%s: %s" % (effect.name, text))
 
     sky = still(None)
+    tail = m.tail_pixels(still(RISING, smoke=False), sky)
+    print("%s: %d pixels of the rising shell's tail %.1f s before the break" % (effect.name, tail, -RISING))
+    if tail < m.TAIL_PIXELS:
+        fail("%.1f s before the break the rising shell shows only %d pixels of its tail" % (-RISING, tail))
     if effect.look == "split":
         # Counted without smoke, whose lit puffs are no stars.
         first = m.bright_points(still(AFTER_BREAK[0], smoke=False), sky)
@@ -146,13 +168,28 @@ def measure(effect, out, failures):
             gold = m.gold_share(plain, sky)
             if gold < m.TRAIL_SHARE:
                 fail("%s only %.1f %% of the burst is the gold of its trails" % (at, gold * 100))
-        if effect.grey_checked:
-            share = m.grey_share(plain, sky)
-            if share >= m.GREY_SHARE:
-                fail("%s %.1f %% of the burst without smoke is dull grey" % (at, share * 100))
-        print("%s %s: %d burst pixels, stars %s, smallest glow %.0f" %
+        share = m.grey_share(plain, sky)
+        if effect.grey_checked and share >= m.GREY_SHARE:
+            fail("%s %.1f %% of the burst without smoke is dull grey" % (at, share * 100))
+        print("%s %s: %d burst pixels, stars %s, smallest glow %.0f, %.1f %% grey without smoke" %
               (effect.name, at, area, [frame.getpixel(s) for s in stars[:3]],
-               min(m.glow_levels(frame, sky, s) for s in stars) if stars else 0))
+               min(m.glow_levels(frame, sky, s) for s in stars) if stars else 0, share * 100))
+
+
+def measure_dusk(effect, out, failures):
+    """At dusk the smoke hangs in a bright sky: where the frame without smoke
+    shows only sky, the smoke must not darken it by more than the measure
+    allows."""
+    sky = m.load(os.path.join(out, still_name(effect, None, True, dusk=True) + ".png"))
+    for seconds in AFTER_BREAK:
+        frame = m.load(os.path.join(out, still_name(effect, seconds, True, dusk=True) + ".png"))
+        plain = m.load(os.path.join(out, still_name(effect, seconds, False, dusk=True) + ".png"))
+        darker, at = m.smoke_darkening(frame, sky, plain)
+        print("%s at dusk %.1f s after the break: the smoke is at most %d levels darker than the sky (at %s)" %
+              (effect.name, seconds, darker, at))
+        if darker > m.SMOKE_DARKER_LEVELS:
+            failures.append("%s: at dusk %.1f s after the break the smoke at %s is %d levels darker than the sky" %
+                            (effect.name, seconds, at, darker))
 
 
 def main():
@@ -165,23 +202,25 @@ def main():
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "night_scene.txt"), encoding="utf-8") as f:
         scene = f.read()
     failures = []
+    out = os.path.join(work, "out")
     for effect in EFFECTS:
-        status, said = render(program, app, work, effect, scene)
-        if status != 0:
-            failures.append("%s: the console program ended with %d" % (effect.name, status))
-        for line in said.splitlines():
-            if any(word in line for word in MISSING):
-                failures.append("%s: the program said: %s" % (effect.name, line.strip()))
-        out = os.path.join(work, "out")
-        names = [still_name(effect, None, True)] + [still_name(effect, s, smoke) for s in AFTER_BREAK
-                                                    for smoke in (True, False)]
-        missing = [n for n in names if not os.path.exists(os.path.join(out, n + ".png"))]
-        if missing:
-            failures.append("%s: no still %s" % (effect.name, ", ".join(missing)))
-            continue
-        for n in names:
-            shutil.copy(os.path.join(out, n + ".png"), os.path.join(output, n + ".png"))
-        measure(effect, out, failures)
+        for dusk in (False, True):
+            status, said = render(program, app, work, effect, scene, dusk)
+            if status != 0:
+                failures.append("%s: the console program ended with %d" % (effect.name, status))
+            for line in said.splitlines():
+                if any(word in line for word in MISSING):
+                    failures.append("%s: the program said: %s" % (effect.name, line.strip()))
+            times = AFTER_BREAK if dusk else (RISING,) + AFTER_BREAK
+            names = [still_name(effect, None, True, dusk)] + [still_name(effect, s, smoke, dusk) for s in times
+                                                              for smoke in (True, False)]
+            missing = [n for n in names if not os.path.exists(os.path.join(out, n + ".png"))]
+            if missing:
+                failures.append("%s: no still %s" % (effect.name, ", ".join(missing)))
+                continue
+            for n in names:
+                shutil.copy(os.path.join(out, n + ".png"), os.path.join(output, n + ".png"))
+            (measure_dusk if dusk else measure)(effect, out, failures)
     for failure in failures:
         print("FAIL: " + failure)
     print("stills kept in %s" % output)

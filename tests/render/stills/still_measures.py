@@ -38,6 +38,18 @@ TRAIL_SHARE = 0.1
 # 0.5 s, or more.
 POINT_LEVEL = 150
 SPLIT_GROWTH = 1.3
+# A rising shell's tail: without smoke, at least this many pixels whose
+# brightest channel stands this many levels above the sky's, redder than
+# blue (the gold of the burning fuse).
+TAIL_PIXELS = 10
+TAIL_LEVELS = 20
+# At dusk, where the frame without smoke shows only sky, the smoke darkens
+# the sky by at most this many levels (its brightest channel). Thin white
+# smoke in front of a twilight sky scatters forward about as much of the
+# sky's light as it takes out of it, and the sky round it lights it: in a
+# photograph it shows within about 5 % of the sky's brightness, a dozen
+# levels of the bright band at the horizon (120 to 165 there).
+SMOKE_DARKER_LEVELS = 12
 
 
 def load(path):
@@ -226,3 +238,37 @@ def bright_points(image, sky):
         if all(max(abs(x - px), abs(y - py)) > GLOW_RADIUS for px, py in points):
             points.append((x, y))
     return len(points)
+
+
+def tail_pixels(image, sky):
+    """How many pixels of the still stand out of the sky in a gold light."""
+    pixels = image.load()
+    behind = sky.load()
+    count = 0
+    for y in range(image.height):
+        for x in range(image.width):
+            r, g, b = pixels[x, y]
+            if value((r, g, b)) - value(behind[x, y]) >= TAIL_LEVELS and r > b:
+                count += 1
+    return count
+
+
+def smoke_darkening(with_smoke, sky, without_smoke):
+    """The most levels by which the frame with smoke is darker than the sky
+    where the frame without smoke shows only sky, and where."""
+    mask = burst_mask(with_smoke, sky)
+    box = mask.getbbox()
+    if not box:
+        return 0, None
+    pixels = with_smoke.load()
+    plain = without_smoke.load()
+    behind = sky.load()
+    darkest = (0, None)
+    for y in range(box[1], box[3]):
+        for x in range(box[0], box[2]):
+            if max(abs(a - b) for a, b in zip(plain[x, y], behind[x, y])) > BURST_LEVELS:
+                continue
+            darker = value(behind[x, y]) - value(pixels[x, y])
+            if darker > darkest[0]:
+                darkest = (darker, (x, y))
+    return darkest
