@@ -19,12 +19,6 @@
 // as far from it as the square root of the sphere's radius squared plus
 // its own distance from the centre squared), the less the more of them
 // have burnt out.
-//
-// Smoke hides what lies behind it less than its density says: its fine
-// particles scatter most of the light they meet forward, so of the light of
-// a bright sky behind a puff about half still reaches the eye round it. A
-// puff that hid the whole share of the sky its density gave, lit only by
-// the scene's ambient light, drew dark streaks over an evening sky.
 
 uniform mat4 ProjMat;
 uniform mat4 ViewMat;
@@ -40,9 +34,6 @@ const float kMaxPointPixels = 255.0;
 // distance beyond which the light falls with its square, metres.
 const float kStarLightReturned = 0.25;
 const float kStarLightRadius = 1.5;
-// The share of the light from behind a puff it scatters forward, on to the
-// eye, instead of hiding it.
-const float kForwardScattered = 0.55;
 
 // The share of a star's light a puff at the distance returns.
 float starLightShare(float metres) {
@@ -94,5 +85,5 @@ void main() {
     light += burstLight * burning * starLightShare(sqrt(sphere * sphere + off * off));
   }
   float alpha = saturate(density);
-  vSmokeColor = vec4(light * alpha, alpha * (1.0 - kForwardScattered));
+  vSmokeColor = vec4(light * alpha, alpha);
 }
