@@ -1,7 +1,8 @@
 // The light of the scene's particles and surfaces: a smoke puff returns no
 // more than a white surface facing the sun, and more the higher its light
 // response, and thins out over its whole life; smoke round burning stars
-// is lit by them in their colour;
+// is lit by them in their colour, and hides less of a bright sky behind it
+// than it covers;
 // colours written for the display (a spark record's colour, a mesh's
 // texels) are lit as the linear light they stand for, so that an
 // unsaturated one shows after the tone map as written.
@@ -13,6 +14,7 @@
 
 #include "particle_pass_support.h"
 #include "render/gl/k_render_values.h"
+#include "render/models/k_render_scene_defaults.h"
 #include "render/passes/k_mesh_passes.h"
 #include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_proxy.h"
@@ -185,6 +187,49 @@ TEST_CASE("A smoke puff thins out over its whole life", "[passes][physics_shader
       CHECK(opacity <= c.most);
       CHECK(opacity < previous);
       previous = opacity;
+    }
+  });
+}
+
+TEST_CASE("A puff in front of a bright sky hides under half of what it covers", "[passes]") {
+  GpuFolder folder;
+  runWithScene(folder, kSide, kSide, [&](SceneFixture& s) {
+    // A whole puff (every texel of its shape at one), far denser than it
+    // can cover, filling the view 10 m ahead, in a scene with no light at
+    // all: what reaches the eye is only the sky's light that it lets by.
+    s.renderer.puff_texture_ = smallTexture(u"test puff", 1.0f);
+    ProgramBuilder b;
+    SmokeInfo puff;
+    puff.aSmokeDensity = 8.0f;
+    puff.aSmokePuffStartSize = puff.aSmokePuffEndSize = 100.0f;
+    puff.aSmokePuffEndSizeTime = 1.0f;
+    puff.aSmokePuffSizeCurve = Vey_particleStaticData::C_Curve_One;
+    const int32_t id = b.infos().addSmokeInfo(puff);
+    U_val scene = particleScene({launchOf(b.kind(C_ParticleKind_Smoke, 1, 0, {op(C_op_draw, float(id))}).done(), 0, 4,
+                                          glm::vec3(0, 0, -10), glm::vec3(0, 0, 0), 0.0, C_EmitFlag_MotionStatic)});
+    copyLight(lightOnly(0.0, 0.0), scene);
+    DrawParams frame = s.params(scene);
+    frame.time = 0.5;
+    frame.viewMatrix = viewMatrix(U_dvec3{0, 0, 0}, U_fori::identity());
+    frame.projectionMatrix = perspectiveMatrix(1.0f, 60.0f, 1.0f, 1000.0f);
+    DrawParams mirrored = frame;
+    mirrored.isInReflection = true;
+    // An evening sky's orange, in linear light.
+    const float sky[3] = {0.4f, 0.12f, 0.05f};
+    bindAndClearFbo(*s.base);
+    glClearColor(sky[0], sky[1], sky[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    int32_t cursors[kParticleSubPassCount] = {};
+    REQUIRE(drawParticleSubPasses(s.renderer, s.cache, frame, mirrored, {false, false, true}, cursors, 1000) > 0);
+    const float* seen = texel(s.base->readColorPixels(0), kSide, kSide / 2, kSide / 2);
+    for (int c = 0; c < 3; ++c) {
+      INFO("channel " << c << ": " << seen[c] << " of the sky's " << sky[c]);
+      // A puff that hid all it covered left the sky black behind it: a dark
+      // streak over an evening sky.
+      CHECK(seen[c] >= 0.4f * sky[c]);
+      // It still hides some of it: it is smoke, not glass.
+      CHECK(seen[c] <= 0.7f * sky[c]);
     }
   });
 }
