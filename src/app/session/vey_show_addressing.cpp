@@ -29,7 +29,10 @@ K_table* Vey_showAddressing::table(int kind) const {
 int Vey_showAddressing::rowsAndChangeCount(int kind, U_array** rows, int* changeCount) const {
   Vey_editSessionApi* session = show_ ? show_->session(kind) : nullptr;
   K_rowStoreApi* store = session ? session->rowStore() : nullptr;
-  if (rows) *rows = store ? store->rows() : nullptr;
+  // The table's rows: linked copies of the stored ones, in the table's order,
+  // with the columns it derives (event times, flights, rack clusters); what
+  // is changed through them lands in the store.
+  if (rows) *rows = store ? session->table()->storeRows() : nullptr;
   if (changeCount) *changeCount = store ? store->dataChangeCount() : 0;
   return store ? Ok : 1;
 }

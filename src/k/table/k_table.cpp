@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "k/table/k_linked_rows.h"
 #include "u/array/u_array.h"
 #include "u/base/u_base.h"
 #include "u/script/u_evaluator.h"
@@ -305,7 +306,6 @@ void K_table::update() {
 void K_table::updateRows() {
   int32_t c = rowStore_->dataChangeCount();
   if (c != seenDataChangeCount_ || !storeRows_.isArray()) {
-    storeRows_ = U_val(rowStore_->rows());
     seenDataChangeCount_ = c;
     rowsStale_ = true;
   }
@@ -316,6 +316,12 @@ void K_table::updateRows() {
   }
   if (!rowsStale_) return;
   if (callbackHandler_) sendEvent(U_val(S::testAndUpdateEvaluatorBindingDependencies.get()));
+  // The extension derives its columns, and sorts, on fresh linked copies of
+  // the stored rows: what is shown, printed or exported never writes into
+  // the show's rows or their order, and each derivation starts from the
+  // rows' own values. A store without a rows array has none to copy.
+  U_array* stored = rowStore_->rows();
+  storeRows_ = stored ? U_val(false, K_linkedRows::newCopies(stored)) : U_val();
   U_val form = tableTemplate_ ? tableTemplate_->valAtKey(S::extensionForm.get()) : U_val();
   if (form.isDefined()) {
     evaluator_->setVariable(S::table_.get(), storeRows_, false);

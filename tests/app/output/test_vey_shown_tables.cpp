@@ -221,10 +221,10 @@ TEST_CASE("Shown tables: showing, printing and exporting the nine tables changes
   CHECK(stored(f) == before);
 }
 
-// The table still derives its columns on the stored rows and sorts them in
-// place: until it works on copies of them, this case fails.
+// The table derives its columns on copies of the stored rows and sorts
+// those: the store keeps its rows, each whole, in the order they were added.
 TEST_CASE("Shown tables: showing, printing, exporting and saving keep every stored row and its place",
-          "[app][shownTables][!shouldfail]") {
+          "[app][shownTables]") {
   OutputFixture f;
   loadShow(f, kExploParts, kExploEvents, true);
   const StoredRows before = storedRows(f);

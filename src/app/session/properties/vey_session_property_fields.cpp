@@ -58,6 +58,20 @@ int componentIndex(U_symbol* key, const Component (&components)[3]) {
   return -1;
 }
 
+// The table's row of the sid (its linked copy holds the columns the table
+// derives, which a field shows as the table does); the stored row when the
+// table has none.
+U_map* shownRowWithSid(K_table* table, K_rowStoreApi* store, int32_t sid) {
+  U_array* rows = table->storeRows();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    int32_t rowSid = 0;
+    if (row && row->valAtKey(S::sid.get()).intStrict(&rowSid) == Ok && rowSid == sid) return row;
+  }
+  U_map* row = nullptr;
+  return store->findRowWithSid(sid, &row) == Ok ? row : nullptr;
+}
+
 // Piece i of the text split at spaces (runs count as one); the whole text
 // when it has fewer pieces.
 U_val componentText(const U_val& text, int index) {
@@ -147,8 +161,8 @@ U_val Vey_sessionProperties::propertyValueEditableText(U_array* request) {
 
   U_val rows;
   if (sid != -1) {
-    U_map* row = nullptr;
-    if (s_.rowStore()->findRowWithSid(sid, &row) != Ok || !row) return U_val(S::error.get());
+    U_map* row = shownRowWithSid(s_.table(), s_.rowStore(), sid);
+    if (!row) return U_val(S::error.get());
     rows = U_val::newArray({U_val(true, row)});
   } else {
     rows = U_val(false, s_.selectedRows());

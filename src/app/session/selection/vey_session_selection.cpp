@@ -14,6 +14,7 @@
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
+#include "k/table/k_linked_rows.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
@@ -28,6 +29,13 @@ int32_t sidOf(U_map* row, bool* has) {
   int32_t sid = 0;
   *has = row && row->valAtKey(S::sid.get()).intStrict(&sid) == Ok;
   return sid;
+}
+
+// The stored row a shown row stands for: a table shows linked copies, and a
+// caller that asks for a row changes and compares the show's own.
+U_map* storedRowOf(U_map* row) {
+  U_map* original = K_linkedRows::originalOf(row);
+  return original ? original : row;
 }
 
 // Calls the visitor with every original of every shown row, in display order.
@@ -265,7 +273,7 @@ int Vey_sessionSelection::boxedRow(U_map** out) {
   if (!shown || top < 0 || uint32_t(top) >= shown->length()) return 1;
   U_map* row = shown->mapAtIndexZ(uint32_t(top));
   U_array* originals = row ? K_rowStoreApi::newOriginalRows(row) : nullptr;
-  if (originals && originals->length() > 0) *out = originals->mapAtIndexZ(0);
+  if (originals && originals->length() > 0) *out = storedRowOf(originals->mapAtIndexZ(0));
   if (originals) U_array::release(originals);
   return *out ? Ok : 1;
 }
@@ -273,7 +281,7 @@ int Vey_sessionSelection::boxedRow(U_map** out) {
 int Vey_sessionSelection::firstSelectedPlainRow(U_map** out) {
   *out = nullptr;
   forEachShownOriginal(s_.assembledRows(), [&](uint32_t, U_map* original) {
-    if (!*out && K_rowStoreApi::isPlainRowSelected(original)) *out = original;
+    if (!*out && K_rowStoreApi::isPlainRowSelected(original)) *out = storedRowOf(original);
   });
   return *out ? Ok : 1;
 }
@@ -281,7 +289,7 @@ int Vey_sessionSelection::firstSelectedPlainRow(U_map** out) {
 U_map* Vey_sessionSelection::firstSelectedRow() {
   U_array* shown = s_.assembledRows();
   for (uint32_t i = 0; shown && i < shown->length(); ++i)
-    if (U_map* row = shown->mapAtIndexZ(i); row && K_rowStoreApi::isRowSelected(row)) return row;
+    if (U_map* row = shown->mapAtIndexZ(i); row && K_rowStoreApi::isRowSelected(row)) return storedRowOf(row);
   return nullptr;
 }
 
