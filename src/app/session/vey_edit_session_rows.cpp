@@ -4,6 +4,7 @@
 #include "app/session/vey_edit_session.h"
 
 #include "k/dom/k_dom_api.h"
+#include "k/table/k_linked_rows.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
@@ -30,7 +31,9 @@ U_array* Vey_editSession::selectedRows() {
     K_rowStoreApi::appendOriginalRows(originals, row);
     for (uint32_t j = 0; j < originals->length(); ++j) {
       U_map* original = originals->mapAtIndexZ(j);
-      if (original && K_rowStoreApi::isPlainRowSelected(original)) selected->pushMap(original);
+      // The show's own row: a table shows linked copies of the stored rows.
+      if (original && K_rowStoreApi::isPlainRowSelected(original))
+        selected->pushMap(K_linkedRows::storedRowOf(original));
     }
   }
   U::releaseArray(&originals);

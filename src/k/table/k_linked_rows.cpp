@@ -21,6 +21,11 @@ U_map* originalOf(const U_map* row) {
   return original->valAtKey(S::sid.get()).getIntZ() == row->valAtKey(S::sid.get()).getIntZ() ? original : nullptr;
 }
 
+U_map* storedRowOf(U_map* row) {
+  U_map* original = originalOf(row);
+  return original ? original : row;
+}
+
 U_array* newCopies(U_array* stored) {
   auto* copies = new U_array;
   for (uint32_t i = 0; stored && i < stored->length(); ++i) {

@@ -14,6 +14,9 @@ namespace K_linkedRows {
 
 // The stored row the linked copy stands for; null for any other row.
 U_map* originalOf(const U_map* row);
+// The stored row the row stands for: its original when it is a linked copy,
+// else the row itself (a stored or synthetic row, or null).
+U_map* storedRowOf(U_map* row);
 // A new array of linked copies of the stored rows, in their order; a row
 // without an integer sid or already synthetic is taken as it is.
 U_array* newCopies(U_array* stored);

@@ -111,9 +111,12 @@ TEST_CASE("Effect chooser rows: the first cell is the part's icon, as its table 
     CHECK(shown.find("textures/") == std::string::npos);
     K_table* table = c.session->table();
     U_map* part = nullptr;
-    U_array* stored = table->rowStore()->rows();
-    for (uint32_t i = 0; i < stored->length() && !part; ++i)
-      if (U_map* r = stored->mapAtIndexZ(i); r && text(r->valAtKey(S::partNumber.get())) == text(rows[int(c.row)][1]))
+    // The table's own row of the part (it holds the columns the table
+    // derives, the icon among them).
+    U_array* shownRows = table->storeRows();
+    for (uint32_t i = 0; i < shownRows->length() && !part; ++i)
+      if (U_map* r = shownRows->mapAtIndexZ(i);
+          r && text(r->valAtKey(S::partNumber.get())) == text(rows[int(c.row)][1]))
         part = r;
     REQUIRE(part);
     CHECK(shown == stringified(table->formattedCellValueForKey(part, S::insertButton.get(), -1, false)));

@@ -88,15 +88,27 @@ Stored stored(OutputFixture& f) {
 
 K_table* tableOf(OutputFixture& f, int kind) { return f.app->activeShow()->session(kind)->table(); }
 
+// True for a per-show setting that keeps how the windows were left (the
+// camera, a table window's column layout): a save writes those on purpose.
+bool isViewStateSetting(U_map* row) {
+  std::string name = row ? textOf(row->valAtKey(S::settingName.get())) : std::string();
+  std::erase(name, '"');
+  const std::string suffix = "WindowLayout";
+  return name == "designViewCamera" ||
+         (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
 // Every stored row of the nine tables whole (each key and value), in the
-// store's order.
+// store's order; of the per-show settings, all but the windows' view state.
 using StoredRows = std::vector<std::vector<std::string>>;
 StoredRows storedRows(OutputFixture& f) {
   StoredRows out;
   for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) {
     U_array* rows = f.store(kind)->rows();
     std::vector<std::string> texts;
-    for (uint32_t i = 0; rows && i < rows->length(); ++i) texts.push_back(textOf(rows->valAtIndex(i)));
+    for (uint32_t i = 0; rows && i < rows->length(); ++i)
+      if (kind != Vey_tables::KindPerShowSettings || !isViewStateSetting(rows->mapAtIndexZ(i)))
+        texts.push_back(textOf(rows->valAtIndex(i)));
     out.push_back(texts);
   }
   return out;

@@ -13,6 +13,7 @@
 #include "k/files/k_file.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/platform/k_null_platform.h"
+#include "k/table/k_linked_rows.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "k/window/k_window_api.h"
@@ -430,7 +431,11 @@ TEST_CASE("hostile table files", "[k][edit]") {
       CHECK(row->valAtKey(U::internSymbol(u"u0")).toStdString() == "value");
       CHECK(row->valAtKey(S::sid.get()).isInt());
       CHECK(!K_rowStoreApi::isRowSelected(row));
-      CHECK(row->valAtKey(S::k_originals.get()).isUndefined());
+      // The table shows a linked copy; the stored row holds no k_originals
+      // of the file's.
+      U_map* stored = K_linkedRows::originalOf(row);
+      REQUIRE(stored);
+      CHECK(stored->valAtKey(S::k_originals.get()).isUndefined());
       CHECK(stringified(row->valAtKey(S::k_sortIndex.get())) == "[0]");
     }
   }

@@ -127,8 +127,8 @@ TEST_CASE("table: the filter phrase chooses the rows shown", "[table]") {
   t->setFilterPhrase(u"base");
   t->assembledRowsAndCount(&rows, &again);
   CHECK(again == count + 1);
-  // The shown rows are the store's own maps.
-  CHECK(rows->mapAtIndexZ(0) == t->rowStore()->rows()->mapAtIndexZ(1));
+  // The shown rows stand for the store's own maps: linked copies of them.
+  CHECK(K_linkedRows::originalOf(rows->mapAtIndexZ(0)) == t->rowStore()->rows()->mapAtIndexZ(1));
 }
 
 TEST_CASE("table: filter text indexes", "[table]") {

@@ -20,6 +20,7 @@
 #include "app/show/vey_table_templates.h"
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
+#include "k/table/k_linked_rows.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "k/text/k_names.h"
@@ -574,7 +575,7 @@ int Vey_sessionClipboard::selectedEmptyEventAtTime(U_map** out, int32_t timeMs, 
         continue;
       U_val at = original->valAtKey(S::actionTime.get());
       if (!(at.isInt() && at.getIntZ() == timeMs)) continue;
-      if (!found) found = original;
+      if (!found) found = K_linkedRows::storedRowOf(original);
       ++count;
     }
   }

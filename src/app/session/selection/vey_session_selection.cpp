@@ -31,13 +31,6 @@ int32_t sidOf(U_map* row, bool* has) {
   return sid;
 }
 
-// The stored row a shown row stands for: a table shows linked copies, and a
-// caller that asks for a row changes and compares the show's own.
-U_map* storedRowOf(U_map* row) {
-  U_map* original = K_linkedRows::originalOf(row);
-  return original ? original : row;
-}
-
 // Calls the visitor with every original of every shown row, in display order.
 template <class Visit>
 void forEachShownOriginal(U_array* shown, Visit visit) {
@@ -273,7 +266,7 @@ int Vey_sessionSelection::boxedRow(U_map** out) {
   if (!shown || top < 0 || uint32_t(top) >= shown->length()) return 1;
   U_map* row = shown->mapAtIndexZ(uint32_t(top));
   U_array* originals = row ? K_rowStoreApi::newOriginalRows(row) : nullptr;
-  if (originals && originals->length() > 0) *out = storedRowOf(originals->mapAtIndexZ(0));
+  if (originals && originals->length() > 0) *out = K_linkedRows::storedRowOf(originals->mapAtIndexZ(0));
   if (originals) U_array::release(originals);
   return *out ? Ok : 1;
 }
@@ -281,7 +274,7 @@ int Vey_sessionSelection::boxedRow(U_map** out) {
 int Vey_sessionSelection::firstSelectedPlainRow(U_map** out) {
   *out = nullptr;
   forEachShownOriginal(s_.assembledRows(), [&](uint32_t, U_map* original) {
-    if (!*out && K_rowStoreApi::isPlainRowSelected(original)) *out = storedRowOf(original);
+    if (!*out && K_rowStoreApi::isPlainRowSelected(original)) *out = K_linkedRows::storedRowOf(original);
   });
   return *out ? Ok : 1;
 }
@@ -289,7 +282,8 @@ int Vey_sessionSelection::firstSelectedPlainRow(U_map** out) {
 U_map* Vey_sessionSelection::firstSelectedRow() {
   U_array* shown = s_.assembledRows();
   for (uint32_t i = 0; shown && i < shown->length(); ++i)
-    if (U_map* row = shown->mapAtIndexZ(i); row && K_rowStoreApi::isRowSelected(row)) return storedRowOf(row);
+    if (U_map* row = shown->mapAtIndexZ(i); row && K_rowStoreApi::isRowSelected(row))
+      return K_linkedRows::storedRowOf(row);
   return nullptr;
 }
 
