@@ -113,9 +113,12 @@ struct RealShow {
   uint32_t count(int kind) { return store(kind)->rows() ? store(kind)->rows()->length() : 0; }
   // The key's values in store order, stringified (symbols by name), one
   // blank between.
-  std::string column(int kind, const char* key) {
+  std::string column(int kind, const char* key) { return columnOf(store(kind)->rows(), key); }
+  // The same in the table's order (the rows it shows, sorted as it sorts
+  // them); the store keeps its rows in the order they were added.
+  std::string tableColumn(int kind, const char* key) { return columnOf(session(kind)->table()->storeRows(), key); }
+  static std::string columnOf(U_array* rows, const char* key) {
     std::string out;
-    U_array* rows = store(kind)->rows();
     U_symbol* k = U::internSymbolFromChars(key);
     for (uint32_t i = 0; rows && i < rows->length(); ++i) {
       U_val v = rows->mapAtIndexZ(i)->valAtKey(k);

@@ -158,8 +158,8 @@ TEST_CASE("Duplicating a position duplicates its events", "[session][clipboard]"
   CHECK(f.column(KindPositions, "position") == "A-1 A-1(01)");
   CHECK(f.column(KindPositions, "coordinates") == "[0.0 0.0 0.0] [0.0 0.0 -5.0]");
   // The script table keeps its rows sorted by time: two events at each.
-  CHECK(f.column(KindScript, "position") == "A-1 A-1(01) A-1 A-1(01)");
-  CHECK(f.column(KindScript, "actionTime") == "0 0 500 500");
+  CHECK(f.tableColumn(KindScript, "position") == "A-1 A-1(01) A-1 A-1(01)");
+  CHECK(f.tableColumn(KindScript, "actionTime") == "0 0 500 500");
   CHECK(f.selected(KindPositions) == "0 1");
   CHECK(f.undoSteps() == steps + 1);
   CHECK(clipboardText(platform) == "the user's text");

@@ -47,6 +47,17 @@ U_dvec3 pointOf(U_map* row) {
 
 U_dvec3 storedPoint(RealShow& s, uint32_t i) { return pointOf(s.store(KindPositions)->rows()->mapAtIndexZ(i)); }
 
+// The stored position of the name (the store keeps its rows in the order
+// they were added).
+U_map* storedNamed(RealShow& s, const char* name) {
+  U_array* rows = s.store(KindPositions)->rows();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i)
+    if (U_map* row = rows->mapAtIndexZ(i); row && row->symbolAtKey(S::position.get()) == U::internSymbolFromChars(name))
+      return row;
+  return nullptr;
+}
+U_dvec3 namedPoint(RealShow& s, const char* name) { return pointOf(storedNamed(s, name)); }
+
 std::string rowName(const U_val& row) {
   U_symbol* name = row.isMap() ? row.getMapZ()->symbolAtKey(S::position.get()) : nullptr;
   return name ? u8(name->name_) : "<none>";
@@ -203,31 +214,30 @@ TEST_CASE("New positions: the selected positions lined up by name", "[session][n
   REQUIRE(positions->arrangePositions(40) == Ok);
   CHECK(s.undoSteps() == steps + 1);
   // Centre (4, 1, 1); A, B, C from x = -16 to 24, facing straight ahead.
-  REQUIRE(s.column(KindPositions, "position") == "A B C D");  // the store keeps its rows by name
-  CHECK(storedPoint(s, 0) == pt(-16, 1, 1));
-  CHECK(storedPoint(s, 1) == pt(4, 1, 1));
-  CHECK(storedPoint(s, 2) == pt(24, 1, 1));
-  CHECK(stringified(s.store(KindPositions)->rows()->mapAtIndexZ(2)->valAtKey(S::angle.get())) ==
-        stringified(U::read(u"[0.0 0.0 0.0]")));
-  CHECK(storedPoint(s, 3) == pt(99, 0, 99));
+  REQUIRE(s.tableColumn(KindPositions, "position") == "A B C D");  // the table shows its rows by name
+  REQUIRE(s.column(KindPositions, "position") == "C A B D");       // the store as they were added
+  CHECK(namedPoint(s, "A") == pt(-16, 1, 1));
+  CHECK(namedPoint(s, "B") == pt(4, 1, 1));
+  CHECK(namedPoint(s, "C") == pt(24, 1, 1));
+  CHECK(stringified(storedNamed(s, "C")->valAtKey(S::angle.get())) == stringified(U::read(u"[0.0 0.0 0.0]")));
+  CHECK(namedPoint(s, "D") == pt(99, 0, 99));
   CHECK(s.selected(KindPositions) == "0 1 2");
   // Thirds are rounded to hundredths.
   s.select(KindPositions, {0, 1, 2});
   REQUIRE(positions->arrangePositions(10.0 / 3 * 2) == Ok);
-  CHECK(storedPoint(s, 0).x == Approx(0.67));
-  CHECK(storedPoint(s, 2).x == Approx(7.33));
+  CHECK(namedPoint(s, "A").x == Approx(0.67));
+  CHECK(namedPoint(s, "C").x == Approx(7.33));
   // One position is left where it stands (rounded), as it was turned.
   s.add(KindPositions, u"[{[position E] [coordinates [1.004 2.0 3.0]] [angle [30.0 10.0 5.0]]}]");
   s.select(KindPositions, {4});
   REQUIRE(positions->arrangePositions(40) == Ok);
-  CHECK(storedPoint(s, 4) == pt(1, 2, 3));
-  CHECK(stringified(s.store(KindPositions)->rows()->mapAtIndexZ(4)->valAtKey(S::angle.get())) ==
-        stringified(U::read(u"[30.0 10.0 5.0]")));
+  CHECK(namedPoint(s, "E") == pt(1, 2, 3));
+  CHECK(stringified(storedNamed(s, "E")->valAtKey(S::angle.get())) == stringified(U::read(u"[30.0 10.0 5.0]")));
   s.undo();  // E's line
   s.undo();  // E
   s.undo();  // the thirds
   s.undo();  // the first line
-  CHECK(storedPoint(s, 2) == pt(10, 2, 4));
+  CHECK(namedPoint(s, "C") == pt(10, 2, 4));
 }
 
 TEST_CASE("New positions: the show adds nine in a line as one undo step", "[session][newPositions]") {

@@ -47,12 +47,12 @@ TEST_CASE("Renaming three positions follows the old names' order", "[session][re
   REQUIRE(f.positions()->rowNaming().renamePosition(u"Shell") == Ok);
   // The table keeps its rows by name; the events show which old name
   // took which new one.
-  CHECK(f.column(KindPositions, "position") == "Shell-01 Shell-02 Shell-03");
+  CHECK(f.tableColumn(KindPositions, "position") == "Shell-01 Shell-02 Shell-03");
   CHECK(f.column(KindScript, "position") == "Shell-01 Shell-03 x");
   CHECK(f.column(KindLayout, "position") == "Shell-02");
   CHECK(f.undoSteps() == steps + 1);
   REQUIRE(f.undo() == Ok);
-  CHECK(f.column(KindPositions, "position") == "a b c");
+  CHECK(f.tableColumn(KindPositions, "position") == "a b c");
   CHECK(f.column(KindScript, "position") == "a c x");
   CHECK(f.column(KindLayout, "position") == "b");
 }

@@ -360,8 +360,10 @@ TEST_CASE("Parts dragged onto events and the insert buttons of parts rows", "[se
     f.app.activeShow_ = f.show.get();
     f.add(KindPositions, u"[{[position P2]} {[position P1]}]");
     callback(parts, u"[buttonTrigger 1 0]");
-    REQUIRE(f.column(KindPositions, "position") == "P1 P2");
-    CHECK(f.selected(KindPositions) == "0");
+    // The table's first position, P1, is the store's second.
+    REQUIRE(f.tableColumn(KindPositions, "position") == "P1 P2");
+    REQUIRE(f.column(KindPositions, "position") == "P2 P1");
+    CHECK(f.selected(KindPositions) == "1");
     CHECK(logged(f, "app enqueueCommand [addEvent "));
     CHECK(logged(f, "[quote {"));
   }

@@ -8,6 +8,7 @@
 
 #include "app/show/vey_blueprint_data.h"
 #include "app/show/vey_form_fields.h"
+#include "k/table/k_linked_rows.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
@@ -369,10 +370,15 @@ TEST_CASE("The first run of selected events", "[show][addressing]") {
     rows->mapAtIndexZ(i)->intAtKeyPermissive(S::sid.get(), &sid);
     return sid;
   };
-  for (uint32_t i : {1u, 2u}) rows->mapAtIndexZ(i)->setAtKey(S::k_localSelected.get(), U_val(true));
+  // The shown rows are linked copies: the flag that selects is their stored
+  // row's.
+  auto select = [&](uint32_t i) {
+    K_linkedRows::storedRowOf(rows->mapAtIndexZ(i))->setAtKey(S::k_localSelected.get(), U_val(true));
+  };
+  for (uint32_t i : {1u, 2u}) select(i);
   // A second run does not count.
-  rows->mapAtIndexZ(3)->setAtKey(S::k_localSelected.get(), U_val(true));
-  rows->mapAtIndexZ(2)->setAtKey(S::k_localSelected.get(), U_val(true));
+  select(3);
+  select(2);
   f.show->firstSelectedEventRun(&firstSid, &firstIndex, &lastSid, &lastIndex);
   CHECK((firstIndex == 1 && lastIndex == 3));
   CHECK((firstSid == sidAt(1) && lastSid == sidAt(3)));
@@ -386,7 +392,7 @@ TEST_CASE("The fill-down's suggested starting address", "[show][addressing]") {
   auto selectOnly = [&](uint32_t index) {
     f.show->session(KindScript)->unselectAll();
     U_map* row = f.show->session(KindScript)->table()->assembledRows()->mapAtIndexZ(index);
-    row->setAtKey(S::k_localSelected.get(), U_val(true));
+    K_linkedRows::storedRowOf(row)->setAtKey(S::k_localSelected.get(), U_val(true));
   };
   auto suggestion = [&] {
     std::u16string rail, pin;
