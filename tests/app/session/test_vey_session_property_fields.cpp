@@ -116,6 +116,36 @@ TEST_CASE("Editable texts of one row, of a selection and of requests that fail",
   CHECK(textOf(s->properties().propertyValueEditableText(byName.getArrayZ())) == "m1");
 }
 
+// The table derives an event's burn time from its part when the event has
+// none of its own, on its copies of the stored rows: a field shows the
+// selection as the table shows it, while the stored row keeps no value.
+TEST_CASE("A field shows a selected event's derived burn time as the table does", "[session][properties]") {
+  PropertyShow f;
+  f.add(f.parts(), u"[{[partNumber p1] [partType shell] [duration 3500]}]");
+  Vey_editSession* s = f.script();
+  f.add(s, u"[{[actionTime 1000] [partNumber p1]} {[actionTime 2000] [partNumber p1] [duration 600]}]");
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> selected;
+    int row;  // -1: the selection
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"the event without its own burn time, selected", {0}, -1, "3.5"},
+      {"the same event by its sid", {}, 0, "3.5"},
+      {"the event with its own burn time", {1}, -1, "0.6"},
+      {"both, which differ", {0, 1}, -1, "undefined"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    f.store(s)->unselectAllRows();
+    for (uint32_t i : c.selected) f.store(s)->selectRow(f.row(s, i));
+    const int32_t sid = c.row < 0 ? -1 : f.sid(s, uint32_t(c.row));
+    CHECK(textOf(s->properties().propertyValueEditableText(request(sid, u"duration").getArrayZ())) == c.expected);
+  }
+  CHECK(f.row(s, 0)->valAtKey(S::duration.get()).isUndefined());
+}
+
 TEST_CASE("A coordinates text of two numbers shows whole as the z component", "[session][properties]") {
   PropertyShow f;
   // The show's coordinates text through an override that writes two numbers.

@@ -6,6 +6,7 @@
 // vey_session_property_panels.cpp.
 #include <cstdint>
 #include <initializer_list>
+#include <unordered_map>
 
 #include "app/addressing/vey_table_cells.h"
 #include "app/session/properties/vey_session_properties.h"
@@ -70,6 +71,26 @@ U_map* shownRowWithSid(K_table* table, K_rowStoreApi* store, int32_t sid) {
   }
   U_map* row = nullptr;
   return store->findRowWithSid(sid, &row) == Ok ? row : nullptr;
+}
+
+// The table's rows of the stored rows, in their order: what a field shows of
+// the selection is what the table shows of it, derived columns included (an
+// event's burn time from its part, say). A row the table does not hold is
+// taken as it is.
+U_array* newShownRowsOf(K_table* table, U_array* stored) {
+  std::unordered_map<int32_t, U_map*> bySid;
+  U_array* rows = table->storeRows();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i)
+    if (U_map* row = rows->mapAtIndexZ(i); row && row->valAtKey(S::sid.get()).isInt())
+      bySid.emplace(row->valAtKey(S::sid.get()).getIntZ(), row);
+  auto* out = new U_array;
+  for (uint32_t i = 0; stored && i < stored->length(); ++i) {
+    U_map* row = stored->mapAtIndexZ(i);
+    auto found =
+        row && row->valAtKey(S::sid.get()).isInt() ? bySid.find(row->valAtKey(S::sid.get()).getIntZ()) : bySid.end();
+    out->pushMap(found != bySid.end() ? found->second : row);
+  }
+  return out;
 }
 
 // Piece i of the text split at spaces (runs count as one); the whole text
@@ -165,7 +186,8 @@ U_val Vey_sessionProperties::propertyValueEditableText(U_array* request) {
     if (!row) return U_val(S::error.get());
     rows = U_val::newArray({U_val(true, row)});
   } else {
-    rows = U_val(false, s_.selectedRows());
+    U_val selected(false, s_.selectedRows());
+    rows = U_val(false, newShownRowsOf(s_.table(), selected.getArrayZ()));
     if (rows.getArrayZ()->length() == 0) return U_val(S::error.get());
   }
   U_array* list = rows.getArrayZ();
