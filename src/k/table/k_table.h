@@ -155,6 +155,9 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   U_array* assembledRows();
   // Ok; also the assembly count, which moves with every assembly.
   int assembledRowsAndCount(U_array** rows, int* count);
+  // The table's own list (borrowed), after update: linked copies of the
+  // store's rows holding the columns the extension derives, in the order
+  // the table sorts them. The store's rows keep their values and order.
   U_array* storeRows();
   // The first assembled row whose sid (or one of whose originals' sid) is
   // the sid: Ok, or 1 for sid -1 or no match.
