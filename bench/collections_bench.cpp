@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto* app = static_cast<Vey_app*>(pointer);
-  auto* mine = dynamic_cast<Vey_editSession*>(app->myEffects() ? app->myEffects()->editSession() : nullptr);
+  auto* mine = dynamic_cast<Vey_editSession*>(
+      app->collections()->myEffects() ? app->collections()->myEffects()->editSession() : nullptr);
   if (!mine) {
     std::fprintf(stderr, "no my effects\n");
     return 1;
@@ -109,13 +110,13 @@ int main(int argc, char** argv) {
   auto* functions = dynamic_cast<Vey_showRackFunctions*>(app->rackFunctions());
   const int readsBefore = functions ? functions->templateReads() : 0;
   auto coldStart = std::chrono::steady_clock::now();
-  app->partsRegistry()->updatePerShowEffects(last, &differing, true);
+  app->collections()->partsRegistry()->updatePerShowEffects(last, &differing, true);
   const double coldMs = msSince(coldStart);
   const int coldReads = functions ? functions->templateReads() - readsBefore : -1;
   double dryMs = 0;
   for (int r = 0; r < runs; ++r) {
     auto start = std::chrono::steady_clock::now();
-    app->partsRegistry()->updatePerShowEffects(last, &differing, true);
+    app->collections()->partsRegistry()->updatePerShowEffects(last, &differing, true);
     dryMs += msSince(start);
   }
   // The first dry run of a new show holding the rows: its time, how many
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
     FirstDryRun run;
     const int before = functions ? functions->templateReads() : 0;
     auto start = std::chrono::steady_clock::now();
-    app->partsRegistry()->updatePerShowEffects(show, &run.differing, true);
+    app->collections()->partsRegistry()->updatePerShowEffects(show, &run.differing, true);
     run.ms = msSince(start);
     if (functions) run.reads = functions->templateReads() - before;
     return run;

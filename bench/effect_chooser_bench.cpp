@@ -62,15 +62,15 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kShowParts; ++i) own.push(part(i * 7, i % 2 ? u"3 in green peony" : u"2 in red comet"));
   show->session(Vey_tables::KindParts)->insertRowMaps(own.getArrayZ());
   int32_t id = 0;
-  if (app->partsRegistry()->newPartsCollection(false, &id, false, false) != Ok) {
+  if (app->collections()->partsRegistry()->newPartsCollection(false, &id, false, false) != Ok) {
     std::fprintf(stderr, "no effects file\n");
     return 1;
   }
-  auto* file = dynamic_cast<Vey_editSession*>(app->partsCollectionById(id)->editSession());
+  auto* file = dynamic_cast<Vey_editSession*>(app->collections()->partsCollectionById(id)->editSession());
   U_val rows = U_val::newArray();
   for (int i = 0; i < kFileParts; ++i) rows.push(part(i, i % 3 ? u"4 in blue peony" : u"5 in gold willow"));
   file->addRows(rows.getArrayZ(), false);
-  app->partsRegistry()->effectChooserSelectParts(id);
+  app->collections()->partsRegistry()->effectChooserSelectParts(id);
 
   static const char16_t* const kFilters[] = {u"peony", u"gold", u"P1", u"willow", u"blue", u"red", u"comet"};
   int32_t listed = 0;

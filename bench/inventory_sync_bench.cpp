@@ -109,7 +109,7 @@ U_val inventoryStructure(int index) {
 // The rows the application's inventories hold in all.
 uint32_t inventoryRows(Vey_app* app) {
   uint32_t n = 0;
-  for (const auto& inventory : app->partsRegistry()->networkInventories())
+  for (const auto& inventory : app->collections()->partsRegistry()->networkInventories())
     if (Vey_editSessionApi* session = inventory->editSession()) n += session->table()->rowStore()->rows()->length();
   return n;
 }
@@ -118,7 +118,7 @@ uint32_t inventoryRows(Vey_app* app) {
 // holds unsaved changes, then its rows in readable form, one line each.
 bool writeRows(Vey_app* app, const char* path) {
   std::ofstream out(path, std::ios::binary);
-  for (const auto& inventory : app->partsRegistry()->networkInventories()) {
+  for (const auto& inventory : app->collections()->partsRegistry()->networkInventories()) {
     K_rowStoreApi* store = inventory->editSession()->table()->rowStore();
     U_array* rows = store->rows();
     out << rows->length() << ' ' << store->numUndoSteps() << ' ' << inventory->hasUnsavedChanges() << '\n';
@@ -149,13 +149,13 @@ bool timeBroadcast(int runs, Times* first, Times* later, const char* rowsFile) {
       good = app->writeUserBlob(U_val(S::networkPartsCollections.get()), structures) == 0;
       U_val rest = U_val::newArray();
       auto load = [&]() {
-        good = good && app->loadCachedNetworkPartsForScript(rest.getArrayZ()) == U_val(S::ok.get());
+        good = good && app->collections()->loadCachedNetworkPartsForScript(rest.getArrayZ()) == U_val(S::ok.get());
       };
       *first = medianTimes(1, [&](int) { load(); });
       good = good && inventoryRows(app) == uint32_t(kInventories * kInventoryRows);
       *later = medianTimes(runs, [&](int) { load(); });
       good = good && inventoryRows(app) == uint32_t(kInventories * kInventoryRows) &&
-             app->partsRegistry()->networkInventories().size() == size_t(kInventories);
+             app->collections()->partsRegistry()->networkInventories().size() == size_t(kInventories);
       if (rowsFile) good = good && writeRows(app, rowsFile);
     }
     ev.setVariable(S::corvel_.get(), U_val(), false);

@@ -234,20 +234,20 @@ TEST_CASE("Vey_app construction: the neighbours come in their order and go in th
     CHECK(first > collections);
     CHECK(first < renderer);
     // The new windows' views were refreshed, the collections' too.
-    CHECK(static_cast<CollectionDouble*>(a.app->genericEffects())->viewRefreshes > 0);
-    CHECK(static_cast<CollectionDouble*>(a.app->myEffects())->viewRefreshes > 0);
+    CHECK(static_cast<CollectionDouble*>(a.app->collections()->genericEffects())->viewRefreshes > 0);
+    CHECK(static_cast<CollectionDouble*>(a.app->collections()->myEffects())->viewRefreshes > 0);
   }
   SECTION("windowless: no window is made") {
     a.make(true);
     REQUIRE(a.app);
     CHECK(factories.log == kConstructionOrder);
-    CHECK(static_cast<CollectionDouble*>(a.app->genericEffects())->viewRefreshes == 0);
+    CHECK(static_cast<CollectionDouble*>(a.app->collections()->genericEffects())->viewRefreshes == 0);
   }
   REQUIRE(a.app);
   // The generic effects are the active collection, id 1.
-  CHECK(a.app->activePartsCollection() == a.app->genericEffects());
+  CHECK(a.app->collections()->activePartsCollection() == a.app->collections()->genericEffects());
   CHECK(a.app->activePartsCollectionId() == 1);
-  CHECK(a.app->myEffects() != nullptr);
+  CHECK(a.app->collections()->myEffects() != nullptr);
   CHECK(a.app->playback() != nullptr);
 
   factories.log.clear();
@@ -304,9 +304,9 @@ TEST_CASE("Vey_app construction: with empty factories every neighbour is absent"
   AppFixture f(false);
   REQUIRE(f.app);
   CHECK(f.app->playback() == nullptr);
-  CHECK(f.app->genericEffects() == nullptr);
-  CHECK(f.app->myEffects() == nullptr);
-  CHECK(f.app->activePartsCollection() == nullptr);
+  CHECK(f.app->collections()->genericEffects() == nullptr);
+  CHECK(f.app->collections()->myEffects() == nullptr);
+  CHECK(f.app->collections()->activePartsCollection() == nullptr);
   CHECK(f.app->menuSet() == nullptr);
   // What is made directly is there in any case.
   REQUIRE(f.app->addresser());

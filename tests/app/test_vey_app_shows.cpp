@@ -351,7 +351,7 @@ TEST_CASE("Vey_app shows: the session of a kind and the table the app window sho
   CHECK(f.app->editSessionOfKind(S::design.get()) == nullptr);
   CHECK(f.app->editSessionOfKind(S::ok.get()) == nullptr);
   // Without a collection of its own the parts are the show's.
-  f.app->setActivePartsCollection(nullptr, 2);
+  f.app->collections()->setActivePartsCollection(nullptr, 2);
   CHECK(f.app->editSessionOfKind(S::parts.get()) == show->session(Vey_tables::KindParts));
   CHECK(f.app->activePartsSession() == show->session(Vey_tables::KindParts));
   // The design view shows no table; the songs type shows the songs table.
@@ -406,7 +406,7 @@ TEST_CASE("Vey_app as its shows' application: names, texts, tables and services"
     Vey_show* show = f.app->activeShow();
     K_table* parts = show->session(Vey_tables::KindParts)->table();
     CHECK(app->partsCollectionTable(2) == parts);
-    f.app->setActivePartsCollection(nullptr, 2);
+    f.app->collections()->setActivePartsCollection(nullptr, 2);
     CHECK(app->partsCollectionTable(0) == parts);
     U_val rows = U::read(u"[{[partNumber P100] [description \"red peony\"]}]");
     REQUIRE(show->session(Vey_tables::KindParts)->insertRowMaps(rows.getArrayZ()) == Ok);

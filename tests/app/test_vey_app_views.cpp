@@ -151,11 +151,11 @@ TEST_CASE("Vey_app views: the shown view brings its content up to date") {
   SECTION("a parts collection of its own: its table") {
     CollectionDouble collection;
     collection.session = show.app.session(Vey_tables::KindParts);
-    f.app->setActivePartsCollection(&collection, 3);
+    f.app->collections()->setActivePartsCollection(&collection, 3);
     REQUIRE(f.app->setAppWindowType(S::parts.get()) == Ok);
     f.app->windows()->relayoutActiveView();
     CHECK(show.app.log.count("testAndUpdateWindowContent parts") == 1);
-    f.app->setActivePartsCollection(nullptr, 1);
+    f.app->collections()->setActivePartsCollection(nullptr, 1);
   }
   SECTION("the empty page: the placeholder") {
     f.app->windowJoistOfType(S::design.get())->setDetached(true);

@@ -322,7 +322,7 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
     collection.session = show.app.session(Vey_tables::KindParts);
     show.app.session(Vey_tables::KindParts)->node = collectionNode.getMapZ();
     f.app->shows()->setActiveShow(show.show.get());
-    f.app->setActivePartsCollection(&collection, 4);
+    f.app->collections()->setActivePartsCollection(&collection, 4);
     REQUIRE(f.app->setAppWindowType(S::parts.get()) == Ok);
 
     CHECK_FALSE(f.app->windows()->appWindowShowsShowContent());
@@ -349,7 +349,7 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
 
     // The show's own effects (collection 2): the parts window shows the
     // show's parts table under its type title.
-    f.app->setActivePartsCollection(nullptr, 2);
+    f.app->collections()->setActivePartsCollection(nullptr, 2);
     CHECK(parts->showsShowContent());
     CHECK(text(parts->title(true, true)) == "||Per-Show Effects");
     f.app->shows()->setActiveShow(nullptr);

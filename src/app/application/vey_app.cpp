@@ -135,7 +135,7 @@ class ImportExportHost final : public Vey_showImport::Vey_importExportHost, publ
   }
   Vdl_builder* builder() override { return app_->vdlBuilder(); }
   Vey_showImport::Vey_showImportHost* showImportHost() override { return this; }
-  U_map* builtInParts() override { return app_->genericPartNumbers(); }
+  U_map* builtInParts() override { return app_->collections()->genericPartNumbers(); }
   int loadShowFile(const char16_t* pathname, U_array* rows, bool fromShowText, bool merge) override {
     return app_->shows()->loadShowFile(pathname, rows, nullptr, fromShowText, 0, merge);
   }
@@ -243,7 +243,6 @@ void* Vey_app::queryInterface(U_symbol* interfaceName, U_map*, void*) {
 Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow) : evaluator_(evaluator), noWindow_(noWindow) {
   // Each neighbour whose factory is empty is absent: its step is skipped.
   const Vey_appFactories& factories = Vey_appFactories::installed();
-  iconCache_ = std::make_unique<Vey_iconCache>(this);
   if (factories.playback) playback_ = factories.playback();
   if (factories.backgroundTaskTimer) {
     idleBackupTimer_ = factories.backgroundTaskTimer(1);
@@ -282,7 +281,7 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow) : evaluator_(evaluator),
   sound_.makeSoundPlayers();
   callbackHandlerObject_ = U_map::newObjectMapWithoutApi(S::callbackHandlerApi.get(),
                                                          static_cast<void*>(static_cast<K_callbackHandlerApi*>(this)));
-  makeEffectCollections();
+  collections_.makeEffectCollections();
   U_symbol* lineEnding = nullptr;
   if (K_file::lineEndingSymbol(kTextExportLineEndingKind, &lineEnding) == Ok) textExport_.lineEnding = lineEnding;
   textExport_.encoding = S::ascii.get();
@@ -320,41 +319,12 @@ std::shared_ptr<Vey_renderObject> Vey_app::newRenderObject(const Vey_meshList& m
   return Vey_renderModelObject::newFromMeshList(meshes);
 }
 
-void Vey_app::makeEffectCollections() {
-  const Vey_appFactories& factories = Vey_appFactories::installed();
-  partsRegistry_ = std::make_unique<Vey_partsRegistry>(this, this);
-  if (!factories.effectCollection) return;
-  U_val hidden = perUserSettingValue(S::defaultAuxPartsHiddenColumns.get());
-  U_array* hiddenColumns = hidden.isArray() ? hidden.getArrayZ() : nullptr;
-  genericEffects_ = factories.effectCollection(this, Vey_auxParts::KindGenericEffects, true,
-                                               Vey_auxParts::kGenericEffectsId, hiddenColumns);
-  if (genericEffects_) {
-    activePartsCollection_ = genericEffects_.get();
-    activePartsCollectionId_ = 1;
-    if (translationTable()) genericEffects_->setTranslationTable(translationTable());
-    // The shipped effects; without the file the collection starts empty.
-    const char16_t* folder = platform_ ? platform_->appDirectoryPath() : nullptr;
-    if (folder) {
-      std::u16string pathname(folder);
-      if (!pathname.empty() && pathname.back() != u'/') pathname += u'/';
-      pathname += u"translations/generic_effects.txt";
-      if (U_array* rows = K_fileText::newCsvFromFile(*platform_, pathname.c_str(), 0, false, true)) {
-        if (rows->length() > 0) genericEffects_->loadRows(rows);
-        U_array::release(rows);
-      }
-    }
-  }
-  myEffects_ =
-      factories.effectCollection(this, Vey_auxParts::KindMyEffects, false, activePartsCollectionId_, hiddenColumns);
-  if (myEffects_ && translationTable()) myEffects_->setTranslationTable(translationTable());
-}
-
 Vey_app::~Vey_app() {
   U_LOG(u"Vey_app::~Vey_app()");
   if (tickTimerId_ != 0 && platform_) platform_->killTimer(tickTimerId_);
   tickTimerId_ = 0;
   stopBackgroundTaskTimers();
-  releaseRecordCaches();
+  icons_->releaseRecordCaches();
   // The popup and the chooser go first: their windows may stand over any other.
   transients_.reset();
   transientHost_.reset();
@@ -367,7 +337,7 @@ Vey_app::~Vey_app() {
   exporter_.reset();
   vdlBuilder_.reset();
   settings_.releasePerUserSettings();
-  releaseAuxParts();
+  collections_.releaseAuxParts();
   shows_.closeAllShows();
   showServices_.reset();
   windows_.releaseWindows();
@@ -397,18 +367,10 @@ Vey_app::~Vey_app() {
   K_crashReport::markCleanShutdown();
   syncManager_.reset();
   showRenderer_.reset();
-  iconRenderer_.reset();
+  icons_->releaseRenderer();
   settings_.closeDatabase();
   releaseInterfaces();
   playback_.reset();
-}
-
-int Vey_app::releaseAuxParts() {
-  activePartsCollection_ = nullptr;
-  partsRegistry_.reset();
-  genericEffects_.reset();
-  myEffects_.reset();
-  return Ok;
 }
 
 void Vey_app::removeFromWindowList() {

@@ -13,15 +13,17 @@
 // It is the Vey_appApi the shows and their sessions see
 // (vey_app_show_host.cpp).
 //
-// Its other members live by concern beside it: the effect icons
-// (vey_app_icons.cpp), the popups and choosers it hosts (vey_app_popups.cpp),
-// the events and the tick (vey_app_events.cpp), the interface registry
+// Its other members live by concern beside it: the popups and choosers it
+// hosts (vey_app_popups.cpp), the events and the tick (vey_app_events.cpp).
+// Its services have rooms of their own: the interface registry
 // (application/registry), the selection commands (application/selection),
 // the sounds and the play commands (application/sound), the jobs by kind
-// (application/jobs). The soundtrack, parts and model import services are in
-// application/importers, the show playback in application/playback, the
-// show as the renderer reads it in application/scene, the menu bar in
-// application/menus; the programs' start-up is in application/startup.
+// (application/jobs), the effect icons (application/icons), the effect
+// collections and network inventories (application/collections). The
+// soundtrack, parts and model import services are in application/importers,
+// the show playback in application/playback, the show as the renderer reads
+// it in application/scene, the menu bar in application/menus; the programs'
+// start-up is in application/startup.
 //
 // Invariants: at most one object is registered under corvel_ at a time; the
 // reference count is the number of object maps outside the object that carry
@@ -39,6 +41,8 @@
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_translation_files.h"
 #include "app/appcommand/vey_app_commands.h"
+#include "app/application/collections/vey_app_collections.h"
+#include "app/application/icons/vey_app_icons.h"
 #include "app/application/jobs/vey_app_jobs.h"
 #include "app/application/selection/vey_app_selection.h"
 #include "app/application/settings/vey_app_per_show_settings.h"
@@ -111,10 +115,8 @@ class Vey_app : public K_eventHandlerApi,
                 public Vey_appApi,
                 public K_uiSoundPlayerApi,
                 public Vey_entryCommandsApi,
-                public Vey_partsRegistryHost,
                 public Vey_viewModesHost,
                 public Vey_tableOperationsHost,
-                public Vey_iconCacheHost,
                 public Vey_appSettingsHost,
                 public Vey_appPerShowSettingsHost,
                 public Vey_appShowsHost,
@@ -379,7 +381,6 @@ class Vey_app : public K_eventHandlerApi,
   U_val currentAuthToken() const { return settings_.currentAuthToken(); }
   U_val currentUsername() const { return settings_.currentUsername(); }
   U_val currentAccountTicket() const { return settings_.accountTicket(); }
-  U_val loadCachedNetworkPartsForScript(U_array* rest);
   // The account dialog's six read-only fields: e-mail, build id, GPU vendor
   // and renderer, the machine id's first 7 characters, the machine name.
   U_val accountFormFields();
@@ -413,42 +414,17 @@ class Vey_app : public K_eventHandlerApi,
   // ---- Neighbours ---------------------------------------------------------------------
   // Those made directly, and those the factories made (null when absent).
   Vey_firingCatalogue* addresser() override { return addresser_.get(); }
-  // ---- Effect collection upkeep (vey_app_collection_upkeep.cpp)
-  // True for 1 and 3; 2 unless a show is needed and none is active; an
-  // effects file's or network inventory's id while it is open.
-  bool isValidPartsCollectionId(int32_t id, bool needsShow);
-  // A new map of every part number (key, value true) of my effects, the
-  // effects files and the network inventories.
-  U_val partNumbersOfAllCollections();
-  // The parts window comes forward; then, while my effects or an effects
-  // file is active, the show's use is taken from the collection's available
-  // quantities (the show's message, or error for any other collection or
-  // without a show).
-  U_val subtractUsedFromAvailable(bool preflight);
-  // The active show's usage rows (per device when asked), assortments of
-  // the collection broken apart when asked; logged; error without a show.
-  U_val usageCsv(bool perDevice, bool breakApartAssortments, int32_t collectionId);
-  // The changed parts (part number to row) added to or updated in my
-  // effects as one batch, then in the open shows that hold them; my effects
-  // come up in the effects window when anything was added or updated.
-  // Always 0.
-  int updateMyEffects(U_map* parts);
-  // Every open show's own parts that the map holds take its rows' part
-  // columns (filled in from their descriptions), the show's quota and stock
-  // columns kept; one undo step per show that changed.
-  void updatePerShowEffectsOfAllShows(U_map* parts);
-  // The value toggled in the column's term of the show's parts filter (see
-  // Vey_partsFacetFilter::toggleColumnValue), one more filter change
-  // counted, its phrase text recomputed and the handler's document (may be
-  // null) invalidated. 0, or 1 without a show.
-  int togglePartsColumnFilter(K_domApi* handlerDocument, Vey_show* show, U_symbol* columnKey, const U_val& value,
-                              bool addValue, bool keepOthers);
-  // The open effect chooser's custom selector of the column (of the active
-  // show's parts table): its facet takes or gives up the value (shiftHeld
-  // keeps the values chosen before), or takes every value when the value is
-  // undefined; the chooser shows the rows again. 1 without an open effect
-  // chooser, for a column that is no facet, or a value that cannot change.
-  int setChooserCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) override;
+  // ---- Effect collections (application/collections/vey_app_collections.h)
+  // The generic effects, my effects, the effects files and network
+  // inventories, which one the parts window shows, and the upkeep across
+  // them.
+  Vey_appCollections* collections() { return &collections_; }
+  // loadCachedNetworkPartsApi (the registry's adapters reach it here).
+  U_val loadCachedNetworkPartsForScript(U_array* rest) { return collections_.loadCachedNetworkPartsForScript(rest); }
+  std::vector<Vey_auxParts*> partsCollections() { return collections_.partsCollections(); }
+  int setChooserCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) override {
+    return collections_.setChooserCustomSelectorValue(column, value, add, shiftHeld);
+  }
   // The active show as addressing runs see it, with the catalogue.
   Vey_addressing::JobHost* addressingHost() { return addressingHost_.get(); }
   // The fill-down addressing of the selected events with the form values
@@ -458,108 +434,19 @@ class Vey_app : public K_eventHandlerApi,
   Vdl_builder* vdlBuilder() const { return vdlBuilder_.get(); }
   K_jobServiceApi* progressiveAddresser() const { return progressiveAddresser_.get(); }
   Vey_playbackApi* playback() const { return playback_.get(); }
-  Vey_auxParts* genericEffects() const { return genericEffects_.get(); }
-  Vey_auxParts* myEffects() const { return myEffects_.get(); }
-  // The effects files, network inventories and the part commands across
-  // all collections (null before the collections are made).
-  Vey_partsRegistry* partsRegistry() const { return partsRegistry_.get(); }
-  // Every collection: the generic effects, my effects, the effects files,
-  // the network inventories.
-  std::vector<Vey_auxParts*> partsCollections() {
-    return partsRegistry_ ? partsRegistry_->allCollections() : std::vector<Vey_auxParts*>();
-  }
-  // The parts collection ids by what they name: 1 the generic effects, 2 the
-  // active show's own effects, 3 my effects, 4 to 1000003 effects files,
-  // 1000004 to 2000003 network inventories.
-  static bool isGenericEffectsCollectionId(int32_t id) { return id == Vey_auxParts::kGenericEffectsId; }
-  static bool isActiveShowEffectsCollectionId(int32_t id) { return id == Vey_auxParts::kPerShowEffectsId; }
-  static bool isMyEffectsCollectionId(int32_t id) { return id == Vey_auxParts::kMyEffectsId; }
-  static bool isPartsFileCollectionId(int32_t id) {
-    return id >= Vey_auxParts::kFirstEffectsFileId && id <= Vey_auxParts::kLastEffectsFileId;
-  }
-  static bool isNetworkInventoryCollectionId(int32_t id) {
-    return id >= Vey_auxParts::kFirstNetworkInventoryId && id <= Vey_auxParts::kLastNetworkInventoryId;
-  }
-  // The generic effects' part numbers to their rows (borrowed; null without
-  // the collection or its rows), and whether my effects have unsaved changes.
-  U_map* genericPartNumbers() { return genericEffects_ ? genericEffects_->partNumberMap() : nullptr; }
-  bool myEffectsHasUnsavedChanges() { return myEffects_ && myEffects_->hasUnsavedChanges(); }
-  // ---- Network inventories (vey_app_network_inventories.cpp)
-  // The service's inventory structures applied by name: a checking pass
-  // (1, nothing changed, for an element that is no map with a name symbol
-  // and a blobData text), then inventories refreshed or created and those
-  // no longer named removed; 0. An inventory with unsaved edits is kept as
-  // it is and its name appended to *outKeptUnsaved (an array made when
-  // needed; null: not told).
-  int networkInventoryStructure(U_array* structures, U_val* outKeptUnsaved);
-  // My effects take the rows of the cached inventory text as saved rows; 1,
-  // nothing changed, without rows or with unsaved edits (then "My Effects"
-  // is appended to *outKeptUnsaved).
-  int loadMyEffectsFromText(const U_val& text, U_val* outKeptUnsaved);
-  // The parts window shows the collection unless an inventory was chosen
-  // by itself before: my effects only when nothing was, a network inventory
-  // only when it is its own company's master inventory; none without rows.
-  void autoSelectCollection(int32_t id);
-  int32_t autoSelectedCollectionId() const { return autoSelectedCollectionId_; }
-  // The property of the inventory of the preferred id (a network
-  // inventory's, else the first master inventory): 0 and *out, or 1 when
-  // none is found or the property is not
-  // breakApartAndRecombineAssortmentQuantities.
-  int preferredNetworkInventory(U_symbol* property, U_val* out, int32_t preferredId);
-  // The preferred inventory's assortment rule for an order's quotas
-  // (assortments broken apart when unset).
-  bool breakApartAndRecombineAssortmentQuantities();
-  // An order's quota rows (header first) become the active show's quotas,
-  // assortments broken apart or not as the preferred inventory says; the
-  // collections then take the show's quotas again. ok, or error without an
-  // active show or when the rows do not read as quotas.
-  U_val applyOrderQuotas(U_array* quotaRows);
-  // Every collection takes the active show's script rows and quotas again.
-  void refreshCollectionScriptBases();
   // The filter bar and layout operations (app/tableops/vey_table_operations.h).
   Vey_tableOperations* tableOperations() { return &tableOperations_; }
-  Vey_auxParts* partsCollectionById(int32_t id) {
-    return partsRegistry_ ? partsRegistry_->partsCollectionById(id) : nullptr;
-  }
-  Vey_editSessionApi* partsSessionById(int32_t id) {
-    return partsRegistry_ ? partsRegistry_->partsSessionById(id) : nullptr;
-  }
-  K_table* partsTableById(int32_t id) { return partsRegistry_ ? partsRegistry_->partsTableById(id) : nullptr; }
-  // The layout palette's rack lists and their versions (1 without the
-  // collections).
   int rackParts(int32_t showId, U_array** outGeneric, int32_t* outGenericVersion, U_array** outOther,
                 int32_t* outOtherVersion) override {
-    return partsRegistry_ ? partsRegistry_->rackParts(showId, outGeneric, outGenericVersion, outOther, outOtherVersion)
-                          : 1;
+    return collections_.rackParts(showId, outGeneric, outGenericVersion, outOther, outOtherVersion);
   }
   // A message box over the app window (K_veyMessageDialogApi).
   void showMessage(U_evaluator* evaluator, const char16_t* text);
 
-  // ---- Vey_partsRegistryHost
-  Vey_auxParts* genericCollection() override { return genericEffects_.get(); }
-  Vey_auxParts* myEffectsCollection() override { return myEffects_.get(); }
-  Vey_auxParts* activeCollection() override { return activePartsCollection_; }
-  void setActiveCollection(Vey_auxParts* collection, int32_t id) override { setActivePartsCollection(collection, id); }
-  std::unique_ptr<Vey_auxParts> makeCollection(int kind, bool ownIdIsActive, int32_t activeId,
-                                               U_array* hiddenColumns) override {
-    const Vey_appFactories& factories = Vey_appFactories::installed();
-    return factories.effectCollection ? factories.effectCollection(this, kind, ownIdIsActive, activeId, hiddenColumns)
-                                      : nullptr;
-  }
-  U_map* currentTranslationTable() override { return translationTable(); }
-  void storePerUserSetting(U_symbol* key, const U_val& value) override { setPerUserSetting(key, value); }
-  void refreshViews() override { refreshAllViews(); }
-  void bringPartsWindowForward() override { arrangements_.activatePartsWindow(); }
-  void bringAppWindowForward() override { arrangements_.activateAppWindow(); }
-  void showMessageBox(U_evaluator* evaluator, const char16_t* text) override { showMessage(evaluator, text); }
-  void lastTableExport(U_symbol** format, U_symbol** encoding, U_symbol** lineEnding) override {
-    *format = textExport_.format, *encoding = textExport_.encoding, *lineEnding = textExport_.lineEnding;
-  }
-  void setLastTableExport(U_symbol* format, U_symbol* encoding, U_symbol* lineEnding) override {
-    textExport_.format = format, textExport_.encoding = encoding, textExport_.lineEnding = lineEnding;
-  }
-  int openEffectChooser(U_symbol* context, const U_val& filter) override;
-  void effectChooserCollectionChanged(int32_t id) override;
+  // The effect chooser opened for the context and filter, and told the
+  // collection it shows changed (vey_app_popups.cpp).
+  int openEffectChooser(U_symbol* context, const U_val& filter);
+  void effectChooserCollectionChanged(int32_t id);
   // The choosers' row source (vey_app_popups.cpp): the callback
   // map's generation, scroll position, row count and filter text read, then
   // the rows of the chooser kind (0 effects, 1 orders) written into it.
@@ -583,8 +470,6 @@ class Vey_app : public K_eventHandlerApi,
   Vey_textExportSettings& textExportSettings() { return textExport_; }
   // The firing-script and show exports, the prints and the serial download.
   Vey_fileOutputs* fileOutputs() const { return fileOutputs_.get(); }
-  // A release step of the teardown: the effect collections.
-  int releaseAuxParts();
 
   // ---- State ---------------------------------------------------------------------------
   int32_t referenceCount() const { return referenceCount_; }
@@ -598,12 +483,7 @@ class Vey_app : public K_eventHandlerApi,
   // The show and the parts collection the windows show (the open shows and
   // their activation: vey_app_shows.cpp).
   Vey_show* activeShow() override { return shows_.activeShow(); }
-  Vey_auxParts* activePartsCollection() const { return activePartsCollection_; }
-  int activePartsCollectionId() override { return activePartsCollectionId_; }
-  void setActivePartsCollection(Vey_auxParts* collection, int32_t id) {
-    activePartsCollection_ = collection;
-    activePartsCollectionId_ = id;
-  }
+  int activePartsCollectionId() override { return collections_.activePartsCollectionId(); }
   void countLoadedAudioResources(int delta) override { loadedAudioResourceCount_ += delta; }
 
   // ---- Shows (app/application/shows) -------------------------------------------------------
@@ -618,11 +498,13 @@ class Vey_app : public K_eventHandlerApi,
   Vey_editSessionApi* activePartsSession() { return shows_.activePartsSession(); }
   void backUpChangedShows() { shows_.backUpChangedShows(); }
   // ---- Vey_appShowsHost
-  std::vector<Vey_auxParts*> collectionsOfShows() override { return partsCollections(); }
+  std::vector<Vey_auxParts*> collectionsOfShows() override { return collections_.partsCollections(); }
+  U_map* currentTranslationTable() override { return translationTable(); }
+  Vey_auxParts* activeCollection() override { return collections_.activePartsCollection(); }
   Vey_playbackApi* showPlayback() override { return playback_.get(); }
   int32_t tableKindOfType(U_symbol* type) override { return windowTypeNumber(type); }
   void refreshShowViews() override { refreshAllViews(); }
-  void refreshCollectionsOfActiveShow() override { refreshCollectionScriptBases(); }
+  void refreshCollectionsOfActiveShow() override { collections_.refreshCollectionScriptBases(); }
   U_val showFileTitle(Vey_show* show) override { return windowTitle(show, nullptr, false, false, false); }
   const char16_t* localizeText(const char16_t* text) override { return localize(text); }
 
@@ -633,34 +515,14 @@ class Vey_app : public K_eventHandlerApi,
   // interfaces are registered).
   Vey_editHostApi* editHost() override;
 
-  // ---- Effect icons (vey_app_icons.cpp) ------------------------------------------------------
-  // The step of the icon timer; more while requests remain.
-  int stepIconRequests(bool* outMore);
-  // The icon file name of the inputs (one record per distinct inputs).
-  U_symbol* iconFilename(U_symbol* description, double size, double duration, double height, double delay,
-                         int32_t numDevices);
-  // At most four queued icons rendered; more while requests remain.
-  int processIconRequests(bool* outMore);
-  // Renders the icon at the absolute pathname and announces it; 1 when it
-  // could not be rendered and read back.
-  int copyIconFileChecked(const char16_t* pathname, U_symbol* filename, U_symbol* description, double size,
-                          double duration, double height, double delay, int32_t numDevices);
-  // The icon cache moved aside to a numbered backup and started afresh:
-  // ok, or error when no move succeeded (also without a cache folder).
-  U_symbol* regeneratePartsIcons();
-  // The icon records and the queued icon requests freed (teardown).
-  void releaseRecordCaches();
-  Vey_iconCache& iconCache() { return *iconCache_; }
-  // ---- Vey_iconCacheHost
-  K_platformApi* iconPlatform() override { return platform_; }
-  bool rendererReadyForIcons() override { return windows_.rendererReady(); }
-  bool hasMasterGlContext() override;
-  int renderIconToFile(const char16_t* pathname, int width, int height, const IconFilenameRec& icon) override;
-  void notifyIconChanged(int mode, U_symbol* filename) override;
-  void armIconTimer() override;
-  int textIndexUpdateDepth() override { return textIndexUpdateDepth_; }
-  // Never below 0, whatever a table reports.
-  void changeTextIndexUpdateDepth(int by) override { textIndexUpdateDepth_ = std::max(0, textIndexUpdateDepth_ + by); }
+  // ---- Effect icons (application/icons/vey_app_icons.h) ---------------------------------------
+  // The icon cache, its renderer and the icon timer's step.
+  Vey_appIcons* icons() { return icons_.get(); }
+  // The icon service replaced (one that draws without a renderer), its
+  // records and requests starting afresh.
+  void useIcons(std::unique_ptr<Vey_appIcons> icons) { icons_ = std::move(icons); }
+  Vey_backgroundTaskTimerApi* iconRequestTimer() const { return iconRequestTimer_.get(); }
+  void changeTextIndexUpdateDepth(int by) override { icons_->changeTextIndexUpdateDepth(by); }
 
   // ---- Foreign show files
   // The import and export operation (foreign shows and tables, the ASCII
@@ -737,7 +599,6 @@ class Vey_app : public K_eventHandlerApi,
   void handleMenuCommand(const K_platformEvent& event);
   void stopBackgroundTaskTimers();
   void releaseInterfaces();
-  void makeEffectCollections();
   void removeFromWindowList();
   void makeTransientWindows();
 
@@ -761,9 +622,7 @@ class Vey_app : public K_eventHandlerApi,
   std::unique_ptr<Vey_backgroundTaskTimerApi> iconRequestTimer_;
   std::unique_ptr<K_rowStoreApi> rowStores_[2];
   std::unique_ptr<Vey_playbackApi> playback_;
-  std::unique_ptr<Vey_auxParts> genericEffects_;
-  std::unique_ptr<Vey_auxParts> myEffects_;
-  std::unique_ptr<Vey_partsRegistry> partsRegistry_;
+  Vey_appCollections collections_{*this};
   std::unique_ptr<Vdl_builder> vdlBuilder_;
   std::unique_ptr<Vey_firingCatalogue> addresser_;
   std::unique_ptr<Vey_exporter> exporter_;
@@ -774,9 +633,6 @@ class Vey_app : public K_eventHandlerApi,
   std::unique_ptr<K_jobServiceApi> modelLoader_;
   std::unique_ptr<Vey_loadedMeshListLoader> meshListLoader_;
   std::shared_ptr<Vey_showRendererApi> showRenderer_;
-  std::unique_ptr<Vey_iconCache> iconCache_;
-  std::unique_ptr<Vey_iconRenderer> iconRenderer_;
-  int textIndexUpdateDepth_ = 0;
   std::shared_ptr<Vey_syncManagerApi> syncManager_;
   U_map* callbackHandlerObject_ = nullptr;
   Vey_textExportSettings textExport_;
@@ -785,12 +641,6 @@ class Vey_app : public K_eventHandlerApi,
   std::unique_ptr<Vey_showImport::Vey_importExportHost> importExportHost_;
   // The services the application hands its shows (vey_app_show_host.cpp).
   std::unique_ptr<Vey_appShowServices> showServices_;
-  // The open parts collection, and the id of the collection the parts
-  // window shows (1 the generic effects, 2 the show's own).
-  Vey_auxParts* activePartsCollection_ = nullptr;
-  int32_t activePartsCollectionId_ = 1;
-  // The collection last selected by the application itself (0: none yet).
-  int32_t autoSelectedCollectionId_ = 0;
   Vey_orderChooserRows orderChooserRows_;
   Vey_viewModes viewModes_{this};
   Vey_tableOperations tableOperations_{this};
@@ -816,4 +666,5 @@ class Vey_app : public K_eventHandlerApi,
   std::unique_ptr<Vey_appWindowsHost> windowsHost_ = newAppWindowsHost(*this);
   Vey_appWindows windows_{*windowsHost_};
   Vey_windowArrangements arrangements_{windows_, *windowsHost_};
+  std::unique_ptr<Vey_appIcons> icons_ = std::make_unique<Vey_appIcons>(*this);
 };

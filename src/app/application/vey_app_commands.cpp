@@ -104,13 +104,14 @@ int32_t Vey_app::activeTableNumber(U_symbol* symbol) {
   };
   for (const TableNumber& t : kShowTables)
     if (t.symbol->get() == symbol) return activeShow() ? t.number : 0;
-  if (symbol == S::thisActiveParts.get()) return activePartsCollectionId_ == 2 || activePartsCollection_ ? 9 : 0;
+  if (symbol == S::thisActiveParts.get())
+    return collections_.activePartsCollectionId() == 2 || collections_.activePartsCollection() ? 9 : 0;
   if (symbol && symbol != S::thisActiveWindow.get()) return 0;
   // The window the user works in decides.
   K_windowApi* active = platform_ ? platform_->activeWindow() : nullptr;
   if (!active || active != windows_.appWindow()) return 0;
   int32_t number = windowTypeNumber(windows_.appWindowType());
-  if (number == 9) return activePartsCollection_ || activeShow() ? 9 : 0;
+  if (number == 9) return collections_.activePartsCollection() || activeShow() ? 9 : 0;
   return activeShow() ? number : 0;
 }
 
@@ -203,7 +204,7 @@ class AppCommandsHost final : public Vey_appCommandsHost {
   K_platformApi* platform() override { return app_->platform(); }
   U_evaluator* evaluator() override { return app_->evaluator(); }
   int32_t activePartsId() override { return app_->activePartsCollectionId(); }
-  U_val applyOrderQuotas(U_array* quotaRows) override { return app_->applyOrderQuotas(quotaRows); }
+  U_val applyOrderQuotas(U_array* quotaRows) override { return app_->collections()->applyOrderQuotas(quotaRows); }
   U_val currentAuthToken() override { return app_->currentAuthToken(); }
   U_val currentUsername() override { return app_->currentUsername(); }
   Vey_editSessionApi* activePartsSession() override { return app_->activePartsSession(); }
@@ -217,7 +218,7 @@ class AppCommandsHost final : public Vey_appCommandsHost {
   int renameCameraPreset(int32_t sid, const char16_t* text) override {
     return app_->windows()->renameCameraPreset(sid, text);
   }
-  U_symbol* regeneratePartsIcons() override { return app_->regeneratePartsIcons(); }
+  U_symbol* regeneratePartsIcons() override { return app_->icons()->regeneratePartsIcons(); }
   int activatePartsWindow() override { return app_->arrangements()->activatePartsWindow(); }
   int selectLocation(U_symbol* location) override { return app_->selection()->selectLocation(location); }
   int addTemporaryStateLease(U_symbol* key, const U_val& value, double seconds) override {
@@ -225,7 +226,8 @@ class AppCommandsHost final : public Vey_appCommandsHost {
   }
   int32_t perShowEffectsUpdateCount(Vey_show* show) override {
     int32_t count = 0;
-    if (app_->partsRegistry() && show) app_->partsRegistry()->updatePerShowEffects(show, &count, true);
+    if (app_->collections()->partsRegistry() && show)
+      app_->collections()->partsRegistry()->updatePerShowEffects(show, &count, true);
     return count;
   }
   int32_t quotaUpdateCount(Vey_show* show) override {
@@ -233,16 +235,17 @@ class AppCommandsHost final : public Vey_appCommandsHost {
     // the question changes no row. The show's own parts as the active
     // collection are no other collection.
     auto* parts = dynamic_cast<Vey_sessionCore*>(show ? show->session(Vey_tables::KindParts) : nullptr);
-    Vey_auxParts* active =
-        app_->activePartsCollectionId() == Vey_auxParts::kPerShowEffectsId ? nullptr : app_->activePartsCollection();
+    Vey_auxParts* active = app_->activePartsCollectionId() == Vey_auxParts::kPerShowEffectsId
+                               ? nullptr
+                               : app_->collections()->activePartsCollection();
     U_map* rows = active ? active->partNumberMap() : nullptr;
     int32_t count = 0;
     if (parts && rows) parts->parts().updatePartRowsFromMap(rows, &count, nullptr, nullptr, nullptr, true, true);
     return count;
   }
-  int updateMyEffects(U_map* changes) override { return app_->updateMyEffects(changes); }
+  int updateMyEffects(U_map* changes) override { return app_->collections()->updateMyEffects(changes); }
   int updatePerShowEffectsOfAllShows(U_map* changes) override {
-    app_->updatePerShowEffectsOfAllShows(changes);
+    app_->collections()->updatePerShowEffectsOfAllShows(changes);
     return Ok;
   }
   U_val downloadScriptToFiringSystem(U_symbol* kind, int32_t port) override {
@@ -252,7 +255,7 @@ class AppCommandsHost final : public Vey_appCommandsHost {
     return app_->fileOutputs() ? app_->fileOutputs()->chooseFiringSystemScriptFile() : U_val(S::error.get());
   }
   int selectEffectReferencedByScriptEvent(std::u16string* outWarning, bool collectWarning) override {
-    Vey_partsRegistry* registry = app_->partsRegistry();
+    Vey_partsRegistry* registry = app_->collections()->partsRegistry();
     if (!registry) return 1;
     // The warning names the collection the part was found in when it is
     // not the one the parts window shows.

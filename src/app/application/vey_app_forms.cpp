@@ -76,11 +76,12 @@ U_val Vey_app::objectFormFieldsForScript(U_array* rest) {
     return fields;
   }
   if (kind == S::kw_vdlEffect.get() || kind == S::kw_vdlRack.get()) {
-    if (!activeShow() || !partsRegistry()) return errorValue();
+    if (!activeShow() || !collections_.partsRegistry()) return errorValue();
     U_val fields;
     const bool rack = kind == S::kw_vdlRack.get();
-    return partsRegistry()->partFormFields(&fields, rack, hasKeyword(rest, S::kw_edit.get())) == Ok ? fields
-                                                                                                    : errorValue();
+    return collections_.partsRegistry()->partFormFields(&fields, rack, hasKeyword(rest, S::kw_edit.get())) == Ok
+               ? fields
+               : errorValue();
   }
   return Vey_objectFormFields::showFormFields(editHost(), rest);
 }

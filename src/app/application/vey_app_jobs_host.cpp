@@ -65,10 +65,10 @@ namespace {
 class AppSyncHost final : public Vey_syncHostApi {
  public:
   explicit AppSyncHost(Vey_app* app) : app_(app) {}
-  Vey_auxParts* myEffects() override { return app_->myEffects(); }
+  Vey_auxParts* myEffects() override { return app_->collections()->myEffects(); }
   std::vector<Vey_auxParts*> networkInventories() override {
     std::vector<Vey_auxParts*> inventories;
-    if (Vey_partsRegistry* registry = app_->partsRegistry())
+    if (Vey_partsRegistry* registry = app_->collections()->partsRegistry())
       for (const auto& inventory : registry->networkInventories()) inventories.push_back(inventory.get());
     return inventories;
   }
@@ -84,10 +84,10 @@ class AppSyncHost final : public Vey_syncHostApi {
   U_val currentUsername() override { return app_->currentUsername(); }
   U_val currentAuthToken() override { return app_->currentAuthToken(); }
   int loadMyEffects(const U_val& text, U_val* keptUnsaved) override {
-    return app_->loadMyEffectsFromText(text, keptUnsaved);
+    return app_->collections()->loadMyEffectsFromText(text, keptUnsaved);
   }
   int applyInventoryStructures(U_array* structures, U_val* keptUnsaved) override {
-    return app_->networkInventoryStructure(structures, keptUnsaved);
+    return app_->collections()->networkInventoryStructure(structures, keptUnsaved);
   }
 
  private:

@@ -66,7 +66,8 @@ class AppTransientHost : public Vey_transientHostApi {
   // An order update sends the show's usage, assortments broken apart when the
   // preferred network inventory asks for it.
   U_val usageCsv(int32_t partsId) override {
-    U_val usage = app_->usageCsv(false, app_->breakApartAndRecombineAssortmentQuantities(), partsId);
+    U_val usage = app_->collections()->usageCsv(
+        false, app_->collections()->breakApartAndRecombineAssortmentQuantities(), partsId);
     return usage.isArray() ? usage : U_val();
   }
   void testAndUpdateFormattedRows(int32_t type, U_map* data) override { app_->testAndUpdateFormattedRows(type, data); }
@@ -117,10 +118,11 @@ int Vey_app::tablesOfCollection(K_table** out, int capacity, int* outCount, int3
     if (table && out && count < capacity) out[count++] = table;
   };
   if (activeShow()) add(activeShow()->session(Vey_tables::KindParts));
-  if (id == 1 && genericEffects_) add(genericEffects_->editSession());
-  if (id == 3 && myEffects_) add(myEffects_->editSession());
-  if (id >= Vey_auxParts::kFirstEffectsFileId && partsRegistry_)
-    if (Vey_auxParts* collection = partsRegistry_->partsCollectionById(id)) add(collection->editSession());
+  if (id == 1 && collections_.genericEffects()) add(collections_.genericEffects()->editSession());
+  if (id == 3 && collections_.myEffects()) add(collections_.myEffects()->editSession());
+  if (id >= Vey_auxParts::kFirstEffectsFileId && collections_.partsRegistry())
+    if (Vey_auxParts* collection = collections_.partsRegistry()->partsCollectionById(id))
+      add(collection->editSession());
   if (outCount) *outCount = count;
   return Ok;
 }
@@ -134,7 +136,7 @@ void Vey_app::testAndUpdateFormattedRows(int32_t kind, U_map* data) {
     orderChooserRows(kind, data);
     return;
   }
-  if (kind != 0 || !partsRegistry_ || !partsRegistry_->effectChooserRows()) return;
+  if (kind != 0 || !collections_.partsRegistry() || !collections_.partsRegistry()->effectChooserRows()) return;
   int32_t generation = -1, scrollPos = 0, rowCount = 0;
   data->intAtKeyPermissive(S::generation.get(), &generation);
   data->intAtKeyPermissive(S::scrollPosY.get(), &scrollPos);
@@ -143,13 +145,14 @@ void Vey_app::testAndUpdateFormattedRows(int32_t kind, U_map* data) {
   const bool effectChooserOpen =
       transients_ && transients_->chooserOpen() &&
       Vey_transientWindows::chooserKind(transients_->chooserContext()) == S::chooseEffect.get();
-  partsRegistry_->effectChooserRows()->update(data, generation, scrollPos, rowCount, filter ? filter : u"",
-                                              effectChooserOpen);
+  collections_.partsRegistry()->effectChooserRows()->update(data, generation, scrollPos, rowCount,
+                                                            filter ? filter : u"", effectChooserOpen);
 }
 
 int Vey_app::openEffectChooser(U_symbol* context, const U_val& filter) {
   if (!transients_) return 1;
-  if (partsRegistry_ && partsRegistry_->effectChooserRows()) partsRegistry_->effectChooserRows()->reset();
+  if (collections_.partsRegistry() && collections_.partsRegistry()->effectChooserRows())
+    collections_.partsRegistry()->effectChooserRows()->reset();
   return transients_->openChooser(context, filter);
 }
 

@@ -169,20 +169,20 @@ void Vey_app::registerPlaybackSid(int sid) {
 // ---- Parts collections ----------------------------------------------------------------
 
 K_table* Vey_app::partsCollectionTable(int partsId) {
-  if (!partsRegistry_) return nullptr;
-  if (partsId == 0 || (partsId != 2 && !partsRegistry_->partsCollectionById(partsId)))
-    partsId = activePartsCollectionId_;
-  return partsRegistry_->partsTableById(partsId);
+  if (!collections_.partsRegistry()) return nullptr;
+  if (partsId == 0 || (partsId != 2 && !collections_.partsRegistry()->partsCollectionById(partsId)))
+    partsId = collections_.activePartsCollectionId();
+  return collections_.partsRegistry()->partsTableById(partsId);
 }
 
 void Vey_app::applyBlueprintToEffectCollections(U_map* blueprint, bool quiet) {
-  if (!partsRegistry_) return;
-  for (Vey_auxParts* collection : partsRegistry_->allCollections())
+  if (!collections_.partsRegistry()) return;
+  for (Vey_auxParts* collection : collections_.partsRegistry()->allCollections())
     if (Vey_editSessionApi* session = collection->editSession()) session->applyBlueprint(blueprint, quiet);
 }
 
 int Vey_app::lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) {
-  return partsRegistry_ ? partsRegistry_->lookupPart(partNumber, outRow, outSource) : 1;
+  return collections_.partsRegistry() ? collections_.partsRegistry()->lookupPart(partNumber, outRow, outSource) : 1;
 }
 
 // The collections' tables show the active show's use of each part (their
@@ -192,8 +192,8 @@ int Vey_app::lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) {
 // again, or it would show them one change late.
 void Vey_app::invalidateAuxPartsExtendedRows(int level) {
   if (transients_) transients_->invalidateChooser();
-  if (!partsRegistry_) return;
-  for (Vey_auxParts* collection : partsRegistry_->allCollections())
+  if (!collections_.partsRegistry()) return;
+  for (Vey_auxParts* collection : collections_.partsRegistry()->allCollections())
     if (Vey_editSessionApi* session = collection->editSession())
       if (K_table* table = session->table()) table->invalidate(2, level == 1, true);
 }
@@ -202,13 +202,14 @@ void Vey_app::invalidateAuxPartsExtendedRows(int level) {
 // collections, compared without changing them.
 int Vey_app::updatePerShowEffects(bool) {
   int32_t count = 0;
-  if (partsRegistry_ && activeShow()) partsRegistry_->updatePerShowEffects(activeShow(), &count, true);
+  if (collections_.partsRegistry() && activeShow())
+    collections_.partsRegistry()->updatePerShowEffects(activeShow(), &count, true);
   return count;
 }
 
 int Vey_app::addToPerShowParts(U_array* partNumbers) {
-  if (!partsRegistry_) return 1;
-  U_val answer = partsRegistry_->addToPerShowParts(partNumbers);
+  if (!collections_.partsRegistry()) return 1;
+  U_val answer = collections_.partsRegistry()->addToPerShowParts(partNumbers);
   return answer.isSymbol() && answer.getSymbolZ() == S::ok.get() ? Ok : 1;
 }
 
@@ -226,15 +227,16 @@ void Vey_app::showMessage(U_evaluator* evaluator, const char16_t* text) {
 U_val Vey_app::effectIconPath(U_symbol* description, double sizeMeters, double durationSeconds, double heightMeters,
                               double internalDelaySeconds, int variant) {
   if (!description) return U_val();
-  return U_val(iconFilename(description, sizeMeters, durationSeconds, heightMeters, internalDelaySeconds, variant));
+  return U_val(
+      icons_->iconFilename(description, sizeMeters, durationSeconds, heightMeters, internalDelaySeconds, variant));
 }
 
 void Vey_app::notifyDisplayingIcon(const U_val& iconPath, U_symbol* description, double sizeMeters,
                                    double durationSeconds, double heightMeters, double internalDelaySeconds,
                                    int variant) {
   if (!iconPath.isSymbol()) return;
-  iconCache_->notifyDisplayingIcon(IconFilenameRec{description, sizeMeters, durationSeconds, heightMeters,
-                                                   internalDelaySeconds, variant, iconPath.getSymbolZ()});
+  icons_->iconCache().notifyDisplayingIcon(IconFilenameRec{description, sizeMeters, durationSeconds, heightMeters,
+                                                           internalDelaySeconds, variant, iconPath.getSymbolZ()});
 }
 
 int Vey_app::renderEffectIconNow(const U_val& iconPath, U_symbol* description, double sizeMeters,
@@ -248,10 +250,11 @@ int Vey_app::renderEffectIconNow(const U_val& iconPath, U_symbol* description, d
   if (platform_->fileExists(path)) return Ok;
   // An icon drawn before the renderer's textures are ready comes out black:
   // then the icon stays missing and prints blank.
-  if (!render || !rendererReadyForIcons() || !hasMasterGlContext() || !iconCache_->iconCacheFolderReady(filename))
+  if (!render || !icons_->rendererReadyForIcons() || !icons_->hasMasterGlContext() ||
+      !icons_->iconCache().iconCacheFolderReady(filename))
     return 1;
-  return copyIconFileChecked(path, filename, description, sizeMeters, durationSeconds, heightMeters,
-                             internalDelaySeconds, variant);
+  return icons_->copyIconFileChecked(path, filename, description, sizeMeters, durationSeconds, heightMeters,
+                                     internalDelaySeconds, variant);
 }
 
 void Vey_app::openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition, double widthPoints) {

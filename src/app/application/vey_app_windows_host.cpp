@@ -25,7 +25,7 @@ class AppWindowsHost final : public Vey_appWindowsHost {
   Vey_show* activeShow() override { return app_.activeShow(); }
   std::vector<Vey_show*> openShows() override { return app_.openShows(); }
   std::vector<Vey_auxParts*> partsCollections() override { return app_.partsCollections(); }
-  Vey_auxParts* activePartsCollection() override { return app_.activePartsCollection(); }
+  Vey_auxParts* activePartsCollection() override { return app_.collections()->activePartsCollection(); }
   int32_t activePartsCollectionId() override { return app_.activePartsCollectionId(); }
   Vey_editSessionApi* editSessionOfKind(U_symbol* kind) override { return app_.editSessionOfKind(kind); }
   void invalidateWindows() override { app_.invalidateWindows(); }

@@ -29,7 +29,7 @@ int Vey_backgroundTaskTimer::handleEvent(const K_platformEvent& event, bool* han
   if (event.type != K_platformEvent::TypeTimer || !app_ || timerId_ == 0 || uint32_t(event.x) != timerId_) return Ok;
   bool more = false;
   if (kind_ == 1) app_->shows()->stepIdleBackup(&more);
-  else app_->stepIconRequests(&more);
+  else app_->icons()->stepIconRequests(&more);
   int64_t now = app_->nowMs();
   if (more) keepAliveUntilMs_ = now + keepAliveMs();
   if (now >= keepAliveUntilMs_) stop();

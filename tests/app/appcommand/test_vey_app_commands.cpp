@@ -151,8 +151,8 @@ TEST_CASE("appCommand: the parts window's rack question", "[app][appCommand]") {
   OutputFixture f;
   REQUIRE(f.newShow());
   // The show's own effects as the parts window's collection.
-  REQUIRE(f.app->partsRegistry());
-  REQUIRE(stringified(f.app->partsRegistry()->selectParts(2)) == "ok");
+  REQUIRE(f.app->collections()->partsRegistry());
+  REQUIRE(stringified(f.app->collections()->partsRegistry()->selectParts(2)) == "ok");
   f.addRows(Vey_tables::KindParts, u"[{[partNumber r1] [partType rack]} {[partNumber s1] [partType shell]}]");
   K_rowStoreApi* parts = f.store(Vey_tables::KindParts);
   CHECK(answer(f, u"[:selectedRowInEffectsWindowIsRack]") == "false");

@@ -111,10 +111,10 @@ struct CollectionsFixture {
   CollectionFactoryScope factories;
   FilesApp base;
   Vey_app* app = base.app;
-  Vey_partsRegistry* registry = base.app->partsRegistry();
+  Vey_partsRegistry* registry = base.app->collections()->partsRegistry();
 
-  Vey_auxParts* generic() { return app->genericEffects(); }
-  Vey_auxParts* mine() { return app->myEffects(); }
+  Vey_auxParts* generic() { return app->collections()->genericEffects(); }
+  Vey_auxParts* mine() { return app->collections()->myEffects(); }
   Vey_auxParts* byId(int32_t id) { return registry->partsCollectionById(id); }
 
   int32_t newFile(bool select = true) {

@@ -53,14 +53,14 @@ TEST_CASE("collections: closing the active effects file", "[collections]") {
     f.newFile();
     CHECK(f.registry->closeActiveEffectsFile() == Ok);
     CHECK(f.app->activePartsCollectionId() == 1);
-    CHECK(f.app->activePartsCollection() == f.generic());
+    CHECK(f.app->collections()->activePartsCollection() == f.generic());
   }
   SECTION("one with a successor gives the successor") {
     const int32_t first = f.newFile(), second = f.newFile();
     REQUIRE(isOk(f.selectParts(first)));
     CHECK(f.registry->closeActiveEffectsFile() == Ok);
     CHECK(f.app->activePartsCollectionId() == second);
-    CHECK(f.app->activePartsCollection() == f.byId(second));
+    CHECK(f.app->collections()->activePartsCollection() == f.byId(second));
   }
   SECTION("anything else is refused") {
     CHECK(f.registry->closeActiveEffectsFile() == 1);
@@ -238,7 +238,7 @@ TEST_CASE("collections: the generic effects the program starts with", "[collecti
   CollectionsFixture f;
   Vey_app* app = f.app;
   U_array* queue = f.base.queue;
-  Vey_auxParts* generic = app->genericEffects();
+  Vey_auxParts* generic = app->collections()->genericEffects();
   REQUIRE(generic);
   U_array* rows = rowsOf(generic->editSession());
   U_val file(false, K_file::newCsvFromText(

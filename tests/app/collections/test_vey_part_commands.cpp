@@ -175,11 +175,11 @@ TEST_CASE("part commands: selectParts and the effect chooser's collection", "[co
   CollectionsFixture f;
   CHECK(isOk(f.selectParts(2)));
   CHECK(f.app->activePartsCollectionId() == 2);
-  CHECK(f.app->activePartsCollection() == nullptr);
+  CHECK(f.app->collections()->activePartsCollection() == nullptr);
   CHECK(isError(f.selectParts(4)));
   CHECK(f.app->activePartsCollectionId() == 2);
   CHECK(isOk(f.selectParts(3)));
-  CHECK(f.app->activePartsCollection() == f.mine());
+  CHECK(f.app->collections()->activePartsCollection() == f.mine());
 
   const int32_t first = f.newFile(), second = f.newFile();
   REQUIRE(isOk(f.selectParts(first)));

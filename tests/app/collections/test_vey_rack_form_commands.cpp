@@ -48,7 +48,7 @@ struct RackFormFixture : CollectionsFixture {
     return base.api<K_objectFormFieldsApi>(u"objectFormFieldsApi")->objectFormFieldsForScript(args.getArrayZ());
   }
   void saveDescription(const char16_t* text) {
-    app->storePerUserSetting(S::defaultCreateRackFormDescription.get(), U_val::newText(text));
+    app->collections()->storePerUserSetting(S::defaultCreateRackFormDescription.get(), U_val::newText(text));
   }
   std::string savedDescription() { return textOf(app->perUserSettingValue(S::defaultCreateRackFormDescription.get())); }
 };

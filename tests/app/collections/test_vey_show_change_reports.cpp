@@ -105,7 +105,7 @@ TEST_CASE("show change reports: a show part's quota shows in the collections' qu
   }
   SECTION("an order's quotas reach the column, an own part's and a new one's") {
     U_val order = U::read(u"[[\"partNumber\" \"quantity\"] [\"A1\" \"6\"] [\"A2\" \"3\"]]");
-    REQUIRE(f.app->applyOrderQuotas(order.getArrayZ()) == U_val(S::ok.get()));
+    REQUIRE(f.app->collections()->applyOrderQuotas(order.getArrayZ()) == U_val(S::ok.get()));
     CHECK(shown(f.mine(), u"A1", S::quota) == "6");
     CHECK(shown(f.mine(), u"A2", S::quota) == "3");
     // And an undo of the show takes them back.

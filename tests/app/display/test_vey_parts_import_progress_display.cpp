@@ -78,7 +78,7 @@ TEST_CASE("Importing effects shows its progress window while the rows are read",
     app = static_cast<Vey_app*>(object);
   }
   Vey::apply_script_functions(&ev, &platform);
-  Vey_auxParts* mine = app->partsCollectionById(Vey_auxParts::kMyEffectsId);
+  Vey_auxParts* mine = app->collections()->partsCollectionById(Vey_auxParts::kMyEffectsId);
   REQUIRE(mine);
 
   const std::string folder = newScratchFolder();

@@ -98,15 +98,15 @@ TEST_CASE("Edit commands: addRacks without a collection to take racks from", "[a
   RacksFixture f;
   REQUIRE(f.newShow());
   // The per-show collection holds no racks.
-  f.app->setActivePartsCollection(nullptr, 2);
+  f.app->collections()->setActivePartsCollection(nullptr, 2);
   CHECK(f.answer(u"[:getErrorMessage]") == u8(Vey_addRacksCommand::kNoRacks));
   // No collection at all: error.
-  f.app->setActivePartsCollection(nullptr, 1);
+  f.app->collections()->setActivePartsCollection(nullptr, 1);
   CHECK(isError(f.run(u"[]")));
   CHECK(isError(f.run(u"[:removeAndAdd]")));
   U_val racks = U_val::newArray();
   CHECK(f.app->selection()->collectRackParts(racks.getArrayZ(), false) == 1);
-  f.app->setActivePartsCollection(f.generic(), 1);
+  f.app->collections()->setActivePartsCollection(f.generic(), 1);
   CHECK(f.app->selection()->collectRackParts(racks.getArrayZ(), false) == Ok);
   CHECK(racks.getArrayZ()->length() >= 4);
 }

@@ -185,9 +185,9 @@ TEST_CASE("Edit commands: the target finders", "[app][edit]") {
   // per-show collection is active.
   CHECK(app->selection()->editSessionByNumber(9, false) == collectionsTest::sessionOf(f.generic()));
   Vey_auxParts* generic = f.generic();
-  app->setActivePartsCollection(nullptr, 2);
+  app->collections()->setActivePartsCollection(nullptr, 2);
   CHECK(app->selection()->editSessionByNumber(9, false) == sessionOf(app, Vey_tables::KindParts));
-  app->setActivePartsCollection(generic, 1);
+  app->collections()->setActivePartsCollection(generic, 1);
   // 10: the first of script, songs, positions and models with a selection,
   // only where allowed.
   addShowRows(app);

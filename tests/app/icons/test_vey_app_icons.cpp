@@ -95,14 +95,13 @@ class IconSession : public RecordingSession {
   CallLog* log_ = nullptr;
 };
 
-// The application with recording sessions; the renderer's readiness and
-// the icon render are the test's.
-class IconApp : public Vey_app {
+// The application's icons with the renderer's readiness and the icon
+// render the test's.
+class TestIcons : public Vey_appIcons {
  public:
-  explicit IconApp(U_evaluator* ev) : Vey_app(ev, true) {}
+  explicit TestIcons(Vey_app& app) : Vey_appIcons(app) {}
   bool ready = true;
   std::vector<std::string> renders;
-  CallLog log;
   bool rendererReadyForIcons() override { return ready; }
   bool hasMasterGlContext() override { return true; }
   int renderIconToFile(const char16_t* pathname, int, int, const IconFilenameRec& icon) override {
@@ -110,6 +109,18 @@ class IconApp : public Vey_app {
     std::ofstream(U_string::toUtf8String(pathname), std::ios::binary) << "png";
     return Ok;
   }
+};
+
+// The application with recording sessions and the test's icons.
+class IconApp : public Vey_app {
+ public:
+  explicit IconApp(U_evaluator* ev) : Vey_app(ev, true) {
+    auto replacement = std::make_unique<TestIcons>(*this);
+    testIcons = replacement.get();
+    useIcons(std::move(replacement));
+  }
+  TestIcons* testIcons = nullptr;
+  CallLog log;
   Vey_editSessionApi* newEditSession(const Vey_editSessionParams& params) override {
     auto* session = new IconSession(params, &log);
     session->log_ = &log;
@@ -153,21 +164,21 @@ TEST_CASE("Effect icons in the application: a name per inputs, one request, the 
   REQUIRE(icon.isSymbol());
   CHECK(icon.toStdString() == "temp/icon_cache/076_28_17_099/3~_1.2s_red_peony.png");
   CHECK(f.peonyIcon() == icon);
-  CHECK(f.app->iconCache().recordCount() == 1);
-  CHECK(f.app->iconFilename(f.peony(), 0.076, 1.7, 99.0, 2.8, -1) == icon.getSymbolZ());
+  CHECK(f.app->icons()->iconCache().recordCount() == 1);
+  CHECK(f.app->icons()->iconFilename(f.peony(), 0.076, 1.7, 99.0, 2.8, -1) == icon.getSymbolZ());
 
   // Formatted while a table rebuilds its text index, the icon is not shown;
   // a table that ends more often than it began leaves no depth behind.
   f.app->changeTextIndexUpdateDepth(1);
   f.showPeony();
-  CHECK(f.app->iconCache().queueLength() == 0);
+  CHECK(f.app->icons()->iconCache().queueLength() == 0);
   f.app->changeTextIndexUpdateDepth(-1);
   f.app->changeTextIndexUpdateDepth(-1);
-  CHECK(f.app->textIndexUpdateDepth() == 0);
+  CHECK(f.app->icons()->textIndexUpdateDepth() == 0);
   // Shown twice: one request, and the icon timer started once.
   f.showPeony();
   f.showPeony();
-  CHECK(f.app->iconCache().queueLength() == 1);
+  CHECK(f.app->icons()->iconCache().queueLength() == 1);
   CHECK(f.platform->started[0.25] == 1);
   const uint32_t timer = f.platform->timerOf(0.25);
   REQUIRE(timer != 0);
@@ -175,7 +186,7 @@ TEST_CASE("Effect icons in the application: a name per inputs, one request, the 
   // asked to redraw it.
   f.at(0.25);
   CHECK(f.platform->tick(timer));
-  CHECK(f.app->renders == std::vector<std::string>{"3\" 1.2s Red Peony"});
+  CHECK(f.app->testIcons->renders == std::vector<std::string>{"3\" 1.2s Red Peony"});
   CHECK(f.app->log.count("icons 0 " + icon.toStdString()) == 2);
   CHECK(fs::exists(Vey_iconCache::iconPathname(icon.getSymbolZ()).toStdString()));
   // Without more work it stops once 2.5 s have passed since the arming.
@@ -194,38 +205,38 @@ TEST_CASE("Releasing the icon records frees the records and the queued requests"
   U_val none = U_val::newArray();
   f.app->shows()->newShow(none.getArrayZ());
   U_symbol* star = U::internSymbol(u"2\" Blue Star");
-  f.app->ready = false;
+  f.app->testIcons->ready = false;
   const U_val icon = f.peonyIcon();
   f.app->effectIconPath(star, 0.05, 1.0, 40.0, 0.0, -1);
   f.app->effectIconPath(star, 0.05, 2.0, 40.0, 0.0, -1);
   f.showPeony();
-  REQUIRE(f.app->iconCache().recordCount() == 3);
-  REQUIRE(f.app->iconCache().queueLength() == 1);
+  REQUIRE(f.app->icons()->iconCache().recordCount() == 3);
+  REQUIRE(f.app->icons()->iconCache().queueLength() == 1);
   const uint32_t timer = f.platform->timerOf(0.25);
   REQUIRE(timer != 0);
 
-  f.app->releaseRecordCaches();
-  CHECK(f.app->iconCache().recordCount() == 0);
-  CHECK(f.app->iconCache().queueLength() == 0);
+  f.app->icons()->releaseRecordCaches();
+  CHECK(f.app->icons()->iconCache().recordCount() == 0);
+  CHECK(f.app->icons()->iconCache().queueLength() == 0);
   // The freed request is not rendered once the renderer is ready.
-  f.app->ready = true;
+  f.app->testIcons->ready = true;
   f.at(0.25);
   f.platform->tick(timer);
-  CHECK(f.app->renders.empty());
+  CHECK(f.app->testIcons->renders.empty());
   // A second release finds nothing; the same inputs give the same name anew.
-  f.app->releaseRecordCaches();
-  CHECK(f.app->iconCache().recordCount() == 0);
+  f.app->icons()->releaseRecordCaches();
+  CHECK(f.app->icons()->iconCache().recordCount() == 0);
   CHECK(f.peonyIcon() == icon);
-  CHECK(f.app->iconCache().recordCount() == 1);
+  CHECK(f.app->icons()->iconCache().recordCount() == 1);
 }
 
 TEST_CASE("Background task timers: armed by work, ended by the keep-alive", "[app][icons][timers]") {
   TimersFixture f;
   SECTION("arming the icon timer twice within a second starts one timer, kept 2500 ms after the second") {
     f.at(0.0);
-    f.app->armIconTimer();
+    f.app->icons()->armIconTimer();
     f.at(0.5);
-    f.app->armIconTimer();
+    f.app->icons()->armIconTimer();
     CHECK(f.platform->started[0.25] == 1);
     const uint32_t timer = f.platform->timerOf(0.25);
     REQUIRE(timer != 0);
@@ -237,7 +248,7 @@ TEST_CASE("Background task timers: armed by work, ended by the keep-alive", "[ap
     CHECK(f.platform->live.count(timer) == 0);
   }
   SECTION("requests waiting for the renderer keep the icon timer alive") {
-    f.app->ready = false;
+    f.app->testIcons->ready = false;
     f.showPeony();
     const uint32_t timer = f.platform->timerOf(0.25);
     for (double t = 0.25; t <= 10.0; t += 0.25) {
@@ -245,11 +256,11 @@ TEST_CASE("Background task timers: armed by work, ended by the keep-alive", "[ap
       f.platform->tick(timer);
     }
     CHECK(f.platform->live.count(timer) == 1);
-    CHECK(f.app->renders.empty());
-    f.app->ready = true;
+    CHECK(f.app->testIcons->renders.empty());
+    f.app->testIcons->ready = true;
     f.at(10.25);
     f.platform->tick(timer);
-    CHECK(f.app->renders.size() == 1);
+    CHECK(f.app->testIcons->renders.size() == 1);
     f.at(12.75);
     f.platform->tick(timer);
     CHECK(f.platform->live.count(timer) == 0);
@@ -268,7 +279,7 @@ TEST_CASE("Background task timers: armed by work, ended by the keep-alive", "[ap
     CHECK(f.platform->live.count(timer) == 0);
   }
   SECTION("an event of another type is swallowed and changes nothing") {
-    f.app->ready = false;
+    f.app->testIcons->ready = false;
     f.showPeony();
     const uint32_t timer = f.platform->timerOf(0.25);
     K_platformEvent key;
@@ -279,13 +290,13 @@ TEST_CASE("Background task timers: armed by work, ended by the keep-alive", "[ap
     f.platform->live[timer].handler->handleEvent(key, &handled);
     CHECK(handled);
     CHECK(f.platform->live.count(timer) == 1);
-    CHECK(f.app->iconCache().queueLength() == 1);
+    CHECK(f.app->icons()->iconCache().queueLength() == 1);
   }
   SECTION("an idle application runs no timer after 30 s") {
     U_val none = U_val::newArray();
     f.app->shows()->newShow(none.getArrayZ());
     f.app->armBackgroundTaskTimer();
-    f.app->armIconTimer();
+    f.app->icons()->armIconTimer();
     for (int ms = 250; ms <= 30000; ms += 250) {
       f.at(ms / 1000.0);
       std::vector<uint32_t> due;
@@ -295,7 +306,7 @@ TEST_CASE("Background task timers: armed by work, ended by the keep-alive", "[ap
     }
     INFO("live timers of the periods " << f.platform->livePeriods());
     CHECK(f.platform->live.empty());
-    CHECK(f.app->renders.empty());
+    CHECK(f.app->testIcons->renders.empty());
   }
 }
 
@@ -350,12 +361,12 @@ TEST_CASE("Regenerating the parts icons in the application", "[app][icons]") {
   TimersFixture f;
   U_val none = U_val::newArray();
   f.app->shows()->newShow(none.getArrayZ());
-  CHECK(f.app->regeneratePartsIcons() == S::error.get());
+  CHECK(f.app->icons()->regeneratePartsIcons() == S::error.get());
   CHECK(f.app->log.withPrefix("icons").empty());
   const fs::path temp = K_folders::inUserFolder(u"temp").toStdString();
   fs::create_directories(temp / "icon_cache" / "076_28_17_099");
-  CHECK(f.app->regeneratePartsIcons() == S::ok.get());
-  CHECK(f.app->regeneratePartsIcons() == S::ok.get());
+  CHECK(f.app->icons()->regeneratePartsIcons() == S::ok.get());
+  CHECK(f.app->icons()->regeneratePartsIcons() == S::ok.get());
   CHECK(fs::is_directory(temp / "icon_cache_bkp~000" / "076_28_17_099"));
   CHECK(fs::is_directory(temp / "icon_cache_bkp~001"));
   CHECK(fs::is_directory(temp / "icon_cache"));

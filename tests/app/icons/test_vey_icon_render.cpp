@@ -117,16 +117,16 @@ TEST_CASE("An effect icon renders offscreen into the icon cache", "[app][icons][
     const fs::path file = Vey_iconCache::iconPathname(icon.getSymbolZ()).toStdString();
     fs::remove(file);
     app.notifyDisplayingIcon(icon, peony, 0.076, 1.7, 99.0, 2.8, -1);
-    REQUIRE(app.iconCache().queueLength() == 1);
+    REQUIRE(app.icons()->iconCache().queueLength() == 1);
 
     // Nothing is rendered before the renderer has its textures.
     bool more = false;
-    REQUIRE(app.processIconRequests(&more) == Ok);
+    REQUIRE(app.icons()->processIconRequests(&more) == Ok);
     CHECK(more);
-    CHECK(app.iconCache().queueLength() == 1);
+    CHECK(app.icons()->iconCache().queueLength() == 1);
     REQUIRE(rendererStarted(render->platform(), 300.0));
-    REQUIRE(app.rendererReadyForIcons());
-    REQUIRE(app.processIconRequests(&more) == Ok);
+    REQUIRE(app.icons()->rendererReadyForIcons());
+    REQUIRE(app.icons()->processIconRequests(&more) == Ok);
     CHECK_FALSE(more);
     // No context is left current, and the show's script and parts tables
     // were asked to redraw the icon.

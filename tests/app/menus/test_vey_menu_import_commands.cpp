@@ -244,7 +244,7 @@ TEST_CASE("Importing effects and quotas through the import job", "[app][menus][i
     CHECK(s.files->requests().empty());
   }
   SECTION("effects from a table file join the collection; a cancelled form adds nothing") {
-    Vey_auxParts* mine = s.f.app->partsCollectionById(Vey_auxParts::kMyEffectsId);
+    Vey_auxParts* mine = s.f.app->collections()->partsCollectionById(Vey_auxParts::kMyEffectsId);
     REQUIRE(mine);
     auto has = [&](const char16_t* number) {
       U_map* numbers = mine->partNumberMap();

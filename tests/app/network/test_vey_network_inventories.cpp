@@ -46,7 +46,7 @@ struct InventoriesFixture {
   SyncManagerInstalled sync;
   collectionsTest::FilesApp base;
   Vey_app* app = base.app;
-  Vey_partsRegistry* registry = app->partsRegistry();
+  Vey_partsRegistry* registry = app->collections()->partsRegistry();
 
   Vey_effectCollection* inventory(const char16_t* name) {
     for (const auto& each : registry->networkInventories()) {
@@ -68,7 +68,7 @@ struct InventoriesFixture {
   int apply(std::vector<U_val> elements, U_val* kept = nullptr) {
     U_val list = U_val::newArray();
     for (const U_val& e : elements) list.push(e);
-    return app->networkInventoryStructure(list.getArrayZ(), kept);
+    return app->collections()->networkInventoryStructure(list.getArrayZ(), kept);
   }
   // The part numbers of the collection's rows, in order.
   static std::vector<std::string> parts(Vey_auxParts* c) {
@@ -120,7 +120,7 @@ TEST_CASE("Inventory structures create, refresh and remove inventories by name",
     CHECK_FALSE(f.inventory(u"C"));
     CHECK(f.registry->networkInventories().size() == 2);
     CHECK(f.app->activePartsCollectionId() == Vey_auxParts::kGenericEffectsId);
-    CHECK(f.app->activeCollection() == f.app->genericEffects());
+    CHECK(f.app->activeCollection() == f.app->collections()->genericEffects());
   }
   SECTION("a bad element anywhere changes nothing at all") {
     U_val noBlob = U_val::newMap({S::name.get(), U_val(sym(u"B"))});
@@ -163,7 +163,7 @@ TEST_CASE("The own company's master inventory is selected the first time only", 
   REQUIRE(f.apply({structure(u"Other", kOld, false, true), structure(u"Main", kOld, true, true)}) == Ok);
   const int32_t main = f.inventory(u"Main")->collectionId();
   CHECK(f.app->activePartsCollectionId() == main);
-  CHECK(f.app->autoSelectedCollectionId() == main);
+  CHECK(f.app->collections()->autoSelectedCollectionId() == main);
 
   REQUIRE(f.apply({structure(u"Main", kNew, true, true), structure(u"Second", kOld, true, true)}) == Ok);
   CHECK(f.app->activePartsCollectionId() == main);
@@ -175,15 +175,15 @@ TEST_CASE("The own company's master inventory is selected the first time only", 
 
 TEST_CASE("loadCachedNetworkParts loads My effects and the inventories from the cache", "[networkInventories]") {
   InventoriesFixture f;
-  REQUIRE(f.app->myEffects());
+  REQUIRE(f.app->collections()->myEffects());
 
   SECTION("My effects take the cached rows as saved, and come up when nothing was chosen") {
     f.cacheMyParts(kNew);
     f.cacheInventories(U_val::newArray({structure(u"A", kOld)}));
     CHECK(f.loadCached() == U_val(S::ok.get()));
-    CHECK(InventoriesFixture::parts(f.app->myEffects()) == (std::vector<std::string>{"A2", "A3"}));
-    CHECK_FALSE(f.app->myEffects()->hasUnsavedChanges());
-    CHECK(f.app->myEffects()->editSession()->table()->rowStore()->numUndoSteps() == 0);
+    CHECK(InventoriesFixture::parts(f.app->collections()->myEffects()) == (std::vector<std::string>{"A2", "A3"}));
+    CHECK_FALSE(f.app->collections()->myEffects()->hasUnsavedChanges());
+    CHECK(f.app->collections()->myEffects()->editSession()->table()->rowStore()->numUndoSteps() == 0);
     CHECK(f.app->activePartsCollectionId() == Vey_auxParts::kMyEffectsId);
     REQUIRE(f.inventory(u"A"));
     CHECK(InventoriesFixture::parts(f.inventory(u"A")) == (std::vector<std::string>{"A1"}));
@@ -194,17 +194,17 @@ TEST_CASE("loadCachedNetworkParts loads My effects and the inventories from the 
     CHECK(f.app->activePartsCollectionId() == Vey_auxParts::kGenericEffectsId);
   }
   SECTION("My effects with unsaved edits are kept and named in the answer") {
-    collectionsTest::sessionOf(f.app->myEffects())
+    collectionsTest::sessionOf(f.app->collections()->myEffects())
         ->addPart(collectionsTest::part(u"Z9", u"gold").getMapZ(), false, true);
-    REQUIRE(f.app->myEffects()->hasUnsavedChanges());
+    REQUIRE(f.app->collections()->myEffects()->hasUnsavedChanges());
     f.cacheMyParts(kNew);
     U_val answer = f.loadCached();
     CHECK(entry(answer, S::successResult.get()) == U_val(S::ok.get()));
     U_val kept = entry(answer, sym(u"keptUnsaved"));
     REQUIRE(kept.isArray());
     CHECK(text(kept.at(U_val(0))) == "My Effects");
-    CHECK(InventoriesFixture::parts(f.app->myEffects()) == (std::vector<std::string>{"Z9"}));
-    CHECK(f.app->myEffects()->hasUnsavedChanges());
+    CHECK(InventoriesFixture::parts(f.app->collections()->myEffects()) == (std::vector<std::string>{"Z9"}));
+    CHECK(f.app->collections()->myEffects()->hasUnsavedChanges());
   }
   SECTION("damaged cache entries change nothing") {
     f.made(u"A", kOld);
@@ -213,7 +213,7 @@ TEST_CASE("loadCachedNetworkParts loads My effects and the inventories from the 
     f.cacheMyParts(u"name\tdescription\nx\ty\n");
     CHECK(f.loadCached() == U_val(S::ok.get()));
     CHECK(InventoriesFixture::parts(f.inventory(u"A")) == (std::vector<std::string>{"A1"}));
-    CHECK(collectionsTest::rowsOf(f.app->myEffects()->editSession())->length() == 0);
+    CHECK(collectionsTest::rowsOf(f.app->collections()->myEffects()->editSession())->length() == 0);
   }
 }
 
@@ -250,7 +250,7 @@ TEST_CASE("The preferred inventory's assortment rule and an order's quotas", "[n
   for (const Case& c : cases) {
     INFO(c.what);
     U_val out(true);
-    CHECK(f.app->preferredNetworkInventory(c.property, &out, c.preferred) == c.answer);
+    CHECK(f.app->collections()->preferredNetworkInventory(c.property, &out, c.preferred) == c.answer);
     CHECK(out == U_val(c.flag));
   }
 
@@ -298,7 +298,7 @@ TEST_CASE("An order's quotas break assortments apart unless the shown inventory 
   U_val order = U::read(u"[[\"partNumber\" \"quantity\"] [\"ABC\" \"10\"]]");
   auto applied = [&]() {
     const int steps = show->session(Vey_tables::KindParts)->rowStore()->numUndoSteps();
-    CHECK(f.app->applyOrderQuotas(order.getArrayZ()) == U_val(S::ok.get()));
+    CHECK(f.app->collections()->applyOrderQuotas(order.getArrayZ()) == U_val(S::ok.get()));
     // Quotas and their shares undo together.
     CHECK(show->session(Vey_tables::KindParts)->rowStore()->numUndoSteps() == steps + 1);
   };
@@ -313,7 +313,7 @@ TEST_CASE("An order's quotas break assortments apart unless the shown inventory 
   };
 
   SECTION("My effects shown and no inventory: apart, the rule's default") {
-    holdAssortment(f.app->myEffects());
+    holdAssortment(f.app->collections()->myEffects());
     REQUIRE(f.registry->selectParts(Vey_auxParts::kMyEffectsId) == U_val(S::ok.get()));
     applied();
     brokenApart();
@@ -345,12 +345,13 @@ TEST_CASE("An order's quotas break assortments apart unless the shown inventory 
     REQUIRE(f.registry->selectParts(removed) == U_val(S::ok.get()));
     REQUIRE(f.apply({structure(u"Other", kOld)}) == Ok);
     U_val out(true);
-    CHECK(f.app->preferredNetworkInventory(S::breakApartAndRecombineAssortmentQuantities.get(), &out, removed) == 1);
+    CHECK(f.app->collections()->preferredNetworkInventory(S::breakApartAndRecombineAssortmentQuantities.get(), &out,
+                                                          removed) == 1);
     CHECK(out == U_val(true));
     // The parts window went back to the generic effects; the assortment is
     // found there.
     REQUIRE(f.app->activePartsCollectionId() == Vey_auxParts::kGenericEffectsId);
-    holdAssortment(f.app->genericEffects());
+    holdAssortment(f.app->collections()->genericEffects());
     applied();
     brokenApart();
   }

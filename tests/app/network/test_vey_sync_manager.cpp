@@ -475,7 +475,7 @@ struct SyncFixture {
   }
   void put(const char16_t* number, const char16_t* description) {
     U_val row = collectionsTest::part(number, description);
-    REQUIRE(collectionsTest::sessionOf(app->myEffects())->addPart(row.getMapZ(), false, true) == Ok);
+    REQUIRE(collectionsTest::sessionOf(app->collections()->myEffects())->addPart(row.getMapZ(), false, true) == Ok);
   }
 };
 
@@ -483,9 +483,9 @@ struct SyncFixture {
 
 TEST_CASE("The application's commands answer the summary and the unsaved state of My effects") {
   SyncFixture f;
-  REQUIRE(f.app->myEffects());
+  REQUIRE(f.app->collections()->myEffects());
   f.put(u"A1", u"Red peony");
-  U_val current = Vey_syncManager::collectionInventoryText(f.app->platform(), f.app->myEffects());
+  U_val current = Vey_syncManager::collectionInventoryText(f.app->platform(), f.app->collections()->myEffects());
   INFO(text(current));
   REQUIRE(text(current).rfind("partNumber\t", 0) == 0);
   CHECK(text(current).find("\nA1\t") != std::string::npos);

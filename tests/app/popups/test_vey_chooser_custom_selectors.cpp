@@ -306,8 +306,8 @@ TEST_CASE("The effect chooser's selector menus and facets follow the parts as th
       u" {[partNumber B] [description \"green peony\"] [color green]}]");
   REQUIRE(parts->insertRowMaps(rows.getArrayZ()) == Ok);
   // My effects hold a blue one; the chooser lists them after the show's.
-  REQUIRE(f.app->myEffects());
-  Vey_editSessionApi* mine = f.app->myEffects()->editSession();
+  REQUIRE(f.app->collections()->myEffects());
+  Vey_editSessionApi* mine = f.app->collections()->myEffects()->editSession();
   REQUIRE(mine);
   U_val mineRows = U::read(u"[{[partNumber M1] [description \"blue willow\"] [color blue]}]");
   REQUIRE(mine->insertRowMaps(mineRows.getArrayZ()) == Ok);

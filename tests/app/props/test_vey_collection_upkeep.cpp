@@ -42,7 +42,7 @@ TEST_CASE("Collection upkeep: valid collection ids", "[app][props][collections]"
        {Case{1, true, true}, Case{3, true, true}, Case{2, false, true}, Case{2, true, false}, Case{0, false, false},
         Case{-1, false, false}, Case{4, false, false}, Case{1000004, false, false}, Case{2000004, false, false}}) {
     INFO(c.id << " " << c.needsShow);
-    CHECK(f.app->isValidPartsCollectionId(c.id, c.needsShow) == c.valid);
+    CHECK(f.app->collections()->isValidPartsCollectionId(c.id, c.needsShow) == c.valid);
   }
   const int32_t file = f.newFile(false);
   const int32_t inventory = f.newInventory(true, true);
@@ -52,7 +52,7 @@ TEST_CASE("Collection upkeep: valid collection ids", "[app][props][collections]"
   for (const Case& c : {Case{2, true, true}, Case{4, true, true}, Case{5, false, false}, Case{1000004, false, true},
                         Case{1000005, false, false}}) {
     INFO(c.id << " " << c.needsShow);
-    CHECK(f.app->isValidPartsCollectionId(c.id, c.needsShow) == c.valid);
+    CHECK(f.app->collections()->isValidPartsCollectionId(c.id, c.needsShow) == c.valid);
   }
 }
 
@@ -64,7 +64,7 @@ TEST_CASE("Collection upkeep: the part numbers of all collections", "[app][props
   const int32_t inventory = f.newInventory(true, true);
   f.put(f.byId(inventory), u"300", u"blue peony");
   f.put(f.byId(inventory), u"100", u"red peony");
-  U_val numbers = f.app->partNumbersOfAllCollections();
+  U_val numbers = f.app->collections()->partNumbersOfAllCollections();
   REQUIRE(numbers.isMap());
   U_map* m = numbers.getMapZ();
   for (const char16_t* n : {u"100", u"200", u"300"}) {
@@ -74,22 +74,22 @@ TEST_CASE("Collection upkeep: the part numbers of all collections", "[app][props
   CHECK(m->length() == 3);
   // The generic effects are not among them.
   f.put(f.generic(), u"900", u"white strobe");
-  CHECK(f.app->partNumbersOfAllCollections().getMapZ()->valAtKey(sym(u"900")).isUndefined());
+  CHECK(f.app->collections()->partNumbersOfAllCollections().getMapZ()->valAtKey(sym(u"900")).isUndefined());
 }
 
 TEST_CASE("Collection upkeep: the show's use taken from a stock", "[app][props][collections]") {
   CollectionsFixture f;
-  CHECK(isError(f.app->subtractUsedFromAvailable(true)));
+  CHECK(isError(f.app->collections()->subtractUsedFromAvailable(true)));
   f.newShow();
   SECTION("the generic effects have no stock") {
     REQUIRE(isOk(f.selectParts(1)));
-    CHECK(isError(f.app->subtractUsedFromAvailable(true)));
+    CHECK(isError(f.app->collections()->subtractUsedFromAvailable(true)));
     // The parts window came forward all the same.
     CHECK(f.app->activePartsCollectionId() == 1);
   }
   SECTION("my effects and effects files are stocks") {
     REQUIRE(isOk(f.selectParts(3)));
-    U_val message = f.app->subtractUsedFromAvailable(true);
+    U_val message = f.app->collections()->subtractUsedFromAvailable(true);
     CHECK_FALSE(isError(message));
     CHECK_FALSE(message.isUndefined());
   }
@@ -97,7 +97,7 @@ TEST_CASE("Collection upkeep: the show's use taken from a stock", "[app][props][
 
 TEST_CASE("Collection upkeep: the usage table", "[app][props][collections]") {
   CollectionsFixture f;
-  CHECK(isError(f.app->usageCsv(false, false, 0)));
+  CHECK(isError(f.app->collections()->usageCsv(false, false, 0)));
   Vey_show* show = f.newShow();
   auto* script = dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindScript));
   REQUIRE(script);
@@ -105,17 +105,17 @@ TEST_CASE("Collection upkeep: the usage table", "[app][props][collections]") {
       u"[{[actionTime 1000] [partNumber A100]} {[actionTime 2000] [partNumber C1]} "
       u"{[actionTime 3000] [partNumber A100]}]");
   REQUIRE(script->addRows(rows.getArrayZ(), false) == Ok);
-  U_val usage = f.app->usageCsv(false, false, 0);
+  U_val usage = f.app->collections()->usageCsv(false, false, 0);
   REQUIRE(usage.isArray());
   CHECK(stringified(usage) == stringified(show->partUsageRows(false)));
   CHECK(stringified(U_val(usage.getArrayZ()->arrayAtIndexZ(0))) == "[#[\"partNumber\"] #[\"quantity\"]]");
   CHECK(usage.getArrayZ()->length() == 3);
   // No assortments in the collection: breaking apart changes nothing.
-  CHECK(stringified(f.app->usageCsv(false, true, 3)) == stringified(usage));
+  CHECK(stringified(f.app->collections()->usageCsv(false, true, 3)) == stringified(usage));
   // My effects hold A100 as an assortment of two: each counts its uses.
   for (const char16_t* number : {u"A100", u"A100-1", u"A100-2"}) f.put(f.mine(), number, u"assorted cakes");
-  CHECK(table(f.app->usageCsv(false, true, 3)) == "partNumber:quantity|A100-1:2|A100-2:2|C1:1");
-  CHECK(table(f.app->usageCsv(false, false, 3)) == "partNumber:quantity|A100:2|C1:1");
+  CHECK(table(f.app->collections()->usageCsv(false, true, 3)) == "partNumber:quantity|A100-1:2|A100-2:2|C1:1");
+  CHECK(table(f.app->collections()->usageCsv(false, false, 3)) == "partNumber:quantity|A100:2|C1:1");
 }
 
 TEST_CASE("Usage tables with assortments broken apart", "[app][props][collections]") {
@@ -191,7 +191,7 @@ TEST_CASE("Collection upkeep: changed parts reach my effects and the shows", "[a
   U_val changed = U_val::newMap();
   changed.getMapZ()->setAtKey(sym(u"P100"), part(u"P100", u"blue peony"));
   changed.getMapZ()->setAtKey(sym(u"P500"), part(u"P500", u"gold willow"));
-  CHECK(f.app->updateMyEffects(changed.getMapZ()) == 0);
+  CHECK(f.app->collections()->updateMyEffects(changed.getMapZ()) == 0);
   // My effects: one updated, one added.
   CHECK(descriptionIn(f.mine()->editSession(), u"P100") == "blue peony");
   CHECK(descriptionIn(f.mine()->editSession(), u"P500") == "gold willow");
@@ -209,7 +209,7 @@ TEST_CASE("Collection upkeep: changed parts reach my effects and the shows", "[a
   CHECK(f.app->activePartsCollectionId() == 3);
   // Nothing to take: nothing changes and the window stays.
   REQUIRE(isOk(f.selectParts(1)));
-  CHECK(f.app->updateMyEffects(U_val::newMap().getMapZ()) == 0);
+  CHECK(f.app->collections()->updateMyEffects(U_val::newMap().getMapZ()) == 0);
   CHECK(f.app->activePartsCollectionId() == 1);
 }
 
@@ -284,7 +284,8 @@ TEST_CASE("Collection upkeep: the show's own parts counted and updated against t
 
 TEST_CASE("Collection upkeep: the show's parts filter takes and gives up column values", "[app][props][collections]") {
   CollectionsFixture f;
-  CHECK(f.app->togglePartsColumnFilter(nullptr, nullptr, S::color.get(), U_val::newText(u"red"), true, false) == 1);
+  CHECK(f.app->collections()->togglePartsColumnFilter(nullptr, nullptr, S::color.get(), U_val::newText(u"red"), true,
+                                                      false) == 1);
   Vey_show* show = f.newShow();
   K_table* table = show->session(Vey_tables::KindParts)->table();
   uint32_t colorIndex = 0;
@@ -314,7 +315,8 @@ TEST_CASE("Collection upkeep: the show's parts filter takes and gives up column 
   for (const Case& c : cases) {
     INFO(u8(c.value) << " " << c.add << " " << c.keepOthers);
     document.requestContentUpdate();
-    CHECK(f.app->togglePartsColumnFilter(&document, show, c.column, U_val::newText(c.value), c.add, c.keepOthers) == 0);
+    CHECK(f.app->collections()->togglePartsColumnFilter(&document, show, c.column, U_val::newText(c.value), c.add,
+                                                        c.keepOthers) == 0);
     // Every toggle counts, and the handler's document is drawn again.
     CHECK(facets.generation == ++changes);
     CHECK_FALSE(document.isContentUpdateRequested());

@@ -69,7 +69,7 @@ TEST_CASE("History commands: the show's one history", "[app][props][history]") {
   CHECK_FALSE(positions->hasBox());
   CHECK(rowCount(f.app, KindScript) == 0);
   // 9 is the show's history while its own parts are active.
-  f.app->setActivePartsCollection(nullptr, 2);
+  f.app->collections()->setActivePartsCollection(nullptr, 2);
   CHECK(isOk(f.run(u"undo", u"9")));
   CHECK(rowCount(f.app, KindPositions) == 0);
   // An empty history answers error.
@@ -96,7 +96,7 @@ TEST_CASE("History commands: an effects collection's own history", "[app][props]
   CHECK(collectionsTest::rowsOf(host.activePartsSession())->length() == 1);
   // With a show, 9 still takes the collection's history and 0 the show's.
   f.newShow();
-  f.app->setActivePartsCollection(file, id);
+  f.app->collections()->setActivePartsCollection(file, id);
   CHECK(Vey_historyCommands::historyKindOfTable(&host, 0) == Vey_historyCommands::kShowHistory);
   CHECK(Vey_historyCommands::historyKindOfTable(&host, 9) == Vey_historyCommands::kCollectionHistory);
   K_table* table = host.activePartsSession()->table();
@@ -106,7 +106,7 @@ TEST_CASE("History commands: an effects collection's own history", "[app][props]
   CHECK_FALSE(table->hasBox());
   CHECK(collectionsTest::rowsOf(host.activePartsSession())->length() == 0);
   // The show's own parts active: 9 is the show's history.
-  f.app->setActivePartsCollection(nullptr, 2);
+  f.app->collections()->setActivePartsCollection(nullptr, 2);
   CHECK(Vey_historyCommands::historyKindOfTable(&host, 9) == Vey_historyCommands::kShowHistory);
   CHECK(Vey_historyCommands::historyKindOfTable(&host, 11) == 0);
 }

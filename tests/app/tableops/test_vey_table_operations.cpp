@@ -227,11 +227,11 @@ TEST_CASE("Vey_app collection ids by what they name", "[app][tableops]") {
   for (const Case& c : cases) {
     INFO(c.id);
     const std::string kind = c.kind;
-    CHECK(Vey_app::isGenericEffectsCollectionId(c.id) == (kind == "generic"));
-    CHECK(Vey_app::isActiveShowEffectsCollectionId(c.id) == (kind == "show"));
-    CHECK(Vey_app::isMyEffectsCollectionId(c.id) == (kind == "mine"));
-    CHECK(Vey_app::isPartsFileCollectionId(c.id) == (kind == "file"));
-    CHECK(Vey_app::isNetworkInventoryCollectionId(c.id) == (kind == "network"));
+    CHECK(Vey_appCollections::isGenericEffectsCollectionId(c.id) == (kind == "generic"));
+    CHECK(Vey_appCollections::isActiveShowEffectsCollectionId(c.id) == (kind == "show"));
+    CHECK(Vey_appCollections::isMyEffectsCollectionId(c.id) == (kind == "mine"));
+    CHECK(Vey_appCollections::isPartsFileCollectionId(c.id) == (kind == "file"));
+    CHECK(Vey_appCollections::isNetworkInventoryCollectionId(c.id) == (kind == "network"));
   }
 }
 
@@ -245,8 +245,8 @@ TEST_CASE("Vey_app generic part numbers and my effects' unsaved state", "[app][t
   Vey_appFactories saved = Vey_appFactories::installed();
   {
     AppFixture none(true);
-    CHECK(none.app->genericPartNumbers() == nullptr);
-    CHECK_FALSE(none.app->myEffectsHasUnsavedChanges());
+    CHECK(none.app->collections()->genericPartNumbers() == nullptr);
+    CHECK_FALSE(none.app->collections()->myEffectsHasUnsavedChanges());
   }
   Vey_appFactories::installed().effectCollection = [&made](Vey_appApi*, int, bool, int32_t,
                                                            U_array*) -> std::unique_ptr<Vey_auxParts> {
@@ -258,14 +258,14 @@ TEST_CASE("Vey_app generic part numbers and my effects' unsaved state", "[app][t
     AppFixture f(true);
     REQUIRE(made.size() >= 2);
     made[0]->parts.getMapZ()->setAtKey(U::internSymbol(u"P-100"), U_val::newMap());
-    REQUIRE(f.app->genericPartNumbers());
-    CHECK(f.app->genericPartNumbers()->mapAtKey(U::internSymbol(u"P-100")) != nullptr);
-    CHECK_FALSE(f.app->myEffectsHasUnsavedChanges());
+    REQUIRE(f.app->collections()->genericPartNumbers());
+    CHECK(f.app->collections()->genericPartNumbers()->mapAtKey(U::internSymbol(u"P-100")) != nullptr);
+    CHECK_FALSE(f.app->collections()->myEffectsHasUnsavedChanges());
     made[1]->unsaved = true;
-    CHECK(f.app->myEffectsHasUnsavedChanges());
+    CHECK(f.app->collections()->myEffectsHasUnsavedChanges());
     made[0]->unsaved = true;
     made[1]->unsaved = false;
-    CHECK_FALSE(f.app->myEffectsHasUnsavedChanges());
+    CHECK_FALSE(f.app->collections()->myEffectsHasUnsavedChanges());
   }
   Vey_appFactories::installed() = saved;
 }

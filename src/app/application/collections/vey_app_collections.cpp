@@ -5,9 +5,11 @@
 #include <climits>
 #include <optional>
 
+#include "app/application/collections/vey_app_collections.h"
 #include "app/application/vey_app.h"
 #include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_registry.h"
+#include "app/core/vey_app_factories.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/props/vey_usage_csv.h"
 #include "app/session/core/vey_session_core.h"
@@ -18,6 +20,8 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dom/k_dom_api.h"
+#include "k/files/k_file_text.h"
+#include "k/platform/k_platform_api.h"
 #include "k/table/k_filter.h"
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
@@ -25,9 +29,51 @@
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
-bool Vey_app::isValidPartsCollectionId(int32_t id, bool needsShow) {
+Vey_appCollections::Vey_appCollections(Vey_app& app) : app_(app) {}
+
+Vey_appCollections::~Vey_appCollections() = default;
+
+void Vey_appCollections::makeEffectCollections() {
+  const Vey_appFactories& factories = Vey_appFactories::installed();
+  partsRegistry_ = std::make_unique<Vey_partsRegistry>(&app_, this);
+  if (!factories.effectCollection) return;
+  K_platformApi* platform = app_.platform();
+  U_val hidden = app_.perUserSettingValue(S::defaultAuxPartsHiddenColumns.get());
+  U_array* hiddenColumns = hidden.isArray() ? hidden.getArrayZ() : nullptr;
+  genericEffects_ = factories.effectCollection(&app_, Vey_auxParts::KindGenericEffects, true,
+                                               Vey_auxParts::kGenericEffectsId, hiddenColumns);
+  if (genericEffects_) {
+    activePartsCollection_ = genericEffects_.get();
+    activePartsCollectionId_ = 1;
+    if (app_.translationTable()) genericEffects_->setTranslationTable(app_.translationTable());
+    // The shipped effects; without the file the collection starts empty.
+    const char16_t* folder = platform ? platform->appDirectoryPath() : nullptr;
+    if (folder) {
+      std::u16string pathname(folder);
+      if (!pathname.empty() && pathname.back() != u'/') pathname += u'/';
+      pathname += u"translations/generic_effects.txt";
+      if (U_array* rows = K_fileText::newCsvFromFile(*platform, pathname.c_str(), 0, false, true)) {
+        if (rows->length() > 0) genericEffects_->loadRows(rows);
+        U_array::release(rows);
+      }
+    }
+  }
+  myEffects_ =
+      factories.effectCollection(&app_, Vey_auxParts::KindMyEffects, false, activePartsCollectionId_, hiddenColumns);
+  if (myEffects_ && app_.translationTable()) myEffects_->setTranslationTable(app_.translationTable());
+}
+
+int Vey_appCollections::releaseAuxParts() {
+  activePartsCollection_ = nullptr;
+  partsRegistry_.reset();
+  genericEffects_.reset();
+  myEffects_.reset();
+  return Ok;
+}
+
+bool Vey_appCollections::isValidPartsCollectionId(int32_t id, bool needsShow) {
   if (isGenericEffectsCollectionId(id) || isMyEffectsCollectionId(id)) return true;
-  if (isActiveShowEffectsCollectionId(id)) return !needsShow || activeShow();
+  if (isActiveShowEffectsCollectionId(id)) return !needsShow || app_.activeShow();
   if (!partsRegistry_) return false;
   if (isPartsFileCollectionId(id))
     return size_t(id - Vey_auxParts::kFirstEffectsFileId) < partsRegistry_->effectsFiles().size();
@@ -36,7 +82,7 @@ bool Vey_app::isValidPartsCollectionId(int32_t id, bool needsShow) {
   return false;
 }
 
-U_val Vey_app::partNumbersOfAllCollections() {
+U_val Vey_appCollections::partNumbersOfAllCollections() {
   U_val out = U_val::newMap();
   std::vector<Vey_auxParts*> collections;
   if (myEffects_) collections.push_back(myEffects_.get());
@@ -52,24 +98,24 @@ U_val Vey_app::partNumbersOfAllCollections() {
   return out;
 }
 
-U_val Vey_app::subtractUsedFromAvailable(bool preflight) {
-  if (!activeShow()) return U_val(S::error.get());
+U_val Vey_appCollections::subtractUsedFromAvailable(bool preflight) {
+  if (!app_.activeShow()) return U_val(S::error.get());
   U_symbol* arrangement = S::kw_designScriptParts.get();
-  if (appWindowType() == S::layout.get())
-    arrangement = isWindowTypeDetached(S::script.get()) ? S::layoutScriptParts.get() : S::layoutParts.get();
-  activateWindowType(S::parts.get(), arrangement);
+  if (app_.appWindowType() == S::layout.get())
+    arrangement = app_.isWindowTypeDetached(S::script.get()) ? S::layoutScriptParts.get() : S::layoutParts.get();
+  app_.activateWindowType(S::parts.get(), arrangement);
   const int32_t id = activePartsCollectionId();
   if (!isMyEffectsCollectionId(id) && !isPartsFileCollectionId(id)) return U_val(S::error.get());
   U_val message;
-  activeShow()->subtractUsedFromAvailable(&message, id, preflight);
+  app_.activeShow()->subtractUsedFromAvailable(&message, id, preflight);
   return message;
 }
 
-U_val Vey_app::usageCsv(bool perDevice, bool breakApartAssortments, int32_t collectionId) {
-  if (!activeShow()) return U_val(S::error.get());
-  U_val usage = activeShow()->partUsageRows(perDevice);
+U_val Vey_appCollections::usageCsv(bool perDevice, bool breakApartAssortments, int32_t collectionId) {
+  if (!app_.activeShow()) return U_val(S::error.get());
+  U_val usage = app_.activeShow()->partUsageRows(perDevice);
   if (breakApartAssortments && usage.isArray()) {
-    U_val assortments = activeShow()->findAssortments(collectionId);
+    U_val assortments = app_.activeShow()->findAssortments(collectionId);
     usage = Vey_usageCsv::breakApartAssortments(usage.getArrayZ(),
                                                 assortments.isArray() ? assortments.getArrayZ() : nullptr);
   }
@@ -77,7 +123,7 @@ U_val Vey_app::usageCsv(bool perDevice, bool breakApartAssortments, int32_t coll
   return usage;
 }
 
-int Vey_app::updateMyEffects(U_map* parts) {
+int Vey_appCollections::updateMyEffects(U_map* parts) {
   Vey_editSessionApi* session = myEffects_ ? myEffects_->editSession() : nullptr;
   if (!parts || !session) return Ok;
   int changed = 0;
@@ -96,9 +142,9 @@ int Vey_app::updateMyEffects(U_map* parts) {
   return Ok;
 }
 
-void Vey_app::updatePerShowEffectsOfAllShows(U_map* parts) {
+void Vey_appCollections::updatePerShowEffectsOfAllShows(U_map* parts) {
   if (!parts) return;
-  for (Vey_show* show : shows_.list()) {
+  for (Vey_show* show : app_.shows()->list()) {
     auto* session = dynamic_cast<Vey_sessionCore*>(show ? show->session(Vey_tables::KindParts) : nullptr);
     if (!session) continue;
     // The rows the show holds take the parts' columns, their descriptions'
@@ -110,8 +156,8 @@ void Vey_app::updatePerShowEffectsOfAllShows(U_map* parts) {
   }
 }
 
-int Vey_app::togglePartsColumnFilter(K_domApi* handlerDocument, Vey_show* show, U_symbol* columnKey, const U_val& value,
-                                     bool addValue, bool keepOthers) {
+int Vey_appCollections::togglePartsColumnFilter(K_domApi* handlerDocument, Vey_show* show, U_symbol* columnKey,
+                                                const U_val& value, bool addValue, bool keepOthers) {
   if (!show) return 1;
   Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);
   show->partsFacetFilter().toggleColumnValue(parts ? parts->table() : nullptr, columnKey, value, addValue, keepOthers);
@@ -120,9 +166,10 @@ int Vey_app::togglePartsColumnFilter(K_domApi* handlerDocument, Vey_show* show, 
   return Ok;
 }
 
-int Vey_app::setChooserCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) {
-  Vey_show* show = activeShow();
-  U_symbol* context = transients_ && transients_->chooserOpen() ? transients_->chooserContext() : nullptr;
+int Vey_appCollections::setChooserCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) {
+  Vey_show* show = app_.activeShow();
+  Vey_transientWindows* transients = app_.transients();
+  U_symbol* context = transients && transients->chooserOpen() ? transients->chooserContext() : nullptr;
   if (!show || (context != S::chooseEffectForEvent.get() && context != S::chooseEffectAndInsertEvent.get())) return 1;
   Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);
   K_table* table = parts ? parts->table() : nullptr;
@@ -147,6 +194,45 @@ int Vey_app::setChooserCustomSelectorValue(int32_t column, const U_val& value, b
   }
   if (status != Ok) return 1;
   show->partsFilterPhrase();
-  transients_->invalidateChooser();
+  transients->invalidateChooser();
   return Ok;
 }
+
+// ---- What the registry asks of the application ---------------------------------------
+
+std::unique_ptr<Vey_auxParts> Vey_appCollections::makeCollection(int kind, bool ownIdIsActive, int32_t activeId,
+                                                                 U_array* hiddenColumns) {
+  const Vey_appFactories& factories = Vey_appFactories::installed();
+  return factories.effectCollection ? factories.effectCollection(&app_, kind, ownIdIsActive, activeId, hiddenColumns)
+                                    : nullptr;
+}
+
+U_map* Vey_appCollections::currentTranslationTable() { return app_.translationTable(); }
+
+void Vey_appCollections::storePerUserSetting(U_symbol* key, const U_val& value) { app_.setPerUserSetting(key, value); }
+
+void Vey_appCollections::refreshViews() { app_.refreshAllViews(); }
+
+void Vey_appCollections::bringPartsWindowForward() { app_.arrangements()->activatePartsWindow(); }
+
+void Vey_appCollections::bringAppWindowForward() { app_.arrangements()->activateAppWindow(); }
+
+void Vey_appCollections::showMessageBox(U_evaluator* evaluator, const char16_t* text) {
+  app_.showMessage(evaluator, text);
+}
+
+void Vey_appCollections::lastTableExport(U_symbol** format, U_symbol** encoding, U_symbol** lineEnding) {
+  const Vey_textExportSettings& textExport = app_.textExportSettings();
+  *format = textExport.format, *encoding = textExport.encoding, *lineEnding = textExport.lineEnding;
+}
+
+void Vey_appCollections::setLastTableExport(U_symbol* format, U_symbol* encoding, U_symbol* lineEnding) {
+  Vey_textExportSettings& textExport = app_.textExportSettings();
+  textExport.format = format, textExport.encoding = encoding, textExport.lineEnding = lineEnding;
+}
+
+int Vey_appCollections::openEffectChooser(U_symbol* context, const U_val& filter) {
+  return app_.openEffectChooser(context, filter);
+}
+
+void Vey_appCollections::effectChooserCollectionChanged(int32_t id) { app_.effectChooserCollectionChanged(id); }

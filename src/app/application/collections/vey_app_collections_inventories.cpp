@@ -11,6 +11,7 @@
 #include <set>
 #include <string_view>
 
+#include "app/application/collections/vey_app_collections.h"
 #include "app/application/vey_app.h"
 #include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_files.h"
@@ -60,11 +61,11 @@ void noteKept(U_val* kept, const U_val& name) {
 
 }  // namespace
 
-void Vey_app::refreshCollectionScriptBases() {
+void Vey_appCollections::refreshCollectionScriptBases() {
   if (partsRegistry_ && partsRegistry_->partsFiles()) partsRegistry_->partsFiles()->refreshCollectionScriptBases();
 }
 
-int Vey_app::loadMyEffectsFromText(const U_val& text, U_val* outKeptUnsaved) {
+int Vey_appCollections::loadMyEffectsFromText(const U_val& text, U_val* outKeptUnsaved) {
   auto* mine = dynamic_cast<Vey_effectCollection*>(myEffects_.get());
   std::unique_ptr<K_file::CsvViews> rows = rowsOfText(text);
   if (!mine || !rows) return 1;
@@ -101,7 +102,7 @@ void loadInventory(Vey_effectCollection* inventory, const U_val& element, U_arra
 
 }  // namespace
 
-int Vey_app::networkInventoryStructure(U_array* structures, U_val* outKeptUnsaved) {
+int Vey_appCollections::networkInventoryStructure(U_array* structures, U_val* outKeptUnsaved) {
   if (!structures || !partsRegistry_) return 1;
   std::vector<Vey_effectCollection*> preExisting;
   for (const auto& inventory : partsRegistry_->networkInventories())
@@ -158,11 +159,11 @@ int Vey_app::networkInventoryStructure(U_array* structures, U_val* outKeptUnsave
   for (Vey_effectCollection* inventory : preExisting)
     if (!seen.count(inventory->name())) partsRegistry_->removeNetworkInventory(inventory);
   if (preferredId) autoSelectCollection(preferredId);
-  invalidateMenus();
+  app_.invalidateMenus();
   return Ok;
 }
 
-void Vey_app::autoSelectCollection(int32_t id) {
+void Vey_appCollections::autoSelectCollection(int32_t id) {
   if (isNetworkInventoryCollectionId(autoSelectedCollectionId_)) return;
   Vey_auxParts* collection = partsCollectionById(id);
   auto* inventory = dynamic_cast<Vey_effectCollection*>(collection);
@@ -178,7 +179,7 @@ void Vey_app::autoSelectCollection(int32_t id) {
   autoSelectedCollectionId_ = id;
 }
 
-int Vey_app::preferredNetworkInventory(U_symbol* property, U_val* out, int32_t preferredId) {
+int Vey_appCollections::preferredNetworkInventory(U_symbol* property, U_val* out, int32_t preferredId) {
   if (!isNetworkInventoryCollectionId(preferredId)) preferredId = 0;
   Vey_effectCollection* found = nullptr;
   if (partsRegistry_) {
@@ -202,7 +203,7 @@ int Vey_app::preferredNetworkInventory(U_symbol* property, U_val* out, int32_t p
   return Ok;
 }
 
-bool Vey_app::breakApartAndRecombineAssortmentQuantities() {
+bool Vey_appCollections::breakApartAndRecombineAssortmentQuantities() {
   const int32_t preferredId = isNetworkInventoryCollectionId(activePartsCollectionId_) ? activePartsCollectionId_ : 0;
   U_val flag;
   if (preferredNetworkInventory(S::breakApartAndRecombineAssortmentQuantities.get(), &flag, preferredId) != Ok)
@@ -210,8 +211,8 @@ bool Vey_app::breakApartAndRecombineAssortmentQuantities() {
   return flag.isBool() && flag.getBoolZ();
 }
 
-U_val Vey_app::applyOrderQuotas(U_array* quotaRows) {
-  Vey_show* show = activeShow();
+U_val Vey_appCollections::applyOrderQuotas(U_array* quotaRows) {
+  Vey_show* show = app_.activeShow();
   if (!show || !quotaRows) return U_val(S::error.get());
   const int32_t preferredId = isNetworkInventoryCollectionId(activePartsCollectionId_) ? activePartsCollectionId_ : 0;
   const bool breakApart = breakApartAndRecombineAssortmentQuantities();
@@ -221,8 +222,9 @@ U_val Vey_app::applyOrderQuotas(U_array* quotaRows) {
   return U_val(S::ok.get());
 }
 
-U_val Vey_app::loadCachedNetworkPartsForScript(U_array*) {
-  if (!syncManager_) return U_val(S::error.get());
-  U_val answer = syncManager_->broadcastBlobs();
+U_val Vey_appCollections::loadCachedNetworkPartsForScript(U_array*) {
+  Vey_syncManagerApi* syncManager = app_.syncManager();
+  if (!syncManager) return U_val(S::error.get());
+  U_val answer = syncManager->broadcastBlobs();
   return answer.isDefined() ? answer : U_val(S::error.get());
 }

@@ -33,7 +33,7 @@ class AppImportHost final : public Vey_partsImport::Vey_importJobHost {
   }
 
   int32_t countRowsWithPartNumbers(int32_t collectionId, const std::vector<U_symbol*>& partNumbers) override {
-    Vey_auxParts* collection = app_ ? app_->partsCollectionById(collectionId) : nullptr;
+    Vey_auxParts* collection = app_ ? app_->collections()->partsCollectionById(collectionId) : nullptr;
     if (!collection) return -1;
     U_map* rows = collection->partNumberMap();
     int32_t count = 0;
@@ -55,13 +55,13 @@ class AppImportHost final : public Vey_partsImport::Vey_importJobHost {
     if (!app_ || !app_->platform()) return;
     U_symbol* description = U::internSymbol(effect);
     U_symbol* filename =
-        app_->iconFilename(description, sizeMeters, durationSeconds, height, prefireSeconds, numDevices);
+        app_->icons()->iconFilename(description, sizeMeters, durationSeconds, height, prefireSeconds, numDevices);
     U_val pathname = Vey_iconCache::iconPathname(filename);
     const char16_t* path = pathname.getWcsPermissive();
     if (!path || app_->platform()->fileExists(path)) return;
-    if (!app_->iconCache().iconCacheFolderReady(filename)) return;
-    app_->copyIconFileChecked(path, filename, description, sizeMeters, durationSeconds, height, prefireSeconds,
-                              numDevices);
+    if (!app_->icons()->iconCache().iconCacheFolderReady(filename)) return;
+    app_->icons()->copyIconFileChecked(path, filename, description, sizeMeters, durationSeconds, height, prefireSeconds,
+                                       numDevices);
   }
 
  private:

@@ -155,11 +155,12 @@ class AppMenuHost : public Vey_menuHostApi {
   }
   // The application keeps no effects files or network inventories yet.
   std::vector<Vey_menuCollection> partsFiles() override {
-    return app_->partsRegistry() ? listed(app_->partsRegistry()->effectsFiles()) : std::vector<Vey_menuCollection>();
+    return app_->collections()->partsRegistry() ? listed(app_->collections()->partsRegistry()->effectsFiles())
+                                                : std::vector<Vey_menuCollection>();
   }
   std::vector<Vey_menuCollection> networkInventories() override {
-    return app_->partsRegistry() ? listed(app_->partsRegistry()->networkInventories())
-                                 : std::vector<Vey_menuCollection>();
+    return app_->collections()->partsRegistry() ? listed(app_->collections()->partsRegistry()->networkInventories())
+                                                : std::vector<Vey_menuCollection>();
   }
   // The collections as the menus list them: id, title and unsaved state.
   static std::vector<Vey_menuCollection> listed(const std::vector<std::unique_ptr<Vey_auxParts>>& collections) {
@@ -172,7 +173,9 @@ class AppMenuHost : public Vey_menuHostApi {
     }
     return out;
   }
-  bool myEffectsUnsaved() override { return app_->myEffects() && app_->myEffects()->hasUnsavedChanges(); }
+  bool myEffectsUnsaved() override {
+    return app_->collections()->myEffects() && app_->collections()->myEffects()->hasUnsavedChanges();
+  }
   int32_t activePartsCollectionId() override { return app_->activePartsCollectionId(); }
   bool inventoryLocations(std::vector<Vey_menuLocation>* out) override {
     (void)out;

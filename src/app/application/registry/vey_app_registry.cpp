@@ -308,7 +308,8 @@ class Vey_appEditHost final : public Vey_editHostApi {
     if (app_->playback()) app_->playback()->startAnchors(outShowMs, outWallSeconds);
   }
   U_val bestSelectedOrBoxedPart() override {
-    return app_->partsRegistry() ? app_->partsRegistry()->bestSelectedOrBoxedPart() : U_val();
+    return app_->collections()->partsRegistry() ? app_->collections()->partsRegistry()->bestSelectedOrBoxedPart()
+                                                : U_val();
   }
   int openEffectChooser(int32_t count, const U_val& filterText) override {
     if (!app_->transients()) return 1;
@@ -328,8 +329,8 @@ class Vey_appEditHost final : public Vey_editHostApi {
   void invalidateMenus() override { app_->invalidateMenus(); }
   uint32_t modifierKeys() override { return app_->platform() ? app_->platform()->modifierKeys() : 0; }
   Vey_auxParts* networkInventoryCollection() override {
-    if (!app_->partsRegistry()) return nullptr;
-    for (const std::unique_ptr<Vey_auxParts>& inventory : app_->partsRegistry()->networkInventories())
+    if (!app_->collections()->partsRegistry()) return nullptr;
+    for (const std::unique_ptr<Vey_auxParts>& inventory : app_->collections()->partsRegistry()->networkInventories())
       if (inventory && inventory->isOwnCompany() && inventory->isMasterInventory()) return inventory.get();
     return nullptr;
   }
@@ -390,7 +391,8 @@ class printOperationAdapter final : public K_printOperationApi {
 class addToPerShowPartsAdapter final : public K_addToPerShowPartsApi {
  public:
   U_val addToPerShowPartsForScript(U_array* rest) override {
-    return app_->partsRegistry() ? app_->partsRegistry()->addToPerShowParts(rest) : pending();
+    return app_->collections()->partsRegistry() ? app_->collections()->partsRegistry()->addToPerShowParts(rest)
+                                                : pending();
   }
   Vey_app* app_ = nullptr;
 };
@@ -398,7 +400,7 @@ class addToPerShowPartsAdapter final : public K_addToPerShowPartsApi {
 class addPartAdapter final : public K_addPartApi {
  public:
   void addPartForScript(U_evaluator* ev, U_array* rest) override {
-    if (app_->partsRegistry()) app_->partsRegistry()->addPart(ev, rest);
+    if (app_->collections()->partsRegistry()) app_->collections()->partsRegistry()->addPart(ev, rest);
     else ev->setValue(pending());
   }
   Vey_app* app_ = nullptr;
@@ -407,7 +409,7 @@ class addPartAdapter final : public K_addPartApi {
 class replacePartAdapter final : public K_replacePartApi {
  public:
   U_val replacePartForScript(U_array* rest) override {
-    return app_->partsRegistry() ? app_->partsRegistry()->replacePart(rest) : pending();
+    return app_->collections()->partsRegistry() ? app_->collections()->partsRegistry()->replacePart(rest) : pending();
   }
   Vey_app* app_ = nullptr;
 };
@@ -415,7 +417,8 @@ class replacePartAdapter final : public K_replacePartApi {
 class bestSelectedOrBoxedPartAdapter final : public K_bestSelectedOrBoxedPartApi {
  public:
   U_val bestSelectedOrBoxedPartForScript(U_array*) override {
-    return app_->partsRegistry() ? app_->partsRegistry()->bestSelectedOrBoxedPart() : U_val();
+    return app_->collections()->partsRegistry() ? app_->collections()->partsRegistry()->bestSelectedOrBoxedPart()
+                                                : U_val();
   }
   Vey_app* app_ = nullptr;
 };
@@ -423,7 +426,7 @@ class bestSelectedOrBoxedPartAdapter final : public K_bestSelectedOrBoxedPartApi
 class selectPartsAdapter final : public K_selectPartsApi {
  public:
   U_val selectPartsForScript(int32_t id) override {
-    return app_->partsRegistry() ? app_->partsRegistry()->selectParts(id) : pending();
+    return app_->collections()->partsRegistry() ? app_->collections()->partsRegistry()->selectParts(id) : pending();
   }
   Vey_app* app_ = nullptr;
 };
@@ -431,7 +434,8 @@ class selectPartsAdapter final : public K_selectPartsApi {
 class effectChooserSelectPartsAdapter final : public K_effectChooserSelectPartsApi {
  public:
   U_val effectChooserSelectPartsForScript(int32_t id) override {
-    return app_->partsRegistry() ? app_->partsRegistry()->effectChooserSelectParts(id) : pending();
+    return app_->collections()->partsRegistry() ? app_->collections()->partsRegistry()->effectChooserSelectParts(id)
+                                                : pending();
   }
   Vey_app* app_ = nullptr;
 };
@@ -440,7 +444,8 @@ class effectChooserSelectPartsAdapter final : public K_effectChooserSelectPartsA
 class partsOperationAdapter final : public K_partsOperationApi {
  public:
   U_val partsOperationForScript(U_array* rest) override {
-    return app_->partsRegistry() ? app_->partsRegistry()->partsFiles()->operation(rest) : pending();
+    return app_->collections()->partsRegistry() ? app_->collections()->partsRegistry()->partsFiles()->operation(rest)
+                                                : pending();
   }
   Vey_app* app_ = nullptr;
 };
