@@ -146,7 +146,7 @@ bool timeBroadcast(int runs, Times* first, Times* later, const char* rowsFile) {
     if (app) {
       U_val structures = U_val::newArray();
       for (int i = 0; i < kInventories; ++i) structures.push(inventoryStructure(i));
-      good = app->writeUserBlob(U_val(S::networkPartsCollections.get()), structures) == 0;
+      good = app->settings()->writeUserBlob(U_val(S::networkPartsCollections.get()), structures) == 0;
       U_val rest = U_val::newArray();
       auto load = [&]() {
         good = good && app->collections()->loadCachedNetworkPartsForScript(rest.getArrayZ()) == U_val(S::ok.get());

@@ -166,18 +166,18 @@ TEST_CASE("Vey_app arrangeWindows on two displays") {
     CHECK(frameOf(f.app->appWindow()) == (std::array<int, 4>{0, 0, 960, 1080}));
   }
   SECTION("the first display for the app window, the second for the script") {
-    f.app->setPerUserSetting(S::useMultipleMonitorsForWindowLayout.get(), U_val(true));
+    f.app->settings()->setPerUserSetting(S::useMultipleMonitorsForWindowLayout.get(), U_val(true));
     REQUIRE(f.app->arrangements()->arrangeWindows(sym(u"designScript")) == Ok);
     CHECK(frameOf(f.app->appWindow()) == (std::array<int, 4>{0, 0, 1920, 1080}));
     CHECK(frameOfType(f.app, u"script") == (std::array<int, 4>{1920, 0, 1280, 1024}));
 
-    f.app->setPerUserSetting(S::swapMainAndSecondaryMonitorsForWindowLayout.get(), U_val(true));
+    f.app->settings()->setPerUserSetting(S::swapMainAndSecondaryMonitorsForWindowLayout.get(), U_val(true));
     REQUIRE(f.app->arrangements()->arrangeWindows(sym(u"designScript")) == Ok);
     CHECK(frameOf(f.app->appWindow()) == (std::array<int, 4>{1920, 0, 1280, 1024}));
     CHECK(frameOfType(f.app, u"script") == (std::array<int, 4>{0, 0, 1920, 1080}));
   }
   SECTION("four windows: the tables share the second display") {
-    f.app->setPerUserSetting(S::useMultipleMonitorsForWindowLayout.get(), U_val(true));
+    f.app->settings()->setPerUserSetting(S::useMultipleMonitorsForWindowLayout.get(), U_val(true));
     REQUIRE(f.app->arrangements()->arrangeWindows(sym(u":designScriptPartsPositions")) == Ok);
     CHECK(frameOf(f.app->appWindow()) == (std::array<int, 4>{0, 0, 1920, 1080}));
     CHECK(frameOfType(f.app, u"script") == (std::array<int, 4>{1920, 0, 640, 1024}));
@@ -185,7 +185,7 @@ TEST_CASE("Vey_app arrangeWindows on two displays") {
     CHECK(frameOfType(f.app, u"parts") == (std::array<int, 4>{2880, 0, 320, 1024}));
   }
   SECTION("the parts icons stay on the first display") {
-    f.app->setPerUserSetting(S::useMultipleMonitorsForWindowLayout.get(), U_val(true));
+    f.app->settings()->setPerUserSetting(S::useMultipleMonitorsForWindowLayout.get(), U_val(true));
     REQUIRE(f.app->arrangements()->arrangeWindows(sym(u":designPartsIcons")) == Ok);
     CHECK(frameOfType(f.app, u"parts") == (std::array<int, 4>{1478, 0, 441, 1080}));
   }

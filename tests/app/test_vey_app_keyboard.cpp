@@ -191,7 +191,7 @@ TEST_CASE("Vey_app keyboard shortcuts and chords") {
     CHECK(k.ran() == (Ran{"menuItemSelectSimilarPositions", "menuItemSelectPositionsByName", "menuItemEditEffect"}));
   }
   SECTION("the user's swap of the insert and play keys") {
-    k.f->app->setPerUserSetting(S::swapInsertAndPlayKeys.get(), U_val(true));
+    k.f->app->settings()->setPerUserSetting(S::swapInsertAndPlayKeys.get(), U_val(true));
     k.press('I');
     k.press(' ');
     k.press(' ', kShift);

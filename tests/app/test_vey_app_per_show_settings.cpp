@@ -236,7 +236,7 @@ TEST_CASE("Vey_app per-show settings: the render form reads numbers against thei
     return nullptr;
   };
   U_val fields = U_val::newArray();
-  f.app->customRenderSettingsFormFields(fields.getArrayZ(), false);
+  f.app->perShowSettings()->customRenderSettingsFormFields(fields.getArrayZ(), false);
   CHECK(fields.getArrayZ()->length() == 24);
   U_array* brightness = field(fields.getArrayZ(), "renderModelBrightness");
   U_array* wind = field(fields.getArrayZ(), "windSpeed");
@@ -253,7 +253,7 @@ TEST_CASE("Vey_app per-show settings: the render form reads numbers against thei
   CHECK(stringified(U_val(smoke)).find("thin") != std::string::npos);
   // The movie form has no edit-mode fields.
   U_val movie = U_val::newArray();
-  f.app->customRenderSettingsFormFields(movie.getArrayZ(), true);
+  f.app->perShowSettings()->customRenderSettingsFormFields(movie.getArrayZ(), true);
   CHECK(movie.getArrayZ()->length() == 21);
   CHECK(field(movie.getArrayZ(), "downscaleRender") == nullptr);
   CHECK(field(movie.getArrayZ(), "cameraExposureStops_edit") != nullptr);

@@ -144,7 +144,7 @@ TEST_CASE("Vey_app settings: per-user values") {
   }
   SECTION("the stored value is a copy") {
     U_val value = U::read(u"[1 2]");
-    f.app->setPerUserSetting(U::internSymbol(u"copied"), value);
+    f.app->settings()->setPerUserSetting(U::internSymbol(u"copied"), value);
     value.push(U_val(3));
     U_val stored;
     REQUIRE(f.app->settings()->getPerUserSetting(U::internSymbol(u"copied"), &stored) == 0);
@@ -160,7 +160,7 @@ TEST_CASE("Vey_app settings: per-user values") {
 TEST_CASE("Vey_app settings: defaults are clamped") {
   SettingsFixture f;
   REQUIRE(f.app);
-  U_map* settings = f.app->perUserSettings();
+  U_map* settings = f.app->settings()->perUserSettings();
   REQUIRE(settings);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   SECTION("missing keys give the defaults") {
@@ -227,18 +227,18 @@ TEST_CASE("Vey_app settings: blobs of each user and key keep their own rows") {
   CHECK(U_val::newText(Vey_appSettingsService::blobRowKey(U_val(u"plain"), U_val(u"inv")).c_str()).toStdString() ==
         "plain/inv");
 
-  f.app->setAccountTicket(U::read(u"{[username \"a/b\"]}"));
-  REQUIRE(f.app->writeUserBlob(U_val(u"c"), U::read(u"[first]")) == 0);
-  f.app->setAccountTicket(U::read(u"{[username \"a\"]}"));
-  REQUIRE(f.app->writeUserBlob(U_val(u"b/c"), U::read(u"[second]")) == 0);
+  f.app->settings()->setAccountTicket(U::read(u"{[username \"a/b\"]}"));
+  REQUIRE(f.app->settings()->writeUserBlob(U_val(u"c"), U::read(u"[first]")) == 0);
+  f.app->settings()->setAccountTicket(U::read(u"{[username \"a\"]}"));
+  REQUIRE(f.app->settings()->writeUserBlob(U_val(u"b/c"), U::read(u"[second]")) == 0);
   U_val back;
-  REQUIRE(f.app->readUserBlob(U_val(u"b/c"), &back) == 0);
+  REQUIRE(f.app->settings()->readUserBlob(U_val(u"b/c"), &back) == 0);
   CHECK(text(back) == "[second]");
-  f.app->setAccountTicket(U::read(u"{[username \"a/b\"]}"));
-  REQUIRE(f.app->readUserBlob(U_val(u"c"), &back) == 0);
+  f.app->settings()->setAccountTicket(U::read(u"{[username \"a/b\"]}"));
+  REQUIRE(f.app->settings()->readUserBlob(U_val(u"c"), &back) == 0);
   CHECK(text(back) == "[first]");
   U_val missing;
-  std::string log = captureLog([&] { CHECK(f.app->readUserBlob(U_val(u"neverWritten"), &missing) == 1); });
+  std::string log = captureLog([&] { CHECK(f.app->settings()->readUserBlob(U_val(u"neverWritten"), &missing) == 1); });
   CHECK(missing.isUndefined());
   CHECK(log.find("No blob found for k a%2Fb/neverWritten") != std::string::npos);
 }
@@ -253,11 +253,11 @@ TEST_CASE("Vey_app settings: toggles and session switches") {
     CHECK(log.find("could not find setting for [perShowSettings hideTrajectoryDots]") != std::string::npos);
   }
   SECTION("unsaved session switches flip, unknown ones fail") {
-    CHECK_FALSE(f.app->loopWhenPlayReachesEnd());
+    CHECK_FALSE(f.app->settings()->loopWhenPlayReachesEnd());
     CHECK(text(f.toggle(u"[unsavedSessionSettings loopWhenPlayReachesEnd]")) == "ok");
-    CHECK(f.app->loopWhenPlayReachesEnd());
+    CHECK(f.app->settings()->loopWhenPlayReachesEnd());
     CHECK(text(f.toggle(u"[unsavedSessionSettings drawTrajectoriesInsteadOfEffects]")) == "ok");
-    CHECK(f.app->drawTrajectoriesInsteadOfEffects());
+    CHECK(f.app->settings()->drawTrajectoriesInsteadOfEffects());
     CHECK(text(f.toggle(u"[unsavedSessionSettings noSuchSwitch]")) == "error");
     CHECK(text(f.toggle(u"[otherGroup loopWhenPlayReachesEnd]")) == "error");
     CHECK(text(f.toggle(u"[\"text\" loopWhenPlayReachesEnd]")) == "error");

@@ -119,7 +119,7 @@ TEST_CASE("Vey_app shows: removing the active show activates the next one", "[ap
   // A at index 0 goes: C, the only one left.
   REQUIRE(isOk(f.removeShow(a)));
   CHECK(f.activeId() == c);
-  CHECK(f.app->activeShow() == f.app->showById(c));
+  CHECK(f.app->activeShow() == f.app->shows()->showById(c));
   REQUIRE(isOk(f.removeShow(c)));
   CHECK(f.activeId() == 0);
   CHECK(f.numShows().getIntZ() == 0);
@@ -301,12 +301,12 @@ TEST_CASE("Vey_app shows: closing deletes the backup the show writes, and can ke
   U_val keep = U_val::newArray({U_val(id), U_val(S::kw_dontCloseShow.get()), U_val(S::kw_deleteBackup.get())});
   CHECK(isOk(app.shows()->closeShowForScript(keep.getArrayZ())));
   CHECK_FALSE(fs::exists(backup));
-  CHECK(app.numShows() == 1);
+  CHECK(app.shows()->numShows() == 1);
   // Again with no backup there: no error; then the active show closes.
   CHECK(isOk(app.shows()->closeShowForScript(keep.getArrayZ())));
   U_val close = U_val::newArray({U_val(S::kw_deleteBackup.get())});
   CHECK(isOk(app.shows()->closeShowForScript(close.getArrayZ())));
-  CHECK(app.numShows() == 0);
+  CHECK(app.shows()->numShows() == 0);
   CHECK(isError(app.shows()->closeShowForScript(close.getArrayZ())));
   fs::remove_all(folder);
 }
@@ -353,7 +353,7 @@ TEST_CASE("Vey_app shows: the session of a kind and the table the app window sho
   // Without a collection of its own the parts are the show's.
   f.app->collections()->setActivePartsCollection(nullptr, 2);
   CHECK(f.app->editSessionOfKind(S::parts.get()) == show->session(Vey_tables::KindParts));
-  CHECK(f.app->activePartsSession() == show->session(Vey_tables::KindParts));
+  CHECK(f.app->shows()->activePartsSession() == show->session(Vey_tables::KindParts));
   // The design view shows no table; the songs type shows the songs table.
   CHECK(isError(f.activeTable()));
   REQUIRE(f.app->setAppWindowType(S::songs.get()) == Ok);

@@ -287,14 +287,14 @@ TEST_CASE("Vey_app views: the stress test of the interface sounds") {
     clock->seconds = 1.0;
     f.app->invalidateWindows();
     REQUIRE(f.app->tickTimerArmed());
-    f.app->perUserSettings()->setAtKey(S::soundSystemTest.get(), U_val(true));
+    f.app->settings()->perUserSettings()->setAtKey(S::soundSystemTest.get(), U_val(true));
     for (double s = 1.0; s < 20.0; s += 0.5) {
       clock->seconds = s;
       f.app->tick();
       REQUIRE(f.app->tickTimerArmed());
     }
     CHECK_FALSE(bound.sounds.played.empty());
-    f.app->perUserSettings()->setAtKey(S::soundSystemTest.get(), U_val(false));
+    f.app->settings()->perUserSettings()->setAtKey(S::soundSystemTest.get(), U_val(false));
     clock->seconds = 30.0;
     f.app->tick();
     CHECK_FALSE(f.app->tickTimerArmed());

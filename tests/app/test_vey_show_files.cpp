@@ -40,9 +40,9 @@ TEST_CASE("Show files: a saved show opens again with the same tables", "[app][sh
   CHECK(u8(show->filePath()) == f.p("round.vey"));
   CHECK_FALSE(show->hasUnsavedChanges());
 
-  const uint32_t shows = f.app->numShows();
+  const uint32_t shows = f.app->shows()->numShows();
   REQUIRE(isSym(f.open(f.p("round.vey")), S::ok));
-  CHECK(f.app->numShows() == shows + 1);
+  CHECK(f.app->shows()->numShows() == shows + 1);
   Vey_show* opened = f.app->activeShow();
   REQUIRE(opened != show);
   CHECK(tablesText(opened) == before);
@@ -145,7 +145,7 @@ TEST_CASE("Show files: questions about a pathname", "[app][showFiles]") {
   CHECK(isSym(f.open(""), S::error));
   f.dialogs->queueAnswer(u"/somewhere/else.hbs");
   CHECK(u8(f.open("", u":justGetPathname")) == "/somewhere/else.hbs");
-  CHECK(f.app->numShows() == 0);
+  CHECK(f.app->shows()->numShows() == 0);
 }
 
 TEST_CASE("Show files: the version entry and old angle columns", "[app][showFiles]") {
@@ -159,10 +159,10 @@ TEST_CASE("Show files: the version entry and old angle columns", "[app][showFile
   for (const Case& c : cases) {
     INFO(c.version.size());
     writeFile(f.p("v.vey"), archiveOf({{"version.txt", c.version}, {"show_tables.txt", tables}}));
-    const uint32_t shows = f.app->numShows();
+    const uint32_t shows = f.app->shows()->numShows();
     U_val answer = f.open(f.p("v.vey"));
     CHECK(isSym(answer, c.opens ? S::ok : S::error));
-    CHECK(f.app->numShows() == shows + (c.opens ? 1 : 0));
+    CHECK(f.app->shows()->numShows() == shows + (c.opens ? 1 : 0));
   }
   Vey_show* show = f.app->activeShow();
   REQUIRE(show);
@@ -224,10 +224,10 @@ TEST_CASE("Show files: damaged and foreign files are refused and change nothing"
   for (const Case& c : cases) {
     INFO(c.what);
     writeFile(f.p("bad.vey"), c.bytes);
-    const uint32_t shows = f.app->numShows();
+    const uint32_t shows = f.app->shows()->numShows();
     CHECK(isSym(f.open(f.p("bad.vey")), S::error));
     CHECK(f.lastMessage(false) == c.message);
-    CHECK(f.app->numShows() == shows);
+    CHECK(f.app->shows()->numShows() == shows);
     CHECK(f.app->activeShow() == keep);
     CHECK(readFile(f.p("bad.vey")) == c.bytes);
   }

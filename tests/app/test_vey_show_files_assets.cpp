@@ -179,9 +179,9 @@ TEST_CASE("Show files: every table, two songs and a model round-trip, and refill
     if (emptied) fs::remove_all(cacheFolder());
     else
       for (const auto& [name, bytes] : cache) fs::last_write_time(cachePath(name), past);
-    const uint32_t shows = f.app->numShows();
+    const uint32_t shows = f.app->shows()->numShows();
     REQUIRE(isSym(f.open(f.p("full.vey")), S::ok));
-    CHECK(f.app->numShows() == shows + 1);
+    CHECK(f.app->shows()->numShows() == shows + 1);
     Vey_show* opened = f.app->activeShow();
     REQUIRE(opened != show);
     CHECK(tablesText(opened) == tables);
@@ -257,9 +257,9 @@ TEST_CASE("Show files: hostile lists and asset entries open the tables and skip 
     entries.insert(entries.end(), c.entries.begin(), c.entries.end());
     const std::string bytes = archiveOf(entries);
     writeFile(f.p("hostile.vey"), bytes);
-    const uint32_t shows = f.app->numShows();
+    const uint32_t shows = f.app->shows()->numShows();
     REQUIRE(isSym(f.open(f.p("hostile.vey")), S::ok));
-    CHECK(f.app->numShows() == shows + 1);
+    CHECK(f.app->shows()->numShows() == shows + 1);
     Vey_show* opened = f.app->activeShow();
     CHECK(tablesText(opened).find("kept") != std::string::npos);
     CHECK(readable(opened->songAssetsList()) == "[]");
@@ -319,10 +319,10 @@ TEST_CASE("Show files: sizes an archive states past the limits are refused", "[a
     std::string hostile = good;
     REQUIRE(zipTest::stateSize(&hostile, "show_tables.txt", 0x80000000u));
     writeFile(f.p("huge.vey"), hostile);
-    const uint32_t shows = f.app->numShows();
+    const uint32_t shows = f.app->shows()->numShows();
     CHECK(isSym(f.open(f.p("huge.vey")), S::error));
     CHECK(f.lastMessage(false) == "||This show file is too large to open.");
-    CHECK(f.app->numShows() == shows);
+    CHECK(f.app->shows()->numShows() == shows);
     CHECK(f.app->activeShow() == keep);
     CHECK(tablesText(keep) == keepTables);
     CHECK(cacheFiles().empty());
@@ -332,7 +332,7 @@ TEST_CASE("Show files: sizes an archive states past the limits are refused", "[a
     // A line of a million tabs is a few kilobytes deflated and a million cells.
     writeFile(f.p("cells.vey"),
               archiveOf({{"version.txt", version}, {"show_tables.txt", "##scriptRow" + std::string(1u << 20, '\t')}}));
-    const uint32_t shows = f.app->numShows();
+    const uint32_t shows = f.app->shows()->numShows();
     {
       struct Budget {
         Budget() { U::setReadBudgetBytes(8u << 20); }
@@ -340,13 +340,13 @@ TEST_CASE("Show files: sizes an archive states past the limits are refused", "[a
       } budget;
       CHECK(isSym(f.open(f.p("cells.vey")), S::error));
       CHECK(f.lastMessage(false) == "||This show file is too large to open.");
-      CHECK(f.app->numShows() == shows);
+      CHECK(f.app->shows()->numShows() == shows);
       CHECK(f.app->activeShow() == keep);
       CHECK(tablesText(keep) == keepTables);
     }
     // Within the default budget the same file opens.
     CHECK(isSym(f.open(f.p("cells.vey")), S::ok));
-    CHECK(f.app->numShows() == shows + 1);
+    CHECK(f.app->shows()->numShows() == shows + 1);
   }
   SECTION("a list or an asset stated past its limit is skipped; the tables open") {
     for (const std::string& name : {std::string("song_assets_list.txt"), audioName}) {

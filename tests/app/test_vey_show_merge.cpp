@@ -151,7 +151,7 @@ TEST_CASE("Show merge: imported positions meet the show's positions and tags", "
 
 TEST_CASE("Show merge: rows merged into the active show through the loader", "[app][showMerge]") {
   MergeFixture f;
-  const uint32_t shows = f.app->numShows();
+  const uint32_t shows = f.app->shows()->numShows();
   U_val rows = rowsOf(
       u"##partsHeader\tpartNumber\tdescription\n##partsRow\tA\tother peony\n##partsRow\tB\tblue comet\n"
       u"##positionsHeader\tposition\n##positionsRow\tFRONT\n##positionsRow\tP1\n##positionsRow\tNEW\n"
@@ -159,7 +159,7 @@ TEST_CASE("Show merge: rows merged into the active show through the loader", "[a
   Vey_show* into = nullptr;
   REQUIRE(f.app->shows()->loadShowFile(u"", rows.getArrayZ(), &into, false, 0, true) == Ok);
   CHECK(into == f.show);
-  CHECK(f.app->numShows() == shows);
+  CHECK(f.app->shows()->numShows() == shows);
   CHECK((f.stored(Vey_tables::KindParts, S::partNumber.get()) == std::vector<std::string>{"A", "B"}));
   CHECK((f.stored(Vey_tables::KindPositions, S::position.get()) == std::vector<std::string>{"NEW", "P1", "P2", "P3"}));
   CHECK((f.stored(Vey_tables::KindScript, S::position.get()) == std::vector<std::string>{"NEW", "P1", "P2"}));

@@ -94,7 +94,7 @@ class AddressingHost final : public Vey_addressing::JobHost {
     int32_t number;
     std::unique_ptr<Vey_showAddressing> show;
   };
-  bool stillOpen(const Adapter& adapter) { return app_->showById(adapter.number) == adapter.show->show(); }
+  bool stillOpen(const Adapter& adapter) { return app_->shows()->showById(adapter.number) == adapter.show->show(); }
 
   Vey_app* app_;
   std::vector<Adapter> adapters_;
@@ -139,7 +139,9 @@ class ImportExportHost final : public Vey_showImport::Vey_importExportHost, publ
   int loadShowFile(const char16_t* pathname, U_array* rows, bool fromShowText, bool merge) override {
     return app_->shows()->loadShowFile(pathname, rows, nullptr, fromShowText, 0, merge);
   }
-  void setPerUserSetting(U_symbol* key, const U_val& value) override { app_->setPerUserSetting(key, value); }
+  void setPerUserSetting(U_symbol* key, const U_val& value) override {
+    app_->settings()->setPerUserSetting(key, value);
+  }
   void rememberImportFormat(U_symbol* format, U_symbol* encoding, U_symbol* lineEnding) override {
     Vey_textExportSettings& settings = app_->textExportSettings();
     settings.format = format;

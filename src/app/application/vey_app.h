@@ -332,40 +332,19 @@ class Vey_app : public K_eventHandlerApi,
   // settings of the active show, its render forms and the scene images.
   Vey_appSettingsService* settings() { return &settings_; }
   Vey_appPerShowSettings* perShowSettings() { return &perShowSettings_; }
-  // The settings other members of the application and its interfaces read
-  // and write by their old names.
-  U_map* perUserSettings() const { return settings_.perUserSettings(); }
+  // The settings the shows and their sessions read through the
+  // application's face (Vey_appApi).
   U_val perUserSettingValue(U_symbol* name) override { return settings_.perUserSettingValue(name); }
-  int setPerUserSetting(U_symbol* key, const U_val& value) { return settings_.setPerUserSetting(key, value); }
   double defaultAngleBetween() override { return settings_.defaultAngleBetween(); }
   double defaultPan() override { return settings_.defaultPan(); }
   double defaultTilt() override { return settings_.defaultTilt(); }
   double defaultSpin() override { return settings_.defaultSpin(); }
   double defaultTimeBetween() override { return settings_.defaultTimeBetween(); }
   int32_t defaultDevicesPerFlightOrChain() override { return settings_.defaultDevicesPerFlightOrChain(); }
-  int readUserBlob(const U_val& key, U_val* out) { return settings_.readUserBlob(key, out); }
-  int writeUserBlob(const U_val& key, const U_val& value) { return settings_.writeUserBlob(key, value); }
-  void setAccountTicket(const U_val& ticket) { settings_.setAccountTicket(ticket); }
-  U_val loginFormFields() { return settings_.loginFormFields(); }
-  U_val handleDialogEventNotification(const U_val& event, U_symbol* dialog) {
-    return settings_.handleDialogEventNotification(event, dialog);
-  }
-  bool drawTrajectoriesInsteadOfEffects() const { return settings_.drawTrajectoriesInsteadOfEffects(); }
   bool trajectoriesReplaceEffects() override { return settings_.drawTrajectoriesInsteadOfEffects(); }
-  bool loopWhenPlayReachesEnd() const { return settings_.loopWhenPlayReachesEnd(); }
   bool disablePriceIndicatorInDesignView() const override { return settings_.disablePriceIndicatorInDesignView(); }
   bool distanceUnitsMetric() override { return settings_.distanceUnitsMetric(); }
   bool decimalMarkIsComma() override { return settings_.decimalMarkIsComma(); }
-  void customRenderSettingsFormFields(U_array* fields, bool movie) {
-    perShowSettings_.customRenderSettingsFormFields(fields, movie);
-  }
-  U_val movieRenderFormFields() { return perShowSettings_.movieRenderFormFields(); }
-  U_val soundTrackFormFields() { return perShowSettings_.soundTrackFormFields(); }
-  int readTimeValueMs(const U_val& value, int32_t* outMs) { return perShowSettings_.readTimeValueMs(value, outMs); }
-  int setSkyImage(const char16_t* path) { return perShowSettings_.setSkyImage(path); }
-  int setGroundImage(const char16_t* path) { return perShowSettings_.setGroundImage(path); }
-  int saveAsDefaultConfiguration() { return perShowSettings_.saveAsDefaultConfiguration(); }
-  U_symbol* rendererOutputPass() const { return perShowSettings_.rendererOutputPass(); }
   // ---- Vey_appSettingsHost and Vey_appPerShowSettingsHost
   Vey_viewFlags& viewFlags() override { return viewModes_.flags(); }
   bool replaceShowRenderer() override {
@@ -378,8 +357,6 @@ class Vey_app : public K_eventHandlerApi,
   // ---- The web service's account and orders (app/account) -----------------------------
   // The entries of the current account ticket (undefined without a ticket or
   // the entry), and the ticket itself.
-  U_val currentAuthToken() const { return settings_.currentAuthToken(); }
-  U_val currentUsername() const { return settings_.currentUsername(); }
   U_val currentAccountTicket() const { return settings_.accountTicket(); }
   // The account dialog's six read-only fields: e-mail, build id, GPU vendor
   // and renderer, the machine id's first 7 characters, the machine name.
@@ -489,14 +466,8 @@ class Vey_app : public K_eventHandlerApi,
   // ---- Shows (app/application/shows) -------------------------------------------------------
   // The open shows, the active one, the show files and the idle backups.
   Vey_appShows* shows() { return &shows_; }
-  // What other members of the application and its interfaces reach by
-  // their old names.
-  Vey_show* showById(int32_t id) { return shows_.showById(id); }
-  Vey_show* showAtIndex(uint32_t index) const { return shows_.showAtIndex(index); }
-  uint32_t numShows() const { return shows_.numShows(); }
+  // The session of a table kind, for the shows' face (Vey_appApi).
   Vey_editSessionApi* editSessionOfKind(U_symbol* table) override { return shows_.editSessionOfKind(table); }
-  Vey_editSessionApi* activePartsSession() { return shows_.activePartsSession(); }
-  void backUpChangedShows() { shows_.backUpChangedShows(); }
   // ---- Vey_appShowsHost
   std::vector<Vey_auxParts*> collectionsOfShows() override { return collections_.partsCollections(); }
   U_map* currentTranslationTable() override { return translationTable(); }
@@ -541,7 +512,7 @@ class Vey_app : public K_eventHandlerApi,
   Vey_modelLoadJob* newLoadModelJob(const char16_t* pathname, Vey_show* show) override;
   Vey_rackFunctions* rackFunctions() override;
   Vey_songStreams* songStreams() override;
-  U_map* perUserSettingsMap() override { return perUserSettings(); }
+  U_map* perUserSettingsMap() override { return settings_.perUserSettings(); }
   std::vector<Vey_show*> openShows() override { return shows_.list(); }
   bool isPlaying() override;
   void registerPlaybackSid(int sid) override;

@@ -205,9 +205,9 @@ class AppCommandsHost final : public Vey_appCommandsHost {
   U_evaluator* evaluator() override { return app_->evaluator(); }
   int32_t activePartsId() override { return app_->activePartsCollectionId(); }
   U_val applyOrderQuotas(U_array* quotaRows) override { return app_->collections()->applyOrderQuotas(quotaRows); }
-  U_val currentAuthToken() override { return app_->currentAuthToken(); }
-  U_val currentUsername() override { return app_->currentUsername(); }
-  Vey_editSessionApi* activePartsSession() override { return app_->activePartsSession(); }
+  U_val currentAuthToken() override { return app_->settings()->currentAuthToken(); }
+  U_val currentUsername() override { return app_->settings()->currentUsername(); }
+  Vey_editSessionApi* activePartsSession() override { return app_->shows()->activePartsSession(); }
   U_val installLanguageTranslationFile(const char16_t* path) override {
     return app_->windows()->installLanguageTranslationFile(path);
   }
@@ -280,12 +280,12 @@ class AppCommandsHost final : public Vey_appCommandsHost {
     return app_->windows()->isWindowTypeVisible(type, outVisible);
   }
   int fillDownAddresses(U_array* formValues) override { return app_->fillDownAddresses(formValues); }
-  int setSkyImage(const char16_t* path) override { return app_->setSkyImage(path); }
-  int setGroundImage(const char16_t* path) override { return app_->setGroundImage(path); }
+  int setSkyImage(const char16_t* path) override { return app_->perShowSettings()->setSkyImage(path); }
+  int setGroundImage(const char16_t* path) override { return app_->perShowSettings()->setGroundImage(path); }
   int clearSatelliteImagery() override { return Vey_sceneFunctions::clearGround(app_); }
-  int saveAsDefaultConfiguration() override { return app_->saveAsDefaultConfiguration(); }
+  int saveAsDefaultConfiguration() override { return app_->perShowSettings()->saveAsDefaultConfiguration(); }
   U_val handleDialogEventNotification(const U_val& event, U_symbol* dialog) override {
-    return app_->handleDialogEventNotification(event, dialog);
+    return app_->settings()->handleDialogEventNotification(event, dialog);
   }
 
  private:

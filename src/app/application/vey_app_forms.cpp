@@ -52,7 +52,7 @@ U_val Vey_app::accountFormFields() {
                                               kAccountLabelWidthRem);
   };
   // Nobody signed in: no e-mail.
-  const U_val username = currentUsername();
+  const U_val username = settings_.currentUsername();
   add(u"||E-mail", username.isUndefined() ? U_val::newText(u"") : username, false);
   add(u"||Corvel3D build ID", buildId, false);
   add(u"||GPU vendor", glText(S::GL_VENDOR_.get()), false);
@@ -66,13 +66,13 @@ U_val Vey_app::objectFormFieldsForScript(U_array* rest) {
   U_symbol* kind = rest && rest->length() > 0 && rest->valAtIndex(0).isSymbol() ? rest->symbolAtIndexZ(0) : nullptr;
   if (!kind) return errorValue();
   // The application's own dialogs: their builders say what they need.
-  if (kind == S::kw_login.get()) return loginFormFields();
+  if (kind == S::kw_login.get()) return settings_.loginFormFields();
   if (kind == S::kw_account.get()) return accountFormFields();
-  if (kind == S::kw_createMovie.get()) return movieRenderFormFields();
-  if (kind == S::kw_exportSoundTrack.get()) return soundTrackFormFields();
+  if (kind == S::kw_createMovie.get()) return perShowSettings_.movieRenderFormFields();
+  if (kind == S::kw_exportSoundTrack.get()) return perShowSettings_.soundTrackFormFields();
   if (kind == S::kw_setCustomRenderSettings.get()) {
     U_val fields = U_val::newArray();
-    customRenderSettingsFormFields(fields.getArrayZ(), false);
+    perShowSettings_.customRenderSettingsFormFields(fields.getArrayZ(), false);
     return fields;
   }
   if (kind == S::kw_vdlEffect.get() || kind == S::kw_vdlRack.get()) {

@@ -24,16 +24,16 @@ class AppJobsHost final : public Vey_appJobsHost {
   explicit AppJobsHost(Vey_app& app) : app_(app) {}
   K_platformApi* platform() override { return app_.platform(); }
   Vey_show* activeShow() override { return app_.activeShow(); }
-  Vey_show* showById(int32_t id) override { return app_.showById(id); }
+  Vey_show* showById(int32_t id) override { return app_.shows()->showById(id); }
   std::shared_ptr<Vey_showRendererApi> heldShowRenderer() override { return app_.heldShowRenderer(); }
   K_jobServiceApi* modelLoader() override { return app_.modelLoader(); }
   K_jobServiceApi* audioImporter() override { return app_.audioImporter(); }
   K_jobServiceApi* partsImporter() override { return app_.partsImporter(); }
   K_jobServiceApi* progressiveAddresser() override { return app_.progressiveAddresser(); }
   Vey_syncManagerApi* syncManager() override { return app_.syncManager(); }
-  void setAccountTicket(const U_val& ticket) override { app_.setAccountTicket(ticket); }
-  U_val currentAuthToken() override { return app_.currentAuthToken(); }
-  U_val currentUsername() override { return app_.currentUsername(); }
+  void setAccountTicket(const U_val& ticket) override { app_.settings()->setAccountTicket(ticket); }
+  U_val currentAuthToken() override { return app_.settings()->currentAuthToken(); }
+  U_val currentUsername() override { return app_.settings()->currentUsername(); }
   void takeOrderList(const U_val& list) override {
     app_.orderChooserRows().setOrderList(list);
     if (Vey_transientWindows* transients = app_.transients()) transients->setOrderRows(list);
@@ -79,10 +79,12 @@ class AppSyncHost final : public Vey_syncHostApi {
   U_val inventoryText(Vey_auxParts* collection) override {
     return Vey_syncManager::collectionInventoryText(app_->platform(), collection);
   }
-  int readUserBlob(const U_val& key, U_val* out) override { return app_->readUserBlob(key, out); }
-  int writeUserBlob(const U_val& key, const U_val& value) override { return app_->writeUserBlob(key, value); }
-  U_val currentUsername() override { return app_->currentUsername(); }
-  U_val currentAuthToken() override { return app_->currentAuthToken(); }
+  int readUserBlob(const U_val& key, U_val* out) override { return app_->settings()->readUserBlob(key, out); }
+  int writeUserBlob(const U_val& key, const U_val& value) override {
+    return app_->settings()->writeUserBlob(key, value);
+  }
+  U_val currentUsername() override { return app_->settings()->currentUsername(); }
+  U_val currentAuthToken() override { return app_->settings()->currentAuthToken(); }
   int loadMyEffects(const U_val& text, U_val* keptUnsaved) override {
     return app_->collections()->loadMyEffectsFromText(text, keptUnsaved);
   }

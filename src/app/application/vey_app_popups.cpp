@@ -61,7 +61,9 @@ class AppTransientHost : public Vey_transientHostApi {
   }
   int32_t activePartsCollectionId() override { return app_->activePartsCollectionId(); }
   U_val perUserSetting(U_symbol* name) override { return app_->perUserSettingValue(name); }
-  void setPerUserSetting(U_symbol* name, const U_val& value) override { app_->setPerUserSetting(name, value); }
+  void setPerUserSetting(U_symbol* name, const U_val& value) override {
+    app_->settings()->setPerUserSetting(name, value);
+  }
   U_val orderCsvRows(U_map* order) override { return Vey_app::orderCsvRows(order); }
   // An order update sends the show's usage, assortments broken apart when the
   // preferred network inventory asks for it.
@@ -85,7 +87,8 @@ class AppTransientHost : public Vey_transientHostApi {
     for (int kind = 1; app_->activeShow() && kind <= 9; ++kind)
       if (Vey_editSessionApi* session = app_->activeShow()->session(kind); session && session->table())
         session->table()->leaveBox();
-    if (Vey_editSessionApi* parts = app_->activePartsSession(); parts && parts->table()) parts->table()->leaveBox();
+    if (Vey_editSessionApi* parts = app_->shows()->activePartsSession(); parts && parts->table())
+      parts->table()->leaveBox();
   }
 
  private:

@@ -16,8 +16,10 @@ class AppSoundHost final : public Vey_appSoundHost {
   void setTickTimerActive(bool active) override { app_.setTickTimerActive(active); }
   Vey_playbackApi* playback() override { return app_.playback(); }
   Vey_appWindows& windows() override { return *app_.windows(); }
-  void backUpChangedShows() override { app_.backUpChangedShows(); }
-  int readTimeValueMs(const U_val& value, int32_t* outMs) override { return app_.readTimeValueMs(value, outMs); }
+  void backUpChangedShows() override { app_.shows()->backUpChangedShows(); }
+  int readTimeValueMs(const U_val& value, int32_t* outMs) override {
+    return app_.perShowSettings()->readTimeValueMs(value, outMs);
+  }
 
  private:
   Vey_app& app_;

@@ -188,21 +188,21 @@ TEST_CASE("A sign-in job is finished when made", "[login]") {
 TEST_CASE("A successful sign-in's ticket becomes the application's", "[login]") {
   AccountServer s;
   AccountApp a;
-  CHECK(a.app->currentUsername().isUndefined());
-  CHECK(a.app->currentAuthToken().isUndefined());
+  CHECK(a.app->settings()->currentUsername().isUndefined());
+  CHECK(a.app->settings()->currentAuthToken().isUndefined());
   s.server.answer(kLoginPath, {HttpTestServer::reply(200, "{[successResult {[username \"u\"][auth_token \"t\"]}]}"),
                                HttpTestServer::reply(401)});
   CHECK(a.run(u"[setq job_ [newJob corvel_ :getLoginTicket \"u@x\" \"pw\"]]") != "error");
   CHECK(a.run(u"[waitJob corvel_ job_]") == "ok");
   CHECK(a.run(u"[jobStatus corvel_ job_]") == "{[successResult {[username \"u\"] [auth_token \"t\"]}]}");
-  CHECK(a.app->currentUsername().toStdString() == "u");
-  CHECK(a.app->currentAuthToken().toStdString() == "t");
+  CHECK(a.app->settings()->currentUsername().toStdString() == "u");
+  CHECK(a.app->settings()->currentAuthToken().toStdString() == "t");
   CHECK(stringified(a.app->currentAccountTicket()) == "{[username \"u\"] [auth_token \"t\"]}");
   // A failed one keeps the ticket there is.
   CHECK(a.run(u"[setq job_ [newJob corvel_ :getLoginTicket \"u@x\" \"wrong\"]]") != "error");
   CHECK(a.run(u"[waitJob corvel_ job_]") == "ok");
   CHECK(a.run(u"[jobStatus corvel_ job_]").rfind("{[errorResult {[t CurlError] [res 22] ", 0) == 0);
-  CHECK(a.app->currentUsername().toStdString() == "u");
+  CHECK(a.app->settings()->currentUsername().toStdString() == "u");
 }
 
 TEST_CASE("The password reaches no log line of a sign-in", "[login]") {
@@ -279,7 +279,7 @@ TEST_CASE("The login form and the login interface", "[login]") {
     ScopedEnv quorv("CORVEL3D_QUORV_MODE", c.quorv);
     a.app->settings()->setPerMachineSettingOfKey(U_val(S::defaultLoginEmail.get()),
                                                  c.defaultEmail ? text(c.defaultEmail->c_str()) : U_val());
-    U_val fields = a.app->loginFormFields();
+    U_val fields = a.app->settings()->loginFormFields();
     INFO(stringified(fields));
     if (c.expected) CHECK(stringified(fields) == c.expected);
     REQUIRE(fields.isArray());
@@ -293,7 +293,8 @@ TEST_CASE("The login form and the login interface", "[login]") {
   }
   // A default that is no text shows in its display form; false is none.
   a.app->settings()->setPerMachineSettingOfKey(U_val(S::defaultLoginEmail.get()), U_val(false));
-  CHECK(a.app->loginFormFields().getArrayZ()->valAtIndex(0).getArrayZ()->valAtIndex(2).toStdString().empty());
+  CHECK(
+      a.app->settings()->loginFormFields().getArrayZ()->valAtIndex(0).getArrayZ()->valAtIndex(2).toStdString().empty());
   CHECK(a.run(u"[login corvel_]") == "error");
   CHECK(a.run(u"[login corvel_ \"u@x\" \"pw\"]") == "error");
 }

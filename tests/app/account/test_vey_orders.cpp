@@ -58,7 +58,7 @@ TEST_CASE("The order requests' bodies are JSON objects in key order", "[orders]"
 TEST_CASE("getOrderInfos and updateOrder ask the service for the signed-in account", "[orders]") {
   AccountServer s;
   AccountApp a;
-  a.app->setAccountTicket(read(u"{[username \"u@x\"] [auth_token \"tok\"]}"));
+  a.app->settings()->setAccountTicket(read(u"{[username \"u@x\"] [auth_token \"tok\"]}"));
   s.server.answer("/api1/getOrderInfos", {HttpTestServer::reply(200, "{[forQuotas [{[orderId SO_1]}]]}")});
   Result2 infos = a.app->jobs()->getOrderInfos();
   REQUIRE(infos.isOk());

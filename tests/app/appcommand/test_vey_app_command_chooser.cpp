@@ -39,7 +39,7 @@ TEST_CASE(":triggerChooser opens the order chooser over the account's orders", "
   PopupsFixture f;
   REQUIRE(f.app);
   REQUIRE(f.newShow() != 0);
-  f.app->setAccountTicket(U::read(u"{[username \"u@x\"] [auth_token \"tok\"]}"));
+  f.app->settings()->setAccountTicket(U::read(u"{[username \"u@x\"] [auth_token \"tok\"]}"));
   s.server.answer("/api1/getOrderInfos",
                   {HttpTestServer::reply(200, "{[forQuotas [{[orderId SO_1]} {[orderId SO_2]}]] [toUpdate []]}")});
 

@@ -20,7 +20,7 @@ TEST_CASE("The movie render form is drawn with its fields", "[display][movieForm
   appWindowsTest::AppFixture app(true);
   U_val none = U_val::newArray();
   app.app->shows()->newShow(none.getArrayZ());
-  U_val fields = app.app->movieRenderFormFields();
+  U_val fields = app.app->perShowSettings()->movieRenderFormFields();
   REQUIRE(fields.isArray());
   REQUIRE(fields.length() > 0);
 

@@ -84,7 +84,7 @@ TEST_CASE("The order chooser on the display", "[display][orders]") {
   app->windows()->setAppWindowRect(0, 0, 1200, 900);
   app->appWindow()->setVisible(true);
   REQUIRE(platform.waitFor([&] { return app->appWindow()->visible(); }));
-  app->setAccountTicket(U::read(u"{[username \"u@x\"] [auth_token \"tok\"]}"));
+  app->settings()->setAccountTicket(U::read(u"{[username \"u@x\"] [auth_token \"tok\"]}"));
 
   const U_val fetched = app->jobs()->fetchOrderList(S::forQuotas.get());
   INFO(stringified(fetched));

@@ -57,7 +57,7 @@ TEST_CASE("Edit commands: without an active show every one answers error and not
     INFO(u8(call));
     CHECK(answerOf(f.ev, call) == "error");
   }
-  CHECK(f.app->numShows() == 0);
+  CHECK(f.app->shows()->numShows() == 0);
   CHECK(f.app->selection()->editSessionByNumber(1, true) == nullptr);
   // addPosition shows its message instead, and answers what the box answers.
   RecordingHost host(f.app);

@@ -63,7 +63,7 @@ TEST_CASE("File > Account signs in through the login form, then shows the accoun
   HttpTestServer server;
   ScopedEnv base("CORVEL3D_API_BASE", server.base());
   ScriptedApp s;
-  REQUIRE(s.f.app->currentUsername().isUndefined());
+  REQUIRE(s.f.app->settings()->currentUsername().isUndefined());
 
   SECTION("a ticket: kept by the application, the e-mail remembered, then the account form") {
     server.answer(kLoginPath,
@@ -74,8 +74,8 @@ TEST_CASE("File > Account signs in through the login form, then shows the accoun
     s.answers->queueAnswer(U::read(u"[]"));
     LogCapture log;
     CHECK(s.run(u"[safeAccount corvel_]") == "ok");
-    CHECK(s.f.app->currentUsername().toStdString() == "u@x");
-    CHECK(s.f.app->currentAuthToken().toStdString() == "tok");
+    CHECK(s.f.app->settings()->currentUsername().toStdString() == "u@x");
+    CHECK(s.f.app->settings()->currentAuthToken().toStdString() == "tok");
     CHECK(settingText(s, u"getPerMachineSetting", u"defaultLoginEmail") == "u@x");
     REQUIRE(s.messages().size() == 2);
     CHECK(s.messages()[0] == "||Sign in to your Corvel account");
@@ -93,7 +93,7 @@ TEST_CASE("File > Account signs in through the login form, then shows the accoun
     CHECK(s.run(u"[setq f_ [objectFormFields corvel_ :login]]").find("\"u@x\"") != std::string::npos);
   }
   SECTION("signed in already: the account form only, and no request") {
-    s.f.app->setAccountTicket(U::read(u"{[username \"dora@example.com\"] [auth_token \"t\"]}"));
+    s.f.app->settings()->setAccountTicket(U::read(u"{[username \"dora@example.com\"] [auth_token \"t\"]}"));
     s.answers->queueCancel();
     CHECK(s.run(u"[safeAccount corvel_]") == "cancel");
     REQUIRE(s.messages().size() == 1);
@@ -106,7 +106,7 @@ TEST_CASE("File > Account signs in through the login form, then shows the accoun
                   {HttpTestServer::reply(200, "{[successResult {[username \"u@x\"] [auth_token \"tok\"]}]}")});
     s.answers->queueAnswer(loginAnswers("u@x", true));
     CHECK(s.run(u"[safeAccount corvel_]") == "cancel");  // the account form, left unanswered
-    CHECK(s.f.app->currentUsername().toStdString() == "u@x");
+    CHECK(s.f.app->settings()->currentUsername().toStdString() == "u@x");
     // The synchronisation said how it went (this fixture has no manager for
     // it, so it says the network cannot be reached) before the account form.
     REQUIRE(s.messages().size() == 3);
@@ -143,7 +143,7 @@ TEST_CASE("A refused or failed sign-in says why and keeps whoever was signed in"
       server.answer(kLoginPath, {c.reply});
       if (signedInBefore) {
         // Signed in: the account form first; the sign-in form is not asked.
-        s.f.app->setAccountTicket(U::read(u"{[username \"before@x\"] [auth_token \"old\"]}"));
+        s.f.app->settings()->setAccountTicket(U::read(u"{[username \"before@x\"] [auth_token \"old\"]}"));
         s.answers->queueAnswer(U::read(u"[]"));
         CHECK(s.run(u"[safeAccount corvel_]") == "ok");
         CHECK(server.requests().empty());
@@ -151,12 +151,12 @@ TEST_CASE("A refused or failed sign-in says why and keeps whoever was signed in"
         CHECK(s.run((u"[corvelSignIn corvel_]")) == "cancel");
         s.answers->queueAnswer(loginAnswers("new@x", false));
         CHECK(s.run(u"[corvelSignIn corvel_]") == "error");
-        CHECK(s.f.app->currentUsername().toStdString() == "before@x");
+        CHECK(s.f.app->settings()->currentUsername().toStdString() == "before@x");
       } else {
         s.answers->queueAnswer(loginAnswers("u@x", false));
         LogCapture log;
         CHECK(s.run(u"[safeAccount corvel_]") == "error");
-        CHECK(s.f.app->currentUsername().isUndefined());
+        CHECK(s.f.app->settings()->currentUsername().isUndefined());
         CHECK(settingText(s, u"getPerMachineSetting", u"defaultLoginEmail") == "before@x");
         CHECK_FALSE(log.contains(kPassword));
         REQUIRE(s.messages().size() == 2);
@@ -181,7 +181,7 @@ TEST_CASE("A cancelled or empty sign-in form sends nothing", "[app][menus][accou
   CHECK(s.run(u"[safeAccount corvel_]") == "error");
   CHECK(s.messages().back() == "||Please give the e-mail of your Corvel account.");
   CHECK(server.requests().empty());
-  CHECK(s.f.app->currentUsername().isUndefined());
+  CHECK(s.f.app->settings()->currentUsername().isUndefined());
 }
 
 TEST_CASE("The ground image comes from the file chosen, and back from the built-in grass", "[app][menus][scenery]") {

@@ -92,8 +92,8 @@ TEST_CASE("File > Import show: another program's cues as a new show or merged", 
     s.answerButton(u"no");
     CHECK(s.run(u"[safeImportShow corvel_ :newShow]") == "ok");
     CHECK(s.asked(kUnsavedQuestion));
-    CHECK(s.f.app->numShows() == 1);
-    CHECK(s.f.app->showById(before) == nullptr);
+    CHECK(s.f.app->shows()->numShows() == 1);
+    CHECK(s.f.app->shows()->showById(before) == nullptr);
     REQUIRE(s.count(KindScript) == 2);
     CHECK(s.cell(KindScript, 0, S::railAddress) == "#[\"02\"]");
     CHECK(s.cell(KindScript, 0, S::pinAddress) == "#[\"1\"]");
@@ -109,7 +109,7 @@ TEST_CASE("File > Import show: another program's cues as a new show or merged", 
     s.answerSettings();
     s.answerButton(u"cancel");
     CHECK(s.run(u"[safeImportShow corvel_ :newShow]") == "cancel");
-    CHECK(s.f.app->numShows() == 1);
+    CHECK(s.f.app->shows()->numShows() == 1);
     CHECK(s.activeId() == before);
     CHECK(s.count(KindScript) == 0);
   }
@@ -120,7 +120,7 @@ TEST_CASE("File > Import show: another program's cues as a new show or merged", 
     s.answerSettings();
     CHECK(s.run(u"[safeImportShow corvel_ :merge]") == "ok");
     CHECK_FALSE(s.asked(kUnsavedQuestion));
-    CHECK(s.f.app->numShows() == 1);
+    CHECK(s.f.app->shows()->numShows() == 1);
     CHECK(s.activeId() == before);
     CHECK(s.count(KindScript) == 2);
     CHECK(s.count(KindPositions) == positions + 2);
@@ -149,7 +149,7 @@ TEST_CASE("File > Import show: another program's cues as a new show or merged", 
         CHECK(s.run(how) == "error");
         CHECK(s.answers->pendingAnswers() == 0);
         CHECK(s.asked("||The show could not be imported."));
-        CHECK(s.f.app->numShows() == 1);
+        CHECK(s.f.app->shows()->numShows() == 1);
         CHECK(s.activeId() == before);
         CHECK(s.count(KindPositions) == positions);
         CHECK(s.count(KindScript) == 0);
@@ -173,8 +173,8 @@ TEST_CASE("File > Import show: another program's cues as a new show or merged", 
     s.files->queueAnswer(wide(cues), 0);
     s.answerSettings();
     CHECK(s.run(u"[safeOpenShow corvel_]") == "ok");
-    CHECK(s.f.app->numShows() == 1);
-    CHECK(s.f.app->showById(before) == nullptr);
+    CHECK(s.f.app->shows()->numShows() == 1);
+    CHECK(s.f.app->shows()->showById(before) == nullptr);
     CHECK(s.count(KindScript) == 2);
   }
 }
@@ -238,7 +238,7 @@ TEST_CASE("Importing effects and quotas through the import job", "[app][menus][i
     CHECK(s.cell(KindParts, 0, S::quota) == "7");
   }
   SECTION("without a show the quotas have nowhere to go") {
-    REQUIRE(s.f.app->numShows() == 0);
+    REQUIRE(s.f.app->shows()->numShows() == 0);
     CHECK(s.run(u"[safeImportQuotasFile corvel_]") == "error");
     CHECK(s.asked("||Please open or create a show first."));
     CHECK(s.files->requests().empty());

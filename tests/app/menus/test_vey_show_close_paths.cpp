@@ -45,7 +45,7 @@ struct ShowCommands : ScriptedApp {
   }
   int32_t unchangedShow() {
     REQUIRE(run(u"[newShow corvel_ :addInitialLaunchPosition]") != "0");
-    REQUIRE_FALSE(unsaved(int(f.app->numShows()) - 1));
+    REQUIRE_FALSE(unsaved(int(f.app->shows()->numShows()) - 1));
     return f.app->activeShow()->instanceNumber();
   }
   bool unsaved(int index) {
@@ -100,7 +100,7 @@ TEST_CASE("The unsaved-changes question on a show's close paths", "[app][menus][
       s.answer(u"cancel");
       CHECK(s.run(p.command) == "cancel");
       CHECK(s.questions() == 1);
-      CHECK(s.f.app->numShows() == 1);
+      CHECK(s.f.app->shows()->numShows() == 1);
       CHECK(s.f.app->activeShow()->instanceNumber() == id);
       CHECK(s.unsaved(0));
       CHECK(s.positions() == 10);
@@ -115,8 +115,8 @@ TEST_CASE("The unsaved-changes question on a show's close paths", "[app][menus][
       s.answer(u"no");
       CHECK(s.run(p.command) != "cancel");
       CHECK(s.questions() == 1);
-      CHECK(s.f.app->showById(id) == nullptr);
-      CHECK(s.f.app->numShows() == (p.replaces ? 1u : 0u));
+      CHECK(s.f.app->shows()->showById(id) == nullptr);
+      CHECK(s.f.app->shows()->numShows() == (p.replaces ? 1u : 0u));
       CHECK(s.dialogs->requests().empty());
     }
     SECTION(std::string(p.name) + ": Save writes the show to the file asked for, then lets it go") {
@@ -127,7 +127,7 @@ TEST_CASE("The unsaved-changes question on a show's close paths", "[app][menus][
       s.dialogs->queueAnswer(wide(file));
       CHECK(s.run(p.command) != "cancel");
       CHECK(s.questions() == 1);
-      CHECK(s.f.app->showById(id) == nullptr);
+      CHECK(s.f.app->shows()->showById(id) == nullptr);
       REQUIRE(fs::exists(file));
       // Opened again, the show has the ten positions it was closed with.
       REQUIRE(s.run((u"[openShow corvel_ \"" + wide(file) + u"\"]").c_str()) == "ok");
@@ -157,7 +157,7 @@ TEST_CASE("The unsaved-changes question on a show's close paths", "[app][menus][
       const int32_t id = s.unchangedShow();
       CHECK(s.run(p.command) != "cancel");
       CHECK(s.messages().empty());
-      CHECK(s.f.app->showById(id) == nullptr);
+      CHECK(s.f.app->shows()->showById(id) == nullptr);
     }
   }
 }
@@ -179,7 +179,7 @@ TEST_CASE("File > New puts a new show of its options in the active show's place"
     s.run(u"[safeNewShow corvel_ :addInitialLaunchPosition]");
     const int32_t first = s.f.app->activeShow()->instanceNumber();
     s.run(u"[safeNewShow corvel_ :addInitialLaunchPosition]");
-    CHECK(s.f.app->numShows() == 1);
+    CHECK(s.f.app->shows()->numShows() == 1);
     CHECK(s.f.app->activeShow()->instanceNumber() != first);
   }
 }
@@ -202,7 +202,7 @@ TEST_CASE("File > Open asks for the file, then about the changed show it replace
     s.answer(u"cancel");
     CHECK(s.run(u"[safeOpenShow corvel_]") == "cancel");
     CHECK(s.questions() == 1);
-    CHECK(s.f.app->numShows() == 1);
+    CHECK(s.f.app->shows()->numShows() == 1);
     CHECK(s.f.app->activeShow()->instanceNumber() == id);
     CHECK(s.positions() == 10);
   }
@@ -213,8 +213,8 @@ TEST_CASE("File > Open asks for the file, then about the changed show it replace
     s.dialogs->queueAnswer(wide(file));
     s.answer(u"no");
     CHECK(s.run(u"[safeOpenShow corvel_]") == "ok");
-    CHECK(s.f.app->numShows() == 1);
-    CHECK(s.f.app->showById(id) == nullptr);
+    CHECK(s.f.app->shows()->numShows() == 1);
+    CHECK(s.f.app->shows()->showById(id) == nullptr);
     CHECK(s.positions() == 9);
     CHECK(s.run(u"[showTitle corvel_ [activeShowId corvel_]]") == "#[\"other.vey\"]");
   }
@@ -232,7 +232,7 @@ TEST_CASE("File > Open asks for the file, then about the changed show it replace
     s.answer(u"no");
     CHECK(s.run(u"[safeOpenShow corvel_]") == "error");
     CHECK(s.answers->anyRequestHas(S::kw_error.get()));
-    CHECK(s.f.app->numShows() == 1);
+    CHECK(s.f.app->shows()->numShows() == 1);
     CHECK(s.f.app->activeShow()->instanceNumber() == id);
     CHECK(s.positions() == 10);
   }
@@ -287,8 +287,8 @@ TEST_CASE("Quit asks about every changed show first; Cancel keeps them all", "[a
     s.answer(u"cancel");
     CHECK(s.run(u"[safeQuit corvel_]") == "cancel");
     CHECK(s.questions() == 2);
-    CHECK(s.f.app->showById(first) != nullptr);
-    CHECK(s.f.app->showById(second) != nullptr);
+    CHECK(s.f.app->shows()->showById(first) != nullptr);
+    CHECK(s.f.app->shows()->showById(second) != nullptr);
     CHECK(s.unsaved(0));
     CHECK(s.unsaved(1));
   }

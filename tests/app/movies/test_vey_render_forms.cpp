@@ -70,7 +70,7 @@ bool isSymbol(const U_val& v, const U_symbolConstant& s) { return v.isSymbol() &
 TEST_CASE("Render forms: a show without movie settings opens with the defaults", "[app][movies]") {
   FormFixture f;
   REQUIRE(f.show);
-  U_val fields = f.app->movieRenderFormFields();
+  U_val fields = f.app->perShowSettings()->movieRenderFormFields();
   REQUIRE(fields.isArray());
   const char* order[] = {"movieRenderOutputFormat", "movieRenderResolutionEnum", "movieRenderFps",
                          "movieRenderBeginTime",    "movieRenderEndTime",        "movieSlowMotionEnum"};
@@ -81,7 +81,7 @@ TEST_CASE("Render forms: a show without movie settings opens with the defaults",
   }
   // The subtitle, then the custom render settings of the movie form.
   U_val custom = U_val::newArray();
-  f.app->customRenderSettingsFormFields(custom.getArrayZ(), true);
+  f.app->perShowSettings()->customRenderSettingsFormFields(custom.getArrayZ(), true);
   CHECK(fields.getArrayZ()->length() == 7 + custom.getArrayZ()->length());
   CHECK(stringified(fields).find("Render Settings") != std::string::npos);
   CHECK(f.label(fields, "movieRenderOutputFormat").find("Output format") != std::string::npos);
@@ -121,7 +121,7 @@ TEST_CASE("Render forms: stored values out of range show the fallbacks", "[app][
     FormFixture f;
     INFO(c.setting << " " << stringified(c.value));
     f.set(c.setting, c.value);
-    CHECK(f.shown(f.app->movieRenderFormFields(), c.field) == c.shown);
+    CHECK(f.shown(f.app->perShowSettings()->movieRenderFormFields(), c.field) == c.shown);
   }
 }
 
@@ -154,7 +154,7 @@ TEST_CASE("Render forms: applied choices are stored and shown again", "[app][mov
     U_val stored = f.setting(c.setting);
     REQUIRE(stored.isDouble());
     CHECK(stored.getDoubleZ() == Approx(c.stored));
-    CHECK(f.shown(f.app->movieRenderFormFields(), c.field) == c.shown);
+    CHECK(f.shown(f.app->perShowSettings()->movieRenderFormFields(), c.field) == c.shown);
   }
 }
 
@@ -199,7 +199,7 @@ TEST_CASE("Render forms: one undo takes back the whole movie form", "[app][movie
 
 TEST_CASE("Render forms: the soundtrack form always proposes the whole show", "[app][movies]") {
   FormFixture f;
-  U_val fields = f.app->soundTrackFormFields();
+  U_val fields = f.app->perShowSettings()->soundTrackFormFields();
   REQUIRE(fields.isArray());
   CHECK(fields.getArrayZ()->length() == 3);
   CHECK(f.shown(fields, "soundTrackBeginTime") == "\"00:00.000\"");
@@ -213,7 +213,7 @@ TEST_CASE("Render forms: the soundtrack form always proposes the whole show", "[
   CHECK(f.setting("soundTrackBeginTime").getDoubleZ() == 5.0);
   CHECK(f.setting("soundTrackEndTime").getDoubleZ() == 7.5);
   // The stored times are not shown back.
-  fields = f.app->soundTrackFormFields();
+  fields = f.app->perShowSettings()->soundTrackFormFields();
   CHECK(f.shown(fields, "soundTrackBeginTime") == "\"00:00.000\"");
   CHECK(f.shown(fields, "soundTrackEndTime") == "\"02:00.000\"");
 }
@@ -223,8 +223,8 @@ TEST_CASE("Render forms: without an active show every call answers error", "[app
   REQUIRE(f.app);
   REQUIRE(f.app->activeShow() == nullptr);
   U_val values = U::read(u"{[movieRenderFps \"24\"]}");
-  CHECK(isSymbol(f.app->movieRenderFormFields(), S::error));
-  CHECK(isSymbol(f.app->soundTrackFormFields(), S::error));
+  CHECK(isSymbol(f.app->perShowSettings()->movieRenderFormFields(), S::error));
+  CHECK(isSymbol(f.app->perShowSettings()->soundTrackFormFields(), S::error));
   CHECK(isSymbol(f.app->perShowSettings()->applyMovieRenderFormValues(values.getMapZ()), S::error));
   CHECK(isSymbol(f.app->perShowSettings()->applySoundTrackFormValues(values.getMapZ()), S::error));
 }

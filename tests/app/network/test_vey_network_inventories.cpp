@@ -83,12 +83,12 @@ struct InventoriesFixture {
         ->loadCachedNetworkPartsForScript(rest.getArrayZ());
   }
   void cacheMyParts(const char16_t* blob) {
-    REQUIRE(app->writeUserBlob(U_val(S::myParts.get()), U_val::newMap({S::name.get(), U_val(S::myParts.get()),
-                                                                       S::blobData.get(), U_val::newText(blob)})) ==
-            Ok);
+    REQUIRE(app->settings()->writeUserBlob(U_val(S::myParts.get()),
+                                           U_val::newMap({S::name.get(), U_val(S::myParts.get()), S::blobData.get(),
+                                                          U_val::newText(blob)})) == Ok);
   }
   void cacheInventories(const U_val& value) {
-    REQUIRE(app->writeUserBlob(U_val(S::networkPartsCollections.get()), value) == Ok);
+    REQUIRE(app->settings()->writeUserBlob(U_val(S::networkPartsCollections.get()), value) == Ok);
   }
 };
 

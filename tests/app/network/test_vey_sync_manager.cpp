@@ -492,8 +492,9 @@ TEST_CASE("The application's commands answer the summary and the unsaved state o
   CHECK(f.unsaved() == U_val(true));
 
   // What the service holds is what the collection holds: a line of zeros.
-  REQUIRE(f.app->writeUserBlob(U_val(S::myParts.get()), U_val::newMap({S::name.get(), U_val(S::myParts.get()),
-                                                                       S::blobData.get(), current})) == Ok);
+  REQUIRE(f.app->settings()->writeUserBlob(
+              U_val(S::myParts.get()),
+              U_val::newMap({S::name.get(), U_val(S::myParts.get()), S::blobData.get(), current})) == Ok);
   U_val summary = f.summary();
   REQUIRE(entry(summary, S::change_summaries.get()).length() == 1);
   CHECK(entry(summary, S::needs_confirm.get()) == U_val(false));

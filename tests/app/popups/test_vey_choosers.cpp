@@ -223,9 +223,9 @@ TEST_CASE("Opening a chooser: refusals, the parent and the saved geometry") {
     for (const Saved& s : {Saved{u"chooseEffect-clientPosX", 10}, Saved{u"chooseEffect-clientPosY", 20},
                            Saved{u"chooseEffect-clientRectX", 300}, Saved{u"chooseEffect-clientRectY", 200},
                            Saved{u"chooseEffect-remAdjustment", 1.25}})
-      f.app->setPerUserSetting(sym(s.name), U_val(s.value));
+      f.app->settings()->setPerUserSetting(sym(s.name), U_val(s.value));
     // The order chooser's are its own.
-    f.app->setPerUserSetting(sym(u"chooseOrder-clientPosX"), U_val(99.0));
+    f.app->settings()->setPerUserSetting(sym(u"chooseOrder-clientPosX"), U_val(99.0));
     REQUIRE(t->openChooser(S::chooseEffectAndInsertEvent.get(), U_val::newText(u"")) == Ok);
     const U_val& options = f.opened.back().options;
     CHECK(option(options, u"clientPos", 1) == U_val(10.0));
@@ -405,9 +405,9 @@ TEST_CASE("The tables of a collection: the show's own effects first") {
   REQUIRE(collections.size() == 2);
   const int32_t first = f.newShow();
   const int32_t second = f.newShow();
-  REQUIRE(f.app->activeShow() == f.app->showById(second));
+  REQUIRE(f.app->activeShow() == f.app->shows()->showById(second));
   // My effects stand in with the first show's parts session.
-  Vey_editSessionApi* mine = f.app->showById(first)->session(Vey_tables::KindParts);
+  Vey_editSessionApi* mine = f.app->shows()->showById(first)->session(Vey_tables::KindParts);
   collections[1]->session = mine;
   K_table* tables[4] = {};
   int count = 0;

@@ -54,8 +54,8 @@ TEST_CASE("objectFormFields: the application's own forms need no show", "[app][p
   CHECK(f.run(u":setCustomRenderSettings").isArray());
   // The movie and soundtrack forms are their builders' answers whatever
   // they are: those of the active show's settings.
-  CHECK(stringified(f.run(u":createMovie")) == stringified(f.app->movieRenderFormFields()));
-  CHECK(stringified(f.run(u":exportSoundTrack")) == stringified(f.app->soundTrackFormFields()));
+  CHECK(stringified(f.run(u":createMovie")) == stringified(f.app->perShowSettings()->movieRenderFormFields()));
+  CHECK(stringified(f.run(u":exportSoundTrack")) == stringified(f.app->perShowSettings()->soundTrackFormFields()));
   // Every show form answers error without one.
   for (const char16_t* rest : {u":readdress", u":report", u":labels", u":diagram", u":event -1", u":position -1",
                                u":model -1", u":song -1", u":vdlEffect", u":vdlRack"}) {

@@ -304,7 +304,7 @@ TEST_CASE("playback through the application: the end of the show", "[playback]")
   SECTION("looping re-anchors the clock at 0 and plays on") {
     U_val toggle = U::read(u"[unsavedSessionSettings loopWhenPlayReachesEnd]");
     p.app()->settings()->toggleBoolSettingForScript(toggle.getArrayZ());
-    REQUIRE(p.app()->loopWhenPlayReachesEnd());
+    REQUIRE(p.app()->settings()->loopWhenPlayReachesEnd());
     p.clock.ms = uint32_t(end + 10);
     p.app()->tick();
     CHECK(p.app()->isPlaying());

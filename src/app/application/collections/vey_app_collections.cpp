@@ -209,7 +209,9 @@ std::unique_ptr<Vey_auxParts> Vey_appCollections::makeCollection(int kind, bool 
 
 U_map* Vey_appCollections::currentTranslationTable() { return app_.translationTable(); }
 
-void Vey_appCollections::storePerUserSetting(U_symbol* key, const U_val& value) { app_.setPerUserSetting(key, value); }
+void Vey_appCollections::storePerUserSetting(U_symbol* key, const U_val& value) {
+  app_.settings()->setPerUserSetting(key, value);
+}
 
 void Vey_appCollections::refreshViews() { app_.refreshAllViews(); }
 

@@ -101,8 +101,8 @@ class AppMenuHost : public Vey_menuHostApi {
     if (key == u"showAllPositionTooltips") return app_->showAllPositionTooltips();
     if (key == u"cameraTracking") return app_->cameraTracking();
     if (key == u"cameraKeyFramesVisible") return app_->cameraKeyFramesVisible();
-    if (key == u"drawTrajectoriesInsteadOfEffects") return app_->drawTrajectoriesInsteadOfEffects();
-    if (key == u"loopWhenPlayReachesEnd") return app_->loopWhenPlayReachesEnd();
+    if (key == u"drawTrajectoriesInsteadOfEffects") return app_->settings()->drawTrajectoriesInsteadOfEffects();
+    if (key == u"loopWhenPlayReachesEnd") return app_->settings()->loopWhenPlayReachesEnd();
     if (key == u"disablePriceIndicatorInDesignView") return app_->disablePriceIndicatorInDesignView();
     return false;
   }

@@ -129,7 +129,7 @@ class AppPlayback : public Vey_playbackApi {
     }
     const bool atEnd = (timeline && timeline->isAtEnd()) || t >= int64_t(playing_->durationMs());
     if (!atEnd) return true;
-    if (app_->loopWhenPlayReachesEnd()) {
+    if (app_->settings()->loopWhenPlayReachesEnd()) {
       resync(now, 0);
       return true;
     }

@@ -300,7 +300,7 @@ class Vey_appEditHost final : public Vey_editHostApi {
   explicit Vey_appEditHost(Vey_app* app) : app_(app) {}
   Vey_show* activeShow() override { return app_->activeShow(); }
   int32_t activePartsCollectionId() override { return app_->activePartsCollectionId(); }
-  Vey_editSessionApi* activePartsSession() override { return app_->activePartsSession(); }
+  Vey_editSessionApi* activePartsSession() override { return app_->shows()->activePartsSession(); }
   bool isPlaying() override { return app_->isPlaying(); }
   void playbackStartAnchors(int64_t* outShowMs, double* outWallSeconds) override {
     *outShowMs = 0;
