@@ -3,7 +3,12 @@
 // of a 1000-star sphere break seen mid-burst from 300 m. Each frame is a
 // frame task polled to completion with a draw-call budget as large as the
 // launches, then the tone map and glFinish. Prints the median frames per
-// second of 20 frames after 3 warm-ups for each N. Run with env -u DISPLAY:
+// second of 20 frames after 3 warm-ups for each N and, beside it in the
+// same run, the reference: a bare additive point-sprite fill of the same
+// count and sizes (each spark's smallest sprite into a frame-sized target
+// and, when auras are on, its aura into the aura target), the frame rate a
+// trivial shader gets from the same pixels, and the particle frame's rate
+// as a share of it (target at least 0.8). Run with env -u DISPLAY:
 //   particle_bench [N ...]      (default 10000 100000 1000000)
 // The application folder is a scratch folder that links the source tree's
 // gpu and textures folders and holds the shipped render configuration with
@@ -11,12 +16,14 @@
 #include <glad/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "k/files/k_posix_files.h"
@@ -52,8 +59,19 @@ class BenchPlatform : public K_platformApi {
   std::u16string folder_;
 };
 
+// A number of the shipped render configuration's text ("[key value]"), or
+// the default when the key is not there.
+double configNumber(const std::string& text, const std::string& key, double dflt) {
+  const size_t at = text.find("[" + key + " ");
+  return at == std::string::npos ? dflt : std::atof(text.c_str() + at + key.size() + 2);
+}
+
+bool configTrue(const std::string& text, const std::string& key) {
+  return text.find("[" + key + " true]") != std::string::npos;
+}
+
 // The scratch application folder; the budget is the larger of the launches.
-std::string makeAppFolder(int32_t budget) {
+std::string makeAppFolder(int32_t budget, std::string* config) {
   namespace fs = std::filesystem;
   fs::path folder = fs::temp_directory_path() / ("particle_bench_" + std::to_string(budget));
   fs::remove_all(folder);
@@ -67,6 +85,7 @@ std::string makeAppFolder(int32_t budget) {
   if (at != std::string::npos)
     text.replace(at, key.size(), "[R_progressive_render_draw_calls_per_step " + std::to_string(budget) + "]");
   std::ofstream(folder / "app" / "render_config.txt") << text;
+  *config = text;
   return folder.string();
 }
 
@@ -137,6 +156,86 @@ double framesPerSecond(Renderer& renderer, const U_val& scene, const U_val& cach
   return 1.0 / seconds[seconds.size() / 2];
 }
 
+// The reference fill: n points of the given sides in pixels, spread over
+// the middle of the picture, added with a Gaussian fall-off into cleared
+// floating-point targets, with a program of its own and one draw call each.
+class BareFill {
+ public:
+  BareFill(int32_t sprite, int32_t aura, uint32_t auraShift) : sprite_(sprite), aura_(aura) {
+    const char* vertex =
+        "#version 330 core\n"
+        "uniform float uPixels;\n"
+        "void main() {\n"
+        "  float i = float(gl_VertexID);\n"
+        "  gl_Position = vec4(fract(i * 0.6180340) * 1.2 - 0.6, fract(i * 0.7548777) * 1.2 - 0.6, 0.5, 1.0);\n"
+        "  gl_PointSize = uPixels;\n"
+        "}\n";
+    const char* fragment =
+        "#version 330 core\n"
+        "out vec4 fragColor;\n"
+        "void main() {\n"
+        "  vec2 p = gl_PointCoord * 2.0 - 1.0;\n"
+        "  float d2 = dot(p, p);\n"
+        "  if (d2 > 1.0) discard;\n"
+        "  fragColor = vec4(vec3(0.01 * exp(-4.0 * d2)), 0.0);\n"
+        "}\n";
+    program_ = glCreateProgram();
+    for (auto [kind, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+      GLuint shader = glCreateShader(kind);
+      glShaderSource(shader, 1, &source, nullptr);
+      glCompileShader(shader);
+      glAttachShader(program_, shader);
+      glDeleteShader(shader);
+    }
+    glLinkProgram(program_);
+    GLint linked = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) std::fprintf(stderr, "the reference fill's program did not link\n");
+    pixelsAt_ = glGetUniformLocation(program_, "uPixels");
+    glGenVertexArrays(1, &vao_);
+    base_.allocate(u"bare_fill_base", kWidth, kHeight, GL_RGBA32F);
+    if (aura_ > 0)
+      auraTarget_.allocate(u"bare_fill_aura", std::max(64, kWidth >> auraShift), std::max(64, kHeight >> auraShift),
+                           GL_RGBA32F);
+  }
+  ~BareFill() {
+    glDeleteProgram(program_);
+    glDeleteVertexArrays(1, &vao_);
+  }
+
+  // The median frames per second of 20 fills of n points after 3 warm-ups.
+  double framesPerSecond(int32_t n) {
+    std::vector<double> seconds;
+    for (int frame = 0; frame < 23; ++frame) {
+      const double start = U::nowSeconds();
+      glUseProgram(program_);
+      glBindVertexArray(vao_);
+      glEnable(GL_PROGRAM_POINT_SIZE);
+      glDisable(GL_DEPTH_TEST);
+      fill(base_, sprite_, n);
+      if (aura_ > 0) fill(auraTarget_, aura_, n);
+      glFinish();
+      if (frame >= 3) seconds.push_back(U::nowSeconds() - start);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    return 1.0 / seconds[seconds.size() / 2];
+  }
+
+ private:
+  void fill(FboInfo& target, int32_t pixels, int32_t n) {
+    bindAndClearFbo(target);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glUniform1f(pixelsAt_, float(pixels));
+    glDrawArrays(GL_POINTS, 0, n);
+  }
+
+  int32_t sprite_, aura_;
+  GLuint program_ = 0, vao_ = 0;
+  GLint pixelsAt_ = -1;
+  FboInfo base_, auraTarget_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,18 +251,33 @@ int main(int argc, char** argv) {
   }
   services.makeGlContextCurrent(master);
   const int32_t largest = *std::max_element(counts.begin(), counts.end()) / kStars;
-  K_platformHolder<BenchPlatform> platform(new BenchPlatform(makeAppFolder(largest)));
+  std::string config;
+  K_platformHolder<BenchPlatform> platform(new BenchPlatform(makeAppFolder(largest, &config)));
   Renderer renderer(platform.get());
   if (!U::waitForTask(renderer.getResetTask(), 300.0).isOk()) {
     std::fprintf(stderr, "the renderer did not start\n");
     return 1;
   }
   std::shared_ptr<LifetimeProgram> program = sphereBreak();
-  std::printf("%d x %d, median of 20 frames after 3 warm-ups\n", kWidth, kHeight);
+  // The sparks are far smaller than a pixel from 300 m: each is drawn as
+  // the smallest sprite, and its aura that many times wider.
+  const double minPixels = std::max(1.0, configNumber(config, "R_sparkSpriteMinPixels", 1.0));
+  const int32_t sprite = int32_t(std::lround(minPixels));
+  const int32_t aura =
+      configTrue(config, "draw_spark_auras")
+          ? int32_t(std::lround(minPixels * std::max(1.0, configNumber(config, "R_sparkAuraScale", 1.0))))
+          : 0;
+  BareFill bare(sprite, aura, uint32_t(configNumber(config, "spark_aura_downsamples", 0.0)) & 31u);
+  std::printf("%d x %d, median of 20 frames after 3 warm-ups; reference: bare fill of %d px sprites", kWidth, kHeight,
+              sprite);
+  if (aura > 0) std::printf(" and %d px auras", aura);
+  std::printf("\n");
   for (int32_t n : counts) {
     U_val cache = U_val::newMap();
     const double fps = framesPerSecond(renderer, sceneOf(n / kStars, program), cache);
-    std::printf("N = %8d sparks  %7.2f frames/s  %8.1f ms/frame\n", n, fps, 1000.0 / fps);
+    const double bareFps = bare.framesPerSecond(n);
+    std::printf("N = %8d sparks  %7.2f frames/s  %8.1f ms/frame   bare fill %7.2f frames/s  %8.1f ms/frame  %.2fx%s\n",
+                n, fps, 1000.0 / fps, bareFps, 1000.0 / bareFps, fps / bareFps, fps < 0.8 * bareFps ? "  SLOW" : "");
   }
   return 0;
 }
