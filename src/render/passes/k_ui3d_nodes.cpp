@@ -25,18 +25,19 @@ void setMatrix(int32_t location, const glm::mat4& matrix) {
 
 }  // namespace
 
-void Ui3dNodeDrawer::drawUi3dNode(const U_val& node, const glm::mat4& model, const glm::mat4& color) const {
-  if (node.isUndefined()) return;
+int32_t Ui3dNodeDrawer::drawUi3dNode(const U_val& node, const glm::mat4& model, const glm::mat4& color) const {
+  if (node.isUndefined()) return 0;
+  int32_t drawn = 0;
   if (node.isArray()) {
-    for (uint32_t i = 0; i < node.length(); ++i) drawUi3dNode(node[int(i)], model, color);
-    return;
+    for (uint32_t i = 0; i < node.length(); ++i) drawn += drawUi3dNode(node[int(i)], model, color);
+    return drawn;
   }
   if (!node.isMap()) U_PANIC(U_val::newFormatted(u"bad ui3d node ~p", node));
   U_map* map = node.getMapZ();
   const U_val t = map->valAtKey(S::t.get());
   if (t.isUndefined()) {
-    for (U_mapIterator it = map->begin(); !it.atEnd(); it.next()) drawUi3dNode(it.getValue(), model, color);
-    return;
+    for (U_mapIterator it = map->begin(); !it.atEnd(); it.next()) drawn += drawUi3dNode(it.getValue(), model, color);
+    return drawn;
   }
   const bool lines = t == U_val(S::lines.get());
   if (lines || t == U_val(S::triangles.get())) {
@@ -56,14 +57,14 @@ void Ui3dNodeDrawer::drawUi3dNode(const U_val& node, const glm::mat4& model, con
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cache.bufferFor(indices)->id_);
       glDrawElements(mode, GLsizei(indices->data_.size() / 4), GL_UNSIGNED_INT, nullptr);
     }
-    return;
+    return 1;
   }
   if (t == U_val(S::transform.get())) {
-    if (map->valAtKey(S::disabled.get()).isTruthy()) return;
-    drawUi3dNode(map->valAtKey(S::child.get()),
-                 model * transformMatrixFromValue(map->valAtKey(S::modelTransform.get())),
-                 color * transformMatrixFromValue(map->valAtKey(S::colorTransform.get())));
-    return;
+    if (map->valAtKey(S::disabled.get()).isTruthy()) return 0;
+    return drawUi3dNode(map->valAtKey(S::child.get()),
+                        model * transformMatrixFromValue(map->valAtKey(S::modelTransform.get())),
+                        color * transformMatrixFromValue(map->valAtKey(S::colorTransform.get())));
   }
   U_LOG(u"ui3d node type ~p unimplemented for node ~p", t, node);
+  return 0;
 }

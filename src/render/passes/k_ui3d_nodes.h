@@ -25,5 +25,6 @@ struct Ui3dNodeDrawer {
   int32_t modelMatLocation = -1;
   int32_t colorMatLocation = -1;
 
-  void drawUi3dNode(const U_val& node, const glm::mat4& model, const glm::mat4& color) const;
+  // Draws the node and what it holds; answers the draw calls made.
+  int32_t drawUi3dNode(const U_val& node, const glm::mat4& model, const glm::mat4& color) const;
 };

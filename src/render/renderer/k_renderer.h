@@ -94,8 +94,8 @@ class Renderer : public RendererPassApi {
   // The 3D interface layer (the render scene's ui3d tree) into main/ui3d,
   // of the params' size, on the scene's depth (main/base, which must have
   // the same size): cleared first, additive, without depth writes
-  // (k_renderer_ui3d.cpp). Err when the line program cannot be used, and
-  // then the layer is not touched.
+  // (k_renderer_ui3d.cpp). Ok with the count of draw calls made; Err when
+  // the line program cannot be used, and then the layer is not touched.
   Result2 drawUi3d(const DrawParams& params, const U_val& renderCache);
   // The target's colour texture into the log (dumpTextureFloats).
   void dumpFboFloats(const std::shared_ptr<FboInfo>& fbo, const char* name);
@@ -180,6 +180,10 @@ class Renderer : public RendererPassApi {
   void updateSparkTextureIntensities(double minContribution);
   // Opens the statistics collector of the name for the current frame.
   U_val beginStats(U_symbol* name);
+  // The render cache's mark that the frame's 3D interface layer drew
+  // nothing: the layer and its glow hold only their clear, and the tone map
+  // leaves them out.
+  static U_symbol* blankUi3dKey();
 
   // Self-test: the ring sums and maxes of a small image.
   static int testRadiusRings();

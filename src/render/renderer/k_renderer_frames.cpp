@@ -201,6 +201,11 @@ DrawParams mirroredDrawParams(const DrawParams& params) {
   return mirrored;
 }
 
+U_symbol* Renderer::blankUi3dKey() {
+  static U_symbol* const key = U::internSymbol(u"ui3d_blank");
+  return key;
+}
+
 std::shared_ptr<U_task> Renderer::createFrameTask(const DrawParams& params, const U_val& renderCache) {
   double exposure = numberOr(U_val::access(U_val(), params.render_scene, S::cameraExposureDuration.get()), 0.0);
   if (exposure != 0.0) return createRenderSceneTask_longexposure(params, renderCache);
@@ -282,19 +287,25 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
     if (on.reflections) drawMeshEntries(*this, renderCache, state->mirrored);
     GlStatsCollector::exit(stats);
   }
+  bool blankLayer = false;
   if (lines) {
-    drawUi3d(params, renderCache);
+    const Result2 drawn = drawUi3d(params, renderCache);
+    // A layer that drew nothing holds only its clear, and so does its glow
+    // target, cleared above: the blur of nothing is nothing, and its mip
+    // levels, stages and composite over the whole frame are skipped.
+    blankLayer = drawn.isOk() && drawn.okValue() == U_val(0);
     // A layer whose program could not be used on its first frame has no
     // target yet: nothing to blur.
     std::shared_ptr<FboInfo> layer;
     U_val stored = U_val::access(U_val(), renderCache, U_val(S::n_main.get()), U_val(S::ui3d.get()));
     if (stored.isArray() && stored.length() >= 4) fboInfoFromVal(stored[3], &layer);
     U_val stats = beginStats(S::small_blur.get());
-    if (layer)
+    if (layer && !blankLayer)
       blur(renderCache, S::n_main.get(), renderTargetAt(cache, S::n_main.get(), S::small_blur_out.get()), layer,
            blurConfig);
     GlStatsCollector::exit(stats);
   }
+  cache->setAtKey(blankUi3dKey(), U_val(blankLayer));
 
   std::shared_ptr<U_task> task = U_task::makeShared();
   task->state_ = U_val::newMap({S::output_fbo.get(), U_val(state->base), S::render_id.get(), U_val(renderCount_)});

@@ -50,6 +50,14 @@ std::shared_ptr<FboInfo> fboAt(const U_val& inputs, uint32_t i) {
   return fbo;
 }
 
+// The render cache's main target of the name, or null.
+std::shared_ptr<FboInfo> targetOrNull(U_map* cache, U_symbol* name) {
+  std::shared_ptr<FboInfo> target;
+  U_val entry = U_val::access(U_val(), U_val(true, cache), U_val(S::n_main.get()), U_val(name));
+  if (entry.isArray() && entry.length() >= 4) fboInfoFromVal(entry[3], &target);
+  return target;
+}
+
 void setInt(HotReloadProgramInfo& program, const U_symbolConstant& name, int32_t value) {
   if (int32_t at = program.uniformLocation(name.get()); at != -1) glUniform1i(at, value);
 }
@@ -75,6 +83,23 @@ U_val Renderer::tonemap(const U_val& renderCache, const U_val& fboInputs, const 
   }
   U_val prescale_inputs = prescaleInputs.isArray() ? prescaleInputs : U_val::newArray({prescaleInputs});
   U_VERIFY(fbo_inputs.length() == prescale_inputs.length());
+  // The 3D interface layer and its glow add nothing when the frame's layer
+  // drew nothing: two full-frame reads per pixel fewer. The first input,
+  // the frame, always stays.
+  if (renderCache.isMap() && renderCache.getMapZ()->valAtKey(blankUi3dKey()).isTruthy()) {
+    U_map* cache = renderCache.getMapZ();
+    const std::shared_ptr<FboInfo> blank[2] = {targetOrNull(cache, S::ui3d.get()),
+                                               targetOrNull(cache, S::small_blur_out.get())};
+    U_val keptInputs = U_val::newArray({fbo_inputs[0]}), keptScales = U_val::newArray({prescale_inputs[0]});
+    for (uint32_t i = 1; i < fbo_inputs.length(); ++i) {
+      std::shared_ptr<FboInfo> input = fboAt(fbo_inputs, i);
+      if (input && (input == blank[0] || input == blank[1])) continue;
+      keptInputs.push(fbo_inputs[int(i)]);
+      keptScales.push(prescale_inputs[int(i)]);
+    }
+    fbo_inputs = keptInputs;
+    prescale_inputs = keptScales;
+  }
   if (baseValue(*platform_, S::R_use_cubemap_tonemap.get(), U_val(false)).isTruthy())
     return drawTonemapCubemap(renderCache, fbo_inputs, prescale_inputs, gain);
   return drawTonemapShader(renderCache, fbo_inputs, prescale_inputs, gain);

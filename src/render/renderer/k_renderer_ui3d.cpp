@@ -54,9 +54,9 @@ Result2 Renderer::drawUi3d(const DrawParams& params, const U_val& renderCache) {
     else glDisable(GL_CLIP_DISTANCE0);
     Ui3dNodeDrawer drawer{*this, program->uniformLocation(S::ModelMat.get()),
                           program->uniformLocation(S::ColorMat.get())};
-    drawer.drawUi3dNode(U_val::access(U_val(), params.render_scene, U_val(S::ui3d.get())), glm::mat4(1.0f),
-                        glm::mat4(1.0f));
-    result = Result2::Ok(U_val());
+    const int32_t drawn = drawer.drawUi3dNode(U_val::access(U_val(), params.render_scene, U_val(S::ui3d.get())),
+                                              glm::mat4(1.0f), glm::mat4(1.0f));
+    result = Result2::Ok(U_val(drawn));
   }
   GlStatsCollector::exit(stats);
   return result;

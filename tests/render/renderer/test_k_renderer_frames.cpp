@@ -2,7 +2,8 @@
 // budget, the targets' sizes, the mirrored params, the render scene's
 // contract, and the long exposure's sub-frames (each millisecond once, in
 // an order that changes, with seeds of any sign, and the exposure brought
-// into range).
+// into range), and an interface layer that draws nothing left out of the
+// glow and the tone map.
 #include <catch.hpp>
 
 #include <algorithm>
@@ -322,6 +323,59 @@ TEST_CASE("A frame whose interface layer cannot be drawn still completes, withou
         outputOf(s.renderer.tonemap(s.cache, task->state_[U_val(S::output_fbo.get())], U_val(1.0), 1.0))
             ->readColorPixels(0);
     CHECK(texel(out, 16, 8, 8)[2] == 1.0f);
+  });
+}
+
+TEST_CASE("A frame whose interface layer draws nothing leaves it and its glow out, with the same picture", "[frames]") {
+  GpuFolder folder;
+  folder.writeRenderConfig("[small_blur_config {[stages [{[t BlurStage] [downsamples 1] [radius 3.0] [tint 0.6]}]]}]");
+  runWithScene(folder, 32, 32, [&](SceneFixture& s) {
+    // A red line across the middle, 100 m ahead of the camera.
+    std::vector<float> v;
+    pushLineVertex(v, -40, 0, 0, 4, 0, 0);
+    pushLineVertex(v, 40, 0, 0, 4, 0, 0);
+    const U_val line = uiNode(S::lines, bufferOf(v));
+    U_map* cache = s.cache.getMapZ();
+    auto frame = [&](const U_val& ui, std::vector<float>* picture) {
+      U_val scene = sceneWithout();
+      addCamera(scene);
+      scene.setAtKey(S::ui3d.get(), ui);
+      DrawRecorder draws;
+      std::shared_ptr<U_task> task = s.renderer.createFrameTask(s.params(scene), s.cache);
+      REQUIRE(U::waitForTask(task).isOk());
+      const size_t made = draws.count();
+      // The inputs a canvas hands the tone map: the frame, the layer, its glow.
+      U_val inputs = U_val::newArray({task->state_[U_val(S::output_fbo.get())]});
+      for (U_symbol* name : {S::ui3d.get(), S::small_blur_out.get()})
+        inputs.push(U_val::access(U_val(), s.cache, U_val(S::n_main.get()), U_val(name))[3]);
+      *picture = outputOf(s.renderer.tonemap(s.cache, inputs, numbers({1, 1, 1}), 1.0))->readColorPixels(0);
+      return made;
+    };
+    std::vector<float> lit, blank, litAgain;
+    const size_t litDraws = frame(line, &lit);
+    CHECK_FALSE(cache->valAtKey(Renderer::blankUi3dKey()).isTruthy());
+    const double glow = sumOf(*renderTargetAt(cache, S::n_main.get(), S::small_blur_out.get()));
+    CHECK(glow > 0);
+    // Nothing in the tree: no blur, and the picture is the frame's alone.
+    const size_t blankDraws = frame(U_val::newMap(), &blank);
+    CHECK(cache->valAtKey(Renderer::blankUi3dKey()).isTruthy());
+    CHECK(blankDraws < litDraws);
+    // The same inputs tone-mapped where nothing is known blank: the same
+    // picture, so leaving them out changed nothing (and no glow of the
+    // earlier line was left in it).
+    U_val scratch = U_val::newMap();
+    U_val all = U_val::newArray();
+    for (U_symbol* name : {S::base.get(), S::ui3d.get(), S::small_blur_out.get()})
+      all.push(U_val::access(U_val(), s.cache, U_val(S::n_main.get()), U_val(name))[3]);
+    CHECK(outputOf(s.renderer.tonemap(scratch, all, numbers({1, 1, 1}), 1.0))->readColorPixels(0) == blank);
+    double blankSum = 0, litSum = 0;
+    for (float f : blank) blankSum += f;
+    for (float f : lit) litSum += f;
+    CHECK(blankSum < litSum);
+    // The line back: its layer and glow are drawn and added again.
+    frame(line, &litAgain);
+    CHECK_FALSE(cache->valAtKey(Renderer::blankUi3dKey()).isTruthy());
+    CHECK(litAgain == lit);
   });
 }
 
