@@ -267,7 +267,11 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
   const int32_t w = params.resolution.x, h = params.resolution.y;
   clearedTarget(renderCache, S::n_main.get(), S::aura.get(), std::max(64, w >> auraShift),
                 std::max(64, h >> auraShift));
-  clearedTarget(renderCache, S::n_main.get(), S::small_blur_out.get(), w, h);
+  // After a frame whose interface layer drew nothing the glow target still
+  // holds its clear (a target made or resized now starts cleared).
+  if (cache->valAtKey(blankUi3dKey()).isTruthy())
+    getOrCreateRenderTarget(cache, S::n_main.get(), S::small_blur_out.get(), w, h, GL_RGBA32F);
+  else clearedTarget(renderCache, S::n_main.get(), S::small_blur_out.get(), w, h);
   clearedTarget(renderCache, S::n_main.get(), S::base.get(), w, h);
   if (on.reflections)
     clearedTarget(renderCache, S::reflect.get(), S::base.get(), w >> reflectionShift, h >> reflectionShift);

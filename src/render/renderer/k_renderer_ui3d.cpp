@@ -40,8 +40,12 @@ Result2 Renderer::drawUi3d(const DrawParams& params, const U_val& renderCache) {
     U_VERIFY(main_fbo->texture_width == fbo_ui3d->texture_width);
     U_VERIFY(main_fbo->texture_height == fbo_ui3d->texture_height);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, base->depthTexture_->id_, 0);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // A layer the last frame drew nothing into still holds its clear (one
+    // made or resized now starts cleared): the layer adds onto zeros.
+    if (!cache->valAtKey(blankUi3dKey()).isTruthy()) {
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
     satisfyUniforms(program, ui3d, &params);
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);

@@ -372,6 +372,10 @@ TEST_CASE("A frame whose interface layer draws nothing leaves it and its glow ou
     for (float f : blank) blankSum += f;
     for (float f : lit) litSum += f;
     CHECK(blankSum < litSum);
+    // Blank again, on a layer and glow already known to hold their clear.
+    std::vector<float> blankAgain;
+    frame(U_val::newMap(), &blankAgain);
+    CHECK(blankAgain == blank);
     // The line back: its layer and glow are drawn and added again.
     frame(line, &litAgain);
     CHECK_FALSE(cache->valAtKey(Renderer::blankUi3dKey()).isTruthy());
