@@ -337,9 +337,12 @@ void Vey_renderMovieJob::videoPass() {
   } while (frameIndex_ < totalFrames_ && U::nowSeconds() - started <= kStepSeconds);
   if (frameIndex_ < totalFrames_) return;
   videoDone_ = true;
-  // Still current: the targets' GL objects go on this context.
+  // Still current: the targets' GL objects go on this context, and so do
+  // the buffers and textures the scene alone held, which the renderer
+  // would otherwise keep until its next frame.
   frames_.reset();
   scene_ = U_val();
+  renderer->release_gl_objects();
   if (!mp4_) {
     releaseFreeMemory();
     // A sequence is many files: the folder that holds them is opened.
