@@ -125,6 +125,7 @@ cp "$shot" "$shots/design_window.png" && cp "$shot2" "$shots/design_window_lette
 kept="vey_design_window_style.kss does not read as style rules; keeping its last good rules"
 printf '[[body {[backgroundColor "f00"' >"$appdir/kml/vey_design_window_style.kss"
 waitFor 'grep -q "$kept" "$log"' || fail "no log line for the nonsense style sheet"
+! grep -q "failed to parse file.*vey_design_window_style.kss" "$log" || fail "two log lines for the nonsense style sheet"
 send "[setPerShowSetting corvel_ 'drawLetterbox false]"
 xdotool windowsize --sync "$win" 1000 600
 set -- $(geometryOf "$win")

@@ -234,6 +234,11 @@ TEST_CASE("the tree's script functions are redefined by a save, and kept over a 
   folder.write(broken);
   CHECK(folder.runUntil(
       [&] { return log.text().find("kml/vey_script_functions.us not evaluated", before) != std::string::npos; }));
+  // That line alone says what is wrong with the file: the provider, which
+  // reads it for the start-up, leaves its parse failure to it.
+  const std::string since = log.text().substr(before);
+  CHECK(since.find("failed to parse") == std::string::npos);
+  CHECK(since.find("not evaluated") == since.rfind("not evaluated"));
   CHECK(folder.eval(u"[corvelReloadProbe]") == "2");
   U_val fan;
   folder.ev->lookup(&fan, U::internSymbol(u"safeMakeIntoFan"));

@@ -65,15 +65,21 @@ bool sheetIsThere(K_platformApi& platform, const char16_t* path) {
 // The rules of the sheet at the path: what its file reads as, or, when the
 // file is there but reads as no rules, what it gave last time.
 U_val sheetRules(K_platformApi& platform, U_map* kept, const char16_t* path, const U_val& source) {
-  U_val rules = K_fileProviders::getFileProviderValue(platform, path);
+  // This line, not the provider's, says that a sheet does not parse.
+  U_val rules = K_fileProviders::getFileProviderValue(platform, path, K_fileProviders::ParseFailures::readerTells);
   U_symbol* key = U::internSymbol(path);
   if (rules.isArray()) {
     if (kept) kept->setAtKey(key, rules);
     return rules;
   }
   U_val last = kept ? kept->valAtKey(key) : U_val();
-  if (!last.isArray() || !sheetIsThere(platform, path)) {
+  if (!sheetIsThere(platform, path)) {
     if (kept) kept->setAtKey(key, U_val());
+    return rules;
+  }
+  if (!last.isArray()) {
+    if (kept) kept->setAtKey(key, U_val());
+    U_LOG(u"apply_hotreload_rules(): ~p does not read as style rules; it adds none", source);
     return rules;
   }
   U_LOG(u"apply_hotreload_rules(): ~p does not read as style rules; keeping its last good rules", source);

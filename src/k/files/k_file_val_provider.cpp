@@ -76,7 +76,8 @@ void FileUvalProvider::readFile() {
     U_LOG(u"ERROR: FileUvalProvider cannot read file ~p: ~p", pathname_, U_val(U::kReadBudgetError));
     parsed = U_val();
   } else if (status != Ok) {
-    if (!U::runningTests) U_LOG(u"ERROR: FileUvalProvider failed to parse file ~p", pathname_);
+    if (!U::runningTests && !readerTellsParseFailures_)
+      U_LOG(u"ERROR: FileUvalProvider failed to parse file ~p", pathname_);
     parsed = U_val();
   }
   delete[] text;
@@ -100,29 +101,32 @@ K_fileProviderState::~K_fileProviderState() { watch.reset(); }
 
 // ---- The platform's providers --------------------------------------------------------------
 
-std::shared_ptr<U_valProvider> K_fileProviders::getFileProvider(K_platformApi& platform, const char16_t* pathname) {
+std::shared_ptr<U_valProvider> K_fileProviders::getFileProvider(K_platformApi& platform, const char16_t* pathname,
+                                                                ParseFailures told) {
   char16_t* resolved = K_pathname::newAppRelativePathname(platform, pathname ? pathname : u"");
   U_val absolute = U_val::newText(resolved);
   delete[] resolved;
   U_symbol* key = U::internSymbol(absolute.getWcsPermissive());
   U_map* providers = K_fileProviderState::of(platform).providers.getMapZ();
   std::shared_ptr<U_valProvider> provider;
-  if (const U_mapSlot* slot = providers->findSlot(U_mapKey(key)); slot && slot->value.getSharedPtr(&provider) == Ok)
-    return provider;
-  provider = FileUvalProvider::make(&platform, absolute);
-  providers->setAtKey(key, U_val(provider));
+  if (const U_mapSlot* slot = providers->findSlot(U_mapKey(key)); !slot || slot->value.getSharedPtr(&provider) != Ok) {
+    provider = FileUvalProvider::make(&platform, absolute);
+    providers->setAtKey(key, U_val(provider));
+  }
+  if (told == ParseFailures::readerTells)
+    if (auto file = std::dynamic_pointer_cast<FileUvalProvider>(provider)) file->leaveParseFailuresToReader();
   return provider;
 }
 
-U_val K_fileProviders::getFileProviderValue(K_platformApi& platform, const char16_t* pathname) {
+U_val K_fileProviders::getFileProviderValue(K_platformApi& platform, const char16_t* pathname, ParseFailures told) {
   U_val value;
-  getFileProvider(platform, pathname)->getValue(&value);
+  getFileProvider(platform, pathname, told)->getValue(&value);
   return value;
 }
 
 U_val K_fileProviders::vdlPropsValue(K_platformApi& platform) {
   std::shared_ptr<U_valProvider>& provider = K_fileProviderState::of(platform).vdlPropsProvider;
-  if (!provider) provider = getFileProvider(platform, u"app/vdl_props.txt");
+  if (!provider) provider = getFileProvider(platform, u"app/vdl_props.txt", ParseFailures::readerTells);
   U_val value;
   provider->getValue(&value);
   return value;

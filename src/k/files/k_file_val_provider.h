@@ -27,6 +27,10 @@ class FileUvalProvider : public U_valProvider, public std::enable_shared_from_th
 
   const U_val& pathname() const { return pathname_; }
   bool isDirty() const { return dirty_; }
+  // The file's reader names what is wrong with a file that does not parse
+  // (its line, what the program does without it): the provider then says
+  // nothing of its own, so that the person reading the log sees one line.
+  void leaveParseFailuresToReader() { readerTellsParseFailures_ = true; }
 
   FileUvalProvider(K_platformApi* platform, const U_val& pathname);
 
@@ -41,6 +45,7 @@ class FileUvalProvider : public U_valProvider, public std::enable_shared_from_th
   // A file that cannot be read is tried again on every get, but said so once
   // until it changes.
   bool readFailureLogged_ = false;
+  bool readerTellsParseFailures_ = false;
 };
 
 // What the file providers keep with a platform.
@@ -63,10 +68,19 @@ class K_fileProviderState : public K_platformAttachment {
 
 namespace K_fileProviders {
 
+// Who says that a file does not parse: its provider, or the reader that
+// asks for its value and logs a line of its own about it.
+enum class ParseFailures { providerTells, readerTells };
+
 // The provider of an application-relative (or absolute) file, one per file.
-std::shared_ptr<U_valProvider> getFileProvider(K_platformApi& platform, const char16_t* pathname);
-U_val getFileProviderValue(K_platformApi& platform, const char16_t* pathname);
-// The value of app/vdl_props.txt, through its provider.
+// A reader that tells its file's parse failures itself marks the provider
+// so once for all its readers.
+std::shared_ptr<U_valProvider> getFileProvider(K_platformApi& platform, const char16_t* pathname,
+                                               ParseFailures told = ParseFailures::providerTells);
+U_val getFileProviderValue(K_platformApi& platform, const char16_t* pathname,
+                           ParseFailures told = ParseFailures::providerTells);
+// The value of app/vdl_props.txt, through its provider; the vocabulary's
+// loader tells what is wrong with the file.
 U_val vdlPropsValue(K_platformApi& platform);
 // The value of app/render_config.txt; an empty map while the file is
 // missing or does not parse.

@@ -80,6 +80,22 @@ void releaseKept(U_val* kept) {
   K_domApi::releaseNode(&node);
 }
 
+// The lines of the log that tell something of the file: those that only
+// echo its change event (the provider's refresh, the reload's event) left
+// out.
+size_t linesTelling(const std::string& log, const std::string& file) {
+  size_t lines = 0;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(start, end - start);
+    if (line.find(file) != std::string::npos && line.find("[eventName change]") == std::string::npos) ++lines;
+    start = end + 1;
+  }
+  return lines;
+}
+
 const char16_t* kDocument = u"[kml [head {[styleRules [[td {[borderSize 9.0]}]]]}] [table [tr [td \"x\"] [td \"y\"]]]]";
 
 }  // namespace
@@ -138,6 +154,7 @@ TEST_CASE("Hot reload applies sheets in order, head rules last, and follows thei
            at = since.find("keeping its last good rules", at + 1))
         ++lines;
       CHECK(lines == 1);
+      CHECK(linesTelling(since, "b.kss") == 1);
     }
     SECTION("and a good sheet again applies its own rules") {
       f.write("kml/b.kss", "[[td {[backgroundColor \"6d2\"]}]]");
@@ -161,6 +178,24 @@ TEST_CASE("Hot reload applies sheets in order, head rules last, and follows thei
     CHECK(f.window->styleChangeCount() == before);
     CHECK(log.text.find("apply_hotreload_rules", logged.size()) == std::string::npos);
     releaseKept(&kept);
+  }
+}
+
+TEST_CASE("A sheet that is nonsense from the start adds no rules and says so in one line", "[hotReload]") {
+  const char* const nonsense[] = {"[[td {[backgroundColor \"6d2\"", "42", "}}} not rules ["};
+  for (const char* text : nonsense) {
+    INFO(text);
+    ReloadFixture f;
+    RunningTests quiet(false);
+    LogCapture log;
+    f.write("kml/a.kss", "[[td {[backgroundColor \"a06\"]}]]");
+    f.write("kml/b.kss", text);
+    f.load(kDocument);
+    REQUIRE(K_domApi::applyHotReloadStyles(f.window, U::read(u"[\"kml/a.kss\" \"kml/b.kss\"]")) == Ok);
+    CHECK(f.cell()->style_.backgroundColor == 0xffaa0066);
+    CHECK(log.count("b.kss does not read as style rules; it adds none") == 1);
+    CHECK(linesTelling(log.text, "b.kss") == 1);
+    CHECK(linesTelling(log.text, "a.kss") == 0);
   }
 }
 

@@ -27,6 +27,22 @@ size_t countOf(const std::string& text, const std::string& part) {
   return n;
 }
 
+// The lines of the log that tell something of the vocabulary file: those
+// that echo its change event (the provider's refresh, the caches' reset)
+// left out.
+size_t linesTellingOfTheFile(const std::string& log) {
+  size_t lines = 0;
+  for (size_t start = 0; start < log.size();) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(start, end - start);
+    if (line.find("vdl_props.txt") != std::string::npos && line.find("[eventName change]") == std::string::npos)
+      ++lines;
+    start = end + 1;
+  }
+  return lines;
+}
+
 // A platform on a scratch application folder whose app/vdl_props.txt the
 // test writes, with the program's particle services.
 struct VocabularyFolder {
@@ -117,6 +133,8 @@ TEST_CASE("A vocabulary damaged from the start leaves the renderer the built-in 
     app.save(damage.text);
     CHECK(app.curveCount() == 10);
     CHECK(countOf(log.text(), kNotMended) == 1);
+    // The loader's line alone, whether the file parses or not.
+    CHECK(linesTellingOfTheFile(log.text()) == 1);
     CHECK_FALSE(log.contains("BAD U_VERIFY"));
     app.save(shipped());
     CHECK(app.curveCount() > 10);

@@ -75,7 +75,9 @@ bool readsAsOneValue(K_platformApi& platform, const char16_t* relative, U_val* r
 }
 
 void evaluateScriptFunctions(U_evaluator* evaluator, K_platformApi* platform) {
-  U_val value = K_fileProviders::getFileProviderValue(*platform, Vey::kScriptFunctionsFile);
+  // The line below, not the provider's, says that the file does not parse.
+  U_val value = K_fileProviders::getFileProviderValue(*platform, Vey::kScriptFunctionsFile,
+                                                      K_fileProviders::ParseFailures::readerTells);
   U_val reason;
   if (!readsAsOneValue(*platform, Vey::kScriptFunctionsFile, &reason) || value.isUndefined()) {
     if (reason.isUndefined()) reason = U_val(u"the file does not read as a value");
