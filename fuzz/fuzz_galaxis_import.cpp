@@ -43,13 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A whole file: the text before a NUL holds the version line, the two
     // header lines and the first cue lines, padded with empty lines to all
     // the cue records; the text after it follows as the position blocks.
+    // Without blocks the padding is left out: the reader stops at the first
+    // empty record either way, and a million empty lines per input would
+    // take most of the run.
     size_t nul = file.find(u'\0');
     std::u16string blocks = nul == std::u16string::npos ? std::u16string() : file.substr(nul + 1);
     file.resize(std::min(file.size(), nul));
     size_t lines = 0;
     for (char16_t c : file) lines += c == u'\n';
     const size_t all = 3 + size_t(Vey_functions::kGalaxisRecords) * Vey_functions::kGalaxisFieldsPerRecord;
-    if (lines < all) file.append(all - lines, u'\n');
+    if (!blocks.empty() && lines < all) file.append(all - lines, u'\n');
     file += blocks;
   }
   std::u16string table = Vey_functions::importGalaxisPositions(file, choice & 2);
