@@ -10,6 +10,12 @@ compile_commands.json, with clang++ in place of the compiler and
 -fsyntax-only in place of the output; warnings are left out (the fuzz build
 does not make them errors, and clang's set is not g++'s), errors fail.
 
+The fuzz targets (fuzz/*.cpp) and the test doubles they are built with
+(tests/app/show/, the sources there that are no test_*.cpp) are checked as
+well: the doubles with their own flags, the targets, which the everyday
+build does not compile, with the flags of the first double (its folders
+reach every library) and the doubles' folder to include from.
+
 Usage: check_clang_syntax.py COMPILE_COMMANDS SOURCE_ROOT [CLANG] [JOBS]
 
 Exits 77 (CTest's skip) when there is no clang.
@@ -51,6 +57,36 @@ def product_sources(entries, root, build):
             e['file'].endswith(('.cpp', '.cc', '.cxx'))]
 
 
+def fuzz_sources(entries, root):
+    """The doubles of tests/app/show/ the fuzz targets build with, once each, and
+    entries made for fuzz/*.cpp from the first double's."""
+    doubles_dir = os.path.join(root, 'tests', 'app', 'show')
+    doubles, seen = [], set()
+    for e in entries:
+        path = os.path.abspath(e['file'])
+        name = os.path.basename(path)
+        if os.path.dirname(path) == doubles_dir and not name.startswith('test_') and name.endswith('.cpp') and \
+                path not in seen:
+            seen.add(path)
+            doubles.append(e)
+    fuzz_dir = os.path.join(root, 'fuzz')
+    targets = sorted(os.path.join(fuzz_dir, n) for n in os.listdir(fuzz_dir)
+                     if n.endswith('.cpp')) if os.path.isdir(fuzz_dir) else []
+    if not doubles:
+        return [], targets
+    model = doubles[0]
+    words = model['arguments'] if 'arguments' in model else shlex.split(model['command'])
+    made = []
+    for target in targets:
+        args = [w if os.path.abspath(os.path.join(model['directory'], w)) != os.path.abspath(model['file']) else target
+                for w in words]
+        if target not in args:
+            args.append(target)
+        args.insert(1, '-I' + doubles_dir)
+        made.append({'directory': model['directory'], 'file': target, 'arguments': args})
+    return doubles + made, []
+
+
 def check(entry, clang):
     done = subprocess.run(clang_command(entry, clang), cwd=entry['directory'], capture_output=True, text=True)
     return entry['file'], done.returncode, done.stderr
@@ -73,6 +109,11 @@ def main():
     if not sources:
         print('no product sources in %s' % commands)
         return 1
+    fuzz, unchecked = fuzz_sources(entries, root)
+    if unchecked:
+        print('no flags for the fuzz targets: no double of tests/app/show/ in %s' % commands)
+        return 1
+    sources += fuzz
     start = time.monotonic()
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
