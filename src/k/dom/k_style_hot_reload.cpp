@@ -65,21 +65,28 @@ bool sheetIsThere(K_platformApi& platform, const char16_t* path) {
 // The rules of the sheet at the path: what its file reads as, or, when the
 // file is there but reads as no rules, what it gave last time.
 U_val sheetRules(K_platformApi& platform, U_map* kept, const char16_t* path, const U_val& source) {
-  // This line, not the provider's, says that a sheet does not parse.
-  U_val rules = K_fileProviders::getFileProviderValue(platform, path, K_fileProviders::ParseFailures::readerTells);
+  // These lines, not the provider's, say that a sheet does not parse.
+  std::shared_ptr<U_valProvider> provider =
+      K_fileProviders::getFileProvider(platform, path, K_fileProviders::ParseFailures::readerTells);
+  U_val rules;
+  provider->getValue(&rules);
   U_symbol* key = U::internSymbol(path);
   if (rules.isArray()) {
     if (kept) kept->setAtKey(key, rules);
     return rules;
   }
   U_val last = kept ? kept->valAtKey(key) : U_val();
-  if (!sheetIsThere(platform, path)) {
-    if (kept) kept->setAtKey(key, U_val());
-    return rules;
-  }
   if (!last.isArray()) {
     if (kept) kept->setAtKey(key, U_val());
-    U_LOG(u"apply_hotreload_rules(): ~p does not read as style rules; it adds none", source);
+    // A provider that read its file stays clean; one that could not (the
+    // sheet is missing, which it says itself) tries again on the next get.
+    auto file = std::dynamic_pointer_cast<FileUvalProvider>(provider);
+    if (file && !file->isDirty())
+      U_LOG(u"apply_hotreload_rules(): ~p does not read as style rules; it adds none", source);
+    return rules;
+  }
+  if (!sheetIsThere(platform, path)) {
+    if (kept) kept->setAtKey(key, U_val());
     return rules;
   }
   U_LOG(u"apply_hotreload_rules(): ~p does not read as style rules; keeping its last good rules", source);
