@@ -34,6 +34,7 @@ import steps_start  # noqa: E402
 JOURNEY = [
     Step("start", steps_start.start, always=True),
     Step("effects", steps_effects.effects),
+    Step("chooser_drag", steps_choosers.chooser_drag),
     Step("chooser_clicks", steps_choosers.chooser_clicks),
     Step("filter_focus", steps_choosers.filter_focus),
     Step("camera_framing", steps_camera.framing),

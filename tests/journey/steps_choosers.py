@@ -1,7 +1,8 @@
 """The effect chooser and a table's filter box as a hand uses them: a double
 click on a row adds the effect once, the row stays under the pointer for
 the next click, and the Used column counts the show's events after each
-add and each undo; a click into the script window's filter box takes the
+add and each undo; a row dragged onto a position in the 3D view adds one
+event there; a click into the script window's filter box takes the
 letters typed after it. The show is left as it was found (every add
 undone, the filter cleared)."""
 import time
@@ -110,6 +111,85 @@ def chooser_clicks(session):
     return ("a double click on %s added %d events, a click on the same spot %d more; its Used cell read %d, "
             "%d, then %d and empty after each undo; Count: %d again" % (PART, POSITIONS, POSITIONS, POSITIONS,
                                                                        2 * POSITIONS, POSITIONS, before))
+
+
+# ---- an effect dragged from the chooser onto a position
+
+# The position the fifth label from the left names.
+DROP_POSITION = "Pos-05"
+
+
+def _added(before, after):
+    """The rows of after that before does not hold, as (part, position)."""
+    left = [(r.get("Part Number", "").strip(), r.get("Position", "").strip()) for r in before]
+    added = []
+    for row in after:
+        key = (row.get("Part Number", "").strip(), row.get("Position", "").strip())
+        if key in left:
+            left.remove(key)
+        else:
+            added.append(key)
+    return added
+
+
+def _labels_from_front(session):
+    """The nine position labels; when the camera has gone too far out to
+    show them, from the Front camera preset (the top one of the buttons at
+    the view's right)."""
+    try:
+        return wait_for("the nine position labels", lambda: screen.position_labels(session), 5)
+    except StepFailure:
+        pass
+    x, y, w, h = session.view
+    desktop.click(x + w - 33, y + int(h * 0.37))
+    return wait_for("the nine position labels from the front", lambda: screen.position_labels(session), 15)
+
+
+def chooser_drag(session):
+    """A generic effect pressed in the chooser and dragged with the mouse
+    onto Pos-05 in the 3D view: one event there, however many positions are
+    selected; undone again."""
+    import os
+    import tables
+    before_rows = tables.export_script_table(session, os.path.join(session.home, "before-chooser-drag.txt"))
+    before = screen.counts(session)[0]
+    labels = _labels_from_front(session)
+    target = (labels[4][0], labels[4][1] - 8)
+    _open(session)
+    window, geometry = chooser(session)
+    gx, gy, gw, gh = geometry
+    if gx <= target[0] < gx + gw and gy <= target[1] < gy + gh:
+        # Out of the way, as a hand moves it by its title: up, above the
+        # label (the counts below the view stay in sight).
+        top = session.geometry[1] + 30
+        desktop.run("xdotool", "windowmove", "--sync", str(window), str(gx), str(top), check=False)
+        wait_for("the chooser moved above %s" % DROP_POSITION,
+                 lambda: (desktop.geometry_of(window) or (0, 10 ** 6))[1] < gy or None, 10)
+        _, geometry = chooser(session)
+    # Its part on the screen only: what lies past the edge reads as black.
+    screen_width = desktop.screenshot().size[0]
+    shown = (geometry[0], geometry[1], min(geometry[2], screen_width - geometry[0]), geometry[3])
+    point, _ = wait_for("the chooser's row of %s" % PART, lambda: row_of_part(shown, PART), 20)
+    desktop.drag(point[0], point[1], target[0], target[1], steps=20)
+    try:
+        screen.wait_counts(session, count=before + 1)
+        # Nothing more comes a moment later (a choice at the release, or one
+        # event per selected position).
+        time.sleep(1.5)
+        seen = screen.counts(session)[0]
+        if seen != before + 1:
+            raise StepFailure("the drop made Count: %d from %d, not %d" % (seen, before, before + 1))
+    finally:
+        close_chooser(session)
+    rows = tables.export_script_table(session, os.path.join(session.home, "after-chooser-drag.txt"))
+    added = _added(before_rows, rows)
+    if added != [(PART, DROP_POSITION)]:
+        raise StepFailure("the drop onto %s added %s, not one %s there" % (DROP_POSITION, added, PART))
+    desktop.focus(session.window)
+    desktop.keys("ctrl+z")
+    screen.wait_counts(session, count=before)
+    return "%s dragged from the chooser onto %s: Count %d -> %d, its one event there; undone to %d" % (
+        PART, DROP_POSITION, before, before + 1, before)
 
 
 # ---- the keys after a click into a table's filter box

@@ -364,7 +364,13 @@ void K_domApi::onMouseTimer() {
     }
     startMouseTimer();
   } else {
-    if (outside) {
+    // A release outside that never reached the window ends its press here;
+    // but while an item is dragged between windows, the release is on its
+    // way to the window under the pointer and drops it there. A poll that
+    // sees the button up before that release is handled must not end the
+    // drag first (the next press ends one whose release was lost).
+    U_symbol* dragged = nullptr;
+    if (outside && platform_->dragPayload(&dragged, nullptr) != Ok) {
       record.type = K_platformEvent::TypeButtonUp;
       record.buttons = 0;
       bool handled = false;

@@ -3,6 +3,7 @@
 // hand-over of X events to the window procedure.
 #include <algorithm>
 
+#include "k/dom/k_dom_api.h"
 #include "k/dom/k_insertion_point.h"
 #include "k/platform/k_event_bus.h"
 #include "k/win32/k_win32_gdi_window.h"
@@ -201,11 +202,36 @@ void dispatchToWindow(const K_linuxEvent& event) {
   window->release();
 }
 
+// The program's window that takes the input of the handle (a 3D canvas's
+// owner), or null.
+K_win32WindowApi* inputWindowOf(K_linuxWindowHandle handle) {
+  if (K_win32WindowApi* window = K_win32WindowApi::fromHandle(handle)) return window;
+  K_win32GlRenderer* host = K_win32GlRenderer::fromHandle(handle);
+  return host ? host->ownerWindow() : nullptr;
+}
+
+// A document puts a pointer event off until its window's content is
+// current, and the window paints only once the X events at hand are all
+// dispatched. A window whose document holds such input is painted now,
+// which works the input through: a press that may start a drag is handled
+// before the moves and the release after it are routed, and a drop before
+// the source's own release ends the drag.
+void takeWaitingInput(K_win32WindowApi* window) {
+  // Not from within a paint that pumps the events itself.
+  static bool taking = false;
+  K_domApi* document = window ? window->dom() : nullptr;
+  if (taking || !document || document->pendingEventCount() == 0) return;
+  taking = true;
+  window->retain();
+  window->paintIfInvalid();
+  window->release();
+  taking = false;
+}
+
 // The platform of the window the event is for (a 3D canvas's, its owner's).
 K_win32Platform* platformOfEvent(const K_linuxEvent& event) {
-  if (K_win32WindowApi* window = K_win32WindowApi::fromHandle(event.window)) return window->platform();
-  K_win32GlRenderer* host = K_win32GlRenderer::fromHandle(event.window);
-  return host && host->ownerWindow() ? host->ownerWindow()->platform() : nullptr;
+  K_win32WindowApi* window = inputWindowOf(event.window);
+  return window ? window->platform() : nullptr;
 }
 
 }  // namespace
@@ -216,11 +242,29 @@ void K_win32Platform::dispatchDisplayEvent(const K_linuxEvent& event) {
   // must not turn the press into a drop.
   if (event.kind == K_linuxEvent::ButtonPressEvent && event.button >= 1 && event.button <= 3)
     if (K_win32Platform* platform = platformOfEvent(event)) platform->clearDragPayload();
+  // A press the window under the button has put off may start a drag.
+  const bool held =
+      event.kind == K_linuxEvent::ButtonReleaseEvent || (event.kind == K_linuxEvent::MotionEvent && event.buttons != 0);
+  K_win32Platform* platform = held ? platformOfEvent(event) : nullptr;
+  if (platform && platform->dragPayload(nullptr, nullptr) != Ok)
+    takeWaitingInput(K_win32WindowApi::fromHandle(event.window));
   // The source window still hears of them, outside itself: its own press
   // ends without a click (a drop the target took has cleared the payload
   // by the time the release reaches the source).
   K_linuxEvent over;
-  if (draggedOverAnotherWindow(event, &over)) dispatchToWindow(over);
+  if (draggedOverAnotherWindow(event, &over)) {
+    if (event.kind == K_linuxEvent::ButtonReleaseEvent) {
+      // The target hovers what lies under the release (the moves before it
+      // may have reached the source alone), and takes the drop at once.
+      K_linuxEvent move = over;
+      move.kind = K_linuxEvent::MotionEvent;
+      dispatchToWindow(move);
+      dispatchToWindow(over);
+      takeWaitingInput(inputWindowOf(over.window));
+    } else {
+      dispatchToWindow(over);
+    }
+  }
   dispatchToWindow(event);
 }
 

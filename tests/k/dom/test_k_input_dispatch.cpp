@@ -271,6 +271,46 @@ TEST_CASE("The mouse timer follows held buttons and stops 500 ms after the last 
   CHECK(globalInt(w, u"moves_") == 3);
 }
 
+TEST_CASE("The mouse timer leaves a release outside to the window system while an item is dragged",
+          "[input][timer][drag]") {
+  struct Case {
+    const char* name;
+    bool dragged;
+  };
+  for (const Case& c : {Case{"without a dragged item the poll ends the press", false},
+                        Case{"with a dragged item the release comes from the window system", true}}) {
+    SECTION(c.name) {
+      InputWindow w;
+      zeroCounters(w);
+      w.load(kCountingDocument, kButtonRules);
+      InputPlatform& p = *w.platform;
+      w.send(press(50, 50));
+      const uint32_t id = w.window->mouseTimerId();
+      REQUIRE(id != 0);
+      if (c.dragged) REQUIRE(p.setDragPayload(U::internSymbol(u"part"), U_val(7)) == Ok);
+      // The button is up over another window before the release is read.
+      p.buttons = 0;
+      p.pointer = {2000, 50};
+      p.now += 0.05;
+      REQUIRE(p.fire(id));
+      U_symbol* type = nullptr;
+      if (!c.dragged) {
+        CHECK(globalInt(w, u"ups_") == 1);
+        CHECK(w.window->capturedNode() == nullptr);
+      } else {
+        CHECK(globalInt(w, u"ups_") == 0);
+        CHECK(w.window->capturedNode() == w.byId(u"d"));
+        CHECK(p.dragPayload(&type, nullptr) == Ok);
+        // The release itself ends the press; a drop no window took ends there.
+        w.send(release(2000, 50));
+        CHECK(globalInt(w, u"ups_") == 1);
+        CHECK(w.window->capturedNode() == nullptr);
+        CHECK(p.dragPayload(&type, nullptr) != Ok);
+      }
+    }
+  }
+}
+
 TEST_CASE("A requested pointer event comes at the next tick", "[input][timer]") {
   InputWindow w;
   zeroCounters(w);
