@@ -364,13 +364,15 @@ void K_domApi::onMouseTimer() {
     }
     startMouseTimer();
   } else {
-    // A release outside that never reached the window ends its press here;
-    // but while an item is dragged between windows, the release is on its
-    // way to the window under the pointer and drops it there. A poll that
-    // sees the button up before that release is handled must not end the
-    // drag first (the next press ends one whose release was lost).
+    // A release outside that never reached the window ends its press here.
+    // But the poll reads the pointer ahead of the events: while input still
+    // waits in the queue (a press put off until the layout is current), or
+    // an item is dragged between windows, the release is on its way (to
+    // the window under the pointer, which takes the drop) and must not be
+    // overtaken by one made here (the next press ends a drag whose release
+    // was lost).
     U_symbol* dragged = nullptr;
-    if (outside && platform_->dragPayload(&dragged, nullptr) != Ok) {
+    if (outside && pendingEvents_.empty() && platform_->dragPayload(&dragged, nullptr) != Ok) {
       record.type = K_platformEvent::TypeButtonUp;
       record.buttons = 0;
       bool handled = false;

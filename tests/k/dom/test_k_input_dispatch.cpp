@@ -276,25 +276,35 @@ TEST_CASE("The mouse timer leaves a release outside to the window system while a
   struct Case {
     const char* name;
     bool dragged;
+    bool pressWaits;  // the press waits for the layout when the timer polls
   };
-  for (const Case& c : {Case{"without a dragged item the poll ends the press", false},
-                        Case{"with a dragged item the release comes from the window system", true}}) {
+  for (const Case& c : {Case{"without a dragged item the poll ends the press", false, false},
+                        Case{"with a dragged item the release comes from the window system", true, false},
+                        Case{"a press still waiting: the release comes from the window system", false, true}}) {
     SECTION(c.name) {
       InputWindow w;
       zeroCounters(w);
       w.load(kCountingDocument, kButtonRules);
       InputPlatform& p = *w.platform;
+      if (c.pressWaits) w.stale();
       w.send(press(50, 50));
       const uint32_t id = w.window->mouseTimerId();
       REQUIRE(id != 0);
+      CHECK(globalInt(w, u"downs_") == (c.pressWaits ? 0 : 1));
       if (c.dragged) REQUIRE(p.setDragPayload(U::internSymbol(u"part"), U_val(7)) == Ok);
       // The button is up over another window before the release is read.
       p.buttons = 0;
       p.pointer = {2000, 50};
       p.now += 0.05;
       REQUIRE(p.fire(id));
+      if (c.pressWaits) {
+        // The press is handled (and may start a drag) before any release.
+        w.paint();
+        CHECK(globalInt(w, u"downs_") == 1);
+        REQUIRE(p.setDragPayload(U::internSymbol(u"part"), U_val(7)) == Ok);
+      }
       U_symbol* type = nullptr;
-      if (!c.dragged) {
+      if (!c.dragged && !c.pressWaits) {
         CHECK(globalInt(w, u"ups_") == 1);
         CHECK(w.window->capturedNode() == nullptr);
       } else {
