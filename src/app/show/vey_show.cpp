@@ -6,6 +6,7 @@
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
+#include "u/value/u_deferred_collection.h"
 #include "u/value/u_live_objects.h"
 #include "u/value/u_symbols.h"
 
@@ -62,8 +63,10 @@ Vey_show::Vey_show(Vey_appApi* app, uint8_t byteArgument, int partsSource, U_map
 Vey_show::~Vey_show() { releaseAll(); }
 
 // Also the unwinding of a construction that threw: every member may still
-// be null.
+// be null. The tables' evaluators all reach the show's rows: their cycles
+// are collected in one walk when everything is released.
 void Vey_show::releaseAll() {
+  U_deferredCycleCollection collectOnce;
   if (scriptObjectMap_) {
     U_map::setObjectPointer(scriptObjectMap_, nullptr);
     U::forgetLiveObject(this);  // copies of the map name nothing either

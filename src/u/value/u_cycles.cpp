@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "u/value/u_deferred_collection.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -123,6 +124,33 @@ Ref refOf(const U_val& v) { return v.isMap() ? Ref{v.u_.map, true} : Ref{v.u_.ar
 
 bool holdsGraph(const U_val& v) { return v.isMap() || v.isArray(); }
 
+// A small map or array that refers to no map or array: it can be on no
+// cycle, so a collecting release leaves it out of its table and the
+// destruction of a garbage holder releases it plainly. Larger ones are
+// not scanned (a leaf shared by many holders would be scanned once per
+// holder) and go into the table like any other.
+constexpr uint32_t kLeafScanLimit = 16;
+
+bool isLeaf(const U_val& v) {
+  if (v.isArray()) {
+    const U_array* a = v.u_.array;
+    if (a->kind() != U_array::KindValues || !a->hasStorage()) return true;
+    if (a->length() > kLeafScanLimit) return false;
+    for (uint32_t i = 0; i < a->length(); ++i)
+      if (holdsGraph(a->valueSlots()[a->slotOf(i)])) return false;
+    return true;
+  }
+  U_map* m = v.u_.map;
+  if (m->length() > kLeafScanLimit) return false;
+  for (U_mapIterator it = m->begin(); !it.atEnd(); it.next())
+    if (holdsGraph(it.node_->slots_[it.slot_].value)) return false;
+  return true;
+}
+
+// The children a walk follows: every map and array, or, with the leaves
+// aside, only those that may be on a cycle.
+bool followed(const U_val& v, bool leavesAside) { return holdsGraph(v) && !(leavesAside && isLeaf(v)); }
+
 // How many of a value array's elements are maps or arrays.
 uint32_t graphElementsOf(const U_array* a) {
   uint32_t count = 0;
@@ -141,11 +169,11 @@ void makeRoom(std::vector<T>* stack, size_t more) {
 
 // Appends the maps and arrays the object refers to, in walking order: a map's
 // values in insertion order, a value array's elements by index.
-void appendChildren(const Ref& r, std::vector<Ref>* out) {
+void appendChildren(const Ref& r, std::vector<Ref>* out, bool leavesAside) {
   if (r.isMap) {
     for (U_mapIterator it = static_cast<U_map*>(r.p)->begin(); !it.atEnd(); it.next()) {
       const U_val& v = it.node_->slots_[it.slot_].value;
-      if (holdsGraph(v)) out->push_back(refOf(v));
+      if (followed(v, leavesAside)) out->push_back(refOf(v));
     }
     return;
   }
@@ -155,14 +183,14 @@ void appendChildren(const Ref& r, std::vector<Ref>* out) {
   makeRoom(out, graphElementsOf(a));
   for (uint32_t i = 0; i < n; ++i) {
     const U_val& v = a->valueSlots()[a->slotOf(i)];
-    if (holdsGraph(v)) out->push_back(refOf(v));
+    if (followed(v, leavesAside)) out->push_back(refOf(v));
   }
 }
 
 // Pushes the children so that they come off the stack in walking order.
-void pushChildren(const Ref& r, std::vector<Ref>* stack) {
+void pushChildren(const Ref& r, std::vector<Ref>* stack, bool leavesAside) {
   size_t first = stack->size();
-  appendChildren(r, stack);
+  appendChildren(r, stack, leavesAside);
   std::reverse(stack->begin() + static_cast<std::ptrdiff_t>(first), stack->end());
 }
 
@@ -178,7 +206,7 @@ uint32_t withCount(uint32_t word, int64_t count) {
 // Counts, for every map and array reachable from the root, the references
 // found inside that graph (the root's first count standing for the reference
 // being released). Table entries follow the order of first reach.
-void countInternalReferences(const Ref& root) {
+void countInternalReferences(const Ref& root, bool leavesAside) {
   std::vector<Ref> stack{root};
   while (!stack.empty()) {
     Ref r = stack.back();
@@ -187,13 +215,13 @@ void countInternalReferences(const Ref& root) {
       *w = withCount(*w, int64_t(*w & kCountMask) + 1);
       continue;
     }
-    pushChildren(r, &stack);
+    pushChildren(r, &stack, leavesAside);
   }
 }
 
 // Marks what is held from outside the graph, or reachable from something so
 // held, and takes those holders' references off the counts of what they hold.
-void propagateInternalCounts(const Ref& root, int64_t adjustment) {
+void propagateInternalCounts(const Ref& root, int64_t adjustment, bool leavesAside) {
   // A step is packed in 16 bytes, and an array's elements go onto the stack
   // straight from its slots, last first: the release of a table of many
   // rows or texts has one step per element waiting at once. An adjustment
@@ -223,7 +251,7 @@ void propagateInternalCounts(const Ref& root, int64_t adjustment) {
     }
     if (r.isMap) {
       children.clear();
-      appendChildren(r, &children);
+      appendChildren(r, &children, leavesAside);
       for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({it->p, passOn, it->isMap});
       continue;
     }
@@ -232,7 +260,7 @@ void propagateInternalCounts(const Ref& root, int64_t adjustment) {
     makeRoom(&stack, graphElementsOf(a));
     for (uint32_t i = a->length(); i-- > 0;) {
       const U_val& v = a->valueSlots()[a->slotOf(i)];
-      if (holdsGraph(v)) {
+      if (followed(v, leavesAside)) {
         Ref child = refOf(v);
         stack.push_back({child.p, passOn, child.isMap});
       }
@@ -240,14 +268,19 @@ void propagateInternalCounts(const Ref& root, int64_t adjustment) {
   }
 }
 
-// Makes the object's map and array references undefined without releasing
-// them: the objects they name are freed or corrected by the freeing step.
+// Makes the object's references to the table's maps and arrays undefined
+// without releasing them: the objects they name are freed or corrected by
+// the freeing step. A leaf left out of the table stays, for the object's
+// destruction to release. (Asked of the table, not of the leaf rule: a
+// garbage object whose references are already forgotten looks like a leaf.)
+bool inTable(const U_val& v) { return holdsGraph(v) && gTable->find(refOf(v).p) != nullptr; }
+
 void forgetChildren(const Ref& r) {
   if (r.isMap) {
     U_map* m = static_cast<U_map*>(r.p);
     for (U_mapIterator it = m->begin(); !it.atEnd(); it.next()) {
       U_val& v = it.node_->slots_[it.slot_].value;
-      if (holdsGraph(v)) v.tag_ = U_val::TagUndefined;
+      if (inTable(v)) v.tag_ = U_val::TagUndefined;
     }
     return;
   }
@@ -255,7 +288,7 @@ void forgetChildren(const Ref& r) {
   if (a->kind() != U_array::KindValues || !a->hasStorage()) return;
   for (uint32_t i = 0; i < a->length(); ++i) {
     U_val& v = a->valueSlots()[a->slotOf(i)];
-    if (holdsGraph(v)) v.tag_ = U_val::TagUndefined;
+    if (inTable(v)) v.tag_ = U_val::TagUndefined;
   }
 }
 
@@ -312,8 +345,29 @@ std::vector<Ref> takeGarbage(const void* skip, std::vector<Ref> garbage) {
   return garbage;
 }
 
+// Releases the leaves a garbage object still refers to (all its other map
+// and array references are forgotten): destroying it drops its values
+// without releases.
+void releaseLeaves(const Ref& r) {
+  if (r.isMap) {
+    U_map* m = static_cast<U_map*>(r.p);
+    for (U_mapIterator it = m->begin(); !it.atEnd(); it.next()) {
+      U_val& v = it.node_->slots_[it.slot_].value;
+      if (holdsGraph(v)) v = U_val();
+    }
+    return;
+  }
+  U_array* a = static_cast<U_array*>(r.p);
+  if (a->kind() != U_array::KindValues || !a->hasStorage()) return;
+  for (uint32_t i = 0; i < a->length(); ++i) {
+    U_val& v = a->valueSlots()[a->slotOf(i)];
+    if (holdsGraph(v)) v = U_val();
+  }
+}
+
 void destroyAll(const std::vector<Ref>& garbage) {
   for (const Ref& r : garbage) {
+    releaseLeaves(r);
     if (r.isMap) {
       static_cast<U_map*>(r.p)->destroy();
     } else {
@@ -337,8 +391,8 @@ void releaseCollecting(const Ref& root) {
   TableScope scope;
   std::vector<Ref> garbage;
   try {
-    countInternalReferences(root);
-    propagateInternalCounts(root, 0);
+    countInternalReferences(root, true);
+    propagateInternalCounts(root, 0, true);
     if (int64_t(*wordOf(root.p) & kCountMask) >= root.refCount()) garbage = roomForGarbage();
   } catch (const std::bad_alloc&) {
     scope.end();
@@ -355,13 +409,70 @@ void releaseCollecting(const Ref& root) {
   destroyAll(garbage);
 }
 
+// The roots the open deferral has taken aside, each with the reference its
+// release gave up; null while none is open.
+std::vector<Ref>* gDeferred = nullptr;
+
+// Takes the root aside when a deferral is open and there is room for it.
+bool deferred(const Ref& root) {
+  if (!gDeferred) return false;
+  try {
+    gDeferred->push_back(root);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// One collection over all the roots taken aside: an array holding them is
+// the root, so what they share is walked once. The roots it could not take
+// (memory ran out) are collected on their own.
+void releaseDeferred(const std::vector<Ref>& roots) {
+  if (roots.empty()) return;
+  if (roots.size() == 1) {
+    releaseCollecting(roots.front());
+    return;
+  }
+  U_array* all = nullptr;
+  size_t taken = 0;
+  try {
+    all = new U_array;
+    for (; taken < roots.size(); ++taken) {
+      const Ref& r = roots[taken];
+      all->push(r.isMap ? U_val(true, static_cast<U_map*>(r.p)) : U_val(true, static_cast<U_array*>(r.p)));
+      // The array's reference stands for the one the release gave up.
+      r.dropReferences(1);
+    }
+  } catch (...) {}
+  for (size_t i = taken; i < roots.size(); ++i) releaseCollecting(roots[i]);
+  if (all) releaseCollecting(Ref{all, false});
+}
+
 }  // namespace
 
 // ---- Releases ------------------------------------------------------------------
 
+// Without memory for its list the scope defers nothing.
+U_deferredCycleCollection::U_deferredCycleCollection() : outermost_(false) {
+  if (gDeferred) return;
+  gDeferred = new (std::nothrow) std::vector<Ref>;
+  outermost_ = gDeferred != nullptr;
+}
+
+U_deferredCycleCollection::~U_deferredCycleCollection() {
+  if (!outermost_) return;
+  // Closed first: what the collection's destructors release is collected
+  // at once.
+  std::vector<Ref> roots(std::move(*gDeferred));
+  delete gDeferred;
+  gDeferred = nullptr;
+  releaseDeferred(roots);
+}
+
 void U::releaseCollectingCycles(U_array* array, U_map* map) {
   U_VERIFY((array != nullptr) != (map != nullptr));
-  releaseCollecting(array ? Ref{array, false} : Ref{map, true});
+  Ref root = array ? Ref{array, false} : Ref{map, true};
+  if (!deferred(root)) releaseCollecting(root);
 }
 
 void U_map::releaseCollectingCycles(U_map* m) { U::releaseCollectingCycles(nullptr, m); }
@@ -453,9 +564,9 @@ int U::filterExternalReferences(U_array* a) {
   // Without memory for the walk nothing changes, as for an array that
   // reaches itself.
   try {
-    countInternalReferences(self);
+    countInternalReferences(self, false);
     if ((*wordOf(a) & kCountMask) != 1) return 1;
-    propagateInternalCounts(self, int64_t(a->refCount()) - 1);
+    propagateInternalCounts(self, int64_t(a->refCount()) - 1, false);
     boxes.reserve(a->length());
     garbage = roomForGarbage();
   } catch (const std::bad_alloc&) {

@@ -1,7 +1,8 @@
 // Reference cycles: the collecting releases, the collect flags of clearing
 // and replacing, the reference filter, deep nesting, and shared objects whose
-// destructors release maps and arrays while a collection frees them, and
-// webs of thousands of objects.
+// destructors release maps and arrays while a collection frees them, webs of
+// thousands of objects, the small objects a collection leaves out of its
+// table, and collections put off until a scope closes.
 #include <catch.hpp>
 
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "u/text/u_reader.h"
 #include "u/text/u_self_test_checks.h"
+#include "u/value/u_deferred_collection.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -423,5 +425,112 @@ TEST_CASE("cycles: filtering thousands of elements keeps the held ones in order"
   CHECK(Witness::live == before + int(2 * outside.size()));
   r.u_.array->setLength(0);
   for (U_val& v : outside) releaseCollecting(&v);
+  CHECK(Witness::live == before);
+}
+
+namespace {
+
+// A map holding a witness and n more plain values: no map or array in it.
+U_map* newLeafMap(int n) {
+  U_map* m = newWitnessedMap();
+  for (int i = 1; i <= n; ++i) m->setAtKey(int32_t(i), U_val(i));
+  return m;
+}
+
+// Two maps holding each other, held by the caller through the first.
+U_map* newPair() {
+  U_map* a = newWitnessedMap();
+  U_map* b = newWitnessedMap();
+  a->setAtKey(int32_t(1), U_val(b));
+  b->setAtKey(int32_t(1), U_val(a));
+  U_map::release(b);
+  return a;
+}
+
+}  // namespace
+
+TEST_CASE("cycles: what a freed cycle holds that refers to nothing is released with it", "[u][cycles]") {
+  // Each row: the cycle A <-> B holds the object through A (twice when
+  // asked), and the caller may hold it too. Small plain maps and arrays are
+  // left out of the collector's table; a map past the scanning limit goes in.
+  struct Row {
+    const char* name;
+    bool array;
+    int extraValues;
+    bool heldTwice;
+    bool heldOutside;
+  };
+  const Row rows[] = {
+      {"small map", false, 0, false, false},
+      {"small map held outside", false, 0, false, true},
+      {"small map held twice", false, 3, true, false},
+      {"map past the limit", false, 40, false, false},
+      {"map past the limit held outside", false, 40, false, true},
+      {"plain array", true, 0, false, false},
+      {"plain array held outside", true, 0, false, true},
+  };
+  for (const Row& row : rows) {
+    INFO(row.name);
+    int before = Witness::live;
+    U_map* a = newPair();
+    U_val held = row.array ? U_val(false, newWitnessedArray()) : U_val(false, newLeafMap(row.extraValues));
+    a->setAtKey(int32_t(2), held);
+    if (row.heldTwice) a->setAtKey(int32_t(3), held);
+    if (!row.heldOutside) held = U_val();
+    U_map::releaseCollectingCycles(a);
+    if (row.heldOutside) {
+      // Only the caller's reference is left, and the object is whole.
+      CHECK(Witness::live == before + 1);
+      CHECK((row.array ? held.u_.array->refCount() : held.u_.map->refCount_) == 1);
+      held = U_val();
+    }
+    CHECK(Witness::live == before);
+  }
+}
+
+TEST_CASE("cycles: a plain object under a survivor keeps its references", "[u][cycles]") {
+  // R -> S -> L with S held from outside: R goes, S and L stay as they were.
+  int before = Witness::live;
+  U_map* r = newPair();
+  U_map* s = newWitnessedMap();
+  U_map* l = newLeafMap(2);
+  s->setAtKey(int32_t(1), U_val(l));
+  r->setAtKey(int32_t(2), U_val(s));
+  U_map::releaseCollectingCycles(r);
+  CHECK(Witness::live == before + 2);
+  CHECK(s->refCount_ == 1);
+  CHECK(l->refCount_ == 2);
+  U_map::release(l);
+  U_map::release(s);
+  CHECK(Witness::live == before);
+}
+
+TEST_CASE("cycles: collecting releases in a deferral run when the outermost scope closes", "[u][cycles]") {
+  int before = Witness::live;
+  U_map* kept = newPair();
+  kept->refCount_++;  // the caller's own reference
+  {
+    U_deferredCycleCollection outer;
+    U_map* first = newPair();
+    U_map* twice = newPair();
+    twice->refCount_++;
+    U_map::releaseCollectingCycles(first);
+    U_map::releaseCollectingCycles(twice);
+    {
+      U_deferredCycleCollection inner;
+      U_map::releaseCollectingCycles(twice);
+      U_map::releaseCollectingCycles(kept);
+    }
+    // The inner scope added to the outer one: nothing is freed yet.
+    CHECK(Witness::live == before + 6);
+  }
+  // The three pairs were collected together; the one the caller holds stays.
+  CHECK(Witness::live == before + 2);
+  CHECK(kept->refCount_ == 2);
+  U_map::releaseCollectingCycles(kept);
+  CHECK(Witness::live == before);
+  // With no scope open, a collecting release frees at once again.
+  U_map* alone = newPair();
+  U_map::releaseCollectingCycles(alone);
   CHECK(Witness::live == before);
 }
