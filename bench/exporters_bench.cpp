@@ -7,7 +7,7 @@
 // the export status, the bytes of its encoded script, the median of three
 // export times against the target (50 ms at 1,000 events, 10 times that at
 // 10,000; SLOW when missed) and a digest of the bytes, to compare builds.
-//   corvel_exporters_bench [EVENTS]
+//   corvel_exporters_bench [EVENTS [CONTROLLER]]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -171,12 +171,13 @@ uint64_t digestOf(const std::vector<uint8_t>& bytes) {
 
 // Every family at one size; false when one failed or had unreadable
 // addresses.
-bool runSize(int events) {
+bool runSize(int events, const std::string& only) {
   const double target = events <= 1000 ? 50 : 500;
   std::printf("%d events (target < %.0f ms each):\n", events, target);
   bool ok = true;
   int slow = 0;
   for (const Family& f : kFamilies) {
+    if (!only.empty() && only != f.controller) continue;
     Vey_exporter manager(nullptr, std::make_unique<Vey_catalogueExportSource>());
     const int index = Vey_exporter::indexOfController(U::internSymbol(text(f.controller).c_str()));
     Vey_simpleExporterApi* exporter = index > 0 ? manager.exporter(index) : nullptr;
@@ -230,6 +231,7 @@ int main(int argc, char** argv) {
   std::vector<int> sizes = {1000, 10000};
   if (argc > 1) sizes = {std::max(1, std::atoi(argv[1]))};
   bool ok = true;
-  for (int events : sizes) ok = runSize(events) && ok;
+  const std::string only = argc > 2 ? argv[2] : "";
+  for (int events : sizes) ok = runSize(events, only) && ok;
   return ok ? 0 : 1;
 }

@@ -22,6 +22,12 @@ struct ByteSink {
     if (out) std::memcpy(out + n, source, count);
     n += count;
   }
+  // Characters below 128, one byte each.
+  void putNarrowed(const char16_t* source, size_t count) {
+    if (out)
+      for (size_t i = 0; i < count; ++i) out[n + i] = uint8_t(source[i]);
+    n += count;
+  }
 };
 
 // One code point to at most 4 bytes in one encoding.
@@ -38,6 +44,9 @@ class Encoder {
     uint8_t scratch[4];
     return replacement_ >= 0 && encodeDirect(char32_t(replacement_), scratch) == 1;
   }
+
+  // Whether a character below 128 is its own one byte.
+  bool keepsAscii() const { return encoding_ != EncodingUtf16; }
 
   const uint8_t* byteOrderMark(size_t* length) const {
     static const uint8_t utf8[] = {0xEF, 0xBB, 0xBF}, big[] = {0xFE, 0xFF}, little[] = {0xFF, 0xFE};
@@ -101,8 +110,26 @@ void encodeInto(ByteSink& sink, const Encoder& encoder, const char16_t* wchars, 
     sink.put(buffer, n);
     if (written != noCodePoint) previous = written;
   };
+  // Where characters below 128 are their own bytes, a run of them up to a
+  // line feed is copied as it is, and the line feed gets its ending here.
+  const bool keepsAscii = encoder.keepsAscii();
   size_t pos = 0;
   while (pos < count) {
+    if (keepsAscii && wchars[pos] < 0x80) {
+      size_t end = pos;
+      while (end < count && wchars[end] < 0x80 && wchars[end] != u'\n') ++end;
+      if (end > pos) {
+        sink.putNarrowed(wchars + pos, end - pos);
+        previous = wchars[end - 1];
+        pos = end;
+        continue;
+      }
+      ++pos;
+      if (lineEndings == LineEndingsCrLf && previous != '\r') sink.putNarrowed(u"\r", 1);
+      previous = lineEndings == LineEndingsCr ? '\r' : '\n';
+      sink.putNarrowed(lineEndings == LineEndingsCr ? u"\r" : u"\n", 1);
+      continue;
+    }
     char32_t c;
     size_t used;
     if (U_char::readUtf16CodePoint(wchars, pos, count, &c, &used) != Ok) {

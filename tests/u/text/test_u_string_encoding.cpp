@@ -139,6 +139,32 @@ TEST_CASE("U_string ASCII and code page 1252 encoding", "[u_string]") {
   }
 }
 
+TEST_CASE("U_string runs of plain characters keep the line-ending rule", "[u_string]") {
+  // Plain characters are copied a run at a time in the one-byte encodings
+  // and UTF-8: the carriage return that ends a run still decides whether
+  // the next line feed gets one of its own, also across a dropped character.
+  struct Case {
+    std::u16string text;
+    int encoding;
+    Bytes expected;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {u"ab\r\ncd\n", EncodingCodePage1252, {'a', 'b', 0x0D, 0x0A, 'c', 'd', 0x0D, 0x0A}},
+      {u"ab\r\ncd\n", EncodingAscii, {'a', 'b', 0x0D, 0x0A, 'c', 'd', 0x0D, 0x0A}},
+      {u"ab\r\ncd\n", EncodingUtf8, {'a', 'b', 0x0D, 0x0A, 'c', 'd', 0x0D, 0x0A}},
+      {u"x\r\u0430\ny", EncodingAscii, {'x', 0x0D, 0x0A, 'y'}},
+      {u"x\u00e9\r\n\n", EncodingCodePage1252, {'x', 0xE9, 0x0D, 0x0A, 0x0D, 0x0A}},
+      {u"\t\x01~\x7f", EncodingCodePage1252, {0x09, 0x01, '~', 0x7F}},
+      {u"ab\r\ncd\n", EncodingUtf16, {'a', 0, 'b', 0, 0x0D, 0, 0x0A, 0, 'c', 0, 'd', 0, 0x0D, 0, 0x0A, 0}},
+  };
+  // clang-format on
+  for (const Case& k : cases) {
+    INFO("encoding " << k.encoding << ", " << k.text.size() << " units");
+    CHECK(encode(k.text, k.encoding, false, 2, false, -1) == k.expected);
+  }
+}
+
 TEST_CASE("U_string encoders refuse bad arguments before allocating", "[u_string]") {
   struct Case {
     int encoding;
