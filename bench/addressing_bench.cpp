@@ -1,10 +1,12 @@
-// Times a whole-show addressing run: EVENTS shells (default 10000) at 100
-// positions in four universes, each position with its own blueprint (sorted
-// by event time, a new module on a change of position) and one of the module
-// types fireone_fm, apex_m144 and cobra_18m_10ths, on the tests' show double.
-// Makes the run, steps it to the end, and prints the groups, the steps and
-// the time of each of five runs and the best.
-//   corvel_addressing_bench [EVENTS]
+// Times a whole-show addressing run: EVENTS shells (default 10000) at
+// POSITIONS positions (default 100) in four universes, each position with its
+// own blueprint (sorted by event time, a new module on a change of position)
+// and one of the module types fireone_fm, apex_m144 and cobra_18m_10ths, on
+// the tests' show double. Makes the run, steps it to the end, and prints the
+// groups, the steps and the time of each of five runs and the best, against
+// the target (5 s for 10,000 events, in proportion for other sizes; SLOW
+// when missed), and a digest of the addresses written.
+//   corvel_addressing_bench [EVENTS [POSITIONS]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,9 +26,8 @@ std::u16string number(int x) {
 }
 
 // A fresh show of the sizes asked: every run writes its addresses into it.
-void fill(FakeAddressingShow& show, int events) {
+void fill(FakeAddressingShow& show, int events, int positions) {
   const char16_t* moduleTypes[] = {u"fireone_fm", u"apex_m144", u"cobra_18m_10ths"};
-  const int positions = 100;
   std::u16string positionRows = u"[", blueprintRows = u"[";
   for (int p = 0; p < positions; ++p) {
     positionRows += u"{[position p" + number(p) + u"] [universe U" + number(p % 4) + u"] [moduleType " +
@@ -63,12 +64,13 @@ uint64_t addressDigest(FakeAddressingShow& show) {
 
 int main(int argc, char** argv) {
   const int events = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+  const int positions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
   Vey_firingCatalogue catalogue;
   double best = -1;
   uint64_t digest = 0;
   for (int round = 0; round < 5; ++round) {
     FakeAddressingShow show;
-    fill(show, events);
+    fill(show, events, positions);
     auto start = std::chrono::steady_clock::now();
     std::unique_ptr<Vey_addressing::Run> run =
         Vey_addressing::newAddressingRun(catalogue, &show, Vey_addressing::RunOptions());
@@ -79,9 +81,11 @@ int main(int argc, char** argv) {
     digest = addressDigest(show);
     uint32_t done = 0, total = 0;
     run->stepCounts(&done, &total);
-    std::printf("%d events, 100 positions, 4 universes: %zu groups, %u steps (%u of %u), wrote %s, %.1f ms\n", events,
-                run->groupOrder().size(), steps, done, total, run->wroteResults() ? "yes" : "no", ms);
+    std::printf("%d events, %d positions, 4 universes: %zu groups, %u steps (%u of %u), wrote %s, %.1f ms\n", events,
+                positions, run->groupOrder().size(), steps, done, total, run->wroteResults() ? "yes" : "no", ms);
   }
-  std::printf("best of 5: %.1f ms; addresses digest %016llx\n", best, static_cast<unsigned long long>(digest));
+  const double target = 5000.0 * events / 10000;
+  std::printf("best of 5: %.1f ms (target < %.0f ms)%s; addresses digest %016llx\n", best, target,
+              best < target ? "" : "  SLOW", static_cast<unsigned long long>(digest));
   return 0;
 }

@@ -49,16 +49,21 @@ bool isFollower(U_map* chainLeaders, U_map* row) {
 template <class Visit>
 void forEachCollectedRow(const Vey_firingCatalogue& catalogue, const CollectorScope& scope, U_array* rows,
                          U_array* sortKeys, Visit visit) {
-  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    U_val members(false, newMemberRows(rows->valAtIndex(i), sortKeys));
-    U_array* list = members.getArrayZ();
-    for (uint32_t m = 0; m < list->length(); ++m) {
-      U_map* row = list->valAtIndex(m).getMapZ();
-      uint32_t rail = 0;
-      int32_t pin = 0;
-      if (collectedAddressOfRow(catalogue, scope, row, &rail, &pin) != Ok) continue;
+  auto visitRow = [&](U_map* row) {
+    uint32_t rail = 0;
+    int32_t pin = 0;
+    if (collectedAddressOfRow(catalogue, scope, row, &rail, &pin) == Ok)
       visit(row, rail, pin, isFollower(scope.chainLeaders, row));
+  };
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    const U_val entry = rows->valAtIndex(i);
+    if (isOwnMemberRow(entry)) {
+      visitRow(entry.getMapZ());
+      continue;
     }
+    U_val members(false, newMemberRows(entry, sortKeys));
+    U_array* list = members.getArrayZ();
+    for (uint32_t m = 0; m < list->length(); ++m) visitRow(list->valAtIndex(m).getMapZ());
   }
 }
 

@@ -117,8 +117,15 @@ bool Pass::isRowToAddress(U_map* row) {
 void Pass::collectCandidates() {
   memberLists_.clear();
   candidates_.clear();
+  // Every pass of a run looks at every row: a plain row is its own member,
+  // held by the rows, and gets no list of its own.
   for (uint32_t g = 0; p_.rows && g < p_.rows->length(); ++g) {
-    memberLists_.emplace_back(false, newMemberRows(p_.rows->valAtIndex(g), p_.memberSortKeys));
+    const U_val entry = p_.rows->valAtIndex(g);
+    if (isOwnMemberRow(entry)) {
+      if (isRowOfPass(entry.getMapZ())) candidates_.push_back(entry.getMapZ());
+      continue;
+    }
+    memberLists_.emplace_back(false, newMemberRows(entry, p_.memberSortKeys));
     U_array* list = memberLists_.back().getArrayZ();
     for (uint32_t r = 0; r < list->length(); ++r) {
       U_map* row = list->valAtIndex(r).getMapZ();
@@ -522,13 +529,19 @@ void removeFullRacks(U_array* racks) {
   if (!U::runningTests) U_LOG(u"please implement removeFullRacks()");
 }
 
+bool isOwnMemberRow(const U_val& entry) {
+  if (!entry.isMap()) return false;
+  U_map* row = entry.getMapZ();
+  // A table's linked copy is one row with its derived columns.
+  return !row->arrayAtKey(S::k_originals.get()) || K_linkedRows::originalOf(row);
+}
+
 U_array* newMemberRows(const U_val& entry, U_array* sortKeys) {
   U_array* out = new U_array();
   if (!entry.isMap()) return out;
   U_map* row = entry.getMapZ();
   U_array* originals = row->arrayAtKey(S::k_originals.get());
-  // A table's linked copy is one row with its derived columns.
-  if (originals && !K_linkedRows::originalOf(row)) {
+  if (!isOwnMemberRow(entry)) {
     for (uint32_t i = 0; i < originals->length(); ++i)
       if (originals->valAtIndex(i).isMap()) out->push(originals->valAtIndex(i));
     if (sortKeys) out->sortAtKeysLexicographic(sortKeys);

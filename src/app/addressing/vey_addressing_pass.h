@@ -26,6 +26,9 @@ void removeFullRacks(U_array* racks);
 // (k_originals) ordered by the key path, else the row itself; empty for
 // anything else.
 U_array* newMemberRows(const U_val& entry, U_array* sortKeys);
+// Whether the entry stands for itself alone (a plain row, or a table's
+// linked copy): its member rows are then the entry, without a list made.
+bool isOwnMemberRow(const U_val& entry);
 
 // Rails opened for rows: with a slat template every later slat of the rail's
 // module as well. modulesSeen (may be null) opens each module once.
