@@ -63,10 +63,8 @@ Vey_show::Vey_show(Vey_appApi* app, uint8_t byteArgument, int partsSource, U_map
 Vey_show::~Vey_show() { releaseAll(); }
 
 // Also the unwinding of a construction that threw: every member may still
-// be null. The tables' evaluators all reach the show's rows: their cycles
-// are collected in one walk when everything is released.
+// be null.
 void Vey_show::releaseAll() {
-  U_deferredCycleCollection collectOnce;
   if (scriptObjectMap_) {
     U_map::setObjectPointer(scriptObjectMap_, nullptr);
     U::forgetLiveObject(this);  // copies of the map name nothing either
@@ -85,7 +83,14 @@ void Vey_show::releaseAll() {
   tables_.deleteSession(Vey_tables::KindScript);
   delete designWindow_;
   designWindow_ = nullptr;
-  for (int kind = 2; kind <= Vey_tables::kNumKinds; ++kind) tables_.deleteSession(kind);
+  {
+    // The tables' evaluators all reach the show's rows: their cycles are
+    // collected in one walk once the last table is gone. (The design
+    // window goes before, with nothing of its own put off: what it frees
+    // may need its drawing context.)
+    U_deferredCycleCollection collectOnce;
+    for (int kind = 2; kind <= Vey_tables::kNumKinds; ++kind) tables_.deleteSession(kind);
+  }
   U::releaseMap(&scriptContext_);
   U::releaseMap(&partsScriptContext_);
   U::releaseMap(&formatOverrides_);
