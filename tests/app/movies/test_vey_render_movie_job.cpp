@@ -6,6 +6,7 @@
 #include <catch.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -59,6 +60,13 @@ std::string pollOnce(K_job& job) {
 }
 
 bool isOk(const std::string& state) { return state.rfind("ok", 0) == 0; }
+
+// The frame a progress state says is being rendered, 0 when it names none.
+int shownFrame(const std::string& state) {
+  const std::string lead = "Rendering frame {{";
+  const size_t at = state.find(lead);
+  return at == std::string::npos ? 0 : std::atoi(state.c_str() + at + lead.size());
+}
 
 // The success message of a finished job, as people read it (the value text
 // splits long texts into pieces).
@@ -326,8 +334,9 @@ TEST_CASE("Movie job: an MP4 with a song renders offscreen and plays", "[app][mo
   std::string during;
   for (int i = 0; i < 2000 && !isOver(state); ++i) {
     state = pollOnce(*job);
-    // Once frames show the pace, the progress window tells what is left.
-    if (during.empty() && state.find("Rendering frame {{5}}") != std::string::npos) during = state;
+    // Once frames show the pace, the progress window tells what is left. The
+    // job runs beside the polls, so the first poll past frame 5 is taken.
+    if (during.empty() && shownFrame(state) >= 5) during = state;
   }
   CHECK(m.render->services().currentGlContext() == nullptr);
   INFO(state);
