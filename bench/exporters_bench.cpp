@@ -19,6 +19,7 @@
 #include "app/export/vey_export_catalogue_source.h"
 #include "app/export/vey_export_stages.h"
 #include "app/export/vey_exporter.h"
+#include "bench_export_show.h"
 #include "bench_timing.h"
 #include "u/array/u_array.h"
 #include "u/text/u_string.h"
@@ -97,27 +98,6 @@ std::u16string pinText(const Family& f, int pin) {
   }
   return text(f.widePin ? twoDigits(pin) : std::to_string(pin));
 }
-
-// A show of rows, parts and placed positions, nothing else.
-class BenchShow : public Vey_exportShowApi {
- public:
-  const Vey_perShowSettingsRecord& perShowSettings() override { return settings_; }
-  U_map* partNumbersMap() override { return parts.getMapZ(); }
-  U_map* positionsMap() override { return nullptr; }
-  std::vector<Position> representedPositions() override { return positions; }
-  U_array* scriptRows() override { return rows.getArrayZ(); }
-  void setRowSelected(U_map*, bool) override {}
-  void setRowsSelected(U_array*, bool) override {}
-  U_val actionTimeText(int) override { return U_val(); }
-  U_val timeText(int32_t) override { return U_val(); }
-
-  U_val rows = U_val::newArray();
-  U_val parts = U_val::newMap();
-  std::vector<Position> positions;
-
- private:
-  Vey_perShowSettingsRecord settings_;
-};
 
 // The family's show of the given size; the count of addresses that do not
 // read under the module type's template goes to *unreadable.

@@ -17,6 +17,7 @@
 #include "app/export/vey_export_catalogue_source.h"
 #include "app/export/vey_export_stages.h"
 #include "app/export/vey_exporter.h"
+#include "bench_export_show.h"
 #include "u/array/u_array.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
@@ -29,27 +30,6 @@ namespace {
 constexpr int kRails = 99;
 
 std::u16string number(int n) { return U_string::fromUtf8String(std::to_string(n)); }
-
-// A show of rows, parts and placed positions, nothing else.
-class BenchShow : public Vey_exportShowApi {
- public:
-  const Vey_perShowSettingsRecord& perShowSettings() override { return settings_; }
-  U_map* partNumbersMap() override { return parts.getMapZ(); }
-  U_map* positionsMap() override { return nullptr; }
-  std::vector<Position> representedPositions() override { return positions; }
-  U_array* scriptRows() override { return rows.getArrayZ(); }
-  void setRowSelected(U_map*, bool) override {}
-  void setRowsSelected(U_array*, bool) override {}
-  U_val actionTimeText(int) override { return U_val(); }
-  U_val timeText(int32_t) override { return U_val(); }
-
-  U_val rows = U_val::newArray();
-  U_val parts = U_val::newMap();
-  std::vector<Position> positions;
-
- private:
-  Vey_perShowSettingsRecord settings_;
-};
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
