@@ -241,7 +241,8 @@ int K_domRendererApi::dispatchInputEvent(K_domApi* dom, U_map* event, U_evaluato
     dom->cursorImage_ = dom->pendingCursorImage_;
   }
   dom->pendingCursorImage_ = 0;
-  if (handled && type == S::buttonStateUp.get() && platform) platform->clearDragPayload();
+  if (handled && type == S::buttonStateUp.get() && platform)
+    platform->endDragAtRelease(dom->renderer() ? dom->renderer()->window() : nullptr);
   dom->dispatching_ = false;
   if (outHandled) *outHandled = handled;
   return Ok;

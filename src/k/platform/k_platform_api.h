@@ -239,6 +239,13 @@ class K_platformApi : public K_randomGeneratorApi {
   // 1 while nothing is being dragged, else Ok with copies of both.
   int dragPayload(U_symbol** outType, U_val* outData);
   int clearDragPayload();
+  // The release of the drag was handed to that window (the target): from
+  // now on the source's own release no longer ends the drag, only the
+  // target's drop, a release the target handled, or the next press.
+  void setDragDropWindow(K_windowApi* window) { dragDropWindow_ = window; }
+  // A window handled a release: the drag ends, unless its release went to
+  // another window. Ok.
+  int endDragAtRelease(const K_windowApi* window);
 
   // ---- Clipboard shortcuts -----------------------------------------------------------
   int emptyClipboard();
@@ -286,6 +293,8 @@ class K_platformApi : public K_randomGeneratorApi {
   int32_t randomSeedCounter_ = 1000;
   U_val dragPayloadData_;
   U_symbol* dragPayloadType_ = nullptr;
+  // Compared only, never reached through.
+  const K_windowApi* dragDropWindow_ = nullptr;
   double lastThrottleTime_ = 0;
   std::shared_ptr<Renderer> renderer_;
   std::shared_ptr<K_eventBus> eventBus_;

@@ -32,6 +32,7 @@ bool K_platformApi::throttleElapsed() {
 int K_platformApi::setDragPayload(U_symbol* type, const U_val& data) {
   dragPayloadType_ = type;
   dragPayloadData_ = data;
+  dragDropWindow_ = nullptr;
   return Ok;
 }
 
@@ -45,7 +46,15 @@ int K_platformApi::dragPayload(U_symbol** outType, U_val* outData) {
 int K_platformApi::clearDragPayload() {
   dragPayloadType_ = nullptr;
   dragPayloadData_ = U_val();
+  dragDropWindow_ = nullptr;
   return Ok;
+}
+
+int K_platformApi::endDragAtRelease(const K_windowApi* window) {
+  // The target may handle its release after the source has handled its
+  // own (a document puts input off until its layout is current).
+  if (dragDropWindow_ && window != dragDropWindow_) return Ok;
+  return clearDragPayload();
 }
 
 // ---- Clipboard shortcuts ---------------------------------------------------------------

@@ -259,6 +259,7 @@ void K_win32Platform::dispatchDisplayEvent(const K_linuxEvent& event) {
       K_linuxEvent move = over;
       move.kind = K_linuxEvent::MotionEvent;
       dispatchToWindow(move);
+      if (K_win32Platform* owner = platformOfEvent(event)) owner->setDragDropWindow(inputWindowOf(over.window));
       dispatchToWindow(over);
       takeWaitingInput(inputWindowOf(over.window));
     } else {

@@ -192,6 +192,48 @@ TEST_CASE("The drag payload is there from set to clear", "[platform]") {
   CHECK(platform.dragPayload(&type, &data) == 1);
 }
 
+TEST_CASE("A release handed to another window leaves the drag to that window", "[platform][drag]") {
+  // Stand-ins, compared only.
+  alignas(8) char source[8], target[8];
+  auto* sourceWindow = reinterpret_cast<K_windowApi*>(source);
+  auto* targetWindow = reinterpret_cast<K_windowApi*>(target);
+  struct Case {
+    const char* name;
+    bool handedOver;          // the release was handed to the target
+    K_windowApi* releasedIn;  // the window that handled a release
+    bool endsDrag;
+  };
+  const Case cases[] = {
+      {"a release ends a drag that was not handed over", false, sourceWindow, true},
+      {"the source's release does not end a handed-over drag", true, sourceWindow, false},
+      {"the target's release ends it", true, targetWindow, true},
+      {"a release whose window is unknown does not end a handed-over drag", true, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SECTION(c.name) {
+      TestPlatform platform;
+      REQUIRE(platform.setDragPayload(S::change.get(), U_val(3)) == 0);
+      if (c.handedOver) platform.setDragDropWindow(targetWindow);
+      CHECK(platform.endDragAtRelease(c.releasedIn) == 0);
+      CHECK((platform.dragPayload(nullptr, nullptr) != 0) == c.endsDrag);
+    }
+  }
+  SECTION("a new drag or a clear forgets the target") {
+    TestPlatform platform;
+    REQUIRE(platform.setDragPayload(S::change.get(), U_val(3)) == 0);
+    platform.setDragDropWindow(targetWindow);
+    REQUIRE(platform.setDragPayload(S::change.get(), U_val(4)) == 0);
+    CHECK(platform.endDragAtRelease(sourceWindow) == 0);
+    CHECK(platform.dragPayload(nullptr, nullptr) != 0);
+    REQUIRE(platform.setDragPayload(S::change.get(), U_val(5)) == 0);
+    platform.setDragDropWindow(targetWindow);
+    CHECK(platform.clearDragPayload() == 0);
+    REQUIRE(platform.setDragPayload(S::change.get(), U_val(6)) == 0);
+    CHECK(platform.endDragAtRelease(sourceWindow) == 0);
+    CHECK(platform.dragPayload(nullptr, nullptr) != 0);
+  }
+}
+
 TEST_CASE("Clipboard shortcuts write through writeClipboardWchars", "[platform]") {
   TestPlatform platform;
   CHECK(platform.emptyClipboard() == 0);
