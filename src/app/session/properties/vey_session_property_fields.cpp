@@ -59,20 +59,6 @@ int componentIndex(U_symbol* key, const Component (&components)[3]) {
   return -1;
 }
 
-// The table's row of the sid (its linked copy holds the columns the table
-// derives, which a field shows as the table does); the stored row when the
-// table has none.
-U_map* shownRowWithSid(K_table* table, K_rowStoreApi* store, int32_t sid) {
-  U_array* rows = table->storeRows();
-  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    U_map* row = rows->mapAtIndexZ(i);
-    int32_t rowSid = 0;
-    if (row && row->valAtKey(S::sid.get()).intStrict(&rowSid) == Ok && rowSid == sid) return row;
-  }
-  U_map* row = nullptr;
-  return store->findRowWithSid(sid, &row) == Ok ? row : nullptr;
-}
-
 // The table's rows of the stored rows, in their order: what a field shows of
 // the selection is what the table shows of it, derived columns included (an
 // event's burn time from its part, say). A row the table does not hold is
@@ -91,6 +77,18 @@ U_array* newShownRowsOf(K_table* table, U_array* stored) {
     out->pushMap(found != bySid.end() ? found->second : row);
   }
   return out;
+}
+
+// The table's row of the sid (its linked copy holds the columns the table
+// derives, which a field shows as the table does); the stored row when the
+// table has none.
+U_map* shownRowWithSid(K_table* table, K_rowStoreApi* store, int32_t sid) {
+  U_map* stored = nullptr;
+  if (store->findRowWithSid(sid, &stored) != Ok || !stored) return nullptr;
+  U_val one = U_val::newArray({U_val(true, stored)});
+  U_val shown(false, newShownRowsOf(table, one.getArrayZ()));
+  // Held by the table's copies or the store, not only by this list.
+  return shown.getArrayZ()->mapAtIndexZ(0);
 }
 
 // Piece i of the text split at spaces (runs count as one); the whole text
