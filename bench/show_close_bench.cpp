@@ -14,37 +14,12 @@
 
 #include "app/show/vey_show.h"
 #include "app_windows_fixture.h"
+#include "bench_show_tables.h"
 #include "u/text/u_string.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-U_val row(std::initializer_list<std::u16string> cells) {
-  U_val out = U_val::newArray();
-  for (const std::u16string& cell : cells) out.getArrayZ()->push(U_val::newText(cell.c_str()));
-  return out;
-}
-
-std::u16string num(long n) { return U_string::fromUtf8String(std::to_string(n)); }
-
-U_val tablesRows(int events) {
-  U_val rows = U_val::newArray();
-  U_array* r = rows.getArrayZ();
-  r->push(row({u"##positionsHeader", u"position", u"coordinates", u"positionNotes"}));
-  for (int i = 0; i < 50; ++i)
-    r->push(row({u"##positionsRow", u"Pos" + num(i), num(i * 3) + u",0," + num(-i), u"front line"}));
-  r->push(row({u"##partsHeader", u"partNumber", u"description", u"duration"}));
-  for (int i = 0; i < 300; ++i)
-    r->push(row({u"##partsRow", u"PN-" + num(i), u"3\" red peony with gold tail", num(2500 + i)}));
-  r->push(row({u"##perShowSettingsHeader", u"settingName", u"settingValue"}));
-  r->push(row({u"##perShowSettingsRow", u"durationMs", num(60000 + events * 100L)}));
-  r->push(row({u"##scriptHeader", u"actionTime", u"partNumber", u"position", u"pan", u"scriptNotes"}));
-  for (int i = 0; i < events; ++i)
-    r->push(row({u"##scriptRow", num(1 + i / 10) + u"." + num(i % 10), u"PN-" + num(i % 300), u"Pos" + num(i % 50),
-                 num(i % 90), u"cue"}));
-  return rows;
-}
 
 double msSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -57,7 +32,7 @@ bool runSize(appWindowsTest::AppFixture& f, int events, int cycles) {
   for (int cycle = 0; cycle < cycles; ++cycle) {
     Vey_show* show = nullptr;
     {
-      U_val rows = tablesRows(events);
+      U_val rows = benchShowTables::tablesRows(events, false);
       if (f.app->shows()->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) != Ok || !show) {
         std::fprintf(stderr, "the show of %d events did not load\n", events);
         return false;

@@ -17,6 +17,7 @@
 #include "app/model/vey_asset_cache.h"
 #include "app/show/vey_show.h"
 #include "app_windows_fixture.h"
+#include "bench_show_tables.h"
 #include "k/files/k_file.h"
 #include "os/os_files.h"
 #include "u/text/u_string.h"
@@ -25,39 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-U_val row(std::initializer_list<std::u16string> cells) {
-  U_val out = U_val::newArray();
-  for (const std::u16string& cell : cells) out.getArrayZ()->push(U_val::newText(cell.c_str()));
-  return out;
-}
-
-std::u16string num(long n) { return U_string::fromUtf8String(std::to_string(n)); }
-
-U_val tablesRows(int events) {
-  U_val rows = U_val::newArray();
-  U_array* r = rows.getArrayZ();
-  r->push(row({u"##positionsHeader", u"position", u"coordinates", u"positionNotes"}));
-  for (int i = 0; i < 50; ++i)
-    r->push(row({u"##positionsRow", u"Pos" + num(i), num(i * 3) + u",0," + num(-i), u"front line"}));
-  r->push(row({u"##partsHeader", u"partNumber", u"description", u"duration"}));
-  for (int i = 0; i < 300; ++i)
-    r->push(row({u"##partsRow", u"PN-" + num(i), u"3\" red peony with gold tail", num(2500 + i)}));
-  // The column keys the show tables text uses; rows whose header names none
-  // of a table's columns, or that lack its reference column, do not load.
-  r->push(row({u"##blueprintsHeader", u"type", u"blueprint", u"blueprintNotes"}));
-  for (int i = 0; i < 10; ++i) r->push(row({u"##blueprintsRow", u"script", u"Blueprint " + num(i), u"rack"}));
-  r->push(row({u"##perShowSettingsHeader", u"settingName", u"settingValue"}));
-  r->push(row({u"##perShowSettingsRow", u"durationMs", num(60000 + events * 100L)}));
-  r->push(row({u"##cameraHeader", u"type", u"keyFrameTime", u"cameraCoordinates", u"lookAtCoordinates"}));
-  for (int i = 0; i < 40; ++i) r->push(row({u"##cameraRow", u"key_frame", num(i * 5), num(i) + u",20,-100", u"0,0,0"}));
-  r->push(row({u"##songsHeader", u"songRef", u"songName", u"startTime", u"duration"}));
-  for (int i = 0; i < 2; ++i) r->push(row({u"##songsRow", num(i + 1), u"Song" + num(i), num(i * 300), u"300"}));
-  r->push(row({u"##scriptHeader", u"actionTime", u"partNumber", u"position", u"pan", u"scriptNotes"}));
-  for (int i = 0; i < events; ++i)
-    r->push(row({u"##scriptRow", num(1 + i / 10) + u"." + num(i % 10), u"PN-" + num(i % 300), u"Pos" + num(i % 50),
-                 num(i % 90), u"cue"}));
-  return rows;
-}
+using benchShowTables::num;
 
 // A song's audio in the asset cache, registered with the show.
 void addSong(Vey_show* show, int index) {
@@ -91,7 +60,7 @@ int main(int argc, char** argv) {
   {
     appWindowsTest::AppFixture f(true);
     Vey_show* show = nullptr;
-    U_val rows = tablesRows(events);
+    U_val rows = benchShowTables::tablesRows(events, true);
     if (f.app->shows()->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) != Ok || !show) return 1;
     addSong(show, 0);
     addSong(show, 1);
