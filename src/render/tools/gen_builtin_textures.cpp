@@ -211,15 +211,18 @@ int main(int argc, char** argv) {
   });
   // The same dome on a clear moonless night: blue-black above, a little
   // lighter toward the horizon, and a few faint stars; dark enough that the
-  // bursts' light, not the sky's, sets the picture.
+  // bursts' light, not the sky's, sets the picture. The light low in a night
+  // sky is airglow and the scattered light of distant towns, about as warm
+  // as it is blue: a horizon as blue and as bright as the faint rim of a
+  // star's glow turned the rims of gold glows a dull grey-brown.
   ok &= drawImage(dir + "/night_sky.jpg", 2048, 512, false, [](double u, double y) {
     double v = 1.0 - y;
     if (v < 0.25) return makeArgb(byteOf(0.03), byteOf(0.035), byteOf(0.04), 255);
     double h = std::pow((v - 0.25) / 0.75, 0.5);
     double haze = 0.004 * fractal(u, v, 8, 45);
     double star = latticeValue(int(u * 2048), int(y * 512), 2048, 77) > 0.9992 ? 0.25 * h : 0.0;
-    return makeArgb(byteOf(0.012 + 0.035 * (1 - h) + haze + star), byteOf(0.016 + 0.04 * (1 - h) + haze + star),
-                    byteOf(0.045 + 0.06 * (1 - h) + haze + star), 255);
+    return makeArgb(byteOf(0.012 + 0.024 * (1 - h) + haze + star), byteOf(0.016 + 0.022 * (1 - h) + haze + star),
+                    byteOf(0.045 + 0.016 * (1 - h) + haze + star), 255);
   });
   ok &= drawImage(dir + "/grass.jpg", 512, 512, false, [](double u, double v) {
     double n = fractal(u, v, 8, 21), fine = fractal(u, v, 64, 33);

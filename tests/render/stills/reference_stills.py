@@ -40,7 +40,7 @@ NIGHT_LIGHT = ("sceneAmbientColor", "sceneSunlightColor")
 
 
 class Effect:
-    def __init__(self, name, part, description, size, height, delay, red_stars, grey_checked, look=None):
+    def __init__(self, name, part, description, size, height, delay, red_stars, look=None):
         self.name = name
         self.part = part
         self.description = description
@@ -48,17 +48,13 @@ class Effect:
         self.height = height
         self.delay = delay
         self.red_stars = red_stars  # the bright saturated red of the stars is measured
-        self.grey_checked = grey_checked
         self.look = look  # "trails" (a willow's gold trails) or "split" (a crossette's stars split)
 
 
-# The faint rims of the gold glows over the blue-black sky mix to a dull
-# grey-brown (about 4 % of the gold crossette's burst from 1.5 s): its grey
-# share is printed, not held to the measure.
 EFFECTS = (
-    Effect("red_peony", "G011", '4" Red Peony', '4"', 130, 3.6, True, True),
-    Effect("green_willow", "GW3", '3" Green Willow', '3"', 100, 3.1, False, True, "trails"),
-    Effect("gold_crossette", "GC3", '3" Gold Crossette', '3"', 100, 3.1, False, False, "split"),
+    Effect("red_peony", "G011", '4" Red Peony', '4"', 130, 3.6, True),
+    Effect("green_willow", "GW3", '3" Green Willow', '3"', 100, 3.1, False, "trails"),
+    Effect("gold_crossette", "GC3", '3" Gold Crossette', '3"', 100, 3.1, False, "split"),
 )
 
 # Lines of the program's output that say an asset was not found.
@@ -169,7 +165,7 @@ def measure(effect, out, failures):
             if gold < m.TRAIL_SHARE:
                 fail("%s only %.1f %% of the burst is the gold of its trails" % (at, gold * 100))
         share = m.grey_share(plain, sky)
-        if effect.grey_checked and share >= m.GREY_SHARE:
+        if share >= m.GREY_SHARE:
             fail("%s %.1f %% of the burst without smoke is dull grey" % (at, share * 100))
         print("%s %s: %d burst pixels, stars %s, smallest glow %.0f, %.1f %% grey without smoke" %
               (effect.name, at, area, [frame.getpixel(s) for s in stars[:3]],
