@@ -116,3 +116,23 @@ TEST_CASE("The shipped shells burst as their names say", "[vdl_parse]") {
     }
   }
 }
+
+// A gerb stands on the ground and throws its sparks up in a narrow spray
+// that climbs to the part's height and falls back a little before it dies.
+// Its trail once threw them all round (its style did not read its angle),
+// under a drag that stopped them within a hundredth of a second, so that
+// each lived a tenth of one: a few sparse specks low over the ground.
+TEST_CASE("The shipped gerb sprays its sparks up, and they live to be seen", "[vdl_parse]") {
+  ShippedParser shipped;
+  U_val parse = shipped.parser->parse(U_val::newText(u"Gold Gerb 30s"), U_val());
+  U_val launch = at(Vdl_parse::newItemInfo(parse), S::launchDefInfos.get())[0];
+  U_val emitters = at(launch, S::launch_star_record.get(), S::emitter_infos.get());
+  REQUIRE(emitters.length() == 1);
+  U_val emit = at(emitters[0], S::emit_props.get());
+  CHECK(shown(at(emit, S::emitStyle.get())) == "fountain");
+  const double spread = at(emit, S::emitAngleDegreesSigma.get()).doublePermissiveZ();
+  CHECK(spread > 0.0);
+  CHECK(spread <= 20.0);
+  CHECK(mean(emit, S::childDurationGaussian.get()) >= 0.5);
+  CHECK(mean(emit, S::childInitialSpeedGaussian.get()) <= 100.0);
+}

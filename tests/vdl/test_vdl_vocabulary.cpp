@@ -909,6 +909,7 @@ TEST_CASE("the effect-table check names what the builders and the renderer would
       {"[rocket {", "[rocketx {", "SYSTEM_default lacks the launch map rocket"},
       {"[emitRateAnimation C_EmitCurve_Taper1]", "[emitRateAnimation tipFade]", "emitRateAnimation tipFade"},
       {"[emitStyle turbulent]", "[emitStyle swirl]", "emitStyle swirl"},
+      {"[emitStyle turbulent]", "[emitStyle fountain]", nullptr},
       {"[smokeEmitRateAnimationDefault C_EmitCurve_Linear]", "[smokeEmitRateAnimationDefault tipFade]",
        "smokeEmitRateAnimationDefault tipFade (SYSTEM_PROPERTIES.smokeEmitRateAnimationDefault)"},
       {"[smokeless {[isSmokeExtra true]", "[smokeless {[smokeEmitRateAnimationAdjustment strobe] [isSmokeExtra true]",

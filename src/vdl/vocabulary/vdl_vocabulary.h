@@ -156,7 +156,7 @@ class Vdl_vocabulary {
   // The line (from 1) of the position in the text.
   static int lineAt(const char16_t* text, const char16_t* position);
   // The renderer's names a value may hold: an emit curve (C_EmitCurve_...),
-  // an emit style (helix, uniform, turbulent), a curve (built in, or named in
+  // an emit style (helix, uniform, turbulent, fountain), a curve (built in, or named in
   // the vocabulary's namedCurves).
   static bool isEmitCurve(const U_val& v);
   static bool isEmitStyle(const U_val& v);

@@ -219,7 +219,7 @@ struct Checker {
       if (emitCurveKeys.count(key) && !Vdl_vocabulary::isEmitCurve(value))
         return fail(key + u" " + nameOf(value) + u" (" + here + u") is not a C_EmitCurve_ curve");
       if (key == u"emitStyle" && !Vdl_vocabulary::isEmitStyle(value))
-        return fail(u"emitStyle " + nameOf(value) + u" (" + here + u") is not helix, uniform or turbulent");
+        return fail(u"emitStyle " + nameOf(value) + u" (" + here + u") is not helix, uniform, turbulent or fountain");
       if ((curveKeys.count(key) || endsWith(key, u"AnimationDefault")) && curve(value, here)) return 1;
       if (colorKeys.count(key) && !(key == u"convertsToTipColor" && value == U_val(S::null.get())) &&
           color(value, here))
@@ -397,7 +397,7 @@ bool Vdl_vocabulary::isEmitCurve(const U_val& v) { return v.isSymbol() && emitCu
 
 bool Vdl_vocabulary::isEmitStyle(const U_val& v) {
   return v.isSymbol() && (v.getSymbolZ() == S::helix.get() || v.getSymbolZ() == S::uniform.get() ||
-                          v.getSymbolZ() == S::turbulent.get());
+                          v.getSymbolZ() == S::turbulent.get() || v.getSymbolZ() == S::fountain.get());
 }
 
 bool Vdl_vocabulary::isCurveName(const U_val& vdlProps, const U_val& v) {
