@@ -135,4 +135,6 @@ TEST_CASE("The shipped gerb sprays its sparks up, and they live to be seen", "[v
   CHECK(spread <= 20.0);
   CHECK(mean(emit, S::childDurationGaussian.get()) >= 0.5);
   CHECK(mean(emit, S::childInitialSpeedGaussian.get()) <= 100.0);
+  // Sparks all of one speed stall at one height, in a flat cap.
+  CHECK(at(emit, S::childInitialSpeedGaussian.get())[1].doublePermissiveZ() > 0.0);
 }
