@@ -81,14 +81,31 @@ class Vey_fileOutputs {
 
   // ---- Printing (vey_print_operation.cpp) ----------------------------------------------
   // [printOperation app kind ...]: ok, cancel, error or, with :getPathname,
-  // [path lineEnding encoding format].
+  // [path lineEnding encoding format] (:fileType, :encoding and :lineEnding
+  // give the export form's choice); with :exportFormFields that form's
+  // fields.
   U_val printOperation(U_array* args);
+  // What the export form chose: the format (xlsx, csv, txt or pdf), and
+  // for CSV and text the write encoding and the line ending (1 cr, 2 crLf,
+  // 3 lf); an encoding or line ending that is none keeps the remembered one.
+  struct ExportChoice {
+    U_symbol* format = nullptr;
+    U_symbol* encoding = nullptr;
+    int lineEnding = 0;
+  };
   // The print's save dialog: PDF only for labels and diagrams, else PDF,
-  // XLSX and the 24 text filters (starting on XLSX or PDF). 0 with the
-  // choice (or *outCancelled); 1 when the chosen text encoding has no
-  // write-encoding symbol. The layout-canvas flag is not acted on.
+  // XLSX and the 24 text filters (starting on XLSX or PDF). With the export
+  // form's choice the dialog offers that type alone and the choice is the
+  // answer, unless the name typed ends in another known type's extension.
+  // 0 with the choice (or *outCancelled); 1 when the chosen text encoding
+  // has no write-encoding symbol. The layout-canvas flag is not acted on.
   int choosePrintPathname(bool startOnXlsx, bool pdfOnly, bool layoutCanvas, bool* outCancelled, U_val* outPath,
-                          int* outLineEnding, U_symbol** outEncoding, U_symbol** outFormat);
+                          int* outLineEnding, U_symbol** outEncoding, U_symbol** outFormat,
+                          const ExportChoice* chosenType = nullptr);
+  // The export form's File type, Encoding and Line end fields (keys
+  // fileType, encoding, lineEnding): the types with the common ones first,
+  // starting on XLSX, the encoding and line end on the last export's.
+  U_val exportFormFields();
 
   // ---- Page configuration (vey_page_configuration.cpp) -----------------------------------
   // The form values (rows [key value]) of a report, labels or diagram

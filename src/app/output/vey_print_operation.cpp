@@ -9,6 +9,7 @@
 #include "app/session/printing/vey_session_printing.h"
 #include "app/session/vey_session_face.h"
 #include "app/show/vey_show.h"
+#include "k/dialog/k_dialog_form.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/platform/k_pathname.h"
@@ -17,6 +18,7 @@
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -59,7 +61,84 @@ bool readSaveArray(const U_val& value, SaveRequest* out) {
   return true;
 }
 
+// The export form's file types, the common ones first; the encoding and
+// the line end of CSV and text files are fields of their own. Each type's
+// save dialog lists that type's files (either letter case).
+struct ExportType {
+  const U_symbolConstant& format;
+  const char16_t* label;
+  const char16_t* patterns;
+};
+const ExportType kExportTypes[] = {
+    {S::xlsx, u"||Excel workbook (.xlsx)", u"*.xlsx;*.XLSX"},
+    {S::csv, u"||CSV, comma-separated (.csv)", u"*.csv;*.CSV"},
+    {S::txt, u"||Text, tab-separated (.txt)", u"*.txt;*.TXT"},
+    {S::pdf, u"||PDF pages (.pdf)", u"*.pdf;*.PDF"},
+};
+
+struct ExportOption {
+  const U_symbolConstant& value;
+  const char16_t* label;
+};
+const ExportOption kExportEncodings[] = {
+    {S::utf8Bom, u"||UTF-8 with byte-order mark"},
+    {S::utf8NoBom, u"||UTF-8"},
+    {S::utf16Bom, u"||UTF-16 with byte-order mark (Excel)"},
+    {S::utf16NoBom, u"||UTF-16"},
+    {S::ascii, u"||ASCII"},
+    {S::codePage1252, u"||Code page 1252 (Western Europe)"},
+};
+const ExportOption kExportLineEnds[] = {
+    {S::crLf, u"||CR LF (Windows)"},
+    {S::lf, u"||LF (Linux, macOS)"},
+    {S::cr, u"||CR"},
+};
+
+// A phrase as the dialog shows it: translated, and without its bars when
+// there is no table or no entry.
+std::u16string shownText(const char16_t* phrase, U_map* translation) {
+  std::u16string text = K_translate::translate(phrase, translation);
+  return text.rfind(u"||", 0) == 0 ? text.substr(2) : text;
+}
+
+U_symbol* keyword(const char16_t* name) { return U::internSymbol(name); }
+
+const ExportType* exportTypeOf(const U_val& value) {
+  if (!value.isSymbol()) return nullptr;
+  for (const ExportType& type : kExportTypes)
+    if (type.format.get() == value.getSymbolZ()) return &type;
+  return nullptr;
+}
+
+template <size_t N>
+U_val optionValues(const ExportOption (&options)[N]) {
+  U_val values = U_val::newArray();
+  for (const ExportOption& option : options)
+    values.push(U_val::newArray({U_val(option.value.get()), U_val::newText(option.label)}));
+  return values;
+}
+
 }  // namespace
+
+U_val Vey_fileOutputs::exportFormFields() {
+  U_val types = U_val::newArray();
+  for (const ExportType& type : kExportTypes)
+    types.push(U_val::newArray({U_val(type.format.get()), U_val::newText(type.label)}));
+  // The encoding and line end start where the last export left them.
+  const Vey_textExportSettings& remembered = host_->textExportSettings();
+  U_symbol* encoding = K_file::isWriteEncoding(remembered.encoding) ? remembered.encoding : S::ascii.get();
+  int ending = 0;
+  U_symbol* lineEnding =
+      K_file::lineEndingKind(remembered.lineEnding, &ending) == Ok ? remembered.lineEnding : S::crLf.get();
+  U_val fields = U_val::newArray();
+  U_array* form = fields.getArrayZ();
+  K_dialog::appendSelectorFormField(form, keyword(u"fileType"), u"||File type", types, S::xlsx.get(), 30, false);
+  K_dialog::appendSelectorFormField(form, keyword(u"encoding"), u"||Encoding (CSV and text)",
+                                    optionValues(kExportEncodings), encoding, 30, false);
+  K_dialog::appendSelectorFormField(form, keyword(u"lineEnding"), u"||Line end (CSV and text)",
+                                    optionValues(kExportLineEnds), lineEnding, 30, false);
+  return fields;
+}
 
 std::u16string Vey_fileOutputs::showFolder() {
   Vey_show* show = host_->activeShow();
@@ -71,7 +150,7 @@ std::u16string Vey_fileOutputs::showFolder() {
 
 int Vey_fileOutputs::choosePrintPathname(bool startOnXlsx, bool pdfOnly, bool layoutCanvas, bool* outCancelled,
                                          U_val* outPath, int* outLineEnding, U_symbol** outEncoding,
-                                         U_symbol** outFormat) {
+                                         U_symbol** outFormat, const ExportChoice* chosenType) {
   (void)layoutCanvas;
   *outCancelled = false;
   *outPath = U_val();
@@ -93,10 +172,31 @@ int Vey_fileOutputs::choosePrintPathname(bool startOnXlsx, bool pdfOnly, bool la
     kind = U_string::EncodingAscii;
     mark = false;
   }
-  U_symbol* format = startOnXlsx ? S::xlsx.get() : S::pdf.get();
+  const ExportType* formType = pdfOnly || !chosenType ? nullptr : exportTypeOf(U_val(chosenType->format));
+  if (formType) {
+    // The form chose the type, encoding and line end: the dialog asks only
+    // for the name, since the desktop's dialog never says which entry of its
+    // list was picked.
+    int formKind = kind;
+    bool formMark = mark;
+    if (K_file::isWriteEncoding(chosenType->encoding) &&
+        K_file::encodingKindAndBom(chosenType->encoding, &formKind, &formMark) == Ok) {
+      kind = formKind;
+      mark = formMark;
+    }
+    if (chosenType->lineEnding >= 1 && chosenType->lineEnding <= 3) lineEnding = chosenType->lineEnding;
+  }
+  U_symbol* format = formType ? formType->format.get() : startOnXlsx ? S::xlsx.get() : S::pdf.get();
   const int filterSet = pdfOnly ? 4 : 6;
-  const int preselected = pdfOnly ? 0 : K_file::saveFilterIndex(6, format, kind, mark, lineEnding);
-  char16_t* filter = K_file::newSaveFilterText(filterSet, translation);
+  const int preselected = pdfOnly || formType ? 0 : K_file::saveFilterIndex(6, format, kind, mark, lineEnding);
+  char16_t* filter = nullptr;
+  if (formType) {
+    const std::u16string text = shownText(formType->label, translation) + u"\\" + formType->patterns + u"\\" +
+                                shownText(u"||All files", translation) + u"\\*\\\\";
+    filter = U_string::newWcsFromWchars(text.data(), text.size());
+  } else {
+    filter = K_file::newSaveFilterText(filterSet, translation);
+  }
   char16_t* answer = nullptr;
   int chosen = preselected;
   // The dialog opens beside the show's file (the platform's dialog falls
@@ -116,6 +216,7 @@ int Vey_fileOutputs::choosePrintPathname(bool startOnXlsx, bool pdfOnly, bool la
   const std::u16string path = takeText(answer);
   K_file::SaveChoice choice;
   if (pdfOnly) choice.format = S::pdf.get();
+  else if (formType) choice = K_file::SaveChoice{format, kind, mark, lineEnding};
   else if (K_file::decodeSaveFilterIndex(6, chosen, &choice) != Ok) return 1;
   if (U_symbol* typed =
           pdfOnly ? nullptr : typedFormat(path, {S::pdf.get(), S::xlsx.get(), S::csv.get(), S::txt.get()});
@@ -141,6 +242,7 @@ int Vey_fileOutputs::choosePrintPathname(bool startOnXlsx, bool pdfOnly, bool la
 }
 
 U_val Vey_fileOutputs::printOperation(U_array* args) {
+  if (hasKeyword(args, keyword(u":exportFormFields"))) return exportFormFields();
   U_symbol* kind = args && args->length() > 0 ? args->symbolAtIndexZ(0) : nullptr;
   Vey_sessionFace* session = kind ? host_->editSessionOfKind(kind) : nullptr;
   if (!session) return sym(S::error);
@@ -161,8 +263,16 @@ U_val Vey_fileOutputs::printOperation(U_array* args) {
     int lineEnding = 0;
     U_symbol* encoding = nullptr;
     U_symbol* format = nullptr;
+    // The export form's choice, when it made one.
+    ExportChoice choice;
+    const U_val type = valueAfter(args, keyword(u":fileType"));
+    const U_val chosenEncoding = valueAfter(args, keyword(u":encoding"));
+    const U_val chosenEnding = valueAfter(args, keyword(u":lineEnding"));
+    choice.format = type.isSymbol() ? type.getSymbolZ() : nullptr;
+    choice.encoding = chosenEncoding.isSymbol() ? chosenEncoding.getSymbolZ() : nullptr;
+    if (chosenEnding.isSymbol()) K_file::lineEndingKind(chosenEnding.getSymbolZ(), &choice.lineEnding);
     if (choosePrintPathname(exportFlag, labels || diagram, layoutCanvas, &cancelled, &path, &lineEnding, &encoding,
-                            &format) != Ok)
+                            &format, choice.format ? &choice : nullptr) != Ok)
       return sym(S::error);
     if (cancelled) return sym(S::cancel);
     return U_val::newArray({path, U_val(lineEnding), U_val(encoding ? encoding : S::banana.get()), U_val(format)});

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -395,6 +397,22 @@ TEST_CASE("Any table of the show is exported to the file chosen", "[app][menus][
   dialogs->queueCancel();
   s.answers->queueAnswer(U::read(u"[[windowType script]]"));
   CHECK(s.run(u"[safeExportAnyWindow corvel_]") == "cancel");
+
+  // The form's File type, encoding and line end are what is written, the
+  // dialog asked for the name only (it says the XLSX entry was picked, as
+  // the desktop's dialog cannot tell).
+  dialogs->queueAnswer(wide((folder / "models").string()), 1);
+  s.answers->queueAnswer(U::read(u"[[windowType models] [fileType csv] [encoding utf16Bom] [lineEnding lf]]"));
+  CHECK(s.run(u"[safeExportAnyWindow corvel_]") == "ok");
+  REQUIRE(std::filesystem::exists(folder / "models.csv"));
+  CHECK_FALSE(std::filesystem::exists(folder / "models.xlsx"));
+  CHECK(u8(dialogs->requests().back().defaultExtension.c_str()) == "csv");
+  std::ifstream in(folder / "models.csv", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CHECK(bytes.rfind("\xFF\xFE", 0) == 0);
+  CHECK(bytes.find("\r") == std::string::npos);
+  // The form's fields: the table, then the file type with its options.
+  CHECK(s.run(u"[length [printOperation corvel_ 'script :exportFormFields]]") == "3");
 }
 
 TEST_CASE("The show commands without an open show say so and ask nothing", "[app][menus][showCommands]") {

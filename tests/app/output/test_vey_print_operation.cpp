@@ -183,6 +183,117 @@ TEST_CASE("Print operation: a typed extension chooses the file type the dialog d
   CHECK(csv.rfind("PK", 0) != 0);
 }
 
+TEST_CASE("Print operation: the file type the export form chose is the type written", "[app][printOperation]") {
+  OutputFixture f;
+  f.newShow();
+  f.addRows(Vey_tables::KindParts, kThreeParts);
+  // The desktop's dialog answers only the name; it is told the XLSX entry
+  // (1) was picked, as it would be for the list's first entry, and the
+  // form's choice must win over it.
+  const struct {
+    const char* typed;
+    const U_symbolConstant& type;
+    const U_symbolConstant& encoding;
+    const U_symbolConstant& ending;
+    const U_symbolConstant& format;
+    const char* written;
+    const char* start;  // the file's first bytes
+  } cases[] = {
+      {"plain", S::csv, S::utf8NoBom, S::crLf, S::csv, "plain.csv", ""},
+      {"marked", S::csv, S::utf8Bom, S::lf, S::csv, "marked.csv", "\xEF\xBB\xBF"},
+      {"wide", S::txt, S::utf16Bom, S::lf, S::txt, "wide.txt", "\xFF\xFE"},
+      {"sheet", S::xlsx, S::utf8Bom, S::crLf, S::xlsx, "sheet.xlsx", "PK"},
+      {"pages", S::pdf, S::ascii, S::crLf, S::pdf, "pages.pdf", "%PDF"},
+      // A typed extension of another known type chooses that type.
+      {"typed.txt", S::csv, S::utf8NoBom, S::crLf, S::txt, "typed.txt", ""},
+      {"typed.xlsx", S::csv, S::utf8NoBom, S::crLf, S::xlsx, "typed.xlsx", "PK"},
+  };
+  for (const auto& c : cases) {
+    INFO(c.typed);
+    f.dialogs->queueAnswer(wide(f.p(c.typed)), 1);
+    U_val answer = f.printOperation(
+        U_val::newArray({sym(S::parts), sym(S::kw_getPathname), sym(S::kw_export), U_val(U::internSymbol(u":fileType")),
+                         sym(c.type), U_val(U::internSymbol(u":encoding")), sym(c.encoding),
+                         U_val(U::internSymbol(u":lineEnding")), sym(c.ending)}));
+    const K_fileDialogRequest& request = f.dialogs->requests().back();
+    CHECK(u8s(request.title) == "Export table as");
+    // The dialog offers the chosen type's files and all files, nothing else
+    // to pick.
+    CHECK(request.filterIndex == 0);
+    CHECK(u8s(request.defaultExtension) == u8(c.type.get()->name_));
+    const std::string filter = u8s(request.filter);
+    CHECK(filter.find("*." + u8(c.type.get()->name_) + ";") != std::string::npos);
+    CHECK(filter.find("UTF8-BOM") == std::string::npos);
+    REQUIRE(answer.isArray());
+    U_array* a = answer.getArrayZ();
+    REQUIRE(a->length() == 4);
+    CHECK(a->valAtIndex(3).getSymbolZ() == c.format.get());
+    if (c.format.get() == S::csv.get() || c.format.get() == S::txt.get()) CHECK(isSym(a->valAtIndex(2), c.encoding));
+    REQUIRE(
+        isSym(f.printOperation(U_val::newArray({sym(S::parts), sym(S::kw_save), answer, sym(S::kw_export)})), S::ok));
+    REQUIRE(fs::exists(f.p(c.written)));
+    const std::string bytes = readFile(f.p(c.written));
+    CHECK(bytes.rfind(c.start, 0) == 0);
+    if (c.format.get() == S::csv.get() || c.format.get() == S::txt.get()) {
+      CHECK(bytes.rfind("PK", 0) != 0);
+      CHECK((bytes.find("\r\n") != std::string::npos) == (c.ending.get() == S::crLf.get()));
+    }
+    if (c.format.get() == S::csv.get()) {
+      CHECK(bytes.find("PX202") != std::string::npos);
+      CHECK(bytes.find(',') != std::string::npos);
+      CHECK(bytes.find('\t') == std::string::npos);
+    }
+  }
+  // Nothing else was written under the names typed without an extension.
+  CHECK_FALSE(fs::exists(f.p("plain.xlsx")));
+  CHECK_FALSE(fs::exists(f.p("wide.xlsx")));
+
+  SECTION("an encoding or line end that is none keeps the last export's") {
+    f.dialogs->queueAnswer(wide(f.p("kept")), 1);
+    U_val answer = f.printOperation(U_val::newArray(
+        {sym(S::parts), sym(S::kw_getPathname), sym(S::kw_export), U_val(U::internSymbol(u":fileType")), sym(S::csv),
+         U_val(U::internSymbol(u":encoding")), sym(S::banana), U_val(U::internSymbol(u":lineEnding")), U_val(7)}));
+    REQUIRE(answer.isArray());
+    // The last export above was typed.xlsx (banana), and before it typed.txt
+    // in UTF-8 with CR LF: banana counts as no encoding, ASCII then.
+    CHECK(isSym(answer.getArrayZ()->valAtIndex(2), S::ascii));
+    CHECK(answer.getArrayZ()->valAtIndex(1) == U_val(2));
+    CHECK(isSym(answer.getArrayZ()->valAtIndex(3), S::csv));
+  }
+  SECTION("the form's fields start on XLSX and on the last export's encoding and line end") {
+    U_val lf = U_val::newArray({text(f.p("last")), U_val(3), sym(S::utf16NoBom), sym(S::txt)});
+    REQUIRE(isSym(f.printOperation(U_val::newArray({sym(S::parts), sym(S::kw_save), lf, sym(S::kw_export)})), S::ok));
+    U_val fields = f.printOperation(U_val::newArray({sym(S::parts), U_val(U::internSymbol(u":exportFormFields"))}));
+    REQUIRE(fields.isArray());
+    REQUIRE(fields.getArrayZ()->length() == 3);
+    const char* const keys[] = {"fileType", "encoding", "lineEnding"};
+    const U_symbolConstant* const starts[] = {&S::xlsx, &S::utf16NoBom, &S::lf};
+    for (uint32_t i = 0; i < 3; ++i) {
+      INFO(keys[i]);
+      U_array* field = fields.getArrayZ()->arrayAtIndexZ(i);
+      REQUIRE(field);
+      CHECK(u8(field->symbolAtIndexZ(0)->name_) == keys[i]);
+      bool found = false;
+      for (uint32_t k = 0; k + 1 < field->length(); ++k)
+        if (field->symbolAtIndexZ(k) == S::kw_selectorValue.get()) {
+          found = true;
+          CHECK(field->symbolAtIndexZ(k + 1) == starts[i]->get());
+        }
+      CHECK(found);
+    }
+    // The common types first: XLSX, CSV, text, then PDF.
+    U_array* types = fields.getArrayZ()->arrayAtIndexZ(0);
+    U_array* values = nullptr;
+    for (uint32_t k = 0; k + 1 < types->length(); ++k)
+      if (types->symbolAtIndexZ(k) == S::kw_selectorValues.get()) values = types->arrayAtIndexZ(k + 1);
+    REQUIRE(values);
+    std::vector<std::string> order;
+    for (uint32_t k = 0; k < values->length(); ++k)
+      order.push_back(u8(values->arrayAtIndexZ(k)->symbolAtIndexZ(0)->name_));
+    CHECK((order == std::vector<std::string>{"xlsx", "csv", "txt", "pdf"}));
+  }
+}
+
 TEST_CASE("Print operation: requests that fail", "[app][printOperation]") {
   OutputFixture f;
   CHECK(isSym(f.printOperation(U_val::newArray({sym(S::script), sym(S::kw_getPathname)})), S::error));
