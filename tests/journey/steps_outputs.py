@@ -399,8 +399,9 @@ def table_xlsx(session):
 
 def table_types(session):
     """A table exported with the type typed in the save dialog's name is
-    written as that type; a name without one gets the preselected entry's
-    extension, so that the name says what the file is."""
+    written as that type; the type chosen in the export form is the type
+    written for a name typed without one, which gets that type's extension;
+    left as the form starts, that is XLSX."""
     header = list(_script_rows(session, "events-for-types.txt")[0])
     seen = []
     for name, kind in (("script-typed.csv", "csv"), ("script-typed.txt", "txt"), ("script-typed.xlsx", "xlsx")):
@@ -414,8 +415,26 @@ def table_types(session):
         if list(rows[0]) != header:
             raise StepFailure("%s has the columns %s, the text export %s" % (name, list(rows[0]), header))
         seen.append("%s: %s, %d rows" % (name, kind.upper(), len(rows)))
-    # No extension typed: the export's preselected type (XLSX) is the one
-    # written, and its name says so.
+    # CSV chosen in the form, no extension typed: a CSV file, named so. The
+    # desktop's dialog tells the program nothing but the name, so the form
+    # is where the type is chosen; the dialog offers that type's files.
+    chosen = os.path.join(session.home, "script-chosen")
+    asked = len(session.dialogs_asked())
+    rows = tables.export_script_table(session, chosen + ".csv", answer=chosen, file_type="csv")
+    with open(chosen + ".csv", "rb") as f:
+        start = f.read(4)
+    if start[:2] == b"PK":
+        raise StepFailure("CSV chosen in the export form was written as an XLSX workbook")
+    if list(rows[0]) != header:
+        raise StepFailure("script-chosen.csv has the columns %s, the text export %s" % (list(rows[0]), header))
+    question = session.dialogs_asked()[asked:]
+    offered = re.findall(r"--file-filter=([^|]*?) \|", " ".join(question))
+    if not offered or not offered[0].upper().startswith("CSV"):
+        raise StepFailure("with CSV chosen, the save dialog offered %s first" % (offered or "no filter"))
+    seen.append("script-chosen (CSV chosen in the form): CSV, %d rows; the dialog offered %s"
+                % (len(rows), " / ".join(offered)))
+    # No extension typed and the form left on its first type: XLSX is the
+    # one written, and its name says so.
     bare = os.path.join(session.home, "script-untyped")
     asked = len(session.dialogs_asked())
     written = tables.export_script_table(session, bare + ".xlsx", answer=bare)

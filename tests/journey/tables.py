@@ -330,14 +330,22 @@ def _remove_namesakes(pathname):
     return folder, stem
 
 
-def export_script_table(session, pathname, answer=None):
-    return export_table(session, pathname, "Script", answer)
+# The form's File type rows, in the order its drop-down lists them (the
+# common types first), by the extension each writes.
+FILE_TYPES = (("xlsx", "Excel workbook (.xlsx)"), ("csv", "CSV, comma-separated (.csv)"),
+              ("txt", "Text, tab-separated (.txt)"), ("pdf", "PDF pages (.pdf)"))
 
 
-def export_table(session, pathname, table, answer=None):
+def export_script_table(session, pathname, answer=None, file_type=None):
+    return export_table(session, pathname, "Script", answer, file_type)
+
+
+def export_table(session, pathname, table, answer=None, file_type=None):
     """The rows of the table exported through File > Export > Export any
     window..., its save dialog answered with answer (pathname when None),
-    read from pathname, where the program must write it."""
+    read from pathname, where the program must write it. With file_type
+    ("csv", "txt", "xlsx") the form's File type field is set to it first;
+    otherwise it is left as the form starts."""
     offered = tables_offered(session)
     if table not in offered:
         raise StepFailure("the Table field offers %s, no %r" % (offered, table))
@@ -356,6 +364,18 @@ def export_table(session, pathname, table, answer=None):
         shown = field_text(fields[0])
         if not desktop.reads_as(shown, table):
             choose_in_field(form, fields[0], offered.index(table), table, "the Table field")
+        if file_type:
+            kinds = [k for k, _ in FILE_TYPES]
+            if len(fields) < 2:
+                raise StepFailure("the form %s has no File type field (it has %d field(s))" % (FORM_TITLE, len(fields)))
+            label = FILE_TYPES[kinds.index(file_type)][1]
+            if not desktop.reads_as(field_text(fields[1]), label):
+                choose_in_field(form, fields[1], kinds.index(file_type), label, "the File type field")
+            # The form as answered, for a person to look at.
+            geometry = desktop.geometry_of(form)
+            if geometry:
+                desktop.crop(desktop.screenshot(), geometry).save(
+                    os.path.join(session.out, "export-form-%s.png" % file_type))
         asked = len(session.dialogs_asked())
         session.answer_dialog(answer or pathname)
         click_button(form, "Enter", "the form %s" % FORM_TITLE)
