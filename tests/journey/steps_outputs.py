@@ -309,6 +309,9 @@ def prints(session):
     session.choose("File", "Print", "Labels...", FIRST_LABELS_ROW)
     _handed_over(session, labels, "the labels")
     _saved_through_dialog(session, asked, "the labels")
+    # When the template's page breaks take more sheets than the labels fill,
+    # the print says so (read below, once the sheets are counted).
+    note = _box("Message", 10)
     label_pages = _pdf_pages(labels)
     if label_pages < 1:
         raise StepFailure("the labels (%s) have %d pages" % (labels, label_pages))
@@ -326,9 +329,18 @@ def prints(session):
     if label_pages > max(1, len(rails)):
         raise StepFailure("%d labels on sheets of 30 take %d pages for %d rail(s) %s"
                           % (len(rows), label_pages, len(rails), sorted(rails)))
+    needed = max(1, -(-len(rows) // 30))
+    if label_pages > needed:
+        said = _plain(note or "")
+        if not note or "newsheet" not in said or "rail" not in said or "sheetsprinted:%d" % label_pages not in said:
+            raise StepFailure("%d labels took %d sheets of 30 and the print said %r, not that the template starts "
+                              "a new sheet at each rail" % (len(rows), label_pages, note))
+    elif note:
+        raise StepFailure("the labels filled their %d sheet(s), yet the print said %r" % (label_pages, note))
     return ("cue list: %d page(s) naming all %d events' times, parts, positions and addresses, %d dark pixels and "
-            "%d icon images on page 1; labels: %d page(s) for %d rail(s), %d dark pixels on page 1; both read "
-            "without a warning" % (pages, len(rows), ink, len(icons), label_pages, len(rails), label_ink))
+            "%d icon images on page 1; labels: %d page(s) for %d rail(s), %d dark pixels on page 1, the print said "
+            "%r; both read without a warning" % (pages, len(rows), ink, len(icons), label_pages, len(rails), label_ink,
+                                                 note))
 
 
 # ---- the table as a spreadsheet

@@ -277,6 +277,12 @@ U_val Vey_fileOutputs::printOperation(U_array* args) {
     if (cancelled) return sym(S::cancel);
     return U_val::newArray({path, U_val(lineEnding), U_val(encoding ? encoding : S::banana.get()), U_val(format)});
   }
+  // What the last label print of the table has to tell; undefined when
+  // nothing.
+  if (hasKeyword(args, S::kw_lastMessage.get())) {
+    const std::u16string& note = session->printing().labelSheetNote();
+    return note.empty() ? U_val() : U_val::newText(note.c_str(), int(note.size()));
+  }
   if (!haveSave) return sym(S::error);
 
   K_platformApi* platform = host_->platform();

@@ -421,6 +421,38 @@ TEST_CASE("A label page's title tells its break values and the sort", "[session]
   CHECK_FALSE(contains(second, "Shell2"));
 }
 
+TEST_CASE("A label print says when its page breaks cost sheets", "[session][print][labels]") {
+  PrintShow f;
+  Vey_editSession* s = f.session(KindScript);
+  // Six labels on two positions: one sheet of 30 would hold them all.
+  addEvents(f, 6, true);
+  const std::string pdf = f.path("note.pdf");
+  struct Case {
+    const char* name;
+    const char16_t* pageBreak;
+    const char* note;  // empty: nothing to say
+  } cases[] = {
+      {"a break at each position: two sheets, not one", u"[[position] []]",
+       "This template starts a new sheet of labels at each change of: Position. Sheets printed: 2; without those page "
+       "breaks: 1."},
+      {"no breaks", u"[[] []]", ""},
+      {"a break key that never changes", u"[[railAddress] []]", ""},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    U_val blueprint = blueprintOf(u"{[labelMeasurements " + std::u16string(kSheet) + u"] [pageBreak " + c.pageBreak +
+                                  u"] [labelDesign [partNumber blackTextOnWhite]]}");
+    REQUIRE(s->printing().printLabelPages(wide(pdf).c_str(), blueprint.getMapZ()) == Ok);
+    CHECK(U_string::toUtf8String(s->printing().labelSheetNote().c_str()) == c.note);
+  }
+  // A print that does not happen leaves no note of an earlier one.
+  U_val breaks = blueprintOf(u"{[labelMeasurements " + std::u16string(kSheet) + u"] [pageBreak [[position] []]]}");
+  REQUIRE(s->printing().printLabelPages(wide(pdf).c_str(), breaks.getMapZ()) == Ok);
+  CHECK_FALSE(s->printing().labelSheetNote().empty());
+  CHECK(s->printing().printLabelPages(wide(pdf).c_str(), nullptr) == 1);
+  CHECK(s->printing().labelSheetNote().empty());
+}
+
 TEST_CASE("Label pages of the label's size, and failures", "[session][print][labels]") {
   for (bool rotated : {false, true}) {
     INFO(rotated);

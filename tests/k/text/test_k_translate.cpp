@@ -127,6 +127,11 @@ TEST_CASE("The Spanish table reads the file dialogs' titles and the newer messag
     {u"||{{2}}. Controller: Pyromac; modules: {{5}}; pins: {{60}}", "2. Controlador: Pyromac; módulos: 5; pines: 60"},
     {u"||The file is cut short: it ends inside a row.", "El archivo está incompleto: termina dentro de una fila."},
     {u"||Timeline help",       "Ayuda de la línea de tiempo"},
+    {u"||This template starts a new sheet of labels at each change of:",
+     "Esta plantilla empieza una hoja de etiquetas nueva en cada cambio de:"},
+    {u"||Sheets printed:",     "Hojas impresas:"},
+    {u"||File type",           "Tipo de archivo"},
+    {u"||CSV, comma-separated (.csv)", "CSV, separado por comas (.csv)"},
   };
   // clang-format on
   for (const Case& c : cases) {

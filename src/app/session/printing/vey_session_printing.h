@@ -128,6 +128,11 @@ class Vey_sessionPrinting {
   };
   // Without a blueprint 1 and nothing done.
   int printLabelPages(const char16_t* path, U_map* blueprint);
+  // What the last label print tells the designer: when its template's page
+  // breaks started sheets that the labels alone would not have needed, the
+  // break columns and the sheets printed with and without them; empty
+  // otherwise.
+  const std::u16string& labelSheetNote() const { return labelSheetNote_; }
   // Orientation 1 portrait, 2 landscape; size kind 1 Letter, 2 A4, 3 the
   // label's size (rotated or not is the print's).
   int planLabelPages(int32_t orientation, int32_t sizeKind, U_array* pageBreak, U_map* blueprint, LabelSheetPlan* out);
@@ -197,4 +202,5 @@ class Vey_sessionPrinting {
   Vey_editSession& s_;
   // The table rows of the page a print builds (in the printer's document).
   U_val printDomRows_;
+  std::u16string labelSheetNote_;
 };

@@ -18,6 +18,7 @@
 #include "app/session/vey_edit_session.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_app_api.h"
+#include "app/show/vey_form_fields.h"
 #include "app/show/vey_label_layout.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -219,7 +220,20 @@ U_symbol* Vey_sessionPrinting::printPageSetting(U_map* blueprint, U_symbol* key)
 
 // ---- The print ----------------------------------------------------------------------------------
 
+namespace {
+
+// The sheets the labels of the plan fill without page breaks.
+int32_t sheetsWithoutBreaks(const Vey_sessionPrinting::LabelSheetPlan& plan) {
+  int32_t labels = 0;
+  for (int32_t count : plan.labelCounts) labels += count;
+  const int32_t capacity = std::max<int32_t>(1, plan.columns * plan.rows);
+  return std::max<int32_t>(1, (labels + capacity - 1) / capacity);
+}
+
+}  // namespace
+
 int Vey_sessionPrinting::printLabelPages(const char16_t* path, U_map* blueprint) {
+  labelSheetNote_.clear();
   if (!blueprint || !s_.table() || !s_.platform() || !path) return 1;
   syncLanguage();
   {
@@ -250,6 +264,30 @@ int Vey_sessionPrinting::printLabelPages(const char16_t* path, U_map* blueprint)
     printer->setEmToPoints(10);
     LabelSheetPlan plan;
     planLabelPages(labelSize ? 2 : orientation, sizeKind, pageBreak.getArrayZ(), blueprint, &plan);
+    // A template that starts a sheet at each change of a column (a rail,
+    // a position) can print many part-filled sheets: said, with the columns.
+    if (!plan.labelSize && plan.pageCount > sheetsWithoutBreaks(plan)) {
+      U_array* keys = pageBreak.getArrayZ()->length() > 0 ? pageBreak.getArrayZ()->arrayAtIndexZ(0) : nullptr;
+      U_val columns = s_.columnChoices(false);
+      std::u16string titles;
+      for (uint32_t i = 0; keys && i < keys->length(); ++i) {
+        U_symbol* key = keys->symbolAtIndexZ(i);
+        const char16_t* label = key && key != S::blank.get() ? Vey_form::choiceLabel(columns, key) : nullptr;
+        if (!label) continue;
+        titles += (titles.empty() ? u"" : u", ") + printLocalized(label);
+      }
+      if (!titles.empty()) {
+        auto number = [](int32_t n) {
+          std::u16string text;
+          for (char c : std::to_string(n)) text += char16_t(c);
+          return text;
+        };
+        labelSheetNote_ = printLocalized(u"||This template starts a new sheet of labels at each change of:") + u" " +
+                          titles + u". " + printLocalized(u"||Sheets printed:") + u" " + number(plan.pageCount) +
+                          u"; " + printLocalized(u"||without those page breaks:") + u" " +
+                          number(sheetsWithoutBreaks(plan)) + u".";
+      }
+    }
 
     const std::u16string base = printBaseTitle();
     const std::u16string sortText = s_.show() ? s_.show()->sortDescription(blueprint, &s_) : u"";
