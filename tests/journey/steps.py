@@ -51,6 +51,7 @@ JOURNEY = [
     Step("table_types", steps_outputs.table_types),
     Step("still", steps_outputs.still),
     Step("save_reopen", steps_files.save_reopen),
+    Step("backup_question", steps_files.backup_question),
     Step("damaged_file", steps_files.damaged_file),
     Step("second_controller", steps_addressing.second_controller),
     Step("movie", steps_outputs.movie),

@@ -475,6 +475,51 @@ def _first_difference(before, after):
     return "%d lines before the save, %d after the open" % (len(old), len(new))
 
 
+# ---- a show whose idle backup lies beside it
+
+def backup_question(session):
+    """A show whose idle backup lies beside its file, as when the program
+    ended without saving or dropping the show's changes: File > Open asks
+    whether to open it with them, naming the backup and where it is; the
+    designer opens the show as it was saved."""
+    show = getattr(session, "saved_show", None)
+    if not show or not os.path.exists(show):
+        show = os.path.join(session.home, SHOW_FILE)
+        _save_as(session, show)
+        session.saved_show = show
+    with zipfile.ZipFile(show) as z:
+        tables_text = z.read("show_tables.txt")
+    backup = os.path.splitext(show)[0] + "_bkp~.txt"
+    with open(backup, "wb") as out:
+        out.write(tables_text)
+    try:
+        before = _script_rows(session, "script-before-backup.xlsx")
+        known = set(desktop.window_ids())
+        _ask_file(session, show, "File", "Open...")
+        box, box_title, geometry, text, focused = _message_box(session, known, None, os.path.basename(backup))
+        desktop.screenshot(os.path.join(session.out, "backup-question.png"))
+        plain = re.sub(r"[^a-z0-9]", "", text.lower())
+        if "bkp" not in plain or "besidetheshowfile" not in plain:
+            raise StepFailure("opening %s beside its backup %s asked %r: not where the backup is"
+                              % (os.path.basename(show), os.path.basename(backup), text))
+        # Open as saved: the second button.
+        tables.click_button(box, "Open as saved", "the backup question")
+        wait_for("the question closed", lambda: not desktop.geometry_of(box) or
+                 (_ for _ in ()).throw(NotYet("it is still open")), 10)
+        title = session.wait_title(lambda t: os.path.splitext(SHOW_FILE)[0] in t, "the show opened again")
+        if title.endswith("*"):
+            raise StepFailure("opened as saved, the show's title %r marks unsaved changes" % title)
+        after = _script_rows(session, "script-after-backup.xlsx")
+        differences = _compare(before, after)
+        if differences:
+            raise StepFailure("opened as saved, the script table changed: %s" % "; ".join(differences[:8]))
+    finally:
+        if os.path.exists(backup):
+            os.remove(backup)
+    return "File > Open of %s asked %r%s; Open as saved opened it as saved: title %r, %d events unchanged" % (
+        SHOW_FILE, text, "" if focused else " (it took the keys only once clicked)", title, len(after))
+
+
 # ---- a damaged show file
 
 def damaged_file(session):

@@ -305,3 +305,44 @@ TEST_CASE("Quit asks about every changed show first; Cancel keeps them all", "[a
     CHECK(s.questions() == 2);
   }
 }
+
+TEST_CASE("File > Open of a show whose idle backup is beside it asks which to open", "[app][menus][showCommands]") {
+  ShowCommands s;
+  const std::string file = s.savedShowFile("kept.vey");
+  const std::string backup = s.path("kept_bkp~.txt");
+  // The show opened, a tenth position added and backed up while idle, then
+  // the program gone without saving or dropping it.
+  REQUIRE(s.run((u"[openShow corvel_ \"" + wide(file) + u"\"]").c_str()) == "ok");
+  REQUIRE(s.run(u"[addPosition corvel_]") != "error");
+  s.f.app->shows()->backUpChangedShows();
+  REQUIRE(fs::exists(backup));
+  REQUIRE(s.run(u"[closeShow corvel_]") == "ok");
+  REQUIRE(fs::exists(backup));
+
+  const struct {
+    const char16_t* button;
+    int positions;
+  } cases[] = {{u"ok", 10}, {u"cancel", 9}};
+  for (const auto& c : cases) {
+    INFO(u8(c.button));
+    const size_t before = s.messages().size();
+    s.dialogs->queueAnswer(wide(file));
+    s.answer(c.button);
+    CHECK(s.run(u"[safeOpenShow corvel_]") == "ok");
+    REQUIRE(s.messages().size() == before + 1);
+    // The question names the backup and says where it is.
+    const std::string question = s.messages().back();
+    CHECK(question.find("kept_bkp~.txt") != std::string::npos);
+    CHECK(question.find("beside the show file") != std::string::npos);
+    CHECK(s.positions() == c.positions);
+    // Closed as the program would be left: the backup stays.
+    REQUIRE(s.run(u"[closeShow corvel_]") == "ok");
+  }
+  // Without a backup nothing is asked.
+  fs::remove(backup);
+  const size_t before = s.messages().size();
+  s.dialogs->queueAnswer(wide(file));
+  CHECK(s.run(u"[safeOpenShow corvel_]") == "ok");
+  CHECK(s.messages().size() == before);
+  CHECK(s.positions() == 9);
+}

@@ -219,6 +219,22 @@ U_val Vey_appShows::openShowForScript(U_array* rest) {
     std::u16string backup = idleBackupPathname(pathname.c_str());
     return U_val(!backup.empty() && K_safeSave::exists(K_safeSave::systemPathname(host_->platform(), backup.c_str())));
   }
+  // The question asked before opening a show whose idle backup is beside its
+  // file (the program ended without saving or dropping the changes): it
+  // names the backup and says where it is. Undefined without a backup.
+  if (hasOption(rest, U::internSymbol(u":backupQuestion"))) {
+    if (!hasPathname || !K_fileNames::hasExtension(pathname.c_str(), u"vey")) return U_val();
+    const std::u16string backup = idleBackupPathname(pathname.c_str());
+    if (backup.empty() || !K_safeSave::exists(K_safeSave::systemPathname(host_->platform(), backup.c_str())))
+      return U_val();
+    const size_t slash = backup.find_last_of(u"/\\");
+    const std::u16string name = slash == std::u16string::npos ? backup : backup.substr(slash + 1);
+    const std::u16string question =
+        std::u16string(host_->localizeText(u"||Changes to this show that were never saved are kept in its backup, "
+                                           u"beside the show file:")) +
+        u" " + name + u"\n" + host_->localizeText(u"||Open the show with those changes?");
+    return U_val::newText(question.c_str(), int(question.size()));
+  }
   if (!hasPathname) {
     char16_t* answer = nullptr;
     int chosenFilter = 0;
