@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   int32_t differing = 0;
   // Each distinct description is read once; its template is kept for the
   // next rows (and runs) that carry it.
-  auto* functions = dynamic_cast<Vey_showRackFunctions*>(app->rackFunctions());
+  auto* functions = dynamic_cast<Vey_showRackFunctions*>(app->face().rackFunctions());
   const int readsBefore = functions ? functions->templateReads() : 0;
   auto coldStart = std::chrono::steady_clock::now();
   app->collections()->partsRegistry()->updatePerShowEffects(last, &differing, true);

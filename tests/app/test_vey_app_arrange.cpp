@@ -86,7 +86,7 @@ TEST_CASE("Vey_app arrangeWindows places the windows on one display") {
   for (const Case& c : cases) {
     INFO(U_val(sym(c.arrangement)).toStdString());
     REQUIRE(f.app->arrangements()->arrangeWindows(sym(c.arrangement)) == Ok);
-    CHECK(f.app->appWindowType() == sym(c.appType));
+    CHECK(f.app->face().appWindowType() == sym(c.appType));
     CHECK(frameOf(f.app->appWindow()) == c.app);
     std::vector<std::string> expected;
     for (const Placed& other : c.others) {
@@ -102,7 +102,7 @@ TEST_CASE("Vey_app arrangeWindows places the windows on one display") {
     REQUIRE(f.app->arrangements()->arrangeWindows(sym(u"designScript")) == Ok);
     REQUIRE(f.app->setAppWindowType(S::models.get()) == Ok);
     REQUIRE(f.app->arrangements()->arrangeWindows(S::small.get()) == Ok);
-    CHECK(f.app->appWindowType() == S::models.get());
+    CHECK(f.app->face().appWindowType() == S::models.get());
     CHECK(frameOf(f.app->appWindow()) == (std::array<int, 4>{43, 43, 1536, 864}));
     CHECK(detachedTypes(f.app).empty());
     CHECK_FALSE(f.app->windowJoistOfType(S::script.get())->window()->visible());
@@ -111,7 +111,7 @@ TEST_CASE("Vey_app arrangeWindows places the windows on one display") {
     REQUIRE(f.app->arrangements()->arrangeWindows(sym(u"designScript")) == Ok);
     f.app->windows()->setAppWindowRect(5, 6, 700, 500);
     REQUIRE(f.app->arrangements()->arrangeWindows(sym(u"noSuchArrangement")) == Ok);
-    CHECK(f.app->appWindowType() == S::script.get());
+    CHECK(f.app->face().appWindowType() == S::script.get());
     CHECK(detachedTypes(f.app).empty());
     CHECK(frameOf(f.app->appWindow()) == (std::array<int, 4>{5, 6, 700, 500}));
   }
@@ -253,7 +253,7 @@ TEST_CASE("Vey_app detaching, reattaching and bringing types up") {
   SECTION("a type neither shown nor detached gets its own window") {
     REQUIRE(f.app->activateWindowType(S::songs.get(), nullptr) == Ok);
     CHECK(f.app->isWindowTypeDetached(S::songs.get()));
-    CHECK(f.app->appWindowType() == S::design.get());
+    CHECK(f.app->face().appWindowType() == S::design.get());
   }
   SECTION("the app window's own type activates the app window") {
     f.platform->active = nullptr;
@@ -263,7 +263,7 @@ TEST_CASE("Vey_app detaching, reattaching and bringing types up") {
   }
   SECTION("the script comes up beside the design view") {
     REQUIRE(f.app->arrangements()->bringUpWindowType(S::script.get()) == Ok);
-    CHECK(f.app->appWindowType() == S::design.get());
+    CHECK(f.app->face().appWindowType() == S::design.get());
     CHECK(f.app->isWindowTypeDetached(S::script.get()));
     CHECK_FALSE(f.app->isWindowTypeDetached(S::parts.get()));
     // The parts come up with the script and the design view.
@@ -273,7 +273,7 @@ TEST_CASE("Vey_app detaching, reattaching and bringing types up") {
   SECTION("the camera comes up beside the design view") {
     REQUIRE(f.app->setAppWindowType(S::script.get()) == Ok);
     REQUIRE(f.app->arrangements()->bringUpWindowType(S::camera.get()) == Ok);
-    CHECK(f.app->appWindowType() == S::design.get());
+    CHECK(f.app->face().appWindowType() == S::design.get());
     CHECK(detachedTypes(f.app) == (std::vector<std::string>{"camera"}));
   }
   SECTION("setAppWindowType with the current attached type changes nothing") {
@@ -292,13 +292,13 @@ TEST_CASE("Vey_app detaching, reattaching and bringing types up") {
     models->handleEvent(close, &handled);
     CHECK(handled);
     CHECK_FALSE(models->detached());
-    CHECK(f.app->appWindowType() == S::design.get());
+    CHECK(f.app->face().appWindowType() == S::design.get());
   }
   SECTION("a table comes to the front for a command") {
     f.platform->active = f.app->appWindow();
     REQUIRE(f.app->setAppWindowType(S::songs.get()) == Ok);
     REQUIRE(f.app->arrangements()->bringModelsToFront() == Ok);
-    CHECK(f.app->appWindowType() == S::models.get());
+    CHECK(f.app->face().appWindowType() == S::models.get());
     REQUIRE(f.app->arrangements()->detachOrReattachWindowType(S::positions.get(), true) == Ok);
     f.platform->active = f.app->appWindow();
     REQUIRE(f.app->arrangements()->bringPositionsToFront() == Ok);

@@ -257,7 +257,7 @@ TEST_CASE("Vey_app construction: the neighbours come in their order and go in th
     if (line.find("Vey_app::~Vey_app()") != std::string::npos) logged("log teardown");
     if (line.find("LEAK: loadedModelResourceCount_ = 2") != std::string::npos) logged("log model leak");
   });
-  a.app->countLoadedModelResources(2);
+  a.app->face().countLoadedModelResources(2);
   a.destroy();
   U::setLogSink(nullptr);
   std::vector<std::string> expected = {"log teardown"};
@@ -321,7 +321,7 @@ TEST_CASE("Vey_app construction: with empty factories every neighbour is absent"
   CHECK(f.app->textExportLineEnding() == S::crLf.get());
   CHECK(f.app->textExportEncoding() == S::ascii.get());
   CHECK(f.app->textExportFileType() == S::txt.get());
-  U_val hidden = f.app->perUserSettingValue(S::defaultAuxPartsHiddenColumns.get());
+  U_val hidden = f.app->face().perUserSettingValue(S::defaultAuxPartsHiddenColumns.get());
   CHECK(text(U_val(U::newPrintifiedText(hidden))) ==
         "[5 12 16 17 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36]");
 }

@@ -180,7 +180,7 @@ TEST_CASE("Vey_app keyboard shortcuts and chords") {
     k.press('B', kControl);
     CHECK(k.ran().empty());
     k.press('1', kControl);
-    k.f->app->resetShortcutChord();
+    k.f->app->face().resetShortcutChord();
     CHECK(k.f->app->windows()->pendingChordKey() == 0);
   }
   SECTION("the first entry wins a shared binding") {

@@ -90,7 +90,7 @@ class OtherMeshList : public Vey_meshList {
 TEST_CASE("Vey_app: mesh-list files load through its loader and draw as render models", "[appModels]") {
   AppFixture f;
   REQUIRE(f.app);
-  Vey_meshListLoader* loader = f.app->meshListLoader();
+  Vey_meshListLoader* loader = f.app->face().meshListLoader();
   REQUIRE(loader);
   std::string folder = newScratchFolder();
   REQUIRE_FALSE(folder.empty());
@@ -113,7 +113,7 @@ TEST_CASE("Vey_app: mesh-list files load through its loader and draw as render m
   CHECK(low.x == Approx(-1));
   CHECK(high.z == Approx(1));
 
-  std::shared_ptr<Vey_renderObject> object = f.app->newRenderObject(*meshes, nullptr);
+  std::shared_ptr<Vey_renderObject> object = f.app->face().newRenderObject(*meshes, nullptr);
   auto* model = dynamic_cast<Vey_renderModelObject*>(object.get());
   REQUIRE(model);
   CHECK(model->model()->meshes_.size() == 2);
@@ -121,7 +121,7 @@ TEST_CASE("Vey_app: mesh-list files load through its loader and draw as render m
   CHECK(entries.length() == 2);
 
   OtherMeshList other;
-  CHECK_FALSE(f.app->newRenderObject(other, nullptr));
+  CHECK_FALSE(f.app->face().newRenderObject(other, nullptr));
 }
 
 TEST_CASE("Vey_app: model imports go to its model loader, which needs an active show", "[appModels]") {

@@ -553,9 +553,9 @@ TEST_CASE("Vey_app: teardown with a model still loaded") {
     Fixture f;
     Vey_app* app = f.create(true);
     REQUIRE(app);
-    app->countLoadedModelResources(1);
-    app->countLoadedAudioResources(1);
-    app->countLoadedAudioResources(-1);
+    app->face().countLoadedModelResources(1);
+    app->face().countLoadedAudioResources(1);
+    app->face().countLoadedAudioResources(-1);
     // Letting corvel_ go destroys the object.
     f.ev.setVariable(S::corvel_.get(), U_val(), false);
   }

@@ -276,7 +276,7 @@ TEST_CASE("Vey_app render forms: each apply makes a new show renderer that every
   // Both shows' views take the new renderer; the active one redraws.
   CHECK(f.log.count("designView reacquireShowRenderer") == 2);
   CHECK(f.log.count("designWindow invalidate") >= 1);
-  std::shared_ptr<Vey_showRendererApi> first = f.app->heldShowRenderer();
+  std::shared_ptr<Vey_showRendererApi> first = f.app->face().heldShowRenderer();
   REQUIRE(first);
   // A still made now renders with that renderer, and keeps it while it
   // lives, whatever the application holds by then.
@@ -289,7 +289,7 @@ TEST_CASE("Vey_app render forms: each apply makes a new show renderer that every
   f.log.clear();
   REQUIRE(isOk(f.app->perShowSettings()->applySoundTrackFormValues(U::read(u"{[soundTrackEndTime 2.0]}").getMapZ())));
   CHECK(f.log.count("designView reacquireShowRenderer") == 2);
-  std::shared_ptr<Vey_showRendererApi> second = f.app->heldShowRenderer();
+  std::shared_ptr<Vey_showRendererApi> second = f.app->face().heldShowRenderer();
   REQUIRE(second);
   CHECK(second != firstAlive.lock());
   CHECK_FALSE(firstAlive.expired());
@@ -297,7 +297,7 @@ TEST_CASE("Vey_app render forms: each apply makes a new show renderer that every
   CHECK(firstAlive.expired());
   // Nothing applied: no new renderer.
   CHECK(isError(f.app->perShowSettings()->applyMovieRenderFormValues(nullptr)));
-  CHECK(f.app->heldShowRenderer() == second);
+  CHECK(f.app->face().heldShowRenderer() == second);
 }
 
 TEST_CASE("Vey_app idle backups: after 30 checks with changes, or 6 of an idle user", "[app][settings]") {
@@ -391,7 +391,7 @@ TEST_CASE("Vey_app background task timers: a step while work remains, then the k
     app.shows()->newShow(none.getArrayZ());
     // A change arms the idle timer: every 10 s. Filling the new show's
     // tables reports changes to the show, which arm it already.
-    app.armBackgroundTaskTimer();
+    app.face().armBackgroundTaskTimer();
     Vey_backgroundTaskTimer* timer = nullptr;
     for (size_t i = 0; i < platform->handlers.size(); ++i)
       if (auto* t = dynamic_cast<Vey_backgroundTaskTimer*>(platform->handlers[i])) {
@@ -402,7 +402,7 @@ TEST_CASE("Vey_app background task timers: a step while work remains, then the k
     REQUIRE(timer);
     CHECK(timer->armed());
     const size_t timersSet = platform->periods.size();
-    app.armBackgroundTaskTimer();
+    app.face().armBackgroundTaskTimer();
     CHECK(platform->periods.size() == timersSet);  // armed already: only renewed
     K_platformEvent tick;
     tick.type = K_platformEvent::TypeTimer;

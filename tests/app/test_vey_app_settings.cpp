@@ -164,10 +164,10 @@ TEST_CASE("Vey_app settings: defaults are clamped") {
   REQUIRE(settings);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   SECTION("missing keys give the defaults") {
-    CHECK(f.app->defaultAngleBetween() == 5);
-    CHECK(f.app->defaultTimeBetween() == 0.1);
-    CHECK(f.app->defaultDevicesPerFlightOrChain() == 5);
-    CHECK(f.app->defaultPan() == 0);
+    CHECK(f.app->face().defaultAngleBetween() == 5);
+    CHECK(f.app->face().defaultTimeBetween() == 0.1);
+    CHECK(f.app->face().defaultDevicesPerFlightOrChain() == 5);
+    CHECK(f.app->face().defaultPan() == 0);
   }
   SECTION("devices per flight or chain, compared unsigned") {
     struct Case {
@@ -177,7 +177,7 @@ TEST_CASE("Vey_app settings: defaults are clamped") {
     for (const Case& c : cases) {
       settings->setAtKey(U_val(S::devicesPerFlightOrChain.get()), U_val(c.stored));
       INFO("stored " << c.stored);
-      CHECK(f.app->defaultDevicesPerFlightOrChain() == c.read);
+      CHECK(f.app->face().defaultDevicesPerFlightOrChain() == c.read);
     }
   }
   SECTION("angles and times") {
@@ -191,9 +191,9 @@ TEST_CASE("Vey_app settings: defaults are clamped") {
                  {S::timeBetween.get(), 0.25, 0.25}};
     for (const Case& c : cases) {
       settings->setAtKey(U_val(c.key), U_val(c.stored));
-      double read = c.key == S::timeBetween.get() ? f.app->defaultTimeBetween()
-                    : c.key == S::tilt.get()      ? f.app->defaultTilt()
-                                                  : f.app->defaultAngleBetween();
+      double read = c.key == S::timeBetween.get() ? f.app->face().defaultTimeBetween()
+                    : c.key == S::tilt.get()      ? f.app->face().defaultTilt()
+                                                  : f.app->face().defaultAngleBetween();
       INFO("stored " << c.stored);
       CHECK(read == c.read);
     }
@@ -206,11 +206,11 @@ TEST_CASE("Vey_app settings: defaults are clamped") {
         u"[[[timeInterval \"0.5\"] [angleInterval \"abc\"] [pan \"-20\"] [devicesPerFlightOrChain \"7.6\"] [spin 3] "
         u"[other \"9\"]]]");
     CHECK(text(update->updateDefaultSettingsFromUserInputForScript(pairs.getArrayZ())) == "ok");
-    CHECK(f.app->defaultTimeBetween() == 0.5);
-    CHECK(f.app->defaultAngleBetween() == 360);
-    CHECK(f.app->defaultPan() == -20);
-    CHECK(f.app->defaultDevicesPerFlightOrChain() == 8);
-    CHECK(f.app->defaultSpin() == 0);
+    CHECK(f.app->face().defaultTimeBetween() == 0.5);
+    CHECK(f.app->face().defaultAngleBetween() == 360);
+    CHECK(f.app->face().defaultPan() == -20);
+    CHECK(f.app->face().defaultDevicesPerFlightOrChain() == 8);
+    CHECK(f.app->face().defaultSpin() == 0);
     CHECK(text(update->updateDefaultSettingsFromUserInputForScript(args(u"[]").getArrayZ())) == "ok");
   }
 }
@@ -275,9 +275,9 @@ TEST_CASE("Vey_app settings: toggles and session switches") {
   }
   SECTION("per-user settings flip through the map") {
     CHECK(text(f.toggle(u"[perUserSettings someToggle]")) == "ok");
-    CHECK(f.app->perUserSettingValue(U::internSymbol(u"someToggle")).isTruthy());
+    CHECK(f.app->face().perUserSettingValue(U::internSymbol(u"someToggle")).isTruthy());
     CHECK(text(f.toggle(u"[perUserSettings someToggle]")) == "ok");
-    CHECK_FALSE(f.app->perUserSettingValue(U::internSymbol(u"someToggle")).isTruthy());
+    CHECK_FALSE(f.app->face().perUserSettingValue(U::internSymbol(u"someToggle")).isTruthy());
   }
   SECTION("the switches scripts read") {
     auto* read = f.api<K_unsavedSessionSettingOrMissingApi>(u"unsavedSessionSettingOrMissingApi");
@@ -307,8 +307,8 @@ TEST_CASE("Vey_app settings: distances in the station's units") {
   SettingsFixture f;
   REQUIRE(f.app);
   f.ev.setVariable(S::stationPrefs_.get(), U::read(u"{[distanceUnitsMetric false] [decimalMarkComma true]}"), false);
-  CHECK_FALSE(f.app->distanceUnitsMetric());
-  CHECK(f.app->decimalMarkIsComma());
+  CHECK_FALSE(f.app->face().distanceUnitsMetric());
+  CHECK(f.app->face().decimalMarkIsComma());
   CHECK(f.app->settings()->formatDistanceForPrefs(0.4572, true, 1).toStdString() == "1,5'");
   CHECK_FALSE(Vey_settings::decimalMarkIsCommaForApp(nullptr));
 }

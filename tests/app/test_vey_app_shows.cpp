@@ -366,7 +366,7 @@ TEST_CASE("Vey_app shows: the session of a kind and the table the app window sho
 
 TEST_CASE("Vey_app as its shows' application: names, texts, tables and services", "[app][shows]") {
   ShowsFixture f(false, appWindowsTest::kGermanPhrases);
-  Vey_appApi* app = f.app;
+  Vey_appApi* app = &f.app->face();
   SECTION("the backup names") {
     struct Case {
       const char16_t* path;

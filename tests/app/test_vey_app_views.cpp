@@ -103,7 +103,7 @@ TEST_CASE("Vey_app views: the cursor over what a window shows") {
     f.platform->cursor = 0;
     CHECK(f.app->handleCallback(&answer, 0, S::window.get(), U_val(S::setCursorImage.get())) == Ok);
     CHECK(f.platform->cursor == 1);
-    CHECK(f.app->updateCursor(nullptr, nullptr) == Ok);
+    CHECK(f.app->face().updateCursor(nullptr, nullptr) == Ok);
     CHECK(f.platform->cursor == 1);
   }
   SECTION("the session of the shown table decides over the window") {
@@ -184,7 +184,7 @@ TEST_CASE("Vey_app views: a view drag holds the table windows") {
   AppFixture f(false);
   REQUIRE(f.app);
   auto held = [&](U_symbol* type) { return f.app->windowJoistOfType(type)->window()->updatesHeld(); };
-  f.app->setViewDragActive(true);
+  f.app->face().setViewDragActive(true);
   CHECK(f.app->windows()->viewDragActive());
   for (int i = 0; i < Vey_app::kNumJoists; ++i) {
     U_symbol* type = Vey_appWindows::joistType(i);
@@ -196,7 +196,7 @@ TEST_CASE("Vey_app views: a view drag holds the table windows") {
   SECTION("the end of the drag lets every window go, the design and app windows too") {
     K_windowApi::setUpdatesHeld(f.app->windowJoistOfType(S::design.get())->window(), true);
     K_windowApi::setUpdatesHeld(f.app->appWindow(), true);
-    f.app->setViewDragActive(false);
+    f.app->face().setViewDragActive(false);
     for (int i = 0; i < Vey_app::kNumJoists; ++i) CHECK_FALSE(held(Vey_appWindows::joistType(i)));
     CHECK_FALSE(f.app->appWindow()->updatesHeld());
   }

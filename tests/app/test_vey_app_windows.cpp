@@ -140,7 +140,7 @@ TEST_CASE("Vey_app windows: a joist window's close request reattaches its type a
   REQUIRE(script->window());
   CHECK_FALSE(script->window()->visible());
   CHECK(script->visibleDetachedWindow() == nullptr);
-  CHECK(f.app->appWindowType() == S::design.get());
+  CHECK(f.app->face().appWindowType() == S::design.get());
 
   // Every other event goes on to the application: a tick is handled, a
   // pointer move is not.
@@ -176,11 +176,11 @@ TEST_CASE("Vey_app windows: window type titles through the translation table") {
   REQUIRE(f.app);
   for (const Case& c : cases) {
     INFO(U_val(c.type).toStdString() << (c.capitalised ? " capitalised" : ""));
-    CHECK(text(f.app->windowTypeTitle(U::internSymbol(c.type), c.capitalised)) == c.title);
+    CHECK(text(f.app->face().windowTypeTitle(U::internSymbol(c.type), c.capitalised)) == c.title);
   }
   AppFixture plain(true);
   REQUIRE(plain.app);
-  CHECK(text(plain.app->windowTypeTitle(S::camera.get(), true)) == "||Camera");
+  CHECK(text(plain.app->face().windowTypeTitle(S::camera.get(), true)) == "||Camera");
 }
 
 TEST_CASE("Vey_app windows: the localisation operations") {
@@ -362,13 +362,13 @@ TEST_CASE("Vey_app windows: setAppWindowType") {
   auto* set = f.api<K_setAppWindowTypeApi>(u"setAppWindowTypeApi");
   REQUIRE(set);
   CHECK(set->setAppWindowTypeForScript(U::internSymbol(u"fooType")) == U_val(S::error.get()));
-  CHECK(f.app->appWindowType() == S::design.get());
+  CHECK(f.app->face().appWindowType() == S::design.get());
   CHECK(set->setAppWindowTypeForScript(S::songs.get()) == U_val(S::ok.get()));
-  CHECK(f.app->appWindowType() == S::songs.get());
+  CHECK(f.app->face().appWindowType() == S::songs.get());
   // A detached type comes back into the app window.
   f.app->windowJoistOfType(S::script.get())->setDetached(true);
   CHECK(set->setAppWindowTypeForScript(S::script.get()) == U_val(S::ok.get()));
-  CHECK(f.app->appWindowType() == S::script.get());
+  CHECK(f.app->face().appWindowType() == S::script.get());
   CHECK_FALSE(f.app->isWindowTypeDetached(S::script.get()));
   CHECK(f.app->effectiveAppWindowType() == S::script.get());
 }

@@ -437,7 +437,7 @@ TEST_CASE("Show files: the known show's events open inside its 30 seconds and re
   }
   CHECK(listed == "1000 2000 3000 3000 4000 ");
   // A timeline on the show finds them at their times.
-  Vey_timeline timeline(&*f.app, show, nullptr);
+  Vey_timeline timeline(&f.app->face(), show, nullptr);
   CHECK(timeline.eventSidsAtTime(1000).length() == 1);
   CHECK(timeline.eventSidsAtTime(3000).length() == 2);
   CHECK((timeline.momentTimes() == std::vector<int32_t>{1000, 2000, 3000, 4000}));

@@ -71,7 +71,7 @@ class AddressingHost final : public Vey_addressing::JobHost {
     if (!show) return nullptr;
     for (const Adapter& adapter : adapters_)
       if (adapter.show->show() == show && stillOpen(adapter)) return adapter.show.get();
-    adapters_.push_back({show->instanceNumber(), std::make_unique<Vey_showAddressing>(show, app_)});
+    adapters_.push_back({show->instanceNumber(), std::make_unique<Vey_showAddressing>(show, &app_->face())});
     return adapters_.back().show.get();
   }
   // By the show's number, which no later show reuses: a new show made where
@@ -112,7 +112,7 @@ class FileOutputsHost final : public Vey_fileOutputsHost {
   Vey_sessionFace* editSessionOfKind(U_symbol* kind) override {
     return dynamic_cast<Vey_sessionFace*>(app_->editSessionOfKind(kind));
   }
-  void pausePlayback() override { app_->pausePlayback(); }
+  void pausePlayback() override { app_->face().pausePlayback(); }
   void playUiSound(U_symbol* sound) override { app_->playUiSound(sound); }
   Vey_textExportSettings& textExportSettings() override { return app_->textExportSettings(); }
 
@@ -315,10 +315,6 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow) : evaluator_(evaluator),
     event->setAtKey(U_val(S::glInfo.get()), newGlInfo());
     platform_->recordSessionEvent(S::glInfo.get(), U_val(false, event));
   }
-}
-
-std::shared_ptr<Vey_renderObject> Vey_app::newRenderObject(const Vey_meshList& meshes, void*) {
-  return Vey_renderModelObject::newFromMeshList(meshes);
 }
 
 Vey_app::~Vey_app() {

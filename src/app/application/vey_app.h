@@ -10,8 +10,8 @@
 // (app/core/vey_app_factories.h; an empty entry leaves one absent) and the
 // effect builder, firing catalogue, exporter and progressive addresser it
 // makes itself; its windows are a service of their own (application/windows).
-// It is the Vey_appApi the shows and their sessions see
-// (vey_app_show_host.cpp).
+// The shows and their sessions see it through its face (Vey_appApi, in
+// application/face), never the object itself.
 //
 // Its other members live by concern beside it: the popups and choosers it
 // hosts (vey_app_popups.cpp), the events and the tick (vey_app_events.cpp).
@@ -42,6 +42,7 @@
 #include "app/addressing/vey_translation_files.h"
 #include "app/appcommand/vey_app_commands.h"
 #include "app/application/collections/vey_app_collections.h"
+#include "app/application/face/vey_app_face.h"
 #include "app/application/icons/vey_app_icons.h"
 #include "app/application/jobs/vey_app_jobs.h"
 #include "app/application/selection/vey_app_selection.h"
@@ -108,18 +109,18 @@ std::unique_ptr<Vey_appJobsHost> newAppJobsHost(Vey_app& app);
 std::unique_ptr<Vey_appSoundHost> newAppSoundHost(Vey_app& app);
 // The application as its windows see it (vey_app_windows_host.cpp).
 std::unique_ptr<Vey_appWindowsHost> newAppWindowsHost(Vey_app& app);
+// The application as the open shows' service sees it (vey_app_shows_host.cpp).
+std::unique_ptr<Vey_appShowsHost> newAppShowsHost(Vey_app& app);
 
 class Vey_app : public K_eventHandlerApi,
                 public K_callbackHandlerApi,
                 public U_objectApi,
-                public Vey_appApi,
                 public K_uiSoundPlayerApi,
                 public Vey_entryCommandsApi,
                 public Vey_viewModesHost,
                 public Vey_tableOperationsHost,
                 public Vey_appSettingsHost,
                 public Vey_appPerShowSettingsHost,
-                public Vey_appShowsHost,
                 public Vey_appSelectionHost {
  public:
   // The body of the built-in corvelApp: error when an application object is
@@ -248,7 +249,6 @@ class Vey_app : public K_eventHandlerApi,
   static U_val orderCsvRows(U_map* order);
   // Whether the app window owns more windows than the program's own.
   bool modalWindowIsOpen();
-  void nudgeCursor() override;
   // Pushes a copy of the command on the command queue with the script object
   // inserted as its first argument. 1 without a queue or for a non-array.
   int enqueueCommand(const U_val& command);
@@ -264,24 +264,13 @@ class Vey_app : public K_eventHandlerApi,
   static constexpr int kNumJoists = Vey_appWindows::kNumJoists;
   // The faces of the shows, the sessions, the commands and the collections,
   // answered by the windows.
-  K_windowApi* appWindow() override { return windows_.appWindow(); }
-  U_symbol* appWindowType() override { return windows_.appWindowType(); }
+  K_windowApi* appWindow() { return windows_.appWindow(); }
   U_symbol* effectiveAppWindowType() override { return windows_.effectiveAppWindowType(); }
   bool isWindowTypeDetached(U_symbol* type) override { return windows_.isWindowTypeDetached(type); }
   int setAppWindowType(U_symbol* type) override { return windows_.setAppWindowType(type); }
-  U_val windowTypeTitle(U_symbol* type, bool capitalised) override {
-    return windows_.windowTypeTitle(type, capitalised);
-  }
-  int updateCursor(Vey_editSessionApi* session, K_windowApi* window) override {
-    return windows_.updateCursor(session, window);
-  }
-  void setViewDragActive(bool active) override { windows_.setViewDragActive(active); }
-  void resetShortcutChord() override { windows_.resetShortcutChord(); }
   int focusLayoutOnSelectedPosition() override { return windows_.focusLayoutOnSelectedPosition(); }
   int toggleChainsGrouping() override { return windows_.toggleChainsGrouping(); }
   int toggleGroupsGrouping() override { return windows_.toggleGroupsGrouping(); }
-  U_val temporaryStateLease(U_symbol* key) override { return windows_.temporaryStateLease(key); }
-  void endTemporaryStateLease(U_symbol* key) override { windows_.endTemporaryStateLease(key); }
   int activateDesignWindow() override { return arrangements_.activateDesignWindow(); }
   int activateWindowType(U_symbol* type, U_symbol* arrangement) override {
     return arrangements_.activateWindowType(type, arrangement);
@@ -332,19 +321,6 @@ class Vey_app : public K_eventHandlerApi,
   // settings of the active show, its render forms and the scene images.
   Vey_appSettingsService* settings() { return &settings_; }
   Vey_appPerShowSettings* perShowSettings() { return &perShowSettings_; }
-  // The settings the shows and their sessions read through the
-  // application's face (Vey_appApi).
-  U_val perUserSettingValue(U_symbol* name) override { return settings_.perUserSettingValue(name); }
-  double defaultAngleBetween() override { return settings_.defaultAngleBetween(); }
-  double defaultPan() override { return settings_.defaultPan(); }
-  double defaultTilt() override { return settings_.defaultTilt(); }
-  double defaultSpin() override { return settings_.defaultSpin(); }
-  double defaultTimeBetween() override { return settings_.defaultTimeBetween(); }
-  int32_t defaultDevicesPerFlightOrChain() override { return settings_.defaultDevicesPerFlightOrChain(); }
-  bool trajectoriesReplaceEffects() override { return settings_.drawTrajectoriesInsteadOfEffects(); }
-  bool disablePriceIndicatorInDesignView() const override { return settings_.disablePriceIndicatorInDesignView(); }
-  bool distanceUnitsMetric() override { return settings_.distanceUnitsMetric(); }
-  bool decimalMarkIsComma() override { return settings_.decimalMarkIsComma(); }
   // ---- Vey_appSettingsHost and Vey_appPerShowSettingsHost
   Vey_viewFlags& viewFlags() override { return viewModes_.flags(); }
   bool replaceShowRenderer() override {
@@ -371,26 +347,19 @@ class Vey_app : public K_eventHandlerApi,
   Vey_orderChooserRows& orderChooserRows() { return orderChooserRows_; }
 
   // ---- Unsaved session switches and station preferences ------------------------------
-  bool showAllPositionTooltips() const override { return viewModes_.flags().showAllPositionTooltips; }
   bool cameraTracking() const { return viewModes_.flags().cameraTracking; }
-  bool cameraTrackingOn() override { return viewModes_.flags().cameraTracking; }
-  bool cameraKeyFramesVisible() override { return viewModes_.flags().cameraKeyFramesVisible; }
-  // The terrain draw mode (1 to 9) the design view draws with.
-  int32_t terrainDrawMode() const override { return viewModes_.flags().terrainDrawMode; }
   // The view and interaction mode commands (app/viewmodes/vey_view_modes.h).
   Vey_viewModes* viewModes() { return &viewModes_; }
   // The active show's camera preset of the sid removed by the design view;
   // 1 without such a row, a show or a design window.
   int deleteCameraPreset(int32_t sid) { return viewModes_.deleteCameraPreset(sid); }
-  Vey_showRendererApi* showRenderer() override { return showRenderer_.get(); }
   std::shared_ptr<Vey_showRenderer> sharedShowRenderer() override {
     return showRenderer_ ? showRenderer_->sharedRenderer() : nullptr;
   }
-  std::shared_ptr<Vey_showRendererApi> heldShowRenderer() override { return showRenderer_; }
 
   // ---- Neighbours ---------------------------------------------------------------------
   // Those made directly, and those the factories made (null when absent).
-  Vey_firingCatalogue* addresser() override { return addresser_.get(); }
+  Vey_firingCatalogue* addresser() { return addresser_.get(); }
   // ---- Effect collections (application/collections/vey_app_collections.h)
   // The generic effects, my effects, the effects files and network
   // inventories, which one the parts window shows, and the upkeep across
@@ -413,10 +382,6 @@ class Vey_app : public K_eventHandlerApi,
   Vey_playbackApi* playback() const { return playback_.get(); }
   // The filter bar and layout operations (app/tableops/vey_table_operations.h).
   Vey_tableOperations* tableOperations() { return &tableOperations_; }
-  int rackParts(int32_t showId, U_array** outGeneric, int32_t* outGenericVersion, U_array** outOther,
-                int32_t* outOtherVersion) override {
-    return collections_.rackParts(showId, outGeneric, outGenericVersion, outOther, outOtherVersion);
-  }
   // A message box over the app window (K_veyMessageDialogApi).
   void showMessage(U_evaluator* evaluator, const char16_t* text);
 
@@ -430,13 +395,6 @@ class Vey_app : public K_eventHandlerApi,
   void testAndUpdateFormattedRows(int32_t kind, U_map* data);
   // The model job service (null when its factory entry is empty).
   K_jobServiceApi* modelLoader() const { return modelLoader_.get(); }
-  // What the shows' models stand on: the loader that maps mesh-list cache
-  // files (mesh::LoadedMesh::load_mmap, over the platform; null without
-  // one), and the render object of a loaded mesh list, a render model (null
-  // for a mesh list of any other kind). The render context is not needed:
-  // the model's proxies reach the card when a scene first draws them.
-  Vey_meshListLoader* meshListLoader() override;
-  std::shared_ptr<Vey_renderObject> newRenderObject(const Vey_meshList& meshes, void* renderContext) override;
   K_soundPlayerApi* soundOutput() const { return sound_.soundOutput(); }
   U_map* callbackHandlerObject() const { return callbackHandlerObject_; }
   K_timerApi* clock() const { return clock_; }
@@ -455,29 +413,17 @@ class Vey_app : public K_eventHandlerApi,
   U_map* scriptObjectMap() override { return scriptObject_; }
   U_map* registry() const { return registry_; }
   K_platformApi* platform() override { return platform_; }
-  U_evaluator* evaluator() override { return evaluator_; }
-  void countLoadedModelResources(int delta) override { loadedModelResourceCount_ += delta; }
+  U_evaluator* evaluator() { return evaluator_; }
   // The show and the parts collection the windows show (the open shows and
   // their activation: vey_app_shows.cpp).
   Vey_show* activeShow() override { return shows_.activeShow(); }
-  int activePartsCollectionId() override { return collections_.activePartsCollectionId(); }
-  void countLoadedAudioResources(int delta) override { loadedAudioResourceCount_ += delta; }
+  int activePartsCollectionId() { return collections_.activePartsCollectionId(); }
 
   // ---- Shows (app/application/shows) -------------------------------------------------------
   // The open shows, the active one, the show files and the idle backups.
   Vey_appShows* shows() { return &shows_; }
   // The session of a table kind, for the shows' face (Vey_appApi).
   Vey_editSessionApi* editSessionOfKind(U_symbol* table) override { return shows_.editSessionOfKind(table); }
-  // ---- Vey_appShowsHost
-  std::vector<Vey_auxParts*> collectionsOfShows() override { return collections_.partsCollections(); }
-  U_map* currentTranslationTable() override { return translationTable(); }
-  Vey_auxParts* activeCollection() override { return collections_.activePartsCollection(); }
-  Vey_playbackApi* showPlayback() override { return playback_.get(); }
-  int32_t tableKindOfType(U_symbol* type) override { return windowTypeNumber(type); }
-  void refreshShowViews() override { refreshAllViews(); }
-  void refreshCollectionsOfActiveShow() override { collections_.refreshCollectionScriptBases(); }
-  U_val showFileTitle(Vey_show* show) override { return windowTitle(show, nullptr, false, false, false); }
-  const char16_t* localizeText(const char16_t* text) override { return localize(text); }
 
   // ---- Selection commands (application/selection/vey_app_selection.h) -----------------
   // The selection commands and the edit commands' shared targets.
@@ -493,57 +439,22 @@ class Vey_app : public K_eventHandlerApi,
   // records and requests starting afresh.
   void useIcons(std::unique_ptr<Vey_appIcons> icons) { icons_ = std::move(icons); }
   Vey_backgroundTaskTimerApi* iconRequestTimer() const { return iconRequestTimer_.get(); }
-  void changeTextIndexUpdateDepth(int by) override { icons_->changeTextIndexUpdateDepth(by); }
 
   // ---- Foreign show files
   // The import and export operation (foreign shows and tables, the ASCII
   // fix), on the application through its host (vey_app.cpp).
   U_val importExportOperationForScript(U_array* rest);
 
-  // ---- Vey_appApi: what the shows and their sessions ask (vey_app_show_host.cpp) ----
-  void invalidateAuxPartsExtendedRows(int collection) override;
-  void armBackgroundTaskTimer() override;
-  char16_t* newBackupPathname(const char16_t* path) override;
-  U_array* newLocalized(const char16_t* text) override;
-  U_val perMachineSettingValue(U_symbol* name) override;
-  Vey_editSessionApi* newEditSession(const Vey_editSessionParams& params) override;
-  Vey_designWindow* newDesignWindow(const Vey_designWindowParams& params) override;
-  TerrainMesh* newTerrainMesh(int size) override;
-  Vey_modelLoadJob* newLoadModelJob(const char16_t* pathname, Vey_show* show) override;
-  Vey_rackFunctions* rackFunctions() override;
-  Vey_songStreams* songStreams() override;
-  U_map* perUserSettingsMap() override { return settings_.perUserSettings(); }
+  // ---- What the shows and their sessions see (face/vey_app_face.h) -------------------
+  // The application's face for its shows (Vey_appApi) and the table cells.
+  Vey_appFace& face() { return face_; }
+  // The edit session of a show's table: the factory table's, else the real
+  // one (a test's application may stand in sessions of its own).
+  virtual Vey_editSessionApi* newEditSession(const Vey_editSessionParams& params);
+  // The open shows (the list of the show service).
   std::vector<Vey_show*> openShows() override { return shows_.list(); }
-  bool isPlaying() override;
-  void registerPlaybackSid(int sid) override;
+  // An interface sound (Vey_appSound::playUiSound without an argument).
   void playUiSound(U_symbol* sound) override;
-  U_array* newLocalizedSymbolName(U_symbol* symbol) override;
-  int addToPerShowParts(U_array* partNumbers) override;
-  std::vector<uint8_t> waveformPeaks(const std::vector<uint8_t>& waveform, double binsPerSecond) override;
-  Vey_descriptionParser* descriptionParser() override;
-  Vey_rackPlacer* rackPlacer() override;
-  K_table* partsCollectionTable(int partsId) override;
-  void applyBlueprintToEffectCollections(U_map* blueprint, bool quiet) override;
-  int updatePerShowEffects(bool final) override;
-  int lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) override;
-  U_val effectIconPath(U_symbol* description, double sizeMeters, double durationSeconds, double heightMeters,
-                       double internalDelaySeconds, int variant) override;
-  void notifyDisplayingIcon(const U_val& iconPath, U_symbol* description, double sizeMeters, double durationSeconds,
-                            double heightMeters, double internalDelaySeconds, int variant) override;
-  int renderEffectIconNow(const U_val& iconPath, U_symbol* description, double sizeMeters, double durationSeconds,
-                          double heightMeters, double internalDelaySeconds, int variant, bool render) override;
-  void openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition, double widthPoints) override;
-  int openContextMenuType(U_symbol** out) override;
-  void closeContextMenuOrChooser() override;
-  int openVdlPreviewer(U_map* row, glm::dvec2 screenPosition, K_windowApi* parent) override;
-  K_windowApi* previewerPopupWindow() override;
-  bool popupIsOpen() override;
-  void closePopupSilently() override;
-  K_windowApi* joistWindow(U_symbol* tableName) override;
-  K_eventHandlerApi* windowEventHandler() override { return this; }
-  K_callbackHandlerApi* dialogCallbackHandler() override { return this; }
-  Vey_layoutGui* newLayoutGui(int32_t id) override;
-  Vey_layoutViewState* newLayoutViewState() override;
 
   // ---- Sounds and play commands (application/sound/vey_app_sound.h) ----------------------
   // The show's firework sounds, the interface sounds and the play commands.
@@ -554,18 +465,18 @@ class Vey_app : public K_eventHandlerApi,
   U_val masterSoundVolume(U_array* args) override { return sound_.masterSoundVolume(args); }
   U_val makeGroupRecording(U_array* args) override { return sound_.makeGroupRecording(args); }
   // The tables' cells localise texts and show effect icons through the
-  // application: an icon shown the first time is queued for rendering.
-  Vey_tableCellHost* tableCellHost() override { return this; }
+  // application's face: an icon shown the first time is queued for
+  // rendering.
+  Vey_tableCellHost* tableCellHost() override { return &face_; }
   // K_uiSoundPlayerApi, forwarded to the object bound to uiSoundPlayer_ (1,
   // or false, when none is bound); stopping does nothing and answers 0.
   int playUiSound(U_symbol* sound, const U_val& argument) override { return sound_.playUiSound(sound, argument); }
   int stopUiSound() override { return 0; }
   bool uiSoundsDisabled() override { return sound_.uiSoundsDisabled(); }
   int setUiSoundsDisabled(bool disabled) override { return sound_.setUiSoundsDisabled(disabled); }
-  // Vey_appApi: playback stops (Vey_appSound::pausePlayback).
-  void pausePlayback() override { sound_.pausePlayback(); }
 
  private:
+  friend class Vey_appFace;
   void registerApis();
   void handleMenuCommand(const K_platformEvent& event);
   void stopBackgroundTaskTimers();
@@ -626,8 +537,11 @@ class Vey_app : public K_eventHandlerApi,
   // The settings, the per-show settings over them, and the open shows over
   // both (app/application), made with the evaluator declared first.
   Vey_appSettingsService settings_{this, evaluator_};
+  // What the shows see of the application (before the shows, which keep it).
+  Vey_appFace face_{*this};
   Vey_appPerShowSettings perShowSettings_{this, &settings_};
-  Vey_appShows shows_{this, this, &perShowSettings_};
+  std::unique_ptr<Vey_appShowsHost> showsHost_ = newAppShowsHost(*this);
+  Vey_appShows shows_{showsHost_.get(), &face_, &perShowSettings_};
   // The services carved out of the application (src/app/application/).
   Vey_appSelection selection_{*this};
   std::unique_ptr<Vey_appJobsHost> jobsHost_ = newAppJobsHost(*this);

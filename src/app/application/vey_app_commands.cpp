@@ -282,7 +282,7 @@ class AppCommandsHost final : public Vey_appCommandsHost {
   int fillDownAddresses(U_array* formValues) override { return app_->fillDownAddresses(formValues); }
   int setSkyImage(const char16_t* path) override { return app_->perShowSettings()->setSkyImage(path); }
   int setGroundImage(const char16_t* path) override { return app_->perShowSettings()->setGroundImage(path); }
-  int clearSatelliteImagery() override { return Vey_sceneFunctions::clearGround(app_); }
+  int clearSatelliteImagery() override { return Vey_sceneFunctions::clearGround(&app_->face()); }
   int saveAsDefaultConfiguration() override { return app_->perShowSettings()->saveAsDefaultConfiguration(); }
   U_val handleDialogEventNotification(const U_val& event, U_symbol* dialog) override {
     return app_->settings()->handleDialogEventNotification(event, dialog);

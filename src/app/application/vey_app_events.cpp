@@ -114,7 +114,7 @@ void Vey_app::tick() {
   bool showChanged = false;
   if (activeShow()) activeShow()->tick(&showChanged);
   bool soundTestMore = false;
-  if (perUserSettingValue(S::soundSystemTest.get()).isTruthy()) sound_.stepSoundSystemTest(&soundTestMore);
+  if (face_.perUserSettingValue(S::soundSystemTest.get()).isTruthy()) sound_.stepSoundSystemTest(&soundTestMore);
   bool previewerMore = false;
   windows_.updateVdlPreviewers(&previewerMore);
   if (!windows_.upToDate()) windows_.refreshWindows();

@@ -25,7 +25,7 @@ class AppJobsHost final : public Vey_appJobsHost {
   K_platformApi* platform() override { return app_.platform(); }
   Vey_show* activeShow() override { return app_.activeShow(); }
   Vey_show* showById(int32_t id) override { return app_.shows()->showById(id); }
-  std::shared_ptr<Vey_showRendererApi> heldShowRenderer() override { return app_.heldShowRenderer(); }
+  std::shared_ptr<Vey_showRendererApi> heldShowRenderer() override { return app_.face().heldShowRenderer(); }
   K_jobServiceApi* modelLoader() override { return app_.modelLoader(); }
   K_jobServiceApi* audioImporter() override { return app_.audioImporter(); }
   K_jobServiceApi* partsImporter() override { return app_.partsImporter(); }

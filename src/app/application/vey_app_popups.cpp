@@ -36,7 +36,7 @@ class AppTransientHost : public Vey_transientHostApi {
   K_platformApi* platform() override { return app_->platform(); }
   U_evaluator* evaluator() override { return app_->evaluator(); }
   U_map* scriptObject() override { return app_->scriptObjectMap(); }
-  Vey_appApi* appApi() override { return app_; }
+  Vey_appApi* appApi() override { return &app_->face(); }
   K_windowApi* appWindow() override { return app_->appWindow(); }
   U_symbol* appWindowType() override { return app_->effectiveAppWindowType(); }
   Vey_show* activeShow() override { return app_->activeShow(); }
@@ -60,7 +60,7 @@ class AppTransientHost : public Vey_transientHostApi {
     return Ok;
   }
   int32_t activePartsCollectionId() override { return app_->activePartsCollectionId(); }
-  U_val perUserSetting(U_symbol* name) override { return app_->perUserSettingValue(name); }
+  U_val perUserSetting(U_symbol* name) override { return app_->face().perUserSettingValue(name); }
   void setPerUserSetting(U_symbol* name, const U_val& value) override {
     app_->settings()->setPerUserSetting(name, value);
   }
@@ -76,7 +76,9 @@ class AppTransientHost : public Vey_transientHostApi {
   int tablesOfCollection(K_table** out, int capacity, int* outCount, int32_t id) override {
     return app_->tablesOfCollection(out, capacity, outCount, id);
   }
-  void invalidateAuxPartsExtendedRows(int collection) override { app_->invalidateAuxPartsExtendedRows(collection); }
+  void invalidateAuxPartsExtendedRows(int collection) override {
+    app_->face().invalidateAuxPartsExtendedRows(collection);
+  }
   void relayoutActiveView() override { app_->windows()->relayoutActiveView(); }
   void updateAppWindowCursor() override {
     Vey_editSessionApi* session = nullptr;

@@ -33,8 +33,8 @@ class AppWindowsHost final : public Vey_appWindowsHost {
   K_timerApi* clock() override { return app_.clock(); }
   bool modalWindowIsOpen() override { return app_.modalWindowIsOpen(); }
   Vey_menuSetApi* menus() override { return app_.menuSet(); }
-  U_val perUserSettingValue(U_symbol* name) override { return app_.perUserSettingValue(name); }
-  void closeContextMenuOrChooser() override { app_.closeContextMenuOrChooser(); }
+  U_val perUserSettingValue(U_symbol* name) override { return app_.face().perUserSettingValue(name); }
+  void closeContextMenuOrChooser() override { app_.face().closeContextMenuOrChooser(); }
   void playUiSound(U_symbol* sound) override { app_.playUiSound(sound); }
   int queueCommandFromPrototype(const U_val& prototype, U_map* context) override {
     U_array* queue = app_.commandQueue();
@@ -80,8 +80,4 @@ int Vey_app::handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_v
     return Ok;
   }
   return 1;
-}
-
-void Vey_app::nudgeCursor() {
-  if (platform_) platform_->nudgeCursor();
 }

@@ -104,7 +104,7 @@ TEST_CASE("appCommand: the answers without a show", "[app][appCommand]") {
   }
   // The lease is the application's own, show or not.
   CHECK(answer(f, u"[:addTemporaryStateLease vey_testLease 5 60.0]") == "ok");
-  CHECK(stringified(f.app->temporaryStateLease(U::internSymbol(u"vey_testLease"))) == "5");
+  CHECK(stringified(f.app->face().temporaryStateLease(U::internSymbol(u"vey_testLease"))) == "5");
 }
 
 TEST_CASE("appCommand: position groups from the form and the preset menu", "[app][appCommand]") {

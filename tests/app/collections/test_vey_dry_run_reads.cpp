@@ -16,7 +16,7 @@ using namespace collectionsTest;
 namespace {
 
 int templateReads(Vey_app* app) {
-  auto* functions = dynamic_cast<Vey_showRackFunctions*>(app->rackFunctions());
+  auto* functions = dynamic_cast<Vey_showRackFunctions*>(app->face().rackFunctions());
   REQUIRE(functions != nullptr);
   return functions->templateReads();
 }

@@ -293,7 +293,7 @@ TEST_CASE("Effect chooser rows: while one chooser stays open the rows keep their
   CHECK(ChooserFixture::ids(filtered) == (Ids{"D", "C", "A", "B"}));
 
   // So does the next opening.
-  f.app->closeContextMenuOrChooser();
+  f.app->face().closeContextMenuOrChooser();
   REQUIRE(f.app->openEffectChooser(S::chooseEffectAndInsertEvent.get(), U_val::newText(u"")) == Ok);
   U_val reopened = f.request(0, 10);
   f.callback(reopened);

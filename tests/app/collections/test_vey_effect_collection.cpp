@@ -153,7 +153,7 @@ TEST_CASE("collections: the suppression lease holds back one update", "[collecti
   REQUIRE(f.app->windows()->addTemporaryStateLease(lease, U_val(true), 1000) == Ok);
   f.put(f.mine(), u"L1", u"green peony");
   CHECK(f.commands().empty());
-  CHECK(f.app->temporaryStateLease(lease).isUndefined());
+  CHECK(f.app->face().temporaryStateLease(lease).isUndefined());
   f.put(f.mine(), u"L1", u"blue peony");
   CHECK(f.commands().size() == 1);
 
@@ -168,7 +168,7 @@ TEST_CASE("collections: the suppression lease holds back one update", "[collecti
   }
   SECTION("an expired lease counts as absent and is removed") {
     REQUIRE(f.app->windows()->addTemporaryStateLease(lease, U_val(true), -1) == Ok);
-    CHECK(f.app->temporaryStateLease(lease).isUndefined());
+    CHECK(f.app->face().temporaryStateLease(lease).isUndefined());
     U_map* leases = f.app->windows()->temporaryStateLeases().getMapZ();
     CHECK(leases->valAtKey(U_val(lease)).isUndefined());
   }

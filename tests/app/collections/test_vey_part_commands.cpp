@@ -50,7 +50,7 @@ TEST_CASE("part commands: addPart by description and count", "[collections]") {
     CHECK(isOk(f.addPart(u"[:formValues [[description \"red peony\"] [partNumber \"  F-7 \"] [collection 3]]]")));
     REQUIRE(numRows(f.mine()) == 1);
     CHECK(u8(lastRow(f.mine())->symbolAtKey(S::partNumber.get())->name_) == "  F-7 ");
-    U_val stored = f.app->perUserSettingValue(S::defaultCreateEffectFormDescription.get());
+    U_val stored = f.app->face().perUserSettingValue(S::defaultCreateEffectFormDescription.get());
     CHECK(u8(stored.stringOrArrayStringBuffer()) == "red peony");
   }
   SECTION("a blank part number gets a new one") {
@@ -76,7 +76,7 @@ TEST_CASE("part commands: addPart with the rack form", "[collections]") {
     U_map* row = lastRow(f.mine());
     CHECK(row->symbolAtKey(S::partType.get()) == S::rack.get());
     CHECK(row->valAtKey(S::numTubes.get()).getIntZ() == 5);
-    U_val stored = f.app->perUserSettingValue(S::defaultCreateRackFormDescription.get());
+    U_val stored = f.app->face().perUserSettingValue(S::defaultCreateRackFormDescription.get());
     CHECK(u8(stored.stringOrArrayStringBuffer()) == "50mm 5 tubes");
   }
   SECTION("without :edit the rack keeps its description") {
@@ -256,7 +256,7 @@ TEST_CASE("part commands: the rack lists and their versions", "[collections]") {
   CollectionsFixture f;
   U_array *generic = nullptr, *other = nullptr;
   int32_t genericVersion = 0, otherVersion = 0;
-  auto lists = [&] { REQUIRE(f.app->rackParts(0, &generic, &genericVersion, &other, &otherVersion) == Ok); };
+  auto lists = [&] { REQUIRE(f.app->face().rackParts(0, &generic, &genericVersion, &other, &otherVersion) == Ok); };
   auto rack = [](const char16_t* number) {
     return U_val::newMap({S::partNumber, U_val(sym(number)), S::partType, U_val(S::rack.get()), S::description,
                           U_val(sym(u"( 5 x 3\" )"))});
@@ -292,7 +292,7 @@ TEST_CASE("part commands: the rack lists and their versions", "[collections]") {
   Vey_show* show = f.newShow();
   U_val own = rack(u"OWN");
   REQUIRE(show->addToPerShowParts(own.getMapZ(), false, true) == Ok);
-  REQUIRE(f.app->rackParts(show->instanceNumber(), &generic, &genericVersion, &other, &otherVersion) == Ok);
+  REQUIRE(f.app->face().rackParts(show->instanceNumber(), &generic, &genericVersion, &other, &otherVersion) == Ok);
   CHECK(otherVersion == v0 + 2);
   CHECK(other->length() == 2);
   // A new effects file moves the other list too.

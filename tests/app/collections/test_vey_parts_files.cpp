@@ -49,7 +49,7 @@ TEST_CASE("Effects files: a saved collection opens again with the same rows", "[
   REQUIRE(isSym(f.op(u":open", f.p("e.fdb")), S::ok));
   REQUIRE(f.registry->effectsFiles().size() == count + 1);
   Vey_auxParts* opened = f.registry->effectsFiles().back().get();
-  CHECK(f.app->activeCollection() == opened);
+  CHECK(f.app->collections()->activePartsCollection() == opened);
   CHECK_FALSE(opened->hasUnsavedChanges());
   opened->title(title, 1000, false);
   CHECK(U_string::toUtf8String(title) == "e.fdb");
@@ -70,7 +70,7 @@ TEST_CASE("Effects files: a failed or interrupted save keeps the previous file",
   f.fileWith({u"A1", u"A2"});
   REQUIRE(isSym(f.op(u":save", f.p("keep.fdb")), S::ok));
   const std::string previous = readFile(f.p("keep.fdb"));
-  f.put(f.app->activeCollection(), u"A3", u"new");
+  f.put(f.app->collections()->activePartsCollection(), u"A3", u"new");
   for (size_t after : {size_t(0), size_t(10), size_t(200)}) {
     INFO(after);
     K_zipImage::testHooks().failWritesAfterBytes = after;
@@ -79,7 +79,7 @@ TEST_CASE("Effects files: a failed or interrupted save keeps the previous file",
     CHECK(isSym(answer, S::error));
     CHECK(readFile(f.p("keep.fdb")) == previous);
     CHECK_FALSE(fs::exists(f.p("keep_tmp~.fdb")));
-    CHECK(f.app->activeCollection()->hasUnsavedChanges());
+    CHECK(f.app->collections()->activePartsCollection()->hasUnsavedChanges());
   }
   // A kill at any step finds the previous file, or, from the rename on, the
   // complete new one.
@@ -186,7 +186,7 @@ TEST_CASE("Effects files: the operation's questions", "[app][partsFiles]") {
   CHECK(f.op(u"[:activePartsId]").getIntZ() == 4);
   CHECK(text(f.op(u"[:nthPartsFileTitle 0]")).size() > 0);
   CHECK(isSym(f.op(u"[:nthPartsFileTitle 1]"), S::error));
-  f.put(f.app->activeCollection(), u"N1", u"n");
+  f.put(f.app->collections()->activePartsCollection(), u"N1", u"n");
   CHECK(f.op(u"[:activePartsHasUnsavedChanges]").isTruthy());
   CHECK(f.op(u"[:nthPartsFileHasUnsavedChanges 0]").isTruthy());
 
@@ -228,7 +228,7 @@ TEST_CASE("Effects files: importing prepared rows", "[app][partsFiles]") {
   REQUIRE(isSym(f.op(importArgs(f.p("inv.csv"), rows, u"77")), S::ok));
   REQUIRE(f.registry->effectsFiles().size() == 1);
   Vey_auxParts* made = f.registry->effectsFiles()[0].get();
-  CHECK(f.app->activeCollection() == made);
+  CHECK(f.app->collections()->activePartsCollection() == made);
   CHECK(rowsOf(made->editSession())->length() == 2);
   CHECK(made->hasUnsavedChanges());
   auto* collection = dynamic_cast<Vey_effectCollection*>(made);
@@ -245,7 +245,7 @@ TEST_CASE("Effects files: importing prepared rows", "[app][partsFiles]") {
   f.selectParts(1);
   REQUIRE(isSym(f.op(importArgs(f.p("inv.csv"), rows, idText.c_str())), S::ok));
   CHECK(store->numUndoSteps() == steps + 1);
-  CHECK(f.app->activeCollection() == target);
+  CHECK(f.app->collections()->activePartsCollection() == target);
   U_map* numbers = target->partNumberMap();
   REQUIRE(numbers);
   CHECK(rowsOf(target->editSession())->length() == 3);
@@ -298,7 +298,7 @@ TEST_CASE("Effects files: exports and their remembered settings", "[app][partsFi
   CHECK(isSym(answer[3], S::csv.get()));
 
   // Text that ASCII cannot hold is refused, and nothing is written.
-  f.put(f.app->activeCollection(), u"X3", u"Feuerwerk \u00fcber");
+  f.put(f.app->collections()->activePartsCollection(), u"X3", u"Feuerwerk \u00fcber");
   U_val ascii = U::read(u"[:export [\"\" 2 ascii txt]]");
   ascii.getArrayZ()->valAtIndex(1).getArrayZ()->setAtIndex(0, U_val::newTextFromUtf8(f.p("z").c_str()));
   CHECK(isSym(f.op(ascii), S::error));

@@ -50,7 +50,9 @@ struct RackFormFixture : CollectionsFixture {
   void saveDescription(const char16_t* text) {
     app->collections()->storePerUserSetting(S::defaultCreateRackFormDescription.get(), U_val::newText(text));
   }
-  std::string savedDescription() { return textOf(app->perUserSettingValue(S::defaultCreateRackFormDescription.get())); }
+  std::string savedDescription() {
+    return textOf(app->face().perUserSettingValue(S::defaultCreateRackFormDescription.get()));
+  }
 };
 
 U_map* lastRow(Vey_auxParts* collection) {

@@ -619,7 +619,7 @@ TEST_CASE("The terrain draw mode command puts the 3D view into its tool's mode",
   CHECK(panels.openings.size() == 1);
   CHECK(isOk(draw(u"[:dips]")));
   CHECK(view->specialInteractionMode() == 0);
-  CHECK(f.app->terrainDrawMode() == 4);
+  CHECK(f.app->face().terrainDrawMode() == 4);
   CHECK_FALSE(design->showsModeHint());
   CHECK(isOk(draw(u"[:flattenSmall]")));
   CHECK(view->specialInteractionMode() == 7);

@@ -125,7 +125,7 @@ TEST_CASE("a show plays its song in the application with its window", "[display]
   REQUIRE(w.app->effectiveAppWindowType() == S::design.get());
 
   REQUIRE(w.playOrPause(u"[:play]") == U_val(S::ok.get()));
-  CHECK(w.app->isPlaying());
+  CHECK(w.app->face().isPlaying());
   CHECK(w.app->tickTimerArmed());
   // Within a second the stream plays and the show's time has moved on.
   CHECK(
@@ -134,6 +134,6 @@ TEST_CASE("a show plays its song in the application with its window", "[display]
   CHECK(w.app->playback()->showTimeMs() > 0);
 
   REQUIRE(w.playOrPause(u"[:pause]") == U_val(S::ok.get()));
-  CHECK_FALSE(w.app->isPlaying());
+  CHECK_FALSE(w.app->face().isPlaying());
   CHECK_FALSE(streamPlaying(w.player, stream));
 }

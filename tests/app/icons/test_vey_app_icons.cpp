@@ -150,8 +150,8 @@ struct TimersFixture {
   }
   void at(double seconds) { clock->seconds = seconds; }
   U_symbol* peony() { return U::internSymbol(u"3\" 1.2s Red Peony"); }
-  U_val peonyIcon() { return app->effectIconPath(peony(), 0.076, 1.7, 99.0, 2.8, -1); }
-  void showPeony() { app->notifyDisplayingIcon(peonyIcon(), peony(), 0.076, 1.7, 99.0, 2.8, -1); }
+  U_val peonyIcon() { return app->face().effectIconPath(peony(), 0.076, 1.7, 99.0, 2.8, -1); }
+  void showPeony() { app->face().notifyDisplayingIcon(peonyIcon(), peony(), 0.076, 1.7, 99.0, 2.8, -1); }
 };
 
 }  // namespace
@@ -169,11 +169,11 @@ TEST_CASE("Effect icons in the application: a name per inputs, one request, the 
 
   // Formatted while a table rebuilds its text index, the icon is not shown;
   // a table that ends more often than it began leaves no depth behind.
-  f.app->changeTextIndexUpdateDepth(1);
+  f.app->face().changeTextIndexUpdateDepth(1);
   f.showPeony();
   CHECK(f.app->icons()->iconCache().queueLength() == 0);
-  f.app->changeTextIndexUpdateDepth(-1);
-  f.app->changeTextIndexUpdateDepth(-1);
+  f.app->face().changeTextIndexUpdateDepth(-1);
+  f.app->face().changeTextIndexUpdateDepth(-1);
   CHECK(f.app->icons()->textIndexUpdateDepth() == 0);
   // Shown twice: one request, and the icon timer started once.
   f.showPeony();
@@ -197,7 +197,7 @@ TEST_CASE("Effect icons in the application: a name per inputs, one request, the 
   f.platform->tick(timer);
   CHECK(f.platform->live.count(timer) == 0);
   // Nothing without a description.
-  CHECK(f.app->effectIconPath(nullptr, 0.076, 1.7, 99.0, 2.8, -1).isUndefined());
+  CHECK(f.app->face().effectIconPath(nullptr, 0.076, 1.7, 99.0, 2.8, -1).isUndefined());
 }
 
 TEST_CASE("Releasing the icon records frees the records and the queued requests", "[app][icons]") {
@@ -207,8 +207,8 @@ TEST_CASE("Releasing the icon records frees the records and the queued requests"
   U_symbol* star = U::internSymbol(u"2\" Blue Star");
   f.app->testIcons->ready = false;
   const U_val icon = f.peonyIcon();
-  f.app->effectIconPath(star, 0.05, 1.0, 40.0, 0.0, -1);
-  f.app->effectIconPath(star, 0.05, 2.0, 40.0, 0.0, -1);
+  f.app->face().effectIconPath(star, 0.05, 1.0, 40.0, 0.0, -1);
+  f.app->face().effectIconPath(star, 0.05, 2.0, 40.0, 0.0, -1);
   f.showPeony();
   REQUIRE(f.app->icons()->iconCache().recordCount() == 3);
   REQUIRE(f.app->icons()->iconCache().queueLength() == 1);
@@ -266,7 +266,7 @@ TEST_CASE("Background task timers: armed by work, ended by the keep-alive", "[ap
     CHECK(f.platform->live.count(timer) == 0);
   }
   SECTION("an idle backup timer stops at the first tick 30000 ms after its arming") {
-    f.app->armBackgroundTaskTimer();
+    f.app->face().armBackgroundTaskTimer();
     const uint32_t timer = f.platform->timerOf(10.0);
     REQUIRE(timer != 0);
     f.at(10.0);
@@ -295,7 +295,7 @@ TEST_CASE("Background task timers: armed by work, ended by the keep-alive", "[ap
   SECTION("an idle application runs no timer after 30 s") {
     U_val none = U_val::newArray();
     f.app->shows()->newShow(none.getArrayZ());
-    f.app->armBackgroundTaskTimer();
+    f.app->face().armBackgroundTaskTimer();
     f.app->icons()->armIconTimer();
     for (int ms = 250; ms <= 30000; ms += 250) {
       f.at(ms / 1000.0);
@@ -381,14 +381,14 @@ TEST_CASE("Window joists and terrain tools", "[app][icons]") {
   // Each joist holds its window once it is made.
   for (U_symbol* type : {S::design.get(), S::script.get()})
     REQUIRE(f.app->windowJoistOfType(type)->createWindow(U_val(type).getWcsPermissive()) == Ok);
-  K_windowApi* design = f.app->joistWindow(S::design.get());
-  K_windowApi* script = f.app->joistWindow(S::script.get());
+  K_windowApi* design = f.app->face().joistWindow(S::design.get());
+  K_windowApi* script = f.app->face().joistWindow(S::script.get());
   REQUIRE(design);
   REQUIRE(script);
   CHECK(design != script);
   CHECK(design == f.app->windowJoistOfType(S::design.get())->window());
-  CHECK(f.app->joistWindow(U::internSymbol(u"fireworks")) == nullptr);
-  CHECK(f.app->joistWindow(nullptr) == nullptr);
+  CHECK(f.app->face().joistWindow(U::internSymbol(u"fireworks")) == nullptr);
+  CHECK(f.app->face().joistWindow(nullptr) == nullptr);
 
   const struct {
     uint32_t tool;

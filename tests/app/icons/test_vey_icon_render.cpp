@@ -112,11 +112,11 @@ TEST_CASE("An effect icon renders offscreen into the icon cache", "[app][icons][
     U_val none = U_val::newArray();
     app.shows()->newShow(none.getArrayZ());
     U_symbol* peony = U::internSymbol(u"3\" 1.2s Red Peony");
-    U_val icon = app.effectIconPath(peony, 0.076, 1.7, 99.0, 2.8, -1);
+    U_val icon = app.face().effectIconPath(peony, 0.076, 1.7, 99.0, 2.8, -1);
     REQUIRE(icon.isSymbol());
     const fs::path file = Vey_iconCache::iconPathname(icon.getSymbolZ()).toStdString();
     fs::remove(file);
-    app.notifyDisplayingIcon(icon, peony, 0.076, 1.7, 99.0, 2.8, -1);
+    app.face().notifyDisplayingIcon(icon, peony, 0.076, 1.7, 99.0, 2.8, -1);
     REQUIRE(app.icons()->iconCache().queueLength() == 1);
 
     // Nothing is rendered before the renderer has its textures.

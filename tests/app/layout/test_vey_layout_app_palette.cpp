@@ -82,7 +82,7 @@ TEST_CASE("layout palette in the application: a rack entry released adds a secon
   // The palette as the application lists its racks for the show: the
   // show's RACK10 among them.
   U_array *generic = nullptr, *other = nullptr;
-  REQUIRE(app->rackParts(show->instanceNumber(), &generic, nullptr, &other, nullptr) == Ok);
+  REQUIRE(app->face().rackParts(show->instanceNumber(), &generic, nullptr, &other, nullptr) == Ok);
   std::vector<U_val> rows;
   for (uint32_t i = 0; i < storeOf(app, KindLayout)->rows()->length(); ++i)
     rows.push_back(U_val(storeOf(app, KindLayout)->rows()->mapAtIndexZ(i)));
@@ -178,7 +178,7 @@ TEST_CASE("layout palette in the application: rack sizes typed in millimetres an
   // The palette's entries of one show, by part number.
   auto entriesOf = [&](Vey_show* show) {
     U_array *generic = nullptr, *other = nullptr;
-    REQUIRE(app->rackParts(show->instanceNumber(), &generic, nullptr, &other, nullptr) == Ok);
+    REQUIRE(app->face().rackParts(show->instanceNumber(), &generic, nullptr, &other, nullptr) == Ok);
     Vey_rackTypesPanel panel;
     Vey_layoutPalette::layOutRackTypesPanel(&panel, 1000, 600, nullptr, other, true, {}, U::internSymbol(u"P1"));
     // Five racks of ten tubes at most 0.1016 m each fit the view unscaled.

@@ -120,7 +120,7 @@ TEST_CASE("Inventory structures create, refresh and remove inventories by name",
     CHECK_FALSE(f.inventory(u"C"));
     CHECK(f.registry->networkInventories().size() == 2);
     CHECK(f.app->activePartsCollectionId() == Vey_auxParts::kGenericEffectsId);
-    CHECK(f.app->activeCollection() == f.app->collections()->genericEffects());
+    CHECK(f.app->collections()->activePartsCollection() == f.app->collections()->genericEffects());
   }
   SECTION("a bad element anywhere changes nothing at all") {
     U_val noBlob = U_val::newMap({S::name.get(), U_val(sym(u"B"))});

@@ -233,7 +233,7 @@ TEST_CASE("setGroundToLatLong refuses without a place, an application or a show"
   collectionsTest::CollectionFactoryScope factories;
   collectionsTest::FilesApp base;
   REQUIRE(base.app);
-  Vey_sceneFunctions::install([](void* object) -> Vey_appApi* { return static_cast<Vey_app*>(object); });
+  Vey_sceneFunctions::install([](void* object) -> Vey_appApi* { return &static_cast<Vey_app*>(object)->face(); });
   U_evaluator ev;
   const std::vector<U_val> argumentLists = {
       U_val::newArray({base.scriptObject}),                                // no place

@@ -88,7 +88,7 @@ TEST_CASE("Vey_app: an import job from a script reads, summarises and prepares t
   CHECK(info.find(":selectorValue guess") != std::string::npos);
   CHECK(a.run("[startJob corvel_ job_ [array [array [quote durationUnits] [quote ssff]]]]") == "ok");
   CHECK(a.run("[startJob corvel_ job_ [array]]") == "error");
-  CHECK(U_val(false, U::newStringifiedText(a.app->perUserSettingValue(S::durationUnits.get()))).toStdString() ==
+  CHECK(U_val(false, U::newStringifiedText(a.app->face().perUserSettingValue(S::durationUnits.get()))).toStdString() ==
         "ssff");
   std::string status;
   for (int i = 0; i < 10 && status.find("successResult") == std::string::npos; ++i)

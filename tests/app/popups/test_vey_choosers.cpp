@@ -72,10 +72,10 @@ TEST_CASE("The previewer: a square of twice the parent's font, and the effect's 
     CHECK(option(options, u"heightPixels") == U_val(38));
     CHECK(option(options, u"xPixels") == U_val(300.0));
     CHECK(option(options, u"yPixels") == U_val(400.0));
-    CHECK(option(options, u"appPointer") == U_val(static_cast<void*>(static_cast<Vey_appApi*>(f.app))));
+    CHECK(option(options, u"appPointer") == U_val(static_cast<void*>(static_cast<Vey_appApi*>(&f.app->face()))));
     CHECK(K_dialogOptions::windowOfValue(option(options, u"parent")) == parent);
     CHECK(t->isPopupOpenFor(S::vdlPreviewer.get()));
-    CHECK_FALSE(f.app->openContextMenuType(nullptr) == Ok);
+    CHECK_FALSE(f.app->face().openContextMenuType(nullptr) == Ok);
     // One previewer at a time.
     CHECK(t->openVdlPreviewer(row.getMapZ(), {0, 0}, parent) == 1);
   }
@@ -453,9 +453,9 @@ TEST_CASE("A real chooser: the geometry saved with every choice, the hover previ
   for (const char16_t* name : {u"chooseEffect-clientPosX", u"chooseEffect-clientPosY", u"chooseEffect-clientRectX",
                                u"chooseEffect-clientRectY", u"chooseEffect-remAdjustment"}) {
     INFO(U_val(name).toStdString());
-    CHECK(f.app->perUserSettingValue(sym(name)).isNumber());
+    CHECK(f.app->face().perUserSettingValue(sym(name)).isNumber());
   }
-  CHECK(f.app->perUserSettingValue(sym(u"chooseEffect-remAdjustment")).doublePermissiveZ() == Approx(rem));
+  CHECK(f.app->face().perUserSettingValue(sym(u"chooseEffect-remAdjustment")).doublePermissiveZ() == Approx(rem));
   // The pointer over the row: its previewer, over the chooser's window.
   chooserCommand(f, 0, (u"{[command triggerHoverWindow] [x 40.0] [y 50.0] [assembledRowId " + id + u"]}").c_str());
   REQUIRE(t->popupKind() == S::vdlPreviewer.get());

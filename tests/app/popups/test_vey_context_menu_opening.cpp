@@ -205,12 +205,12 @@ TEST_CASE("Popups: closing, what is open, and a chosen item") {
     CHECK_FALSE(t->isPopupOpenFor(S::timeline.get()));
     CHECK(t->isContextMenuOpenFor(S::terrain.get()));
     U_symbol* type = nullptr;
-    CHECK(f.app->openContextMenuType(&type) == Ok);
+    CHECK(f.app->face().openContextMenuType(&type) == Ok);
     CHECK(type == S::terrain.get());
     CHECK(t->closePopup(true) == Ok);
     CHECK(f.sounds.played == std::vector<std::string>{"contextMenuClose"});
     CHECK_FALSE(t->popupOpen());
-    CHECK(f.app->openContextMenuType(&type) == 1);
+    CHECK(f.app->face().openContextMenuType(&type) == 1);
   }
   SECTION("closing the chooser closes the popup over it; the silent close plays nothing") {
     REQUIRE(f.newShow() != 0);
@@ -379,7 +379,7 @@ TEST_CASE("Popups: a modal window is one the program's own do not account for") 
   PopupsFixture f;
   REQUIRE(f.app);
   REQUIRE(f.newShow() != 0);
-  REQUIRE(f.app->appWindowType() == S::design.get());
+  REQUIRE(f.app->face().appWindowType() == S::design.get());
   // The design window type with a show owns one window of its own.
   f.appWindow()->owned = 1;
   CHECK_FALSE(f.app->modalWindowIsOpen());
@@ -404,7 +404,7 @@ TEST_CASE("Popups: a special interaction mode's hint window is no modal window")
   };
   REQUIRE(f.newShow() != 0);
   REQUIRE(made != nullptr);
-  REQUIRE(f.app->appWindowType() == S::design.get());
+  REQUIRE(f.app->face().appWindowType() == S::design.get());
   // The hint is one more window the app window owns.
   f.appWindow()->owned = 2;
   CHECK(f.app->modalWindowIsOpen());

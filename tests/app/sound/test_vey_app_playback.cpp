@@ -126,14 +126,14 @@ TEST_CASE("playback through the application: an imported song plays from its pla
   CHECK(streamPlaying(p.f->player, stream));
 
   SECTION("pausing stops its stream") {
-    p.app()->pausePlayback();
-    CHECK_FALSE(p.app()->isPlaying());
+    p.app()->face().pausePlayback();
+    CHECK_FALSE(p.app()->face().isPlaying());
     CHECK_FALSE(streamPlaying(p.f->player, stream));
   }
   SECTION("past the song's end the stream stops while the show plays on") {
     p.clock.ms = 5500;
     p.app()->tick();
-    CHECK(p.app()->isPlaying());
+    CHECK(p.app()->face().isPlaying());
     CHECK_FALSE(streamPlaying(p.f->player, stream));
   }
 }
@@ -198,7 +198,7 @@ TEST_CASE("playback through the application: playOrPause and gotoTime", "[playba
   SECTION("with the design view not in front and nothing playing: error") {
     p.f->platform->active = nullptr;
     CHECK(p.playOrPause(u"[:play]") == kError);
-    CHECK_FALSE(p.app()->isPlaying());
+    CHECK_FALSE(p.app()->face().isPlaying());
   }
 
   p.f->platform->active = p.app()->appWindow();
@@ -206,7 +206,7 @@ TEST_CASE("playback through the application: playOrPause and gotoTime", "[playba
   timeline->currentTimeMs_ = 2000;
   p.clock.ms = 10000;
   REQUIRE(p.playOrPause(u"[]") == kOk);
-  CHECK(p.app()->isPlaying());
+  CHECK(p.app()->face().isPlaying());
   CHECK(p.app()->tickTimerArmed());
   CHECK(p.app()->playback()->replayTime() == 2000);
   p.clock.ms = 10150;
@@ -216,24 +216,24 @@ TEST_CASE("playback through the application: playOrPause and gotoTime", "[playba
   SECTION("once playing it answers wherever the design view is, and pauses") {
     p.f->platform->active = nullptr;
     CHECK(p.playOrPause(u"[]") == kOk);
-    CHECK_FALSE(p.app()->isPlaying());
+    CHECK_FALSE(p.app()->face().isPlaying());
     CHECK(p.playOrPause(u"[]") == kError);
   }
   SECTION(":pause pauses, :play plays on from the timeline's time") {
     REQUIRE(p.playOrPause(u"[:pause]") == kOk);
-    CHECK_FALSE(p.app()->isPlaying());
+    CHECK_FALSE(p.app()->face().isPlaying());
     CHECK(p.playOrPause(u"[:pause]") == kOk);
-    CHECK_FALSE(p.app()->isPlaying());
+    CHECK_FALSE(p.app()->face().isPlaying());
     REQUIRE(p.playOrPause(u"[:play]") == kOk);
     CHECK(p.app()->playback()->showTimeMs() == 2150);
     // A :play while playing changes nothing and fails to start again.
     CHECK(p.playOrPause(u"[:play]") == kError);
-    CHECK(p.app()->isPlaying());
+    CHECK(p.app()->face().isPlaying());
   }
   SECTION(":replay goes back to where play last started") {
     REQUIRE(p.playOrPause(u"[:pause]") == kOk);
     REQUIRE(p.playOrPause(u"[:replay]") == kOk);
-    CHECK(p.app()->isPlaying());
+    CHECK(p.app()->face().isPlaying());
     CHECK(p.app()->playback()->showTimeMs() == 2000);
   }
   SECTION(":beginning plays from 0") {
@@ -243,7 +243,7 @@ TEST_CASE("playback through the application: playOrPause and gotoTime", "[playba
   }
   SECTION("gotoTime :replay 150 ms after the replay time goes back to it, 50 ms after to 0") {
     REQUIRE(p.gotoTime(u"[:replay]") == kOk);
-    CHECK_FALSE(p.app()->isPlaying());
+    CHECK_FALSE(p.app()->face().isPlaying());
     CHECK(timeline->currentTimeMs() == 2000);
     CHECK(p.f->uiSounds.count(S::cancel.get()) == 1);
     REQUIRE(p.gotoTime(u"[2.0625]") == kOk);
@@ -257,7 +257,7 @@ TEST_CASE("playback through the application: playOrPause and gotoTime", "[playba
   }
   SECTION("gotoTime to a time, the beginning, or nothing readable") {
     REQUIRE(p.gotoTime(u"[12.3456]") == kOk);
-    CHECK_FALSE(p.app()->isPlaying());
+    CHECK_FALSE(p.app()->face().isPlaying());
     CHECK(timeline->currentTimeMs() == 12345);
     CHECK(timeline->spanRefreshes >= 1);
     REQUIRE(p.gotoTime(u"[:beginning]") == kOk);
@@ -276,7 +276,7 @@ TEST_CASE("playback through the application: an application let go while it play
   REQUIRE(p.app()->tickTimerArmed());
   p.clock.ms = 500;
   p.app()->tick();
-  REQUIRE(p.app()->isPlaying());
+  REQUIRE(p.app()->face().isPlaying());
   FilePlatform* platform = p.f->platform;
   REQUIRE_FALSE(platform->armed.empty());
   if (U_array* windows = p.f->ev.lookupArray(S::appWindows_.get()))
@@ -295,11 +295,11 @@ TEST_CASE("playback through the application: the end of the show", "[playback]")
   REQUIRE(p.app()->playback()->start(true) == Ok);
   p.clock.ms = uint32_t(end - 500);
   p.app()->tick();
-  REQUIRE(p.app()->isPlaying());
+  REQUIRE(p.app()->face().isPlaying());
   SECTION("without looping it stops") {
     p.clock.ms = uint32_t(end + 10);
     p.app()->tick();
-    CHECK_FALSE(p.app()->isPlaying());
+    CHECK_FALSE(p.app()->face().isPlaying());
   }
   SECTION("looping re-anchors the clock at 0 and plays on") {
     U_val toggle = U::read(u"[unsavedSessionSettings loopWhenPlayReachesEnd]");
@@ -307,7 +307,7 @@ TEST_CASE("playback through the application: the end of the show", "[playback]")
     REQUIRE(p.app()->settings()->loopWhenPlayReachesEnd());
     p.clock.ms = uint32_t(end + 10);
     p.app()->tick();
-    CHECK(p.app()->isPlaying());
+    CHECK(p.app()->face().isPlaying());
     CHECK(p.app()->playback()->showTimeMs() == 0);
     p.clock.ms = uint32_t(end + 510);
     p.app()->tick();

@@ -295,12 +295,12 @@ TEST_CASE("playback: the show clock follows the application timer from start to 
   Vey_show* show = f.newShow();
   REQUIRE(show);
 
-  CHECK_FALSE(f.app->isPlaying());
+  CHECK_FALSE(f.app->face().isPlaying());
   CHECK(playback->stop() == 1);
   CHECK(playback->markInsertedEvent(4) == 1);
   clock.ms = 1000;
   REQUIRE(playback->start(true) == Ok);
-  CHECK(f.app->isPlaying());
+  CHECK(f.app->face().isPlaying());
   CHECK(playback->start(true) == 1);
   CHECK(playback->markInsertedEvent(4) == Ok);
   CHECK(playback->showTimeMs() == 0);
@@ -314,18 +314,18 @@ TEST_CASE("playback: the show clock follows the application timer from start to 
 
   SECTION("stopping ends it") {
     REQUIRE(playback->stop() == Ok);
-    CHECK_FALSE(f.app->isPlaying());
+    CHECK_FALSE(f.app->face().isPlaying());
     CHECK_FALSE(playback->step());
   }
   SECTION("another show made active ends playback at the next step") {
     f.newShow();
     CHECK_FALSE(playback->step());
-    CHECK_FALSE(f.app->isPlaying());
+    CHECK_FALSE(f.app->face().isPlaying());
   }
   SECTION("past the show's end playback stops") {
     clock.ms = 1000 + show->durationMs() + 10;
     CHECK_FALSE(playback->step());
-    CHECK_FALSE(f.app->isPlaying());
+    CHECK_FALSE(f.app->face().isPlaying());
   }
 }
 

@@ -604,12 +604,12 @@ TEST_CASE("Vey_app layout operations", "[app][tableops]") {
   SECTION("the layout comes into the app window unless it has its own") {
     REQUIRE(f.app()->arrangements()->detachOrReattachWindowType(S::layout.get(), true) == Ok);
     REQUIRE(f.app()->isWindowTypeDetached(S::layout.get()));
-    U_symbol* type = f.app()->appWindowType();
+    U_symbol* type = f.app()->face().appWindowType();
     CHECK(f.layout(u"[:makeLayoutVisible]").isUndefined());
-    CHECK(f.app()->appWindowType() == type);
+    CHECK(f.app()->face().appWindowType() == type);
     REQUIRE(f.app()->windows()->reattachWindowType(S::layout.get()) == Ok);
     CHECK(f.layout(u"[:makeLayoutVisible]").isUndefined());
-    CHECK(f.app()->appWindowType() == S::layout.get());
+    CHECK(f.app()->face().appWindowType() == S::layout.get());
   }
   SECTION("the best single position: the smallest name") {
     std::string logged = captureLog([&] { CHECK(f.layout(u"[:selectBestSinglePosition]").isUndefined()); });

@@ -317,13 +317,13 @@ TEST_CASE("Vey_viewModes: the view flags", "[app][viewmodes]") {
   ViewModesFixture f;
   SECTION("without a show the flags are still set") {
     CHECK(isOk(f.run("setCameraKeyFramesVisible", u"[false]")));
-    CHECK_FALSE(f.app()->cameraKeyFramesVisible());
+    CHECK_FALSE(f.app()->face().cameraKeyFramesVisible());
     CHECK(isOk(f.run("setCameraKeyFramesVisible")));
-    CHECK(f.app()->cameraKeyFramesVisible());
+    CHECK(f.app()->face().cameraKeyFramesVisible());
     CHECK(isOk(f.run("setShowAllPositionToolTips")));
-    CHECK_FALSE(f.app()->showAllPositionTooltips());
+    CHECK_FALSE(f.app()->face().showAllPositionTooltips());
     CHECK(isOk(f.run("setShowAllPositionToolTips", u"[1]")));
-    CHECK(f.app()->showAllPositionTooltips());
+    CHECK(f.app()->face().showAllPositionTooltips());
     CHECK(isError(f.run("setPositionDragMode", u"[:vertical]")));
   }
   SECTION("tracking toggles without an argument and is set with one") {
@@ -333,7 +333,7 @@ TEST_CASE("Vey_viewModes: the view flags", "[app][viewmodes]") {
     CHECK(isOk(f.run("setCameraTracking", u"[false]")));
     CHECK_FALSE(f.app()->cameraTracking());
     CHECK(isOk(f.run("setCameraTracking", u"[true]")));
-    CHECK(f.app()->cameraTrackingOn());
+    CHECK(f.app()->face().cameraTrackingOn());
     CHECK(isOk(f.run("setCameraTracking", u"[:on]")));  // no boolean: a toggle
     CHECK_FALSE(f.app()->cameraTracking());
   }
@@ -344,7 +344,7 @@ TEST_CASE("Vey_viewModes: the view flags", "[app][viewmodes]") {
     CHECK(isOk(f.run("setShowAllPositionToolTips", u"[true]")));
     CHECK(f.log.count("designWindow invalidate") == 1);
     // The timeline reads the flag through the application's face.
-    CHECK_FALSE(static_cast<Vey_appApi*>(f.app())->cameraKeyFramesVisible());
+    CHECK_FALSE(f.app()->face().cameraKeyFramesVisible());
   }
   SECTION("the unsaved session settings read the flags") {
     CHECK(isOk(f.run("setCameraTracking", u"[false]")));
@@ -362,13 +362,13 @@ TEST_CASE("Vey_viewModes: the view flags", "[app][viewmodes]") {
       return f.a<K_toggleBoolSettingApi>(u"toggleBoolSettingApi")->toggleBoolSettingForScript(args.getArrayZ());
     };
     CHECK(isOk(toggle(u"showAllPositionTooltips")));
-    CHECK_FALSE(f.app()->showAllPositionTooltips());
+    CHECK_FALSE(f.app()->face().showAllPositionTooltips());
     CHECK(isOk(toggle(u"cameraTracking")));
     CHECK_FALSE(f.app()->cameraTracking());
     CHECK(isOk(toggle(u"cameraKeyFramesVisible")));
-    CHECK_FALSE(f.app()->cameraKeyFramesVisible());
+    CHECK_FALSE(f.app()->face().cameraKeyFramesVisible());
     CHECK(isOk(toggle(u"cameraKeyFramesVisible")));
-    CHECK(f.app()->cameraKeyFramesVisible());
+    CHECK(f.app()->face().cameraKeyFramesVisible());
   }
 }
 
@@ -395,9 +395,9 @@ TEST_CASE("Vey_viewModes: how dragged positions move", "[app][viewmodes]") {
 
 TEST_CASE("Vey_viewModes: terrain drawing and the terrain command", "[app][viewmodes]") {
   ViewModesFixture f;
-  CHECK(f.app()->terrainDrawMode() == 1);
+  CHECK(f.app()->face().terrainDrawMode() == 1);
   CHECK(isOk(f.run("setTerrainDrawMode", u"[:lakes]")));  // stored without a show
-  CHECK(f.app()->terrainDrawMode() == 7);
+  CHECK(f.app()->face().terrainDrawMode() == 7);
   CHECK(isError(f.run("modifyTerrain", u"[1 2]")));
   f.newShow();
   CHECK(isOk(f.run("setTerrainDrawMode", u"[:lakes]")));
@@ -406,10 +406,10 @@ TEST_CASE("Vey_viewModes: terrain drawing and the terrain command", "[app][viewm
   f.log.clear();
   CHECK(isError(f.run("setTerrainDrawMode", u"[:volcano]")));
   CHECK(isError(f.run("setTerrainDrawMode", u"[]")));
-  CHECK(f.app()->terrainDrawMode() == 7);
+  CHECK(f.app()->face().terrainDrawMode() == 7);
   CHECK(f.log.withPrefix("special ").empty());
   CHECK(isOk(f.run("setTerrainDrawMode", u"[:dips]")));
-  CHECK(f.app()->terrainDrawMode() == 4);
+  CHECK(f.app()->face().terrainDrawMode() == 4);
   CHECK((f.log.withPrefix("special ") == std::vector<std::string>{"special 0 0"}));
   CHECK(isOk(f.run("modifyTerrain", u"[1 2 3]")));
   CHECK((f.log.withPrefix("modifyTerrain ") == std::vector<std::string>{"modifyTerrain 3"}));

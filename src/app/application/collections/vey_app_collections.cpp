@@ -35,12 +35,12 @@ Vey_appCollections::~Vey_appCollections() = default;
 
 void Vey_appCollections::makeEffectCollections() {
   const Vey_appFactories& factories = Vey_appFactories::installed();
-  partsRegistry_ = std::make_unique<Vey_partsRegistry>(&app_, this);
+  partsRegistry_ = std::make_unique<Vey_partsRegistry>(&app_.face(), this);
   if (!factories.effectCollection) return;
   K_platformApi* platform = app_.platform();
-  U_val hidden = app_.perUserSettingValue(S::defaultAuxPartsHiddenColumns.get());
+  U_val hidden = app_.face().perUserSettingValue(S::defaultAuxPartsHiddenColumns.get());
   U_array* hiddenColumns = hidden.isArray() ? hidden.getArrayZ() : nullptr;
-  genericEffects_ = factories.effectCollection(&app_, Vey_auxParts::KindGenericEffects, true,
+  genericEffects_ = factories.effectCollection(&app_.face(), Vey_auxParts::KindGenericEffects, true,
                                                Vey_auxParts::kGenericEffectsId, hiddenColumns);
   if (genericEffects_) {
     activePartsCollection_ = genericEffects_.get();
@@ -58,8 +58,8 @@ void Vey_appCollections::makeEffectCollections() {
       }
     }
   }
-  myEffects_ =
-      factories.effectCollection(&app_, Vey_auxParts::KindMyEffects, false, activePartsCollectionId_, hiddenColumns);
+  myEffects_ = factories.effectCollection(&app_.face(), Vey_auxParts::KindMyEffects, false, activePartsCollectionId_,
+                                          hiddenColumns);
   if (myEffects_ && app_.translationTable()) myEffects_->setTranslationTable(app_.translationTable());
 }
 
@@ -101,7 +101,7 @@ U_val Vey_appCollections::partNumbersOfAllCollections() {
 U_val Vey_appCollections::subtractUsedFromAvailable(bool preflight) {
   if (!app_.activeShow()) return U_val(S::error.get());
   U_symbol* arrangement = S::kw_designScriptParts.get();
-  if (app_.appWindowType() == S::layout.get())
+  if (app_.face().appWindowType() == S::layout.get())
     arrangement = app_.isWindowTypeDetached(S::script.get()) ? S::layoutScriptParts.get() : S::layoutParts.get();
   app_.activateWindowType(S::parts.get(), arrangement);
   const int32_t id = activePartsCollectionId();
@@ -203,8 +203,9 @@ int Vey_appCollections::setChooserCustomSelectorValue(int32_t column, const U_va
 std::unique_ptr<Vey_auxParts> Vey_appCollections::makeCollection(int kind, bool ownIdIsActive, int32_t activeId,
                                                                  U_array* hiddenColumns) {
   const Vey_appFactories& factories = Vey_appFactories::installed();
-  return factories.effectCollection ? factories.effectCollection(&app_, kind, ownIdIsActive, activeId, hiddenColumns)
-                                    : nullptr;
+  return factories.effectCollection
+             ? factories.effectCollection(&app_.face(), kind, ownIdIsActive, activeId, hiddenColumns)
+             : nullptr;
 }
 
 U_map* Vey_appCollections::currentTranslationTable() { return app_.translationTable(); }

@@ -44,7 +44,7 @@ class AppImportHost final : public Vey_partsImport::Vey_importJobHost {
 
   K_platformApi* platform() override { return app_ ? app_->platform() : nullptr; }
   Vdl_builder* builder() override { return app_ ? app_->vdlBuilder() : nullptr; }
-  U_val perUserSetting(U_symbol* key) override { return app_ ? app_->perUserSettingValue(key) : U_val(); }
+  U_val perUserSetting(U_symbol* key) override { return app_ ? app_->face().perUserSettingValue(key) : U_val(); }
   void setPerUserSetting(U_symbol* key, const U_val& value) override {
     if (app_) app_->settings()->setPerUserSetting(key, value);
   }

@@ -94,16 +94,16 @@ class AppMenuHost : public Vey_menuHostApi {
     if (show && show->perShowSettingValue(name, &value) != Ok) value = U_val();
     return value;
   }
-  bool perUserSettingValue(U_symbol* name) override { return app_->perUserSettingValue(name).isTruthy(); }
+  bool perUserSettingValue(U_symbol* name) override { return app_->face().perUserSettingValue(name).isTruthy(); }
   bool sessionSwitch(U_symbol* name) override {
     const char16_t* n = name ? name->name_ : u"";
     const std::u16string key(n);
-    if (key == u"showAllPositionTooltips") return app_->showAllPositionTooltips();
+    if (key == u"showAllPositionTooltips") return app_->face().showAllPositionTooltips();
     if (key == u"cameraTracking") return app_->cameraTracking();
-    if (key == u"cameraKeyFramesVisible") return app_->cameraKeyFramesVisible();
+    if (key == u"cameraKeyFramesVisible") return app_->face().cameraKeyFramesVisible();
     if (key == u"drawTrajectoriesInsteadOfEffects") return app_->settings()->drawTrajectoriesInsteadOfEffects();
     if (key == u"loopWhenPlayReachesEnd") return app_->settings()->loopWhenPlayReachesEnd();
-    if (key == u"disablePriceIndicatorInDesignView") return app_->disablePriceIndicatorInDesignView();
+    if (key == u"disablePriceIndicatorInDesignView") return app_->face().disablePriceIndicatorInDesignView();
     return false;
   }
   bool uiSoundsOff() override {
@@ -112,7 +112,7 @@ class AppMenuHost : public Vey_menuHostApi {
     if (U_map::getObjectPointerOfType(map, S::uiSoundPlayerApi.get(), &player) != Ok) return false;
     return static_cast<K_uiSoundPlayerApi*>(player)->uiSoundsDisabled();
   }
-  U_symbol* mainWindowType() override { return app_->appWindowType(); }
+  U_symbol* mainWindowType() override { return app_->face().appWindowType(); }
   bool hasOwnWindow(U_symbol* table) override { return app_->isWindowTypeDetached(table); }
   bool ownWindowMinimised(U_symbol* table) override {
     Vey_windowJoist* joist = app_->windowJoistOfType(table);

@@ -77,7 +77,7 @@ class AppPlayback : public Vey_playbackApi {
     invalidateDesignWindow(app_->activeShow());
     // The shows' own changes (activation, closing, the teardown) refresh
     // the views: arming the tick from here could outlive the application.
-    if (!show) app_->nudgeCursor();
+    if (!show) app_->face().nudgeCursor();
   }
 
   int start(bool fromBeginning) override {
@@ -169,7 +169,7 @@ class AppPlayback : public Vey_playbackApi {
 
  private:
   void refreshApplication() {
-    app_->nudgeCursor();
+    app_->face().nudgeCursor();
     app_->invalidateWindows();
   }
 

@@ -301,7 +301,7 @@ class Vey_appEditHost final : public Vey_editHostApi {
   Vey_show* activeShow() override { return app_->activeShow(); }
   int32_t activePartsCollectionId() override { return app_->activePartsCollectionId(); }
   Vey_editSessionApi* activePartsSession() override { return app_->shows()->activePartsSession(); }
-  bool isPlaying() override { return app_->isPlaying(); }
+  bool isPlaying() override { return app_->face().isPlaying(); }
   void playbackStartAnchors(int64_t* outShowMs, double* outWallSeconds) override {
     *outShowMs = 0;
     *outWallSeconds = 0;

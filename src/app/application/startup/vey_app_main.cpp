@@ -114,7 +114,7 @@ bool startPlatform(AppState* app) {
 void createEvaluator(AppState* app, bool guiMode) {
   Vey_app::installCorvelAppOperation();
   Vey::installAppNeighbours(Vey_appFactories::installed());
-  Vey_sceneFunctions::install([](void* object) -> Vey_appApi* { return static_cast<Vey_app*>(object); });
+  Vey_sceneFunctions::install([](void* object) -> Vey_appApi* { return &static_cast<Vey_app*>(object)->face(); });
   K_dialog::installOperations();
   K_tableEdit::installOperations();
   Vey_vdlPreviewers::install();
