@@ -36,7 +36,7 @@ double msSince(std::chrono::steady_clock::time_point start) {
 bool isOk(const U_val& v) { return v.isSymbol() && v.getSymbolZ() == S::ok.get(); }
 
 int addRows(Vey_show* show, int kind, const U_val& rows) {
-  Vey_editSessionApi* session = show->session(kind);
+  Vey_editSessionApi* session = show->tables().session(kind);
   if (!session || session->rowStore()->addRows(nullptr, rows.getArrayZ()) != Ok) return 1;
   session->rowStore()->unselectAllRows();
   return Ok;
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "could not add the rows\n");
       return 1;
     }
-    K_rowStoreApi* script = show->session(Vey_tables::KindScript)->rowStore();
+    K_rowStoreApi* script = show->tables().session(Vey_tables::KindScript)->rowStore();
     script->selectAllRows();
     U_val copyArgs = U_val::newArray({U_val(1), U_val(S::kw_noBox.get())});
     U_val pasteArgs = U_val::newArray({U_val(10), U_val(S::kw_eventsAtOriginalTimes.get())});

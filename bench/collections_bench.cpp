@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     last = app->activeShow();
     U_val own = U_val::newArray();
     for (int i = 0; i < kShowParts; ++i) own.push(part(i * 7, u"3 in green peony"));
-    last->session(Vey_tables::KindParts)->insertRowMaps(own.getArrayZ());
+    last->tables().session(Vey_tables::KindParts)->insertRowMaps(own.getArrayZ());
   }
 
   double editMs = 0;
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   auto firstDryRun = [&](const U_val& showRows) {
     app->shows()->newShow(none.getArrayZ());
     Vey_show* show = app->activeShow();
-    show->session(Vey_tables::KindParts)->insertRowMaps(showRows.getArrayZ());
+    show->tables().session(Vey_tables::KindParts)->insertRowMaps(showRows.getArrayZ());
     FirstDryRun run;
     const int before = functions ? functions->templateReads() : 0;
     auto start = std::chrono::steady_clock::now();

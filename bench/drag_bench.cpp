@@ -33,7 +33,7 @@ struct RealSessionsApp : RecordingApp {
 };
 
 Vey_editSession* sessionOf(Vey_show& show, U_symbol* table) {
-  return static_cast<Vey_editSession*>(show.editSessionOfTable(table));
+  return static_cast<Vey_editSession*>(show.tables().editSessionOfTable(table));
 }
 
 // Adds the rows, all selected.

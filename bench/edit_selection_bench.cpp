@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
       rows.push(row);
     }
     for (auto [table, added] : {std::pair{S::positions.get(), positions}, std::pair{S::script.get(), rows}}) {
-      Vey_editSessionApi* session = show->editSessionOfTable(table);
+      Vey_editSessionApi* session = show->tables().editSessionOfTable(table);
       if (!session || session->rowStore()->addRows(nullptr, added.getArrayZ()) != Ok) {
         std::fprintf(stderr, "could not add the rows\n");
         return 1;
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     K_selectAllApi* selectAll = api<K_selectAllApi>(app, u"selectAllApi");
     K_numRepresentedSelectedEventsApi* count =
         api<K_numRepresentedSelectedEventsApi>(app, u"numRepresentedSelectedEventsApi");
-    K_rowStoreApi* script = show->editSessionOfTable(S::script.get())->rowStore();
+    K_rowStoreApi* script = show->tables().editSessionOfTable(S::script.get())->rowStore();
     U_val ten = U_val::newArray({U_val(10)});
     const double selectMs = benchTiming::medianMs(21, [&](int) {
       script->unselectAllRows();

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   Vey_show* show = app->activeShow();
   U_val own = U_val::newArray();
   for (int i = 0; i < kShowParts; ++i) own.push(part(i * 7, i % 2 ? u"3 in green peony" : u"2 in red comet"));
-  show->session(Vey_tables::KindParts)->insertRowMaps(own.getArrayZ());
+  show->tables().session(Vey_tables::KindParts)->insertRowMaps(own.getArrayZ());
   int32_t id = 0;
   if (app->collections()->partsRegistry()->newPartsCollection(false, &id, false, false) != Ok) {
     std::fprintf(stderr, "no effects file\n");

@@ -31,7 +31,7 @@ constexpr int kPositions = 200;
 
 // kPositions positions on a grid 20 m apart, a 10-tube rack at each.
 void addSite(Vey_show& show) {
-  auto* parts = static_cast<Vey_editSession*>(show.session(Vey_tables::KindParts));
+  auto* parts = static_cast<Vey_editSession*>(show.tables().session(Vey_tables::KindParts));
   U_val part = U::read(u"[{[partNumber RACK10] [partType rack] [numTubes 10] [size 75000]}]");
   check(parts->addRows(part.getArrayZ(), false) == Ok, "adding the rack part");
   U_val positions = U_val::newArray(), racks = U_val::newArray();
@@ -48,8 +48,8 @@ void addSite(Vey_show& show) {
     rack->setAtKey(S::coordinates.get(), U_val::newArray({U_val(x + 0.5), U_val(0.0), U_val(z + 0.5)}));
     racks.getArrayZ()->push(U_val(false, rack));
   }
-  auto* positionsSession = static_cast<Vey_editSession*>(show.session(Vey_tables::KindPositions));
-  auto* layout = static_cast<Vey_editSession*>(show.session(Vey_tables::KindLayout));
+  auto* positionsSession = static_cast<Vey_editSession*>(show.tables().session(Vey_tables::KindPositions));
+  auto* layout = static_cast<Vey_editSession*>(show.tables().session(Vey_tables::KindLayout));
   check(positionsSession->addRows(positions.getArrayZ(), false) == Ok, "adding the positions");
   check(layout->addRows(racks.getArrayZ(), false) == Ok, "adding the racks");
 }
@@ -61,7 +61,7 @@ int main() {
   const std::string& folder = bench.folder;
   {
     Vey_show show(&bench.app, 0, 0, nullptr);
-    auto* script = static_cast<Vey_editSession*>(show.session(Vey_tables::KindScript));
+    auto* script = static_cast<Vey_editSession*>(show.tables().session(Vey_tables::KindScript));
     U_val rows = U_val::newArray();
     for (int i = 0; i < kLabels; ++i) {
       U_map* row = new U_map;
@@ -88,7 +88,7 @@ int main() {
     bench.app.makeLayoutViewState = [] { return new Vey_siteLayoutViewState(); };
     Vey_show show(&bench.app, 0, 0, nullptr);
     addSite(show);
-    auto* layout = static_cast<Vey_editSession*>(show.session(Vey_tables::KindLayout));
+    auto* layout = static_cast<Vey_editSession*>(show.tables().session(Vey_tables::KindLayout));
     U_val blueprint = U::read(u"{[format siteLayout] [pageOrientation portrait] [pageSize letter]}");
     const std::string file = folder + "/site_layout.pdf";
     const std::u16string path = U_string::fromUtf8String(file);

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   RealSessionsApp app;
   auto show = std::make_unique<Vey_show>(&app, 0, 0, nullptr);
-  auto* parts = static_cast<Vey_editSession*>(show->editSessionOfTable(S::parts.get()));
+  auto* parts = static_cast<Vey_editSession*>(show->tables().editSessionOfTable(S::parts.get()));
   K_rowStoreApi* store = parts->table()->rowStore();
   U_val rows = U_val::newArray();
   for (int i = 0; i < kParts; ++i) rows.push(part(i, u"3 in peony"));

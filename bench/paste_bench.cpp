@@ -32,7 +32,9 @@ struct RealSessionsApp : RecordingApp {
   }
 };
 
-Vey_editSession* sessionOf(Vey_show& show, int kind) { return static_cast<Vey_editSession*>(show.session(kind)); }
+Vey_editSession* sessionOf(Vey_show& show, int kind) {
+  return static_cast<Vey_editSession*>(show.tables().session(kind));
+}
 
 void check(bool ok, const char* what) {
   if (ok) return;

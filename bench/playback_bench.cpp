@@ -45,7 +45,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 void addRows(Vey_show* show, U_symbol* table, const U_val& rows) {
-  Vey_editSessionApi* session = show->editSessionOfTable(table);
+  Vey_editSessionApi* session = show->tables().editSessionOfTable(table);
   if (!session || session->rowStore()->addRows(nullptr, rows.getArrayZ()) != Ok) {
     std::fprintf(stderr, "could not add the rows of %s\n", U_string::toUtf8String(table->name_).c_str());
     std::exit(1);
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     U_val none = U_val::newArray();
     app->shows()->newShow(none.getArrayZ());
     Vey_show* show = app->activeShow();
-    show->setPerShowSetting(S::durationMs.get(), U_val(int32_t(1800000)));
+    show->settings().setPerShowSetting(S::durationMs.get(), U_val(int32_t(1800000)));
 
     // 100 effects; the events after the first minute, but for 100 at 30 s.
     U_val parts = U_val::newArray(), rows = U_val::newArray(), songs = U_val::newArray();

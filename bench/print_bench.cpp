@@ -29,7 +29,7 @@ int main() {
   const std::string& folder = bench.folder;
   {
     Vey_show show(&bench.app, 0, 0, nullptr);
-    auto* script = static_cast<Vey_editSession*>(show.session(Vey_tables::KindScript));
+    auto* script = static_cast<Vey_editSession*>(show.tables().session(Vey_tables::KindScript));
     U_val rows = U_val::newArray();
     for (int i = 0; i < kEvents; ++i) {
       U_map* row = new U_map;

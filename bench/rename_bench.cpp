@@ -31,7 +31,7 @@ struct RealSessionsApp : RecordingApp {
 };
 
 Vey_editSession* sessionOf(Vey_show& show, U_symbol* table) {
-  return static_cast<Vey_editSession*>(show.editSessionOfTable(table));
+  return static_cast<Vey_editSession*>(show.tables().editSessionOfTable(table));
 }
 
 void add(Vey_editSession* session, const U_val& rows) {

@@ -122,13 +122,13 @@ int main() {
           part.setAtKey(S::vdl.get(), U_val(U::internSymbol(effects[i])));
           parts.push(part);
         }
-        show->session(Vey_tables::KindParts)->rowStore()->addRows(nullptr, parts.getArrayZ());
+        show->tables().session(Vey_tables::KindParts)->rowStore()->addRows(nullptr, parts.getArrayZ());
         for (int i = 0; i < 20; ++i) show->addEvents(1, parts[i % 4].getMapZ(), 100 * i, false, true, -1);
-        show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
-        show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
-        show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
-        show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(2.0));
-        show->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
+        show->settings().setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
+        show->settings().setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
+        show->settings().setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
+        show->settings().setPerShowSetting(S::movieRenderEndTime.get(), U_val(2.0));
+        show->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
 
         std::string log;
         U::setLogSink([&log](const char* bytes, int count) { log.append(bytes, size_t(count)); });
@@ -140,7 +140,7 @@ int main() {
         double renderMs = 0, encodeMs = 0;
         const int frames = sumFrameLines(log, &renderMs, &encodeMs);
 
-        show->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+        show->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
         const auto stillStart = Clock::now();
         std::shared_ptr<K_job> still = newJob(app, S::kw_renderStillImage.get(), folder / "still");
         const bool stillOk = still && runJob(*still);

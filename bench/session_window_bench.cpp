@@ -48,7 +48,7 @@ void check(bool ok, const char* what) {
 int main() {
   RealSessionsApp app;
   Vey_show show(&app, 0, 0, nullptr);
-  auto* script = static_cast<Vey_editSession*>(show.session(Vey_tables::KindScript));
+  auto* script = static_cast<Vey_editSession*>(show.tables().session(Vey_tables::KindScript));
   U_val rows = U_val::newArray();
   for (int i = 0; i < kEvents; ++i) {
     U_map* row = new U_map;

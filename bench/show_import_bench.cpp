@@ -90,7 +90,7 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 // The show's tables, one printed row a line.
 bool dumpTables(Vey_show* show, const std::string& path) {
   U_val tables;
-  if (show->showTablesCsv(&tables, true, true, nullptr) != 0 || !tables.isArray()) return false;
+  if (show->tables().showTablesCsv(&tables, true, true, nullptr) != 0 || !tables.isArray()) return false;
   std::string text;
   U_array* rows = tables.getArrayZ();
   for (uint32_t i = 0; i < rows->length(); ++i) {

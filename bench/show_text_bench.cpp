@@ -68,7 +68,7 @@ std::string writeText(ShowFixture& f) {
   U_val csv;
   uint8_t* bytes = nullptr;
   size_t length = 0;
-  if (f.show->showTablesCsv(&csv, true, true, nullptr) != Ok ||
+  if (f.show->tables().showTablesCsv(&csv, true, true, nullptr) != Ok ||
       K_file::newCsvBytes(&bytes, &length, csv.getArrayZ(), S::txt.get(), 1, false, 3, false, u'?') != Ok) {
     std::fprintf(stderr, "the tables text did not write\n");
     std::exit(1);
@@ -83,7 +83,7 @@ uint32_t readText(ShowFixture& f, const std::string& bytes) {
                                                            0, nullptr, nullptr, nullptr);
   U_array* rows = K_file::newCsvFromText(text ? text : u"", K_file::CsvTab, false);
   delete[] text;
-  if (f.show->loadShowTablesCsv(rows) != Ok) std::exit(1);
+  if (f.show->tables().loadShowTablesCsv(rows) != Ok) std::exit(1);
   U_array::release(rows);
   U_array* events = f.store(Vey_tables::KindScript)->rows();
   return events ? events->length() : 0;

@@ -39,7 +39,7 @@ struct RealSessionsApp : RecordingApp {
 };
 
 void add(Vey_show& show, int kind, const U_val& rows) {
-  auto* session = static_cast<Vey_editSession*>(show.session(kind));
+  auto* session = static_cast<Vey_editSession*>(show.tables().session(kind));
   if (!rows.isArray() || session->addRows(rows.getArrayZ(), false) != Ok) {
     std::fprintf(stderr, "could not add the rows\n");
     std::exit(1);
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   state.setViewSize(1600, 1000);
   state.resetZoom();
   state.setScale(0.1);
-  Vey_editSessionApi* session = show->session(Vey_tables::KindLayout);
+  Vey_editSessionApi* session = show->tables().session(Vey_tables::KindLayout);
   auto build = [&](Vey_siteLayoutGui& gui, U_val* drawing) {
     U_val size;
     int32_t generation = 0;

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   RealSessionsApp app;
   auto show = std::make_unique<Vey_show>(&app, 0, 0, nullptr);
-  auto* script = static_cast<Vey_editSession*>(show->editSessionOfTable(S::script.get()));
+  auto* script = static_cast<Vey_editSession*>(show->tables().editSessionOfTable(S::script.get()));
   U_val rows = U_val::newArray();
   for (int u = 0; u < kUnits; ++u)
     for (int e = 0; e < kEventsPerUnit; ++e)
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
 
   // 2,000 groups: one event at each of 2,000 positions, in a show of its own.
   auto other = std::make_unique<Vey_show>(&app, 0, 0, nullptr);
-  auto* sequenced = static_cast<Vey_editSession*>(other->editSessionOfTable(S::script.get()));
+  auto* sequenced = static_cast<Vey_editSession*>(other->tables().editSessionOfTable(S::script.get()));
   U_val groups = U_val::newArray();
   for (int g = 0; g < kUnits; ++g)
     groups.push(U_val::newMap({S::actionTime.get(), U_val(1000), S::position.get(), U_val(numbered(u"P", g))}));

@@ -85,7 +85,7 @@ struct FilesFixture : AppFixture {
 
 inline std::string tablesText(Vey_show* show) {
   U_val csv;
-  REQUIRE(show->showTablesCsv(&csv, true, true, nullptr) == Ok);
+  REQUIRE(show->tables().showTablesCsv(&csv, true, true, nullptr) == Ok);
   return u8(U_val(false, U::newStringifiedText(csv)));
 }
 

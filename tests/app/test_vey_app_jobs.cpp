@@ -222,12 +222,12 @@ void addSixShells(Vey_app* app) {
   auto add = [&](int kind, const char16_t* rows) {
     U_val read = U::read(rows);
     REQUIRE(read.isArray());
-    auto* session = static_cast<Vey_editSession*>(show->session(kind));
+    auto* session = static_cast<Vey_editSession*>(show->tables().session(kind));
     REQUIRE(session);
     REQUIRE(session->addRows(read.getArrayZ(), false) == Ok);
   };
   for (const auto& [kind, rows] : SixShellsRows::tables()) add(kind, rows.c_str());
-  auto* settings = static_cast<Vey_editSession*>(show->session(Vey_tables::KindPerShowSettings));
+  auto* settings = static_cast<Vey_editSession*>(show->tables().session(Vey_tables::KindPerShowSettings));
   REQUIRE(settings);
   REQUIRE(settings->setPerShowSettingRow(S::defaultModuleType.get(), U_val(S::fireone_fm.get())) == Ok);
 }
@@ -235,7 +235,7 @@ void addSixShells(Vey_app* app) {
 // The key's values in the active show's script rows, stringified, one blank
 // between.
 std::string scriptColumn(Vey_app* app, const char* key) {
-  K_rowStoreApi* store = app->activeShow()->session(Vey_tables::KindScript)->rowStore();
+  K_rowStoreApi* store = app->activeShow()->tables().session(Vey_tables::KindScript)->rowStore();
   std::string out;
   U_array* rows = store->rows();
   U_symbol* k = U::internSymbolFromChars(key);
@@ -256,7 +256,7 @@ TEST_CASE("Vey_app: an addressing job on the active show runs to the end and und
   const std::string racksBefore = scriptColumn(a.app, "rack");
   const std::string tubesBefore = scriptColumn(a.app, "tube");
   const std::string pinsBefore = scriptColumn(a.app, "pinAddress");
-  const int stepsBefore = a.app->activeShow()->session(Vey_tables::KindScript)->rowStore()->numUndoSteps();
+  const int stepsBefore = a.app->activeShow()->tables().session(Vey_tables::KindScript)->rowStore()->numUndoSteps();
 
   // Polls the job until it succeeds, at most 50 times; the last status.
   auto pollToEnd = [&a] {
@@ -300,7 +300,7 @@ TEST_CASE("Vey_app: an addressing job on the active show runs to the end and und
   CHECK(done.find("[numWiringErrors 0]") != std::string::npos);
   // Dropping the job folds the stored defaults and the results into one step.
   a.ev.setVariable(U::internSymbolFromChars("job_"), U_val(), false);
-  K_table* script = a.app->activeShow()->session(Vey_tables::KindScript)->table();
+  K_table* script = a.app->activeShow()->tables().session(Vey_tables::KindScript)->table();
   CHECK(script->rowStore()->numUndoSteps() == stepsBefore + 1);
   REQUIRE(script->undo() == Ok);
   CHECK(scriptColumn(a.app, "rack") == racksBefore);
@@ -360,12 +360,12 @@ TEST_CASE("Vey_app: an addressing job whose show closed ends in an error and cha
   REQUIRE(a.app->shows()->closeShowForScript(none.getArrayZ()).isSymbol());
   // A new show, which may lie where the closed one lay, is not the job's.
   addSixShells(a.app);
-  const int stepsBefore = a.app->activeShow()->session(Vey_tables::KindScript)->rowStore()->numUndoSteps();
+  const int stepsBefore = a.app->activeShow()->tables().session(Vey_tables::KindScript)->rowStore()->numUndoSteps();
   const std::string racksBefore = scriptColumn(a.app, "rack");
   CHECK(a.run(u"[jobStatus corvel_ job_]") == "{[errorResult {[errorMessageBig #[\"||The show was closed.\"]]}]}");
   a.ev.setVariable(U::internSymbolFromChars("job_"), U_val(), false);
   CHECK(scriptColumn(a.app, "rack") == racksBefore);
-  CHECK(a.app->activeShow()->session(Vey_tables::KindScript)->rowStore()->numUndoSteps() == stepsBefore);
+  CHECK(a.app->activeShow()->tables().session(Vey_tables::KindScript)->rowStore()->numUndoSteps() == stepsBefore);
 }
 
 // A job of the application that waits for its start: a wait for it would

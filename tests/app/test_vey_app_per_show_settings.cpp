@@ -60,7 +60,7 @@ struct SettingsFixture : AppFixture {
         ->formattedPerShowSettingForScript(args(rest).getArrayZ());
   }
   U_array* settingRows() {
-    return app->activeShow()->session(Vey_tables::KindPerShowSettings)->table()->rowStore()->rows();
+    return app->activeShow()->tables().session(Vey_tables::KindPerShowSettings)->table()->rowStore()->rows();
   }
   CallLog log;
   std::vector<RecordingDesignWindow*> designWindows;  // owned by the shows
@@ -126,11 +126,11 @@ TEST_CASE("Vey_app per-show settings: keep leaves the show's values but not the 
   U_val bare = args(u"[:doNotSetInitialPerShowSettings]");
   f.app->shows()->newShow(bare.getArrayZ());
   Vey_show* show = f.app->activeShow();
-  show->setPerShowSetting(S::windSpeed.get(), U_val(2.0));
-  show->setPerShowSetting(S::durationMs.get(), U_val(99000));
-  show->setPerShowSetting(U::internSymbol(u"quorv_test_2"), U_val(7));
-  show->setPerShowSetting(S::drawSmoke.get(), U_val(true));
-  show->setPerShowSetting(U::internSymbol(u"disable_motion_paths"), U_val(S::ok.get()));
+  show->settings().setPerShowSetting(S::windSpeed.get(), U_val(2.0));
+  show->settings().setPerShowSetting(S::durationMs.get(), U_val(99000));
+  show->settings().setPerShowSetting(U::internSymbol(u"quorv_test_2"), U_val(7));
+  show->settings().setPerShowSetting(S::drawSmoke.get(), U_val(true));
+  show->settings().setPerShowSetting(U::internSymbol(u"disable_motion_paths"), U_val(S::ok.get()));
   REQUIRE(f.app->settings()->setPerMachineSetting(S::drawSmoke.get(), U_val(false)) == Ok);
   REQUIRE(f.app->perShowSettings()->initialPerShowSettings(show, true, 50000) == Ok);
   CHECK(f.get(u"[windSpeed]").getDoubleZ() == 2.0);
@@ -164,11 +164,11 @@ TEST_CASE("Vey_app per-show settings: get, set, the duration and their errors", 
   SECTION("a value, and the errors of a key without one") {
     CHECK(isOk(f.call(u"[windSpeed 3.0]")));
     CHECK(f.get(u"[windSpeed]").getDoubleZ() == 3.0);
-    CHECK(f.app->activeShow()->hasUnsavedChanges());
+    CHECK(f.app->activeShow()->tables().hasUnsavedChanges());
     CHECK(isError(f.call(u"[timelineSnapToFps]")));
     CHECK(isError(f.call(u"[\"windSpeed\" 3.0]")));
     CHECK(isOk(f.call(u"[timelineSnapToFps 30]")));
-    CHECK(f.app->activeShow()->timelineSnapToFps() == 30);
+    CHECK(f.app->activeShow()->settings().timelineSnapToFps() == 30);
   }
   SECTION("a new frame rate snaps the timeline's current time, kept visible; other settings leave it") {
     const std::string anchored = "timeline setCurrentTimeAnchored 1234 snap 1 0.065000 0.065000";
@@ -178,7 +178,7 @@ TEST_CASE("Vey_app per-show settings: get, set, the duration and their errors", 
     CHECK(isError(f.call(u"[timelineSnapToFps]")));
     CHECK(f.log.count(anchored) == 0);
     CHECK(isOk(f.call(u"[timelineSnapToFps 25]")));
-    CHECK(f.app->activeShow()->timelineSnapToFps() == 25);
+    CHECK(f.app->activeShow()->settings().timelineSnapToFps() == 25);
     CHECK(f.log.count(anchored) == 1);
   }
   SECTION("the duration as seconds, applied to the timeline when asked") {
@@ -190,14 +190,14 @@ TEST_CASE("Vey_app per-show settings: get, set, the duration and their errors", 
     CHECK(timeline.durationMs_ == 90500);
   }
   SECTION("a duration that does not read changes nothing") {
-    int changes = f.app->activeShow()->session(Vey_tables::KindPerShowSettings)->dataChangeCount();
+    int changes = f.app->activeShow()->tables().session(Vey_tables::KindPerShowSettings)->dataChangeCount();
     CHECK(isError(f.call(u"[:duration \"abc\"]")));
     CHECK(isError(f.call(u"[:duration]")));
     // A show of no time, or less, is no show.
     CHECK(isError(f.call(u"[:duration 0]")));
     CHECK(isError(f.call(u"[:duration -5]")));
     CHECK(f.get(u"[durationMs]").getIntZ() == 120000);
-    CHECK(f.app->activeShow()->session(Vey_tables::KindPerShowSettings)->dataChangeCount() == changes);
+    CHECK(f.app->activeShow()->tables().session(Vey_tables::KindPerShowSettings)->dataChangeCount() == changes);
   }
   SECTION("the duration formatted in time style 5") {
     U_val text = f.formatted(u"[:duration]");
@@ -225,9 +225,9 @@ TEST_CASE("Vey_app per-show settings: the render form reads numbers against thei
   U_val none = U_val::newArray();
   f.app->shows()->newShow(none.getArrayZ());
   Vey_show* show = f.app->activeShow();
-  show->setPerShowSetting(S::renderModelBrightness.get(), U_val(5000.0));
-  show->setPerShowSetting(S::windSpeed.get(), U_val(150.0));
-  show->setPerShowSetting(S::smokeThickness.get(), U_val(3));
+  show->settings().setPerShowSetting(S::renderModelBrightness.get(), U_val(5000.0));
+  show->settings().setPerShowSetting(S::windSpeed.get(), U_val(150.0));
+  show->settings().setPerShowSetting(S::smokeThickness.get(), U_val(3));
   // The field of a key: [key label value ...].
   auto field = [](U_array* fields, const char* key) -> U_array* {
     for (uint32_t i = 0; i < fields->length(); ++i)
@@ -280,7 +280,7 @@ TEST_CASE("Vey_app render forms: each apply makes a new show renderer that every
   REQUIRE(first);
   // A still made now renders with that renderer, and keeps it while it
   // lives, whatever the application holds by then.
-  f.app->activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+  f.app->activeShow()->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
   U_val still = U::read(u"[\"still\"]");
   std::shared_ptr<K_job> job = f.app->createJob(S::kw_renderStillImage.get(), still.getArrayZ());
   REQUIRE(job);
@@ -326,7 +326,7 @@ TEST_CASE("Vey_app idle backups: after 30 checks with changes, or 6 of an idle u
       bool more = true;
       REQUIRE(app.shows()->stepIdleBackup(&more) == Ok);
       CHECK_FALSE(more);
-      app.activeShow()->setPerShowSetting(S::windSpeed.get(), U_val(3.0));
+      app.activeShow()->settings().setPerShowSetting(S::windSpeed.get(), U_val(3.0));
       for (int check = 1; check <= 40 && !found; ++check) {
         if (userMoves) input->cursor.x += 1;
         REQUIRE(app.shows()->stepIdleBackup(&more) == Ok);
@@ -414,7 +414,7 @@ TEST_CASE("Vey_app background task timers: a step while work remains, then the k
     CHECK(timer->armed());
     CHECK(app.shows()->idleCounter() == 0);
     // A show with changes: each tick counts and keeps the timer alive.
-    app.activeShow()->setPerShowSetting(S::windSpeed.get(), U_val(4.0));
+    app.activeShow()->settings().setPerShowSetting(S::windSpeed.get(), U_val(4.0));
     clock->seconds = 35;
     timer->handleEvent(tick, nullptr);
     CHECK(app.shows()->idleCounter() == 1);
@@ -430,7 +430,7 @@ TEST_CASE("Vey_app background task timers: a step while work remains, then the k
     CHECK(handled);
     CHECK(app.shows()->idleCounter() == 2);
     // The changes gone, 30 s without work end it.
-    app.activeShow()->markTablesUnchanged();
+    app.activeShow()->tables().markTablesUnchanged();
     clock->seconds = 80;
     timer->handleEvent(tick, nullptr);
     CHECK(timer->armed());

@@ -124,7 +124,7 @@ struct SelectionFixture : appWindowsTest::AppFixture {
   Vey_editSession* session(int kind) {
     Vey_show* show = app->activeShow();
     REQUIRE(show);
-    auto* s = dynamic_cast<Vey_editSession*>(show->session(kind));
+    auto* s = dynamic_cast<Vey_editSession*>(show->tables().session(kind));
     REQUIRE(s);
     return s;
   }

@@ -180,7 +180,8 @@ TEST_CASE("Vey_app shows: the duration option and the initial settings", "[app][
   // has no settings at all.
   f.newShow(u"[:doNotSetInitialPerShowSettings :durationMs 30000]");
   CHECK(isError(f.setting(u"[durationMs]")));
-  CHECK(f.app->activeShow()->session(Vey_tables::KindPerShowSettings)->table()->rowStore()->rows()->length() == 0);
+  CHECK(f.app->activeShow()->tables().session(Vey_tables::KindPerShowSettings)->table()->rowStore()->rows()->length() ==
+        0);
 }
 
 TEST_CASE("Vey_app shows: titles, the window title and the unsaved mark", "[app][shows]") {
@@ -225,8 +226,8 @@ TEST_CASE("Vey_app shows: nine launch positions in a line, and the show counts a
     CHECK(at->doubleAtIndex(1) == 0);
     CHECK(at->doubleAtIndex(2) == 0);
   }
-  CHECK_FALSE(app->activeShow()->hasUnsavedChanges());
-  CHECK_FALSE(app->activeShow()->tablesChangedSinceMark());
+  CHECK_FALSE(app->activeShow()->tables().hasUnsavedChanges());
+  CHECK_FALSE(app->activeShow()->tables().tablesChangedSinceMark());
   delete app;
 }
 
@@ -236,7 +237,7 @@ TEST_CASE("Vey_app shows: a new show on real sessions gets nine launch positions
   REQUIRE(id != 0);
   Vey_show* show = f.app->activeShow();
   REQUIRE(show);
-  U_array* rows = show->session(Vey_tables::KindPositions)->table()->rowStore()->rows();
+  U_array* rows = show->tables().session(Vey_tables::KindPositions)->table()->rowStore()->rows();
   REQUIRE(rows);
   REQUIRE(rows->length() == 9);
   // Without a design view the camera's target is the origin: the places
@@ -254,7 +255,7 @@ TEST_CASE("Vey_app shows: a new show on real sessions gets nine launch positions
     CHECK(at->doubleAtIndex(2) == -8);
   }
   CHECK(f.unsaved(one(U_val(0))).getBoolZ() == false);
-  CHECK_FALSE(show->tablesChangedSinceMark());
+  CHECK_FALSE(show->tables().tablesChangedSinceMark());
 }
 
 TEST_CASE("Vey_app shows: models added on real sessions take the next free reference", "[app][shows]") {
@@ -266,7 +267,7 @@ TEST_CASE("Vey_app shows: models added on real sessions take the next free refer
   // refused and the model never shown.
   REQUIRE(show->addModelInstance(u"/models/a/box.skp", U::internSymbol(u"asset-1.bin")) == Ok);
   REQUIRE(show->addModelInstance(u"/models/b/box.skp", U::internSymbol(u"asset-2.bin")) == Ok);
-  U_array* rows = show->session(Vey_tables::KindModels)->table()->rowStore()->rows();
+  U_array* rows = show->tables().session(Vey_tables::KindModels)->table()->rowStore()->rows();
   REQUIRE(rows);
   REQUIRE(rows->length() == 2);
   std::vector<int32_t> refs;
@@ -346,14 +347,14 @@ TEST_CASE("Vey_app shows: the session of a kind and the table the app window sho
   f.newShow();
   Vey_show* show = f.app->activeShow();
   REQUIRE(show);
-  CHECK(f.app->editSessionOfKind(S::script.get()) == show->session(Vey_tables::KindScript));
-  CHECK(f.app->editSessionOfKind(S::camera.get()) == show->session(Vey_tables::KindCamera));
+  CHECK(f.app->editSessionOfKind(S::script.get()) == show->tables().session(Vey_tables::KindScript));
+  CHECK(f.app->editSessionOfKind(S::camera.get()) == show->tables().session(Vey_tables::KindCamera));
   CHECK(f.app->editSessionOfKind(S::design.get()) == nullptr);
   CHECK(f.app->editSessionOfKind(S::ok.get()) == nullptr);
   // Without a collection of its own the parts are the show's.
   f.app->collections()->setActivePartsCollection(nullptr, 2);
-  CHECK(f.app->editSessionOfKind(S::parts.get()) == show->session(Vey_tables::KindParts));
-  CHECK(f.app->shows()->activePartsSession() == show->session(Vey_tables::KindParts));
+  CHECK(f.app->editSessionOfKind(S::parts.get()) == show->tables().session(Vey_tables::KindParts));
+  CHECK(f.app->shows()->activePartsSession() == show->tables().session(Vey_tables::KindParts));
   // The design view shows no table; the songs type shows the songs table.
   CHECK(isError(f.activeTable()));
   REQUIRE(f.app->setAppWindowType(S::songs.get()) == Ok);
@@ -361,7 +362,7 @@ TEST_CASE("Vey_app shows: the session of a kind and the table the app window sho
   REQUIRE(table.isMap());
   void* object = nullptr;
   REQUIRE(U_map::getObjectPointerOfType(table.getMapZ(), S::table.get(), &object) == Ok);
-  CHECK(object == show->session(Vey_tables::KindSongs)->table());
+  CHECK(object == show->tables().session(Vey_tables::KindSongs)->table());
 }
 
 TEST_CASE("Vey_app as its shows' application: names, texts, tables and services", "[app][shows]") {
@@ -404,12 +405,12 @@ TEST_CASE("Vey_app as its shows' application: names, texts, tables and services"
     CHECK(app->partsCollectionTable(2) == nullptr);
     f.newShow();
     Vey_show* show = f.app->activeShow();
-    K_table* parts = show->session(Vey_tables::KindParts)->table();
+    K_table* parts = show->tables().session(Vey_tables::KindParts)->table();
     CHECK(app->partsCollectionTable(2) == parts);
     f.app->collections()->setActivePartsCollection(nullptr, 2);
     CHECK(app->partsCollectionTable(0) == parts);
     U_val rows = U::read(u"[{[partNumber P100] [description \"red peony\"]}]");
-    REQUIRE(show->session(Vey_tables::KindParts)->insertRowMaps(rows.getArrayZ()) == Ok);
+    REQUIRE(show->tables().session(Vey_tables::KindParts)->insertRowMaps(rows.getArrayZ()) == Ok);
     U_map* row = nullptr;
     int source = 0;
     // The show's own parts come first while they are the active collection;

@@ -214,7 +214,7 @@ TEST_CASE("Vey_app windows: titles of the show") {
   REQUIRE(s->setFilePath(u"/tmp/shows/New Year.vey") == Ok);
   CHECK(text(f.app->windowTitle(s, S::perShowSettings.get(), true, true, false)) ==
         "New Year.vey (Einstellungen je Show)");
-  s->markModified();
+  s->tables().markModified();
   CHECK(text(f.app->windowTitle(s, S::perShowSettings.get(), true, false, true)) ==
         "New Year.vey (Per-show settings) *");
   CHECK(text(f.app->windowTitle(s, nullptr, false, false, false)) == "New Year.vey");

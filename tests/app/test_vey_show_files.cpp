@@ -38,7 +38,7 @@ TEST_CASE("Show files: a saved show opens again with the same tables", "[app][sh
   const std::string before = tablesText(show);
   CHECK(f.lastMessage(true).empty());
   CHECK(u8(show->filePath()) == f.p("round.vey"));
-  CHECK_FALSE(show->hasUnsavedChanges());
+  CHECK_FALSE(show->tables().hasUnsavedChanges());
 
   const uint32_t shows = f.app->shows()->numShows();
   REQUIRE(isSym(f.open(f.p("round.vey")), S::ok));
@@ -47,7 +47,7 @@ TEST_CASE("Show files: a saved show opens again with the same tables", "[app][sh
   REQUIRE(opened != show);
   CHECK(tablesText(opened) == before);
   CHECK(u8(opened->filePath()) == f.p("round.vey"));
-  CHECK_FALSE(opened->hasUnsavedChanges());
+  CHECK_FALSE(opened->tables().hasUnsavedChanges());
 
   // The archive: four entries in order, the version's six bytes, empty lists.
   const std::vector<std::string> four = {"version.txt", "show_tables.txt", "song_assets_list.txt",
@@ -75,9 +75,9 @@ TEST_CASE("Show files: the names a save writes to and its options", "[app][showF
     CHECK(fs::exists(f.p(c.written)));
   }
   // A copy: without the options the path and the unsaved mark stay.
-  show->markModified();
+  show->tables().markModified();
   CHECK_FALSE(show->filePath().isDefined());
-  CHECK(show->hasUnsavedChanges());
+  CHECK(show->tables().hasUnsavedChanges());
 
   // Saving over a file leaves neither a save backup nor a temporary file.
   REQUIRE(isSym(f.save(f.p("a.vey"), u":renameAsSaved"), S::ok));
@@ -168,7 +168,7 @@ TEST_CASE("Show files: the version entry and old angle columns", "[app][showFile
   REQUIRE(show);
   // The script header and rows of the tables text, as cells.
   U_val csv;
-  REQUIRE(show->showTablesCsv(&csv, true, true, nullptr) == Ok);
+  REQUIRE(show->tables().showTablesCsv(&csv, true, true, nullptr) == Ok);
   std::vector<std::string> header;
   std::vector<std::vector<std::string>> scriptRows;
   for (uint32_t i = 0; i < csv.getArrayZ()->length(); ++i) {
@@ -302,7 +302,7 @@ TEST_CASE("Show files: script times that cannot be read are named, kept without 
 
   Vey_show* show = f.app->activeShow();
   REQUIRE(show);
-  U_array* rows = show->session(Vey_tables::KindScript)->rowStore()->rows();
+  U_array* rows = show->tables().session(Vey_tables::KindScript)->rowStore()->rows();
   REQUIRE(rows->length() == 6);
   // Four rows keep no time; the good ones keep theirs.
   int untimed = 0;
@@ -322,7 +322,7 @@ TEST_CASE("Show files: a save leaves the undo and redo history as it was", "[app
   FilesFixture f;
   Vey_show* show = f.newShow();
   REQUIRE(show);
-  K_rowStoreApi* positions = show->session(Vey_tables::KindPositions)->rowStore();
+  K_rowStoreApi* positions = show->tables().session(Vey_tables::KindPositions)->rowStore();
   REQUIRE(positions);
   const uint32_t rowsAtStart = positions->rows()->length();
   U_val first = U::read(u"[{[position savedPos]}]");
@@ -342,7 +342,7 @@ TEST_CASE("Show files: a save leaves the undo and redo history as it was", "[app
   CHECK(positions->numUndoSteps() == depth);
   positions->undoAndRedoStacks(&undo, &redo, false);
   CHECK(redo->length() == 1);
-  CHECK_FALSE(show->hasUnsavedChanges());
+  CHECK_FALSE(show->tables().hasUnsavedChanges());
   // What was undone before the save is redone, and the next undo takes back
   // the designer's own change, not the save's.
   REQUIRE(positions->undoOrRedo(true) == Ok);

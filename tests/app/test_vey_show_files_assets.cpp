@@ -111,7 +111,7 @@ std::string readable(const U_val& v) { return u8(U_val(false, U::newStringifiedT
 U_val rowsOf(const char16_t* text) { return U_val(false, K_file::newCsvFromText(text, K_file::CsvTab, false)); }
 
 uint32_t rowCount(Vey_show* show, int kind) {
-  U_array* rows = show->session(kind)->rowStore()->rows();
+  U_array* rows = show->tables().session(kind)->rowStore()->rows();
   return rows ? rows->length() : 0;
 }
 
@@ -189,7 +189,7 @@ TEST_CASE("Show files: every table, two songs and a model round-trip, and refill
     CHECK(readable(opened->modelAssetsList()) == models);
     CHECK(cacheFiles() == cache);
     for (const auto& [name, bytes] : cache) CHECK((fs::last_write_time(cachePath(name)) == past) != emptied);
-    CHECK_FALSE(opened->hasUnsavedChanges());
+    CHECK_FALSE(opened->tables().hasUnsavedChanges());
   }
 }
 
@@ -403,16 +403,16 @@ TEST_CASE("Show files: opening from the automatic backup", "[app][showFiles]") {
   // Songs and models come from the archive; the show counts as unsaved.
   CHECK(readable(opened->songAssetsList()) == songs);
   CHECK(readable(opened->modelAssetsList()) == readable(media.show->modelAssetsList()));
-  CHECK(opened->hasUnsavedChanges());
+  CHECK(opened->tables().hasUnsavedChanges());
 
   // Without the option, or without a backup, the archive's tables open.
   REQUIRE(isSym(f.open(f.p("b.vey")), S::ok));
   CHECK(tablesText(f.app->activeShow()).find("from the backup") == std::string::npos);
-  CHECK_FALSE(f.app->activeShow()->hasUnsavedChanges());
+  CHECK_FALSE(f.app->activeShow()->tables().hasUnsavedChanges());
   fs::remove(f.p("b_bkp~.txt"));
   REQUIRE(isSym(f.open(f.p("b.vey"), u":useBackup"), S::ok));
   CHECK(tablesText(f.app->activeShow()).find("from the backup") == std::string::npos);
-  CHECK_FALSE(f.app->activeShow()->hasUnsavedChanges());
+  CHECK_FALSE(f.app->activeShow()->tables().hasUnsavedChanges());
 }
 
 TEST_CASE("Show files: the known show's events open inside its 30 seconds and reach the timeline", "[app][showFiles]") {
@@ -425,7 +425,7 @@ TEST_CASE("Show files: the known show's events open inside its 30 seconds and re
   REQUIRE(isSym(f.open(f.p("known.vey")), S::ok));
   Vey_show* show = f.app->activeShow();
   REQUIRE(show);
-  CHECK(show->durationMs() == 30000);
+  CHECK(show->settings().durationMs() == 30000);
   REQUIRE(rowCount(show, Vey_tables::KindScript) == 5);
   const std::vector<Vey_representedEvent*>* events = nullptr;
   REQUIRE(show->representedEvents(&events, nullptr) == Ok);

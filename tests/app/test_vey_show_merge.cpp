@@ -54,7 +54,7 @@ struct MergeFixture : AppFixture {
   // The stored rows' values of the key, as texts, sorted.
   std::vector<std::string> stored(int kind, U_symbol* key) {
     std::vector<std::string> out;
-    U_array* rows = show->session(kind)->rowStore()->rows();
+    U_array* rows = show->tables().session(kind)->rowStore()->rows();
     for (uint32_t i = 0; rows && i < rows->length(); ++i) {
       U_map* row = rows->mapAtIndexZ(i);
       U_symbol* value = row ? row->symbolAtKey(key) : nullptr;
@@ -164,12 +164,12 @@ TEST_CASE("Show merge: rows merged into the active show through the loader", "[a
   CHECK((f.stored(Vey_tables::KindPositions, S::position.get()) == std::vector<std::string>{"NEW", "P1", "P2", "P3"}));
   CHECK((f.stored(Vey_tables::KindScript, S::position.get()) == std::vector<std::string>{"NEW", "P1", "P2"}));
   // The show's duration now covers the last cue and a minute after it.
-  CHECK(f.show->durationMs() == 260000);
+  CHECK(f.show->settings().durationMs() == 260000);
 
   // A later merge whose cues end sooner leaves the duration alone.
   U_val sooner = rowsOf(u"##scriptHeader\tactionTime\tpartNumber\n##scriptRow\t5\tA\n");
   REQUIRE(f.app->shows()->loadShowFile(u"", sooner.getArrayZ(), &into, false, 0, true) == Ok);
-  CHECK(f.show->durationMs() == 260000);
+  CHECK(f.show->settings().durationMs() == 260000);
 }
 
 TEST_CASE("Show merge: an imported script sets a new show's duration", "[app][showMerge]") {
@@ -178,9 +178,9 @@ TEST_CASE("Show merge: an imported script sets a new show's duration", "[app][sh
   Vey_show* show = nullptr;
   REQUIRE(f.app->shows()->loadShowFile(u"", rows.getArrayZ(), &show, false, 0, false) == Ok);
   REQUIRE(show);
-  CHECK(show->durationMs() == 150500);
+  CHECK(show->settings().durationMs() == 150500);
   // Rows from a show text keep the default when they set none.
   Vey_show* second = nullptr;
   REQUIRE(f.app->shows()->loadShowFile(u"", rows.getArrayZ(), &second, true, 0, false) == Ok);
-  CHECK(second->durationMs() == 120000);
+  CHECK(second->settings().durationMs() == 120000);
 }

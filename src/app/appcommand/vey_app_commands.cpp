@@ -105,7 +105,7 @@ U_array* valueArrayOf(const U_val& value) {
   return value.isArray() && value.getArrayZ()->kind() != U_array::KindText ? value.getArrayZ() : nullptr;
 }
 
-Vey_editSessionApi* sessionOf(Vey_show* show, int kind) { return show ? show->session(kind) : nullptr; }
+Vey_editSessionApi* sessionOf(Vey_show* show, int kind) { return show ? show->tables().session(kind) : nullptr; }
 Vey_sessionFace* editSessionOf(Vey_show* show, int kind) {
   return dynamic_cast<Vey_sessionFace*>(sessionOf(show, kind));
 }

@@ -234,7 +234,7 @@ class AppCommandsHost final : public Vey_appCommandsHost {
     // The show's own parts against the active collection, compared only:
     // the question changes no row. The show's own parts as the active
     // collection are no other collection.
-    auto* parts = dynamic_cast<Vey_sessionCore*>(show ? show->session(Vey_tables::KindParts) : nullptr);
+    auto* parts = dynamic_cast<Vey_sessionCore*>(show ? show->tables().session(Vey_tables::KindParts) : nullptr);
     Vey_auxParts* active = app_->activePartsCollectionId() == Vey_auxParts::kPerShowEffectsId
                                ? nullptr
                                : app_->collections()->activePartsCollection();

@@ -87,7 +87,7 @@ class AppTransientHost : public Vey_transientHostApi {
   }
   void leaveEditing() override {
     for (int kind = 1; app_->activeShow() && kind <= 9; ++kind)
-      if (Vey_editSessionApi* session = app_->activeShow()->session(kind); session && session->table())
+      if (Vey_editSessionApi* session = app_->activeShow()->tables().session(kind); session && session->table())
         session->table()->leaveBox();
     if (Vey_editSessionApi* parts = app_->shows()->activePartsSession(); parts && parts->table())
       parts->table()->leaveBox();
@@ -122,7 +122,7 @@ int Vey_app::tablesOfCollection(K_table** out, int capacity, int* outCount, int3
     K_table* table = session ? session->table() : nullptr;
     if (table && out && count < capacity) out[count++] = table;
   };
-  if (activeShow()) add(activeShow()->session(Vey_tables::KindParts));
+  if (activeShow()) add(activeShow()->tables().session(Vey_tables::KindParts));
   if (id == 1 && collections_.genericEffects()) add(collections_.genericEffects()->editSession());
   if (id == 3 && collections_.myEffects()) add(collections_.myEffects()->editSession());
   if (id >= Vey_auxParts::kFirstEffectsFileId && collections_.partsRegistry())

@@ -213,7 +213,7 @@ U_val del(Vey_editHostApi* host, U_array* args) {
   Vey_sessionFace* target = show ? targetOf(host, args, true) : nullptr;
   if (!target) return A::error();
   if (A::hasFlag(args, S::kw_errorIfConflictsWithPositionsLockedInPlace.get()) && target->kind() == KindPositions &&
-      show->positionsLockedInPlace())
+      show->settings().positionsLockedInPlace())
     return A::error();
   U_val options = U_val::newArray();
   for (uint32_t i = 0; args && i < args->length(); ++i) options.getArrayZ()->push(args->valAtIndex(i));
@@ -235,7 +235,7 @@ U_val cut(Vey_editHostApi* host, K_platformApi* platform, U_array* args) {
   Vey_sessionFace* target = show ? targetOf(host, args, true) : nullptr;
   if (!target || !target->table()) return A::error();
   if (A::hasFlag(args, S::kw_errorIfConflictsWithPositionsLockedInPlace.get()) && target->kind() == KindPositions &&
-      show->positionsLockedInPlace())
+      show->settings().positionsLockedInPlace())
     return A::error();
   const int kind = target->kind();
   if (tableNumberOf(args) == T::kSelectionTable && (kind == KindPositions || kind == KindModels)) {

@@ -64,7 +64,7 @@ void Vey_effectCollection::onInternalChange() {
     // The shows' own parts that differ from the changed rows, once per show.
     U_val numbers = U_val::newArray();
     for (Vey_show* show : app_ ? app_->openShows() : std::vector<Vey_show*>()) {
-      auto* parts = dynamic_cast<Vey_sessionCore*>(show ? show->session(Vey_tables::KindParts) : nullptr);
+      auto* parts = dynamic_cast<Vey_sessionCore*>(show ? show->tables().session(Vey_tables::KindParts) : nullptr);
       if (!parts) continue;
       int32_t count = 0;
       parts->parts().updatePartRowsFromMap(rows, &count, numbers.getArrayZ(), nullptr, nullptr, true, true);

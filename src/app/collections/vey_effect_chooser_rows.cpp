@@ -61,9 +61,9 @@ int32_t Vey_effectChooserRows::generation() {
   if (!show) return -1;
   Marks now;
   now.showId = int64_t(reinterpret_cast<uintptr_t>(show));
-  now.showParts = changeCountOf(show->session(Vey_tables::KindParts));
+  now.showParts = changeCountOf(show->tables().session(Vey_tables::KindParts));
   if (now.showParts < 0) return -1;
-  now.showScript = changeCountOf(show->session(Vey_tables::KindScript));
+  now.showScript = changeCountOf(show->tables().session(Vey_tables::KindScript));
   Vey_auxParts* active = host_->activeCollection();
   now.collection = active ? active->dataChangeCount() : 0;
   // The collection the chooser lists may not be the active one: its changes
@@ -167,7 +167,7 @@ void Vey_effectChooserRows::update(U_map* data, int32_t generation, int32_t scro
       collectionId == collectionId_ && filterText == filterText_)
     return;
   if (!show) return;
-  Vey_editSessionApi* own = show->session(Vey_tables::KindParts);
+  Vey_editSessionApi* own = show->tables().session(Vey_tables::KindParts);
   K_table* ownTable = own ? own->table() : nullptr;
   if (!ownTable) return;
   built_ = true;
@@ -195,7 +195,7 @@ void Vey_effectChooserRows::update(U_map* data, int32_t generation, int32_t scro
   // them when it is brought up to date, and the parts table extends its
   // rows with them when it is; the chooser may ask before either window
   // draws.
-  if (Vey_editSessionApi* script = show->session(Vey_tables::KindScript); script && script->table())
+  if (Vey_editSessionApi* script = show->tables().session(Vey_tables::KindScript); script && script->table())
     script->table()->update();
   ownTable->update();
   // A window without room for a data row lists none.

@@ -116,7 +116,7 @@ void addPartNumbersInUse(U_map* set, const std::vector<Vey_auxParts*>& collectio
     if (auto* effects = dynamic_cast<Vey_effectCollection*>(collection)) effects->addPartNumbersTo(set);
     else if (collection) addTruthyKeys(set, collection->partNumberMap());
   }
-  if (show) addTruthyKeys(set, show->partNumbersMap());
+  if (show) addTruthyKeys(set, show->tables().partNumbersMap());
 }
 
 }  // namespace
@@ -213,7 +213,7 @@ U_val Vey_partsRegistry::addPartToTarget(U_evaluator* evaluator, int32_t target,
     if (part.isMap()) {
       status = show->addToPerShowParts(part.getMapZ(), false, false);
     } else {
-      auto* own = dynamic_cast<Vey_sessionFace*>(show->session(Vey_tables::KindParts));
+      auto* own = dynamic_cast<Vey_sessionFace*>(show->tables().session(Vey_tables::KindParts));
       status = own ? own->parts().addDefaultParts(count) : 1;
     }
   } else {
@@ -234,7 +234,7 @@ U_val Vey_partsRegistry::addPartToTarget(U_evaluator* evaluator, int32_t target,
 
 U_val Vey_partsRegistry::addToPerShowParts(U_array* args) {
   Vey_show* show = app_->activeShow();
-  Vey_editSessionApi* own = show ? show->session(Vey_tables::KindParts) : nullptr;
+  Vey_editSessionApi* own = show ? show->tables().session(Vey_tables::KindParts) : nullptr;
   if (!show || !own) return U_val(S::error.get());
   const bool fill = hasOption(args, S::kw_fillMissingSuggestedFields.get());
   U_val first = args && args->length() > 0 ? args->valAtIndex(0) : U_val();
@@ -253,7 +253,7 @@ U_val Vey_partsRegistry::addToPerShowParts(U_array* args) {
     U_val element = list->valAtIndex(i);
     U_symbol* number = element.isSymbol() ? element.getSymbolZ() : nullptr;
     if (!number || number == S::tx_empty.get() || number->name_[0] == 0) continue;
-    U_map* ownParts = show->partNumbersMap();
+    U_map* ownParts = show->tables().partNumbersMap();
     if (ownParts && ownParts->containsKey(U_val(number))) continue;
     U_map* row = nullptr;
     int32_t id = 0;
@@ -281,7 +281,7 @@ U_val Vey_partsRegistry::bestSelectedOrBoxedPart() {
 
 U_val Vey_partsRegistry::replacePart(U_array* args) {
   Vey_show* show = app_->activeShow();
-  auto* script = show ? dynamic_cast<Vey_sessionFace*>(show->session(Vey_tables::KindScript)) : nullptr;
+  auto* script = show ? dynamic_cast<Vey_sessionFace*>(show->tables().session(Vey_tables::KindScript)) : nullptr;
   if (!show || !script) return U_val(S::error.get());
   const bool doNotSetPosition = hasOption(args, S::kw_doNotSetPosition.get());
   const bool selectPart = hasOption(args, S::kw_selectPart.get());
@@ -333,7 +333,7 @@ U_val Vey_partsRegistry::replacePart(U_array* args) {
   const int before = store->numUndoSteps();
   U_val single = U_val::newArray({U_val(number)});
   U_val added = addToPerShowParts(single.getArrayZ());
-  U_map* own = show->partNumbersMap();
+  U_map* own = show->tables().partNumbersMap();
   U_map* ownRow = own ? own->mapAtKey(number) : nullptr;
   if (!added.isSymbol() || added.getSymbolZ() != S::ok.get() || !ownRow) return U_val(S::error.get());
   int status = script->parts().replacePart(ownRow, true);
@@ -346,7 +346,7 @@ U_val Vey_partsRegistry::replacePart(U_array* args) {
 
 int Vey_partsRegistry::selectEffectReferencedByScriptEvent(std::u16string* outText, bool nameOnly) {
   Vey_show* show = app_->activeShow();
-  auto* script = show ? dynamic_cast<Vey_sessionFace*>(show->session(Vey_tables::KindScript)) : nullptr;
+  auto* script = show ? dynamic_cast<Vey_sessionFace*>(show->tables().session(Vey_tables::KindScript)) : nullptr;
   U_map* shown = script ? script->selection().firstSelectedRow() : nullptr;
   U_map* event = shown ? K_rowStoreApi::firstSelectedOriginalRow(shown) : nullptr;
   U_symbol* number = event ? event->symbolAtKey(S::partNumber.get()) : nullptr;

@@ -200,9 +200,9 @@ int Vey_partsFiles::openPartsFile(const char16_t* pathname) {
 
 int Vey_partsFiles::refreshCollectionScriptBases() {
   Vey_show* show = app_->activeShow();
-  Vey_editSessionApi* script = show ? show->session(Vey_tables::KindScript) : nullptr;
+  Vey_editSessionApi* script = show ? show->tables().session(Vey_tables::KindScript) : nullptr;
   U_array* scriptRows = script && script->table() ? script->table()->rowStore()->rows() : nullptr;
-  U_map* ownParts = show ? show->partNumbersMap() : nullptr;
+  U_map* ownParts = show ? show->tables().partNumbersMap() : nullptr;
   U_val emptyRows = U_val::newArray();
   U_val emptyParts = U_val::newMap();
   for (Vey_auxParts* collection : registry_->allCollections())
@@ -220,7 +220,7 @@ int Vey_partsFiles::exportPartsTable(const char16_t* pathname, int lineEnding, U
   Vey_editSessionApi* session = nullptr;
   if (Vey_auxParts* active = host_->activeCollection()) session = active->editSession();
   else if (app_->activePartsCollectionId() == Vey_auxParts::kPerShowEffectsId && app_->activeShow())
-    session = app_->activeShow()->session(Vey_tables::KindParts);
+    session = app_->activeShow()->tables().session(Vey_tables::KindParts);
   U_val table = partsFileTable(session, platform);
   if (!table.isArray() || !K_file::csvWritableAs(table.getArrayZ(), format, encoding, false)) return 1;
   int kind = 0;
@@ -411,7 +411,7 @@ U_val Vey_partsFiles::updatePerShowParts(bool fromActiveCollection) {
   if (!show) return U_val(0);
   int32_t count = 0;
   if (fromActiveCollection) {
-    auto* own = dynamic_cast<Vey_sessionCore*>(show->session(Vey_tables::KindParts));
+    auto* own = dynamic_cast<Vey_sessionCore*>(show->tables().session(Vey_tables::KindParts));
     Vey_auxParts* active = host_->activeCollection();
     U_map* parts = active ? active->partNumberMap() : nullptr;
     if (own && parts) own->parts().updatePartRowsFromMap(parts, &count, nullptr, nullptr, nullptr, false, false);

@@ -94,7 +94,7 @@ Vey_auxParts* Vey_partsRegistry::partsCollectionById(int32_t id) {
 Vey_editSessionApi* Vey_partsRegistry::partsSessionById(int32_t id) {
   if (id == Vey_auxParts::kPerShowEffectsId) {
     Vey_show* show = app_->activeShow();
-    return show ? show->session(Vey_tables::KindParts) : nullptr;
+    return show ? show->tables().session(Vey_tables::KindParts) : nullptr;
   }
   Vey_auxParts* c = partsCollectionById(id == 0 ? Vey_auxParts::kGenericEffectsId : id);
   return c ? c->editSession() : nullptr;
@@ -121,7 +121,7 @@ int Vey_partsRegistry::newPartsCollection(bool select, int32_t* outId, bool inhe
       phrase = U_val::newText(from->tableEditor().tablePhraseText());
     if (!phrase.isDefined() && app_->activePartsCollectionId() == Vey_auxParts::kPerShowEffectsId &&
         app_->activeShow()) {
-      auto* own = dynamic_cast<Vey_sessionFace*>(app_->activeShow()->session(Vey_tables::KindParts));
+      auto* own = dynamic_cast<Vey_sessionFace*>(app_->activeShow()->tables().session(Vey_tables::KindParts));
       if (own && own->tableEditor().tablePhraseText() && own->tableEditor().tablePhraseText()[0])
         phrase = U_val::newText(own->tableEditor().tablePhraseText());
     }
@@ -172,7 +172,7 @@ int Vey_partsRegistry::removeNetworkInventory(Vey_auxParts* inventory) {
 }
 
 int Vey_partsRegistry::clearSelections() {
-  if (Vey_show* show = app_->activeShow()) show->refreshAllTables();
+  if (Vey_show* show = app_->activeShow()) show->tables().refreshAllTables();
   if (Vey_auxParts* active = host_->activeCollection()) active->clearSelection();
   return Ok;
 }
@@ -255,7 +255,7 @@ U_map* Vey_partsRegistry::effectChooserPartRow(const U_val& value) {
   U_symbol* number = value.isSymbol() ? value.getSymbolZ() : nullptr;
   Vey_show* show = app_->activeShow();
   if (show && number) {
-    U_map* own = show->partNumbersMap();
+    U_map* own = show->tables().partNumbersMap();
     return own ? own->mapAtKey(number) : nullptr;
   }
   return number ? rowIn(partsCollectionById(effectChooserPartsId_), number) : nullptr;
@@ -265,7 +265,7 @@ int Vey_partsRegistry::selectActivePartsRowBySid(int32_t sid) {
   Vey_editSessionApi* session = nullptr;
   if (app_->activePartsCollectionId() == Vey_auxParts::kPerShowEffectsId) {
     if (!app_->activeShow()) return 1;
-    session = app_->activeShow()->session(Vey_tables::KindParts);
+    session = app_->activeShow()->tables().session(Vey_tables::KindParts);
   } else {
     Vey_auxParts* active = host_->activeCollection();
     if (!active) return 1;
@@ -283,10 +283,10 @@ int Vey_partsRegistry::selectActivePartsRowBySid(int32_t sid) {
 
 int Vey_partsRegistry::updatePerShowEffects(Vey_show* show, int32_t* outCount, bool dryRun) {
   if (outCount) *outCount = 0;
-  auto* parts = show ? dynamic_cast<Vey_sessionFace*>(show->session(Vey_tables::KindParts)) : nullptr;
+  auto* parts = show ? dynamic_cast<Vey_sessionFace*>(show->tables().session(Vey_tables::KindParts)) : nullptr;
   if (!parts) return Ok;
   U_val updated = U_val::newMap(), seen = U_val::newMap();
-  U_map* own = show->partNumbersMap();
+  U_map* own = show->tables().partNumbersMap();
   auto run = [&](Vey_auxParts* source) {
     U_map* rows = source ? source->partNumberMap() : nullptr;
     if (!rows || !own) return;
@@ -374,8 +374,8 @@ int Vey_partsRegistry::refreshRackParts(int32_t showId) {
     return marks;
   };
   const int32_t myMark = mine ? mine->dataChangeCount() : -1;
-  const int32_t showPartsMark = show && show->session(Vey_tables::KindParts)
-                                    ? show->session(Vey_tables::KindParts)->dataChangeCount()
+  const int32_t showPartsMark = show && show->tables().session(Vey_tables::KindParts)
+                                    ? show->tables().session(Vey_tables::KindParts)->dataChangeCount()
                                     : showPartsMark_;
   std::vector<std::pair<int32_t, int32_t>> files = marksOf(effectsFiles_), inventories = marksOf(networkInventories_);
   const bool stale = !marksKnown_ || myMark != myEffectsMark_ || files != fileMarks_ ||
@@ -389,7 +389,7 @@ int Vey_partsRegistry::refreshRackParts(int32_t showId) {
     if (mine) append(mine->editSession());
     for (auto& c : effectsFiles_) append(c->editSession());
     for (auto& c : networkInventories_) append(c->editSession());
-    if (show) append(show->session(Vey_tables::KindParts));
+    if (show) append(show->tables().session(Vey_tables::KindParts));
     otherRacks_ = other;
     ++otherRacksVersion_;
     marksKnown_ = true;

@@ -25,7 +25,7 @@
 namespace {
 
 K_table* cameraTable(Vey_show* show) {
-  Vey_editSessionApi* session = show ? show->session(Vey_tables::KindCamera) : nullptr;
+  Vey_editSessionApi* session = show ? show->tables().session(Vey_tables::KindCamera) : nullptr;
   return session ? session->table() : nullptr;
 }
 

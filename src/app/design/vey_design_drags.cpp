@@ -24,7 +24,7 @@ namespace {
 // The orbit's pan falls back to a dolly above this pitch.
 constexpr double kHighestPanPitch = 60;
 
-Vey_editSessionApi* sessionOf(Vey_show* show, int kind) { return show ? show->session(kind) : nullptr; }
+Vey_editSessionApi* sessionOf(Vey_show* show, int kind) { return show ? show->tables().session(kind) : nullptr; }
 
 const std::vector<Vey_representedModel*>* representedModelsOf(Vey_show* show) {
   const std::vector<Vey_representedModel*>* models = nullptr;
@@ -175,7 +175,7 @@ void Vey_designDrags::updatePositionDrag(const double* localPoint, const double*
   const int32_t hoveredBefore = view_.hoveredModel();
   view_.setHoveredModel(-1);
   const std::vector<Vey_representedModel*>* models = representedModelsOf(show_);
-  const bool terrainOnly = !(show_ && show_->perShowSettingFlag(S::positionsMoveStickingToModels.get()));
+  const bool terrainOnly = !(show_ && show_->settings().perShowSettingFlag(S::positionsMoveStickingToModels.get()));
   const U_dvec3 eye = frameEyePoint();
   const U_fori orientation = frameOri();
   const double fov = camera()->fieldOfView();

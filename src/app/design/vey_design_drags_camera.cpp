@@ -123,7 +123,8 @@ U_dvec3 Vey_designDrags::panPlaneNormal(const U_fori& orientation) {
 double Vey_designDrags::positionSnapStep() {
   U_val value;
   std::string setting;
-  if (show_ && show_->perShowSettingValue(S::positionSnapToResolution.get(), &value) == Ok && value.isSymbol())
+  if (show_ && show_->settings().perShowSettingValue(S::positionSnapToResolution.get(), &value) == Ok &&
+      value.isSymbol())
     setting = asciiName(value.getSymbolZ());
   const bool imperial = app_ && app_->perUserSettingValue(S::useImperialDistancesByDefault.get()).isTruthy();
   return Vey_dragGeometry::positionSnapStep(setting, imperial);

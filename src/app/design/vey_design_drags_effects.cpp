@@ -32,8 +32,8 @@ void Vey_designDrags::restoreKeptPositionSelection() {
 
 void Vey_designDrags::updateEffectPositionDrag(const double* localPoint, const double* canvasSize) {
   Vey_viewDragRecord::Effect& r = drag_.effect;
-  Vey_editSessionApi* script = show_ ? show_->session(Vey_tables::KindScript) : nullptr;
-  Vey_editSessionApi* positions = show_ ? show_->session(Vey_tables::KindPositions) : nullptr;
+  Vey_editSessionApi* script = show_ ? show_->tables().session(Vey_tables::KindScript) : nullptr;
+  Vey_editSessionApi* positions = show_ ? show_->tables().session(Vey_tables::KindPositions) : nullptr;
   if (!script || !positions) return;
   if (!dragProgress_.positionsKept) {
     U_map* kept = positions->rowStore()->newSelectedSidSet();
@@ -99,7 +99,7 @@ void Vey_designDrags::updateEffectPositionDrag(const double* localPoint, const d
 
 void Vey_designDrags::updateEffectAngleDrag(const double* localPoint, const double* canvasSize) {
   Vey_viewDragRecord::Effect& r = drag_.effect;
-  Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindScript) : nullptr;
+  Vey_editSessionApi* session = show_ ? show_->tables().session(Vey_tables::KindScript) : nullptr;
   if (!session) return;
   // No change when the effect is gone or no ring segment shows.
   double ring[2] = {0, 0};

@@ -100,15 +100,15 @@ void Vey_designDrags::endViewDrag(const double* localPoint, bool shift) {
   } else if (show_) {
     // A click that picked nothing: the effects' selection goes first, the
     // positions' at the next click.
-    show_->unselectAllModels();
-    show_->unselectAllSongs();
+    show_->tables().unselectAllModels();
+    show_->tables().unselectAllSongs();
     K_table* script = tableOf(Vey_tables::KindScript);
     K_rowStoreApi* store = script ? script->rowStore() : nullptr;
     const int before = store ? store->numSelectedRows() : 0;
-    show_->unselectAllScriptRows();
+    show_->tables().unselectAllScriptRows();
     const int after = store ? store->numSelectedRows() : 0;
     if (before == after)
-      if (Vey_editSessionApi* positions = show_->session(Vey_tables::KindPositions)) positions->unselectAll();
+      if (Vey_editSessionApi* positions = show_->tables().session(Vey_tables::KindPositions)) positions->unselectAll();
   }
   if (dragState_ != 0) {
     enterDragState(0);

@@ -137,8 +137,8 @@ void Vey_designDrags::updateSelectionRectangle(const double* localPoint, const d
   if (tookIn) playSound(S::mouseDown.get());
   else if (letGo) playSound(S::altMouseDown.get());
   // 7. The tables take the selections; the sets stay for the next move.
-  applySelection(show_ ? show_->session(Vey_tables::KindPositions) : nullptr, positionSids, wantedPositions);
-  applySelection(show_ ? show_->session(Vey_tables::KindScript) : nullptr, eventSids, wantedEffects);
+  applySelection(show_ ? show_->tables().session(Vey_tables::KindPositions) : nullptr, positionSids, wantedPositions);
+  applySelection(show_ ? show_->tables().session(Vey_tables::KindScript) : nullptr, eventSids, wantedEffects);
   dragProgress_.rectanglePositions = std::move(insidePositions);
   dragProgress_.rectangleEffects = std::move(hitEffects);
   requestRedraw();
@@ -149,7 +149,7 @@ void Vey_designDrags::endSelectionRectangle() {
   if (!r.drawn) {
     // A plain click on empty ground clears the positions too.
     if (r.unselectedAtStart == 0 && !r.addToSelection && show_)
-      if (Vey_editSessionApi* positions = show_->session(Vey_tables::KindPositions)) positions->unselectAll();
+      if (Vey_editSessionApi* positions = show_->tables().session(Vey_tables::KindPositions)) positions->unselectAll();
   } else {
     view_.setRotationWidgetSid(r.startRotationWidgetSid);
   }

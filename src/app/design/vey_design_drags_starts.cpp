@@ -95,7 +95,7 @@ void Vey_designDrags::beginPositionDrag(const double* pressPoint, const double* 
     if (position->row.isMap()) threeNumbers(r.angles, position->row.getMapZ()->valAtKey(S::angle.get()));
   }
   // 3. The surface under the position, where it shows.
-  const bool stick = show_ && show_->perShowSettingFlag(S::positionsMoveStickingToModels.get());
+  const bool stick = show_ && show_->settings().perShowSettingFlag(S::positionsMoveStickingToModels.get());
   glm::dvec2 screen;
   if (position &&
       projectsInto(screen, camera()->fieldOfView(), canvasSize, r.startEye, r.startOrientation, r.positionPoint)) {
@@ -176,8 +176,8 @@ void Vey_designDrags::beginSelectionRectangle(const double* localPoint, const do
   // 1. Models and songs let go; the effects unless the rectangle adds.
   int32_t unselected = 0;
   if (show_) {
-    show_->unselectAllModels();
-    show_->unselectAllSongs();
+    show_->tables().unselectAllModels();
+    show_->tables().unselectAllSongs();
   }
   if (!addToSelection) {
     unselected = view_.selectedEventCount();
@@ -299,11 +299,11 @@ void Vey_designDrags::angleFromRing(double* outChange, const double* angles, con
 int Vey_designDrags::positionMoveStep(const double* pointer, const double* canvasSize, const U_dvec3& eye,
                                       const U_fori& orientation, const U_dvec3& planeNormal, const U_dvec3& startPoint,
                                       int32_t modelSid, bool constrain) {
-  Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindPositions) : nullptr;
+  Vey_editSessionApi* session = show_ ? show_->tables().session(Vey_tables::KindPositions) : nullptr;
   if (!session) return 1;
   // 1. What lies under the pointer: the ground, and models only when the
   // positions stick to them.
-  const bool stick = show_->perShowSettingFlag(S::positionsMoveStickingToModels.get());
+  const bool stick = show_->settings().perShowSettingFlag(S::positionsMoveStickingToModels.get());
   const int32_t exclude = Vey_viewPick::kNoPositions | Vey_viewPick::kNoEffects | Vey_viewPick::kNoFigure |
                           (stick ? 0 : Vey_viewPick::kNoModels);
   const Vey_viewPick pick = pickAt(pointer, canvasSize, exclude, false);

@@ -77,7 +77,7 @@ void Vey_designOverlays::addOverlaysToScene(K_canvasApi* canvas, const U_val& re
   view_.renderScene().setAtKey(S::rect2ds.get(), U_val::newMap());
   // 3. Fog far behind everything unless the show asks for it.
   U_val fog;
-  if (show_) show_->perShowSettingValue(S::drawFog.get(), &fog);
+  if (show_) show_->settings().perShowSettingValue(S::drawFog.get(), &fog);
   const bool drawFog = fog.isTruthy();
   const double fogFar = std::max(view_.camera()->distance() + 1000, 1000.0);
   view_.renderScene().setAtKey(S::fog.get(), U_val::newMap({S::z_near.get(), U_val(drawFog ? 1.0 : 100000.0),

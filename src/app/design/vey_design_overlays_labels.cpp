@@ -185,7 +185,7 @@ void Vey_designOverlays::refreshStatistics() {
 namespace {
 
 int32_t tableChangeCount(Vey_show* show, int kind) {
-  Vey_editSessionApi* session = show ? show->session(kind) : nullptr;
+  Vey_editSessionApi* session = show ? show->tables().session(kind) : nullptr;
   K_table* table = session ? session->table() : nullptr;
   return table && table->rowStore() ? table->rowStore()->changeCount() : 0;
 }

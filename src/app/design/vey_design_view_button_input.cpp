@@ -158,9 +158,9 @@ void Vey_designView::togglePositionsLock() {
   if (!show_) return;
   U_val value;
   // A show without the setting counts as locked.
-  const bool locked = show_->perShowSettingValue(S::positionsLockedInPlace.get(), &value) != Ok || !value.isDefined() ||
-                      value.isTruthy();
-  show_->setPerShowSetting(S::positionsLockedInPlace.get(), U_val(!locked));
+  const bool locked = show_->settings().perShowSettingValue(S::positionsLockedInPlace.get(), &value) != Ok ||
+                      !value.isDefined() || value.isTruthy();
+  show_->settings().setPerShowSetting(S::positionsLockedInPlace.get(), U_val(!locked));
   if (app_) app_->invalidateMenus();
 }
 

@@ -32,7 +32,7 @@ void Vey_designView::updateLockIcon() {
   if (controlButtons_.size() <= size_t(Vey_overlayButtons::PositionsLock)) return;
   U_val value;
   const bool locked =
-      show_ && show_->perShowSettingValue(S::positionsLockedInPlace.get(), &value) == Ok && value.isTruthy();
+      show_ && show_->settings().perShowSettingValue(S::positionsLockedInPlace.get(), &value) == Ok && value.isTruthy();
   OverlayButton& lock = *controlButtons_[Vey_overlayButtons::PositionsLock];
   lock.icon = locked ? Vey_overlayButtons::IconLocked : Vey_overlayButtons::IconUnlocked;
   lock.iconDown = lock.icon + 1;
@@ -64,8 +64,9 @@ U_symbol* Vey_designView::translatedSymbol(const char16_t* phrase) {
 }
 
 void Vey_designView::rebuildPresetButtons() {
-  K_table* table =
-      show_ && show_->session(Vey_tables::KindCamera) ? show_->session(Vey_tables::KindCamera)->table() : nullptr;
+  K_table* table = show_ && show_->tables().session(Vey_tables::KindCamera)
+                       ? show_->tables().session(Vey_tables::KindCamera)->table()
+                       : nullptr;
   presetsChangeCount_ = table && table->rowStore() ? table->rowStore()->changeCount() : 0;
   presetButtons_.clear();
   int32_t id = 0;
@@ -91,8 +92,9 @@ void Vey_designView::rebuildPresetButtons() {
 }
 
 void Vey_designView::refreshPresetButtons() {
-  K_table* table =
-      show_ && show_->session(Vey_tables::KindCamera) ? show_->session(Vey_tables::KindCamera)->table() : nullptr;
+  K_table* table = show_ && show_->tables().session(Vey_tables::KindCamera)
+                       ? show_->tables().session(Vey_tables::KindCamera)->table()
+                       : nullptr;
   const int32_t count = table && table->rowStore() ? table->rowStore()->changeCount() : 0;
   if (presetButtons_.empty() || count != presetsChangeCount_) rebuildPresetButtons();
 }
@@ -100,7 +102,7 @@ void Vey_designView::refreshPresetButtons() {
 namespace {
 
 K_rowStoreApi* positionsStore(Vey_show* show) {
-  Vey_editSessionApi* session = show ? show->session(Vey_tables::KindPositions) : nullptr;
+  Vey_editSessionApi* session = show ? show->tables().session(Vey_tables::KindPositions) : nullptr;
   K_table* table = session ? session->table() : nullptr;
   return table ? table->rowStore() : nullptr;
 }

@@ -60,7 +60,7 @@ int32_t Vey_designView::timelineDragMode() {
 
 bool Vey_designView::showSettingIsTrue(U_symbol* name) {
   U_val value;
-  return show_ && show_->perShowSettingValue(name, &value) == Ok && value.isBool() && value.getBoolZ();
+  return show_ && show_->settings().perShowSettingValue(name, &value) == Ok && value.isBool() && value.getBoolZ();
 }
 
 U_symbol* Vey_designView::windowLanguage() {
@@ -84,7 +84,7 @@ void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
 
   // 1. The render size: the overlays keep laying out on the full canvas.
   U_val downscale;
-  if (show_) show_->perShowSettingValue(S::downscaleRender.get(), &downscale);
+  if (show_) show_->settings().perShowSettingValue(S::downscaleRender.get(), &downscale);
   const int shift = downscaleShift(downscale);
   const uint32_t rw = std::max(1u, uint32_t(w) >> shift), rh = std::max(1u, uint32_t(h) >> shift);
   DrawParams params((uint64_t(rh) << 32) | rw);
@@ -134,7 +134,7 @@ void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
   // 11. The flight paths for this frame's camera and time.
   refreshTrajectories(canvasSizePoints_[0], canvasSizePoints_[1]);
   // 12. The render settings of the playing state.
-  U_val settings = show_ ? show_->renderSettings(playing) : U_val::newMap();
+  U_val settings = show_ ? show_->settings().renderSettings(playing) : U_val::newMap();
   U_VERIFY(settings.isMap());
   settings.setAtKey(S::modelHoverSid.get(), U_val(hoveredModel_));
   settings.setAtKey(S::originManHoveredOver.get(), U_val(originFigureHovered_ != 0));
@@ -187,13 +187,13 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
     show_->representedModels(&models, &modelsGeneration);
   }
   const bool playing = app_ && app_->isPlaying();
-  const bool locked = show_ && show_->positionsLockedInPlace();
+  const bool locked = show_ && show_->settings().positionsLockedInPlace();
   // Mode 8 turns positions with the pointer.
   const bool rotateMode = specialInteractionMode_ == 8;
   // A show that never chose hides its rulers.
   U_val hideSetting;
   const bool hideRulers = show_ && !rotateMode &&
-                          (show_->perShowSettingValue(S::hideAllPositionRulers.get(), &hideSetting) != Ok ||
+                          (show_->settings().perShowSettingValue(S::hideAllPositionRulers.get(), &hideSetting) != Ok ||
                            hideSetting.isUndefined() || hideSetting.isTruthy());
   U_val reference;
   if (show_) show_->settingValueOf(&reference, S::referencePosition.get());
@@ -338,15 +338,16 @@ void Vey_designView::updateHud(K_canvasApi* canvas, bool playing, bool hideClock
     Vey_timelineApi* timeline = timelineFace();
     const int32_t ms = timeline ? timeline->currentTimeMs() : 0;
     char16_t shortForm[64] = {};
-    show_->formatTimeInShowFormat(shortForm, 64, ms, 0);
+    show_->settings().formatTimeInShowFormat(shortForm, 64, ms, 0);
     std::u16string text = shortForm;
     if (!playing) {
       char16_t fullForm[64] = {};
-      show_->formatTimeInShowFormat(fullForm, 64, ms, 2);
+      show_->settings().formatTimeInShowFormat(fullForm, 64, ms, 2);
       // The new text is ours: the value takes its one reference.
-      U_val cut(false, show_->newTimeTextWithoutZeroRemainder(fullForm));
+      U_val cut(false, show_->settings().newTimeTextWithoutZeroRemainder(fullForm));
       text = cut.getWcsPermissive() ? cut.getWcsPermissive() : fullForm;
-      if (show_->timeFormatUsesFrames() && text == fullForm) text += std::u16string(u"\n") + shortForm + u"m33";
+      if (show_->settings().timeFormatUsesFrames() && text == fullForm)
+        text += std::u16string(u"\n") + shortForm + u"m33";
     }
     textHud_->setText(clockBoxId_, text.c_str(), nullptr);
   }

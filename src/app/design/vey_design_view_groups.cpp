@@ -61,7 +61,7 @@ void Vey_designView::applyGroupChoice(int32_t a, int32_t b) {
 }
 
 void Vey_designView::selectAllRepresentedPositions() {
-  Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindPositions) : nullptr;
+  Vey_editSessionApi* session = show_ ? show_->tables().session(Vey_tables::KindPositions) : nullptr;
   K_table* table = session ? session->table() : nullptr;
   const std::vector<Vey_representedPosition*>* positions = nullptr;
   int generation = 0;
@@ -75,7 +75,7 @@ void Vey_designView::selectAllRepresentedPositions() {
 
 int Vey_designView::addGroupOfSelectedPositions() {
   U_LOG(u"ADD POSITION GROUP BUTTON -- IMPLEMENT ME!");
-  Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindPositions) : nullptr;
+  Vey_editSessionApi* session = show_ ? show_->tables().session(Vey_tables::KindPositions) : nullptr;
   K_rowStoreApi* store = session && session->table() ? session->table()->rowStore() : nullptr;
   int status = 1;
   if (store) {

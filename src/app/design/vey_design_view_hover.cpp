@@ -289,7 +289,7 @@ void Vey_designView::addHoverLabel(int32_t eventIndex, bool selected,
   label->world[0] = burst.x, label->world[1] = burst.y, label->world[2] = burst.z;
   std::u16string text;
   if (dragState() == 5) {
-    const double angle = show_->angleInShowFormat(drags_.angleDragAxis() == 1 ? tilt : pan);
+    const double angle = show_->settings().angleInShowFormat(drags_.angleDragAxis() == 1 ? tilt : pan);
     U_val formatted(false, U::format(u"~p", angle));
     text = formatted.getWcsPermissive() ? formatted.getWcsPermissive() : u"";
     label->style = 5;
@@ -322,7 +322,7 @@ int Vey_designView::showControlTip(const double* point, const double* canvasSize
   double at[2] = {x + w / 8, y - 32 + w / 8};
   int32_t anchor = 0, style = 7;
   if (b.id == Vey_overlayButtons::PositionsLock) {
-    text = show_ && show_->positionsLockedInPlace() ? u"||Positions unlocked" : u"||Positions locked";
+    text = show_ && show_->settings().positionsLockedInPlace() ? u"||Positions unlocked" : u"||Positions locked";
     at[0] = x + 0.75 * w;
     at[1] = y - 32 + w / 8 + 0.1875 * h;
     anchor = 4;

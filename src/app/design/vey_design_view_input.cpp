@@ -94,7 +94,7 @@ U_val Vey_designView::handleDomEvent(U_map* event) {
 void Vey_designView::rightButtonDown(const PointerEvent& e) {
   // 1. Playback pauses and the songs let go.
   if (app_) app_->pausePlayback();
-  if (show_) show_->unselectAllSongs();
+  if (show_) show_->tables().unselectAllSongs();
   // 2. A special interaction mode is only left.
   if (specialInteractionMode_ != 0) {
     setSpecialInteractionMode(0);
@@ -181,11 +181,11 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
     app_->pausePlayback();
     if (Vey_show* active = app_->activeShow())
       for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind)
-        if (Vey_editSessionApi* session = active->session(kind))
+        if (Vey_editSessionApi* session = active->tables().session(kind))
           if (K_table* table = session->table()) table->leaveBox();
     if (K_table* parts = app_->partsCollectionTable(0)) parts->unselectAll();
   }
-  if (show_) show_->unselectAllSongs();
+  if (show_) show_->tables().unselectAllSongs();
   if (playing) return;
   // 2. A caption renames or deletes its preset or group.
   clickedPresetCaption_ = presetCaptionUnderPointer(e.local);
@@ -303,8 +303,8 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
 void Vey_designView::pressEffect(const Vey_viewPick& pick, const PointerEvent& e) {
   userCameraOverride_ = 0;
   if (show_) {
-    show_->unselectAllSongs();
-    show_->unselectAllModels();
+    show_->tables().unselectAllSongs();
+    show_->tables().unselectAllModels();
   }
   const int32_t sid = pick.sid;
   const bool wasSelected = eventSelected(sid);
@@ -350,12 +350,12 @@ void Vey_designView::pressEffect(const Vey_viewPick& pick, const PointerEvent& e
 }
 
 void Vey_designView::pressModel(const Vey_viewPick& pick, const PointerEvent& e, int32_t kind, bool leave) {
-  if (show_) show_->unselectAllSongs();
+  if (show_) show_->tables().unselectAllSongs();
   const int32_t mode = specialInteractionMode_;
   auto viewDrag = [&](int32_t k) { drags_.beginViewDrag(pick.hitPoint, e.at, e.local, e.canvas, k, true); };
   if (show_ && show_->modelsLockedInPlace()) {
     if (terrainMode(mode)) {
-      if (show_) show_->unselectAllScriptRows();
+      if (show_) show_->tables().unselectAllScriptRows();
       const int32_t k = tool_ == 1 ? 2 : tool_ == 2 ? 1 : tool_ == -1 ? 3 : 0;
       if (e.control() && k != 0) viewDrag(k);
     } else if (mode == 10) {
@@ -373,7 +373,7 @@ void Vey_designView::pressModel(const Vey_viewPick& pick, const PointerEvent& e,
     setSpecialInteractionMode(0);
     return;
   }
-  if (show_) show_->unselectAllScriptRows();
+  if (show_) show_->tables().unselectAllScriptRows();
   const bool mode9 = mode == 9;
   if (!(e.shift() && !e.control())) {
     drags_.beginModelDrag(e.at, e.local, e.canvas, e.shift() || mode9, e.control() || mode9, pick.hitPoint, e.origin,
@@ -394,8 +394,8 @@ void Vey_designView::pressPosition(const Vey_viewPick& pick, const PointerEvent&
     return;
   }
   if (show_) {
-    show_->unselectAllScriptRows();
-    show_->unselectAllModels();
+    show_->tables().unselectAllScriptRows();
+    show_->tables().unselectAllModels();
   }
   const int32_t sid = pick.sid;
   const bool locked = positionsLocked();
@@ -425,7 +425,7 @@ void Vey_designView::pressPosition(const Vey_viewPick& pick, const PointerEvent&
     return;
   }
   const bool vertical =
-      (show_ && show_->perShowSettingFlag(S::positionsMoveVertically.get())) || (e.control() && e.shift());
+      (show_ && show_->settings().perShowSettingFlag(S::positionsMoveVertically.get())) || (e.control() && e.shift());
   drags_.beginPositionDrag(e.at, e.local, e.canvas, e.shift(), e.origin, sid, false, e.control() && !e.shift(),
                            vertical, axis);
 }
@@ -440,7 +440,7 @@ void Vey_designView::buttonStateUp(const PointerEvent& e) {
     // A click on an effect shows its row.
     uint32_t row = 0;
     K_table* script = tableOf(Vey_tables::KindScript);
-    if (script && show_ && show_->scriptRowIndexOfSid(drags_.record().effect.sid, &row) == Ok)
+    if (script && show_ && show_->tables().scriptRowIndexOfSid(drags_.record().effect.sid, &row) == Ok)
       script->scrollRowIntoView(int32_t(row), true);
   }
   if (state == 0) dropDraggedPart();
@@ -564,15 +564,15 @@ void Vey_designView::refreshPointerCursor() {
 // ---- Selections --------------------------------------------------------------------------
 
 K_table* Vey_designView::tableOf(int kind) {
-  Vey_editSessionApi* session = show_ ? show_->session(kind) : nullptr;
+  Vey_editSessionApi* session = show_ ? show_->tables().session(kind) : nullptr;
   return session ? session->table() : nullptr;
 }
 
 bool Vey_designView::positionsLocked() {
   U_val value;
   // A show without the setting counts as locked.
-  return !show_ || show_->perShowSettingValue(S::positionsLockedInPlace.get(), &value) != Ok || !value.isDefined() ||
-         value.isTruthy();
+  return !show_ || show_->settings().perShowSettingValue(S::positionsLockedInPlace.get(), &value) != Ok ||
+         !value.isDefined() || value.isTruthy();
 }
 
 bool Vey_designView::eventSelected(int32_t sid) {
@@ -638,7 +638,7 @@ int Vey_designView::selectEventWithGroup(int32_t sid, bool select) {
 }
 
 void Vey_designView::recordPositionClick(int32_t sid) {
-  U_map* data = show_ ? show_->dataMap() : nullptr;
+  U_map* data = show_ ? show_->tables().dataMap() : nullptr;
   if (!data) return;
   U_val order = data->valAtKey(clickOrderKey());
   if (!order.isMap()) {

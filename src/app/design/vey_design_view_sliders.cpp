@@ -95,7 +95,7 @@ void Vey_designView::debugSliderPress(const double* localPoint, const double* ca
   const double value = low + (x - 10) / (w - 20) * (high - low);
   U_symbol* name = key.getSymbolZ();
   if (exposureSetting(name)) {
-    if (show_) show_->setPerShowSetting(name, U_val(value));
+    if (show_) show_->settings().setPerShowSetting(name, U_val(value));
   } else {
     K_fileProviders::setRenderConfigOverride(*platform, name, U_val(value));
   }

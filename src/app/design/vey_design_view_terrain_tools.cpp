@@ -202,7 +202,7 @@ void Vey_designView::applyTerrainTool() {
 // ---- The terrain command -----------------------------------------------------------------------
 
 U_val Vey_designView::modifyTerrainForScript(U_array* rest) {
-  U_map* data = show_ ? show_->dataMap() : nullptr;
+  U_map* data = show_ ? show_->tables().dataMap() : nullptr;
   TerrainMesh* terrain = show_ ? show_->terrain() : nullptr;
   U_array* undo = stackOf(data, S::undoStack.get());
   U_array* redo = stackOf(data, S::redoStack.get());
@@ -237,7 +237,7 @@ U_val Vey_designView::modifyTerrainForScript(U_array* rest) {
 }
 
 U_val Vey_designView::undoOrRedoTerrain(bool redoing) {
-  U_map* data = show_->dataMap();
+  U_map* data = show_->tables().dataMap();
   U_array* undo = stackOf(data, S::undoStack.get());
   U_array* redo = stackOf(data, S::redoStack.get());
   TerrainMesh* terrain = show_->terrain();
@@ -261,7 +261,7 @@ void Vey_designView::settleOnNewGround(double x, double z, double radius) {
   // Positions on models stay where they are; models all follow the ground.
   for (const auto& [kind, skipRowsOnModels] :
        {std::pair{Vey_tables::KindPositions, true}, std::pair{Vey_tables::KindModels, false}}) {
-    Vey_editSessionApi* session = show_->session(kind);
+    Vey_editSessionApi* session = show_->tables().session(kind);
     if (!session || session->viewEdits().reseatOnGroundNear(x, z, radius, skipRowsOnModels) != Ok) continue;
     if (K_rowStoreApi* store = session->rowStore()) store->combineUndoSteps(2);
   }

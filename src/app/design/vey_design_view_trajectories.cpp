@@ -100,7 +100,7 @@ bool Vey_designView::refreshTrajectories(double widthPoints, double heightPoints
                              double(hoveredTime),
                              double(hoveredEvent_),
                              double(timelineDragMode()),
-                             show_ && show_->hideTrajectoryDots() ? 1.0 : 0.0,
+                             show_ && show_->settings().hideTrajectoryDots() ? 1.0 : 0.0,
                              app_ && app_->trajectoriesReplaceEffects() ? 1.0 : 0.0,
                              double(canvasHeight_),
                              pixelsPerInch_,
@@ -118,7 +118,7 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
                                        double heightPoints, bool playing, bool pointerInBox) {
   ++trajectoryBuilds_;
   // 1. The settings, the camera of this frame, no pick records yet.
-  const bool hideDots = show_ && show_->hideTrajectoryDots();
+  const bool hideDots = show_ && show_->settings().hideTrajectoryDots();
   TrajectoryCamera camera;
   camera.eye = {frameEye_[0], frameEye_[1], frameEye_[2]};
   camera.orientation = {frameOrientation_[0], frameOrientation_[1], frameOrientation_[2], frameOrientation_[3]};

@@ -137,7 +137,7 @@ int Vey_appDesignWindow::lastDrawnTimeMs() { return view_ ? view_->trajectoriesT
 
 void Vey_appDesignWindow::invalidateLayoutDocument() {
   // The layout table's session owns the layout map and its document.
-  Vey_editSessionApi* session = show_ ? show_->editSessionOfTable(S::layout.get()) : nullptr;
+  Vey_editSessionApi* session = show_ ? show_->tables().editSessionOfTable(S::layout.get()) : nullptr;
   if (session) session->redrawDocument();
 }
 

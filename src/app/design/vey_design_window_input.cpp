@@ -81,7 +81,8 @@ void Vey_appDesignWindow::scrollBarEvent(U_map* event, U_map* bar) {
   bool scrollHandled = false;
   K_scrollResult result;
   if (handleScrollBarEvent(&scrollHandled, uiSoundPlayer_, document_, event, bar, false, false, &scrollBarState_,
-                           double(timeline_->visibleSpan()), double(show_ ? show_->durationMs() : 0), &result) == Ok)
+                           double(timeline_->visibleSpan()), double(show_ ? show_->settings().durationMs() : 0),
+                           &result) == Ok)
     applyScrollResult(result);
 }
 
@@ -174,7 +175,7 @@ void Vey_appDesignWindow::handleSpecialKey(int32_t key, bool shift, bool ctrl) {
         view_->clearUserCameraOverride();
       }
       if (key == KeyEscape) {
-        Vey_editSessionApi* script = show_ ? show_->editSessionOfTable(S::script.get()) : nullptr;
+        Vey_editSessionApi* script = show_ ? show_->tables().editSessionOfTable(S::script.get()) : nullptr;
         if (script && script->table()) script->table()->escapeForScript();
         if (app_) app_->resetShortcutChord();
       }
@@ -225,13 +226,13 @@ void Vey_appDesignWindow::handleLeftRightKey(int direction, bool ctrl, bool shif
     const int32_t time = found->keyFrameTime;
     const int sid = found->sid;
     const U_dvec3 eye = found->cameraPoint, lookAt = found->lookAtPoint;
-    Vey_editSessionApi* camera = show_->editSessionOfTable(S::camera.get());
+    Vey_editSessionApi* camera = show_->tables().editSessionOfTable(S::camera.get());
     K_table* table = camera ? camera->table() : nullptr;
     {
       std::optional<K_tableChangeScope> scope;
       if (table) scope.emplace(table);
       timeline_->setCurrentTime(time, true, Vey_timeline::SnapNearest);
-      if (app_ && app_->cameraTrackingOn()) show_->setViewCamera(eye, lookAt);
+      if (app_ && app_->cameraTrackingOn()) show_->cameraPath().setViewCamera(eye, lookAt);
       if (K_rowStoreApi* store = table ? table->rowStore() : nullptr) {
         store->unselectAllRows();
         U_val row = store->rowWithSid(sid);

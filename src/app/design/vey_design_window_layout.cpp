@@ -117,7 +117,8 @@ int Vey_appDesignWindow::layoutViewsWithRenderer(K_domRendererApi* renderer) {
     container = document_->findNodeWithClass(container, S::letterboxContainer.get());
   if (container) {
     Vey_letterbox box;
-    if (show_ && show_->perShowSettingFlag(S::drawLetterbox.get())) box = Vey_letterbox::of(width, height, dpi);
+    if (show_ && show_->settings().perShowSettingFlag(S::drawLetterbox.get()))
+      box = Vey_letterbox::of(width, height, dpi);
     const U_val current = nodeStyleProperty(container, S::paddingSizePrp.get());
     if (!paddingEquals(current, box)) {
       U_val padding;
@@ -146,7 +147,8 @@ int Vey_appDesignWindow::layoutViewsWithRenderer(K_domRendererApi* renderer) {
     // The first build sets the letterbox too.
     if (U_map* built = mapOf(viewNode_)) {
       Vey_letterbox box;
-      if (show_ && show_->perShowSettingFlag(S::drawLetterbox.get())) box = Vey_letterbox::of(width, height, dpi);
+      if (show_ && show_->settings().perShowSettingFlag(S::drawLetterbox.get()))
+        box = Vey_letterbox::of(width, height, dpi);
       if (box.defined)
         document_->setStyleProperty(built, S::paddingSizePrp.get(),
                                     U_val::newArray({U_val(box.padding[0]), U_val(box.padding[1]),

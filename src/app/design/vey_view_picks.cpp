@@ -17,7 +17,7 @@ int Vey_showPickSource::pickModel(int* outSid, int* outPart, U_dvec3* outHit, U_
 }
 
 int Vey_showPickSource::pickOriginFigure(U_dvec3* outHit, const U_dvec3& origin, const U_dvec3& direction) {
-  if (!show_ || !show_->drawOriginMan()) return 1;
+  if (!show_ || !show_->settings().drawOriginMan()) return 1;
   return show_->defaultModelHit(outHit, nullptr, origin, direction);
 }
 

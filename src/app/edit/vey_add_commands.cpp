@@ -88,7 +88,7 @@ U_val addEvent(Vey_editHostApi* host, U_array* args) {
     host->openEffectChooser(r.count, filter);
     return ok();
   }
-  show->unselectAllSongs();
+  show->tables().unselectAllSongs();
   U_map* part = r.part.isMap() ? r.part.getMapZ() : nullptr;
   const int status = show->addEvents(r.count, part, r.timeMs, r.ignorePositions, r.keepPlaceholders, r.positionSid);
   // The effect chooser lists the show's parts most recently inserted first.
@@ -178,12 +178,12 @@ U_val addModelInstance(Vey_editHostApi* host, U_array* args) {
     window->ensureCameraDistance(std::max({high.x - low.x, high.y - low.y, high.z - low.z}));
   if (show->addModelInstance(modelName, assetName) != Ok) return error();
   // The new row, selected by the add, plays and draws the asset.
-  Vey_editSessionApi* models = show->session(Vey_tables::KindModels);
+  Vey_editSessionApi* models = show->tables().session(Vey_tables::KindModels);
   U_array* added = models->rowStore()->newSelectedRows();
   for (uint32_t i = 0; i < added->length(); ++i)
     if (U_map* row = added->mapAtIndexZ(i)) show->setModelArchivalName(row->symbolAtKey(S::modelName.get()), assetName);
   U_array::release(added);
-  if (show->modelsLockedInPlace()) show->unselectAllModels();
+  if (show->modelsLockedInPlace()) show->tables().unselectAllModels();
   host->bringModelsToFront();
   return ok();
 }
@@ -194,7 +194,7 @@ U_val addSongInstance(Vey_editHostApi* host, U_array* args) {
   const char16_t* songName = textOf(at(args, 1));
   if (!show || !asset || !songName || !show->audioResourceByName(asset)) return error();
   if (show->addSongInstance(songName, U::internSymbol(asset)) != Ok) return error();
-  if (show->songsLockedInPlace()) show->unselectAllSongs();
+  if (show->settings().songsLockedInPlace()) show->tables().unselectAllSongs();
   return ok();
 }
 

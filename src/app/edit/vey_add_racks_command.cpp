@@ -75,7 +75,7 @@ U_val addRacks(Vey_editHostApi* host, U_array* args) {
   // 2. The events to rack.
   U_val events;
   if (flag(S::kw_forUnrackedEvents)) {
-    show->unselectAllScriptRows();
+    show->tables().unselectAllScriptRows();
     script->racks().selectEventsWithoutTubeAssignment();
     events = show->scriptRowsForRacks(2);
   } else {
@@ -111,7 +111,7 @@ U_val addRacks(Vey_editHostApi* host, U_array* args) {
   int32_t unmatched = 0;
   U_val leftovers = U_val::newArray();
   U_val newRacks(false, Vey_racks::newMatchedRacks(events.getArrayZ(), rackParts.getArrayZ(), &unmatched,
-                                                   show->partNumbersMap(), leftovers.getArrayZ()));
+                                                   show->tables().partNumbersMap(), leftovers.getArrayZ()));
   if (!newRacks.isArray()) newRacks = U_val::newArray();
   layout->choreography().spreadNewLayoutItemsApart(newRacks.getArrayZ());
   U_val rackMap = U_val::newMap();

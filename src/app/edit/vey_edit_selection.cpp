@@ -70,7 +70,7 @@ int unselectTablesOfNextUndoStep(Vey_editHostApi* host, int kind, bool redo) {
   }
   Vey_show* show = host->activeShow();
   if (kind != 1 || !show) return 1;
-  K_rowStoreApi* history = show->session(Vey_tables::KindScript)->rowStore();
+  K_rowStoreApi* history = show->tables().session(Vey_tables::KindScript)->rowStore();
   // clang-format off
   static const int kOrder[] = {
       Vey_tables::KindScript, Vey_tables::KindLayout, Vey_tables::KindPositions, Vey_tables::KindModels,
@@ -78,7 +78,7 @@ int unselectTablesOfNextUndoStep(Vey_editHostApi* host, int kind, bool redo) {
       Vey_tables::KindParts};
   // clang-format on
   for (int table : kOrder) {
-    Vey_editSessionApi* session = show->session(table);
+    Vey_editSessionApi* session = show->tables().session(table);
     if (session && history->lastUndoStepTargets(session->rowStore(), redo)) session->table()->unselectAll();
   }
   return Ok;

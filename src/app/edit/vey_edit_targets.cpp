@@ -26,7 +26,7 @@ bool hasSelection(Vey_sessionFace* session) {
 Vey_sessionFace* showSession(Vey_editHostApi* host, int kind) {
   Vey_show* show = host->activeShow();
   if (!show || kind < 1 || kind > Vey_tables::kNumKinds) return nullptr;
-  return dynamic_cast<Vey_sessionFace*>(show->session(kind));
+  return dynamic_cast<Vey_sessionFace*>(show->tables().session(kind));
 }
 
 Vey_sessionCore* showCore(Vey_editHostApi* host, int kind) { return showSession(host, kind); }

@@ -12,12 +12,12 @@
 namespace {
 
 U_map* keyIndexMap(Vey_show* show, int kind) {
-  U_map* data = show ? show->dataMap() : nullptr;
+  U_map* data = show ? show->tables().dataMap() : nullptr;
   return data ? data->mapAtKey(Vey_tables::kindInfo(kind).keyIndexMapKey) : nullptr;
 }
 
 K_rowStoreApi* scriptStore(Vey_show* show) {
-  Vey_editSessionApi* session = show ? show->session(Vey_tables::KindScript) : nullptr;
+  Vey_editSessionApi* session = show ? show->tables().session(Vey_tables::KindScript) : nullptr;
   return session ? session->rowStore() : nullptr;
 }
 
@@ -30,12 +30,12 @@ const Vey_perShowSettingsRecord& Vey_showExportSource::perShowSettings() {
   static const Vey_perShowSettingsRecord kDefaults;
   const Vey_perShowSettingsRecord* record = nullptr;
   int changeCount = 0;
-  if (show_ && show_->perShowSettings(&record, &changeCount) == Ok && record) return *record;
+  if (show_ && show_->settings().perShowSettings(&record, &changeCount) == Ok && record) return *record;
   return kDefaults;
 }
 
 int Vey_showExportSource::perShowSettingValue(U_symbol* name, U_val* out) {
-  return show_ ? show_->perShowSettingValue(name, out) : 1;
+  return show_ ? show_->settings().perShowSettingValue(name, out) : 1;
 }
 
 U_map* Vey_showExportSource::partNumbersMap() {
@@ -86,9 +86,11 @@ U_val Vey_showExportSource::actionTimeText(int sid) {
     if (rows->getMapAtIndex(i, &row) != Ok || row->intAtKeyPermissive(S::sid.get(), &rowSid) != Ok || rowSid != sid)
       continue;
     if (row->intAtKeyPermissive(S::actionTime.get(), &ms) != Ok) return U_val();
-    return U_val(false, show_->newTimeTextInShowFormat(ms, 0));
+    return U_val(false, show_->settings().newTimeTextInShowFormat(ms, 0));
   }
   return U_val();
 }
 
-U_val Vey_showExportSource::timeText(int32_t ms) { return U_val(false, show_->newTimeTextInShowFormat(ms, 0)); }
+U_val Vey_showExportSource::timeText(int32_t ms) {
+  return U_val(false, show_->settings().newTimeTextInShowFormat(ms, 0));
+}

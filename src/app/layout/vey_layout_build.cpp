@@ -36,7 +36,7 @@ bool isBlank(const char16_t* t) {
 // The script rows in table order: the script table's, else (records made
 // without a show) the events' own rows.
 U_val scriptRowsOf(Vey_show* show, const std::vector<Vey_representedEvent*>* events) {
-  Vey_editSessionApi* session = show ? show->session(Vey_tables::KindScript) : nullptr;
+  Vey_editSessionApi* session = show ? show->tables().session(Vey_tables::KindScript) : nullptr;
   K_rowStoreApi* store = session && session->table() ? session->rowStore() : nullptr;
   if (store && store->rows()) return U_val(store->rows());
   U_val rows = U_val::newArray();
@@ -97,7 +97,7 @@ int Vey_siteLayoutGui::buildDom(U_val* outSize, U_val* outDrawing, int32_t* outG
     misfitEventsCount_ = in.eventsChangeCount;
   }
   // 3. The angle format, for the tooltips.
-  const int32_t angleFormat = in.show ? in.show->angleFormat() : 3;
+  const int32_t angleFormat = in.show ? in.show->settings().angleFormat() : 3;
 
   // 4. and 5. A new drawing map only when something changed.
   if (changed || !state.equals(viewState_)) {

@@ -255,7 +255,7 @@ void Vey_siteLayoutGui::releasePaletteEntry(Point size, Vey_siteLayoutViewState*
   auto samePart = [&](U_map* row) { return row && row->valAtKey(S::partNumber.get()) == number; };
   // The show's own parts first, then the palette's lists in turn.
   U_val part;
-  if (Vey_editSessionApi* parts = show_->session(Vey_tables::KindParts)) {
+  if (Vey_editSessionApi* parts = show_->tables().session(Vey_tables::KindParts)) {
     U_array* partRows = parts->rowStore() ? parts->rowStore()->rows() : nullptr;
     for (uint32_t i = 0; partRows && i < partRows->length() && !part.isMap(); ++i) {
       U_map* row = partRows->mapAtIndexZ(i);
@@ -266,7 +266,7 @@ void Vey_siteLayoutGui::releasePaletteEntry(Point size, Vey_siteLayoutViewState*
     for (uint32_t i = 0; list && i < list->length() && !part.isMap(); ++i)
       if (samePart(list->mapAtIndexZ(i))) part = U_val(list->mapAtIndexZ(i));
   if (!part.isMap()) return;
-  Vey_editSessionApi* positions = show_->session(Vey_tables::KindPositions);
+  Vey_editSessionApi* positions = show_->tables().session(Vey_tables::KindPositions);
   U_array* positionRows = positions && positions->rowStore() ? positions->rowStore()->rows() : nullptr;
   U_map* shown = nullptr;
   for (uint32_t i = 0; positionRows && i < positionRows->length() && !shown; ++i) {

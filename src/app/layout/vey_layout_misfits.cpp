@@ -35,7 +35,7 @@ void Vey_siteLayoutGui::rebuildMisfitTubes(U_symbol* position,
     racks.insert(item->rack);
     rows.push(item->row);
   }
-  U_map* parts = show->partNumbersMap();
+  U_map* parts = show->tables().partNumbersMap();
   U_val tubesOfRacks(false, Vey_racks::newRackInfoFromRows(rows.getArrayZ(), parts));
 
   std::set<std::pair<int32_t, int32_t>> taken;

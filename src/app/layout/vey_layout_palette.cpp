@@ -43,8 +43,8 @@ namespace Vey_layoutPalette {
 double rackBrightnessOf(Vey_show* show) {
   U_val v;
   double b = 1;
-  if (!show || show->perShowSettingValue(S::rackBrightness.get(), &v) != Ok || v.doublePermissive(&b) != Ok ||
-      !std::isfinite(b))
+  if (!show || show->settings().perShowSettingValue(S::rackBrightness.get(), &v) != Ok ||
+      v.doublePermissive(&b) != Ok || !std::isfinite(b))
     return 1;
   return b;
 }

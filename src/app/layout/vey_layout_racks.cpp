@@ -300,7 +300,7 @@ void Vey_siteLayoutGui::drawPlacedItem(const Vey_layoutFrame& frame, const Vey_r
   r.tubeAddresses = item.tubeAddresses.isDefined() ? item.tubeAddresses.getWcsPermissive() : nullptr;
   r.size = item.size;
   r.details = true;
-  r.angleFormat = buildShow_ ? buildShow_->angleFormat() : 3;
+  r.angleFormat = buildShow_ ? buildShow_->settings().angleFormat() : 3;
   r.brightness = brightness;
   const Vey_siteLayoutViewState& s = viewState_;
   if (s.dragKind_ == 5 || s.dragKind_ == 6) {

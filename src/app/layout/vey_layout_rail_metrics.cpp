@@ -98,7 +98,7 @@ void Vey_siteLayoutGui::computeRailPanel(const Vey_siteLayoutViewState& state, V
   railTemplate_ = U_val();
   const Vey_perShowSettingsRecord* settings = nullptr;
   int settingsCount = 0;
-  if (show && show->perShowSettings(&settings, &settingsCount) == Ok && settings) {
+  if (show && show->settings().perShowSettings(&settings, &settingsCount) == Ok && settings) {
     railReading_.defaultModuleType = settings->defaultModuleType;
     railReading_.customController = settings->customModuleControllerType;
     railTemplate_ = settings->customModuleRailAddressTemplate;

@@ -26,7 +26,7 @@ bool Vey_siteLayoutGui::rowEffectText(U_map* row, int32_t angleFormat, std::u16s
   const U_val partNumber = row ? row->valAtKey(S::partNumber.get()) : U_val();
   const std::u16string number = textOf(partNumber);
   if (number.empty()) return false;
-  U_map* parts = buildShow_ ? buildShow_->partNumbersMap() : nullptr;
+  U_map* parts = buildShow_ ? buildShow_->tables().partNumbersMap() : nullptr;
   U_map* part = parts ? parts->mapAtKey(partNumber) : nullptr;
   double size = 0;
   if (row->valAtKey(S::size.get()).doublePermissive(&size) != Ok && part)

@@ -42,7 +42,7 @@ const char16_t* textAt(U_map* row, U_symbol* key) {
 std::u16string cut(const std::u16string& text) { return text.substr(0, kLabelUnits); }
 
 U_array* scriptRows(Vey_show* show, K_table** outTable) {
-  Vey_editSessionApi* script = show ? show->session(Vey_tables::KindScript) : nullptr;
+  Vey_editSessionApi* script = show ? show->tables().session(Vey_tables::KindScript) : nullptr;
   *outTable = script ? script->table() : nullptr;
   K_rowStoreApi* store = *outTable ? (*outTable)->rowStore() : nullptr;
   return store ? store->rows() : nullptr;

@@ -63,7 +63,7 @@ U_symbol* sym(const char* name) { return U::internSymbolFromChars(name); }
 
 U_val setting(Vey_show* show, U_symbol* name) {
   U_val value;
-  if (show) show->perShowSettingValue(name, &value);
+  if (show) show->settings().perShowSettingValue(name, &value);
   return value;
 }
 
@@ -116,19 +116,19 @@ void appendSelector(U_array* fields, Vey_show* show, U_symbol* key, const char16
 // The values an apply writes go through the settings table; the show's
 // tables share one undo history, so the scope merges the whole form.
 K_table* settingsTable(Vey_show* show) {
-  Vey_editSessionApi* session = show->session(Vey_tables::KindPerShowSettings);
+  Vey_editSessionApi* session = show->tables().session(Vey_tables::KindPerShowSettings);
   return session ? session->table() : nullptr;
 }
 
 bool canApply(Vey_show* show, U_map* values) {
   const Vey_perShowSettingsRecord* record = nullptr;
-  return show && values && show->perShowSettings(&record, nullptr) == Ok && record;
+  return show && values && show->settings().perShowSettings(&record, nullptr) == Ok && record;
 }
 
 void applyNumber(Vey_show* show, U_map* values, U_symbol* key) {
   double number = 0;
   if (values->containsKey(key) && K_string::doubleFromVal(&number, values->valAtKey(key)) == Ok)
-    show->setPerShowSetting(key, U_val(number));
+    show->settings().setPerShowSetting(key, U_val(number));
 }
 
 void applyTime(Vey_show* show, U_map* values, U_symbol* key, const Vey_renderForms::TimeReader& readTime) {
@@ -144,7 +144,7 @@ void applyTime(Vey_show* show, U_map* values, U_symbol* key, const Vey_renderFor
   // which the show's own time format may not read: a time left as the form
   // showed it still reads.
   if (!read && text) read = K_string::readMsGeneral(&ms, text) == Ok;
-  if (read) show->setPerShowSetting(key, U_val(ms * 0.001));
+  if (read) show->settings().setPerShowSetting(key, U_val(ms * 0.001));
 }
 
 }  // namespace
@@ -180,7 +180,7 @@ void appendMovieFields(U_array* fields, Vey_show* show) {
                                 timeText(secondsSetting(setting(show, S::movieRenderBeginTime.get()))), 12, false);
   mark(fields, indent());
   U_val end = setting(show, S::movieRenderEndTime.get());
-  double endSeconds = end.isUndefined() ? (show ? show->durationMs() * 0.001 : 0) : secondsSetting(end);
+  double endSeconds = end.isUndefined() ? (show ? show->settings().durationMs() * 0.001 : 0) : secondsSetting(end);
   K_dialog::appendTextFormField(fields, S::movieRenderEndTime.get(), u"||End Time", timeText(endSeconds), 12, false);
   mark(fields, sameLine());
 
@@ -202,7 +202,7 @@ void appendSoundTrackFields(U_array* fields, Vey_show* show) {
   K_dialog::appendTextFormField(fields, S::soundTrackBeginTime.get(), u"||Begin Time", timeText(0), 12, false);
   mark(fields, indent());
   K_dialog::appendTextFormField(fields, S::soundTrackEndTime.get(), u"||End Time",
-                                timeText(show ? show->durationMs() * 0.001 : 0), 12, false);
+                                timeText(show ? show->settings().durationMs() * 0.001 : 0), 12, false);
   mark(fields, sameLine());
   appendSelector(fields, show, S::soundTrackOutputFormat.get(), u"||Output format", u"[[wav \"WAV audio file\"]]", 12);
   mark(fields, indent());
@@ -217,18 +217,18 @@ int applyMovieValues(Vey_show* show, U_map* values, const TimeReader& readTime) 
   U_val resolution = values->valAtKey(S::movieRenderResolutionEnum.get());
   for (const Choice& choice : kResolutions)
     if (resolution.isSymbol() && resolution.getSymbolZ() == choice.symbol->get())
-      show->setPerShowSetting(S::movieRenderHeight.get(), U_val(choice.number));
+      show->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(choice.number));
   U_val slowMotion = values->valAtKey(sym("movieSlowMotionEnum"));
   for (size_t i = 0; i < kSlowMotionCount; ++i)
     if (slowMotion.isSymbol() && slowMotion.getSymbolZ() == sym(kSlowMotionSymbols[i]))
-      show->setPerShowSetting(sym("movieSlowMotionFactor"), U_val(kSlowMotionFactors[i]));
+      show->settings().setPerShowSetting(sym("movieSlowMotionFactor"), U_val(kSlowMotionFactors[i]));
   applyNumber(show, values, S::movieRenderFps.get());
   applyNumber(show, values, sym("windSpeed"));
   applyTime(show, values, S::movieRenderBeginTime.get(), readTime);
   applyTime(show, values, S::movieRenderEndTime.get(), readTime);
   for (const char* name : kNumberSettings) applyNumber(show, values, sym(name));
   for (const char* name : kPlainSettings)
-    if (values->containsKey(sym(name))) show->setPerShowSetting(sym(name), values->valAtKey(sym(name)));
+    if (values->containsKey(sym(name))) show->settings().setPerShowSetting(sym(name), values->valAtKey(sym(name)));
   return Ok;
 }
 
@@ -241,7 +241,8 @@ int applySoundTrackValues(Vey_show* show, U_map* values, const TimeReader& readT
   applyTime(show, values, S::soundTrackBeginTime.get(), readTime);
   applyTime(show, values, S::soundTrackEndTime.get(), readTime);
   if (values->containsKey(S::soundTrackOutputFormat.get()))
-    show->setPerShowSetting(S::soundTrackOutputFormat.get(), values->valAtKey(S::soundTrackOutputFormat.get()));
+    show->settings().setPerShowSetting(S::soundTrackOutputFormat.get(),
+                                       values->valAtKey(S::soundTrackOutputFormat.get()));
   return Ok;
 }
 

@@ -116,7 +116,7 @@ Vey_renderMovieJob::Vey_renderMovieJob(K_platformApi* platform, Vey_show* show,
   songVolume_ = vey_showNumberSetting(show_, S::playbackSongVolumeScale.get());
   fps_ = soundtrack_ ? 60 : vey_showNumberSetting(show_, S::movieRenderFps.get());
   U_val format;
-  show_->perShowSettingValue(S::movieRenderOutputFormat.get(), &format);
+  show_->settings().perShowSettingValue(S::movieRenderOutputFormat.get(), &format);
   mp4_ = !soundtrack_ && format.isSymbol() && format.getSymbolZ() == S::mp4.get();
   if (!soundtrack_ && !mp4_) noAudio_ = true;
   factor_ = soundtrack_ ? 1 : vey_showNumberSetting(show_, sym("movieSlowMotionFactor"));

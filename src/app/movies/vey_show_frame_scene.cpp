@@ -21,7 +21,7 @@ void placeCamera(const U_val& scene, Vey_show* show, double timeSeconds) {
   U_dvec3 eye;
   U_fori ori;
   bool placed = false;
-  if (Vey_cameraInterpolator* keys = show->cameraInterpolator(); keys && keys->keyFrameCount() > 0)
+  if (Vey_cameraInterpolator* keys = show->cameraPath().cameraInterpolator(); keys && keys->keyFrameCount() > 0)
     placed = keys->cameraAtTime(int32_t(timeSeconds * 1000), &eye, &ori) == Ok;
   if (!placed) {
     Vey_cameraController fresh;
@@ -59,7 +59,7 @@ U_val vey_showFrameScene(Vey_show* show, Vey_showRendererApi* showRenderer, doub
   scene.setAtKey(S::rect2ds.get(), U_val::newMap());
   scene.setAtKey(S::representedPositions.get(), U_val::newArray());
   if (!show) return scene;
-  if (showRenderer) showRenderer->buildRenderSceneForShow(scene, show->renderSettings(true), show);
+  if (showRenderer) showRenderer->buildRenderSceneForShow(scene, show->settings().renderSettings(true), show);
   placeCamera(scene, show, timeSeconds);
   return scene;
 }

@@ -118,10 +118,10 @@ U_val Vey_fileOutputs::exportScript(U_array* args) {
 
   if (isCheckRun(args)) {
     if (!show || !exporter) return sym(S::error);
-    Vey_editSessionApi* script = show->editSessionOfTable(S::script.get());
+    Vey_editSessionApi* script = show->tables().editSessionOfTable(S::script.get());
     K_table* view = script ? script->table() : nullptr;
     if (view) view->unselectAll();
-    else show->unselectAllScriptRows();
+    else show->tables().unselectAllScriptRows();
     // The selection the check makes is announced once, when the scope ends.
     std::unique_ptr<K_tableChangeScope> scope(view ? new K_tableChangeScope(view) : nullptr);
     Vey_showExportSource source(show);

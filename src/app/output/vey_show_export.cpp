@@ -135,7 +135,7 @@ U_val Vey_fileOutputs::exportShow(U_array* args) {
       format = S::csv.get();
       encoding = S::utf8NoBom.get();
       break;
-    case Kind::Combined: built = show->showTablesCsv(&table, false, false, nullptr); break;
+    case Kind::Combined: built = show->tables().showTablesCsv(&table, false, false, nullptr); break;
   }
   if (built != Ok || !table.isArray()) {
     U_LOG(u"exportShow: the table could not be built");
@@ -224,8 +224,8 @@ U_val Vey_fileOutputs::exportShow(U_array* args) {
 
   host_->playUiSound(S::fileOperation.get());
   if (r.clearUnsaved) {
-    show->markSaved();
-    show->markTablesUnchanged();
+    show->tables().markSaved();
+    show->tables().markTablesUnchanged();
   }
   if (r.renameAsSaved) show->setFilePath(written.c_str());
   if (throughDialog) {

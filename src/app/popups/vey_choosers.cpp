@@ -296,7 +296,7 @@ int Vey_transientWindows::customSelectorInfo(U_map* data) {
   data->setAtKey(S::beingChangedContextMenuType.get(), selectorBeingChanged_ ? U_val(selectorBeingChanged_) : U_val());
   U_array* terms = facets.phrase.isArray() ? facets.phrase.getArrayZ() : nullptr;
   U_array* keys = facets.columnKeys.isArray() ? facets.columnKeys.getArrayZ() : nullptr;
-  Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);
+  Vey_editSessionApi* parts = show->tables().session(Vey_tables::KindParts);
   K_table* table = parts ? parts->table() : nullptr;
   if (!terms || !keys || !table) return Ok;
   // The facets' choices follow the parts the show holds now.

@@ -47,7 +47,7 @@ int runToEnd(Vey_editHostApi* host, Vey_sessionFace* script, const char16_t* phr
   if (!show || !api) return 1;
   const std::u16string blueprint = show->phraseWithAddressingDefaults(phrase ? phrase : u"");
   U_val backfilling;
-  show->perShowSettingValue(S::addressingFillDownBackfillingAllowed.get(), &backfilling);
+  show->settings().perShowSettingValue(S::addressingFillDownBackfillingAllowed.get(), &backfilling);
   Vey_addressing::RunOptions options;
   options.phrase = blueprint.c_str();
   options.firstSelectedSid = range.firstSid;

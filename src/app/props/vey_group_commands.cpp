@@ -28,12 +28,12 @@ namespace {
 Vey_sessionCore* script(Vey_editHostApi* host) { return Vey_editTargets::showCore(host, Vey_tables::KindScript); }
 
 // Writes the lock setting; clears the table's selection when asked.
-U_val lock(Vey_editHostApi* host, U_array* args, U_symbol* setting, void (Vey_show::*unselect)()) {
+U_val lock(Vey_editHostApi* host, U_array* args, U_symbol* setting, void (Vey_showTables::*unselect)()) {
   Vey_show* show = host->activeShow();
   if (!show) return error();
   const bool locked = at(args, 0).isTruthy();
-  if (show->setPerShowSetting(setting, U_val(locked)) != Ok) return error();
-  if (unselect) (show->*unselect)();
+  if (show->settings().setPerShowSetting(setting, U_val(locked)) != Ok) return error();
+  if (unselect) (show->tables().*unselect)();
   host->invalidateMenus();
   return ok();
 }
@@ -66,7 +66,7 @@ U_val nonNullEffectiveGroupSignature(Vey_editHostApi* host, U_array* args) {
 }
 
 U_val lockModels(Vey_editHostApi* host, U_array* args) {
-  return lock(host, args, S::modelsLockedInPlace.get(), &Vey_show::unselectAllModels);
+  return lock(host, args, S::modelsLockedInPlace.get(), &Vey_showTables::unselectAllModels);
 }
 
 U_val lockPositions(Vey_editHostApi* host, U_array* args) {
@@ -74,7 +74,7 @@ U_val lockPositions(Vey_editHostApi* host, U_array* args) {
 }
 
 U_val lockSongs(Vey_editHostApi* host, U_array* args) {
-  return lock(host, args, S::songsLockedInPlace.get(), &Vey_show::unselectAllSongs);
+  return lock(host, args, S::songsLockedInPlace.get(), &Vey_showTables::unselectAllSongs);
 }
 
 U_val readdress(Vey_editHostApi* host, U_array* args) {

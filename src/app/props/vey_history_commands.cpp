@@ -54,7 +54,8 @@ int historyKindOfTable(Vey_editHostApi* host, int32_t number) {
 
 K_table* historyTable(Vey_editHostApi* host, int kind) {
   Vey_editSessionApi* session = nullptr;
-  if (kind == kShowHistory && host->activeShow()) session = host->activeShow()->session(Vey_tables::KindScript);
+  if (kind == kShowHistory && host->activeShow())
+    session = host->activeShow()->tables().session(Vey_tables::KindScript);
   if (kind == kCollectionHistory) session = collectionSession(host);
   return session ? session->table() : nullptr;
 }
@@ -75,7 +76,7 @@ int clearBoxSelections(Vey_editHostApi* host, int kind) {
       Vey_tables::KindParts};
   // clang-format on
   for (int table : kTables)
-    if (Vey_editSessionApi* session = show->session(table); session && session->table())
+    if (Vey_editSessionApi* session = show->tables().session(table); session && session->table())
       session->table()->setBoxActive(false);
   return Ok;
 }

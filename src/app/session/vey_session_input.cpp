@@ -349,7 +349,7 @@ U_val Vey_editSession::partsRowButton(bool trigger, int32_t row) {
   }
   Vey_show* show = app_ ? app_->activeShow() : nullptr;
   Vey_editSession* positions =
-      show ? dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindPositions)) : nullptr;
+      show ? dynamic_cast<Vey_editSession*>(show->tables().session(Vey_tables::KindPositions)) : nullptr;
   auto selectedPositions = [positions] {
     return positions && positions->table()->rowStore() ? positions->table()->rowStore()->numSelectedRows() : 0;
   };

@@ -22,12 +22,12 @@ std::u16string takeText(U_array* text) {
 }  // namespace
 
 K_table* Vey_showAddressing::table(int kind) const {
-  Vey_editSessionApi* session = show_ ? show_->session(kind) : nullptr;
+  Vey_editSessionApi* session = show_ ? show_->tables().session(kind) : nullptr;
   return session ? session->table() : nullptr;
 }
 
 int Vey_showAddressing::rowsAndChangeCount(int kind, U_array** rows, int* changeCount) const {
-  Vey_editSessionApi* session = show_ ? show_->session(kind) : nullptr;
+  Vey_editSessionApi* session = show_ ? show_->tables().session(kind) : nullptr;
   K_rowStoreApi* store = session ? session->rowStore() : nullptr;
   // The table's rows: linked copies of the stored ones, in the table's order,
   // with the columns it derives (event times, flights, rack clusters); what
@@ -63,11 +63,11 @@ U_array* Vey_showAddressing::blueprintRows() {
   return rows;
 }
 
-U_map* Vey_showAddressing::partsMap() { return show_ ? show_->partNumbersMap() : nullptr; }
+U_map* Vey_showAddressing::partsMap() { return show_ ? show_->tables().partNumbersMap() : nullptr; }
 
 U_val Vey_showAddressing::perShowSetting(U_symbol* name) {
   U_val value;
-  if (!show_ || show_->perShowSettingValue(name, &value) != Ok) return U_val();
+  if (!show_ || show_->settings().perShowSettingValue(name, &value) != Ok) return U_val();
   return value;
 }
 
@@ -111,7 +111,7 @@ int Vey_showAddressing::splitFilterBarPhrase(const char16_t* phrase, Vey_address
 }
 
 int Vey_showAddressing::setScriptRowsProps(U_array* rows, U_array* props, bool select) {
-  Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindScript) : nullptr;
+  Vey_editSessionApi* session = show_ ? show_->tables().session(Vey_tables::KindScript) : nullptr;
   if (!session || !session->rowStore()) return 1;
   K_tableChangeScope scope(session->table());
   session->rowStore()->setRowsProps(rows, props, select);
@@ -119,12 +119,12 @@ int Vey_showAddressing::setScriptRowsProps(U_array* rows, U_array* props, bool s
 }
 
 int Vey_showAddressing::numUndoSteps() {
-  Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindScript) : nullptr;
+  Vey_editSessionApi* session = show_ ? show_->tables().session(Vey_tables::KindScript) : nullptr;
   return session && session->rowStore() ? session->rowStore()->numUndoSteps() : 0;
 }
 
 int Vey_showAddressing::combineUndoSteps(int n) {
-  Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindScript) : nullptr;
+  Vey_editSessionApi* session = show_ ? show_->tables().session(Vey_tables::KindScript) : nullptr;
   if (!session || !session->rowStore() || n <= 0) return 0;
   return session->rowStore()->combineUndoSteps(static_cast<uint32_t>(n));
 }

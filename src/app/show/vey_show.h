@@ -115,88 +115,16 @@ class Vey_show : public K_callbackHandlerApi,
   }
   double currentTimeSeconds();
 
-  // The names the application, the views and the commands reach them by
-  // (see Vey_showTables, Vey_showSettings and Vey_showCameraPath).
-  U_map* dataMap() const { return tables_.dataMap(); }
-  Vey_editSessionApi* session(int kind) const { return tables_.session(kind); }
-  Vey_editSessionApi* editSessionOfTable(U_symbol* table) { return tables_.editSessionOfTable(table); }
-  U_map* partNumbersMap() const { return tables_.partNumbersMap(); }
-  U_map* blueprintNamed(U_symbol* name) const { return tables_.blueprintNamed(name); }
-  int scriptUndoStepCount() { return tables_.scriptUndoStepCount(); }
-  bool hasUnsavedChanges() { return tables_.hasUnsavedChanges(); }
-  bool tablesChangedSinceMark() { return tables_.tablesChangedSinceMark(); }
-  void markSaved() { tables_.markSaved(); }
-  void markTablesUnchanged() { tables_.markTablesUnchanged(); }
-  void markModified() { tables_.markModified(); }
-  void clearTableChangeLists() { tables_.clearTableChangeLists(); }
-  void refreshAllTables() { tables_.refreshAllTables(); }
-  void unselectAllScriptRows() { tables_.unselectAllScriptRows(); }
-  void unselectAllModels() { tables_.unselectAllModels(); }
-  void unselectAllSongs() { tables_.unselectAllSongs(); }
-  int scriptRowIndexOfSid(int sid, uint32_t* outIndex) { return tables_.scriptRowIndexOfSid(sid, outIndex); }
-  uint64_t scriptRowSearchSteps() const { return tables_.scriptRowSearchSteps(); }
-  int showTablesCsv(U_val* out, bool includeSongs, bool includeModels, int* outChangedCells) {
-    return tables_.showTablesCsv(out, includeSongs, includeModels, outChangedCells);
-  }
-  int loadShowTablesCsv(U_array* rows, std::vector<std::u16string>* outUnreadableTimes = nullptr) {
-    return tables_.loadShowTablesCsv(rows, outUnreadableTimes);
-  }
-  int writeBackupTablesIfChanged() { return tables_.writeBackupTablesIfChanged(); }
+  // The show's tables with their sessions and changes, its per-show settings
+  // and time formats, and its camera path are services of their own: the
+  // application, the views and the commands ask them through the three
+  // accessors above.
 
-  int perShowSettings(const Vey_perShowSettingsRecord** outRecord, int* outChangeCount) {
-    return settings_.perShowSettings(outRecord, outChangeCount);
-  }
-  uint32_t durationMs() { return settings_.durationMs(); }
-  double timelineSnapToFps() { return settings_.timelineSnapToFps(); }
-  bool drawOriginMan() { return settings_.drawOriginMan(); }
-  bool positionsMoveVertically() { return settings_.positionsMoveVertically(); }
-  bool positionsMoveStickingToModels() { return settings_.positionsMoveStickingToModels(); }
-  bool timeFormatUsesFrames() { return settings_.timeFormatUsesFrames(); }
-  int formatTimeInShowFormat(char16_t* buffer, size_t capacity, int32_t ms, int mode) {
-    return settings_.formatTimeInShowFormat(buffer, capacity, ms, mode);
-  }
-  U_array* newTimeTextInShowFormat(int32_t ms, int mode) { return settings_.newTimeTextInShowFormat(ms, mode); }
-  U_val timeReadFunction() { return settings_.timeReadFunction(); }
-  int readTimeInShowFormat(const char16_t* text, int32_t* outMs) { return settings_.readTimeInShowFormat(text, outMs); }
-  bool timeTextReads(const char16_t* text) { return settings_.timeTextReads(text); }
-  U_array* newTimeTextWithoutZeroRemainder(const char16_t* text) {
-    return settings_.newTimeTextWithoutZeroRemainder(text);
-  }
-  // Also the renderer's face (Vey_showSettingsApi): its uniform binder reads
+  // The settings are also the renderer's face (Vey_showSettingsApi): its uniform binder reads
   // shader tunables a show sets for itself.
   void settingValueOf(U_val* out, U_symbol* name) override { settings_.settingValueOf(out, name); }
-  int perShowSettingValue(U_symbol* name, U_val* out) { return settings_.perShowSettingValue(name, out); }
-  bool perShowSettingFlag(U_symbol* name) { return settings_.perShowSettingFlag(name); }
-  bool positionsLockedInPlace() { return settings_.positionsLockedInPlace(); }
-  bool songsLockedInPlace() { return settings_.songsLockedInPlace(); }
-  bool songsDragAlongEventsWhenMoved() { return settings_.songsDragAlongEventsWhenMoved(); }
-  bool hideTrajectoryDots() { return settings_.hideTrajectoryDots(); }
-  int32_t angleFormat() { return settings_.angleFormat(); }
-  double angleInShowFormat(double angle) { return settings_.angleInShowFormat(angle); }
-  U_val renderSettings(bool playing) { return settings_.renderSettings(playing); }
-  int setPerShowSetting(U_symbol* name, const U_val& value) { return settings_.setPerShowSetting(name, value); }
-  int addPerShowSetting() { return settings_.addPerShowSetting(); }
-  int applyDurationToTimeline() { return settings_.applyDurationToTimeline(); }
-  void resetCustomModuleRailAddressTemplate(U_val* out) { settings_.resetCustomModuleRailAddressTemplate(out); }
-  void resetCustomModuleTimeUnit(U_val* out) { settings_.resetCustomModuleTimeUnit(out); }
-  int writeInitialPerShowSettings(bool keepExisting, int32_t durationMs) {
-    return settings_.writeInitialPerShowSettings(keepExisting, durationMs);
-  }
   static U_array* initialPerShowSettingPairs() { return Vey_showSettings::initialPerShowSettingPairs(); }
-
-  Vey_cameraInterpolator* cameraInterpolator() { return cameraPath_.cameraInterpolator(); }
-  int setViewCamera(const U_dvec3& eye, const U_dvec3& target) { return cameraPath_.setViewCamera(eye, target); }
-  int setViewCameraFromValues(const U_val& eye, const U_val& target) {
-    return cameraPath_.setViewCameraFromValues(eye, target);
-  }
-  int moveViewCameraToPlaybackTime() { return cameraPath_.moveViewCameraToPlaybackTime(); }
-  int addCameraKeyFramesOrPresets(int count, U_symbol* kind, U_symbol* name) {
-    return cameraPath_.addCameraKeyFramesOrPresets(count, kind, name);
-  }
-  U_symbol* newCameraPresetName() { return cameraPath_.newCameraPresetName(); }
   static U_symbol* presetOrKeyFrame(U_symbol* kind) { return Vey_showCameraPath::presetOrKeyFrame(kind); }
-  int removeCameraKeyFrame() { return cameraPath_.removeCameraKeyFrame(); }
-  int removeCameraPreset() { return cameraPath_.removeCameraPreset(); }
 
   // ---- Represented rows (vey_represented_rows.cpp)
   // ------------------------------- Each brings its cache up to date (events

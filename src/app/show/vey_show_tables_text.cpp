@@ -252,7 +252,7 @@ int Vey_showTables::loadShowTablesCsv(U_array* rows, std::vector<std::u16string>
         kind == Vey_tables::KindScript ? table->arrayAtIndexZ(0)->indexOfWcs(S::actionTime.name()) : -1;
     for (uint32_t r = 1; timeColumn >= 0 && r < table->length(); ++r) {
       const char16_t* time = cellText(table, r, timeColumn);
-      if (!isBlankText(time) && !show_->timeTextReads(time)) unreadable.push_back(r);
+      if (!isBlankText(time) && !show_->settings().timeTextReads(time)) unreadable.push_back(r);
     }
     const uint32_t before = rowCountOf(sessions_[kind]->rowStore());
     sessions_[kind]->insertRows(table);

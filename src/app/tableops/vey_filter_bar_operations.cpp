@@ -153,7 +153,7 @@ U_val Vey_tableOperations::customSelectorValue(Vey_show* show, Vey_sessionFace* 
   K_platformApi* platform = host_->platform();
   const bool shift = platform && platform->isShiftDown();
   // The table of the target, or of the active show's effects for the chooser.
-  Vey_editSessionApi* parts = target ? nullptr : show->session(Vey_tables::KindParts);
+  Vey_editSessionApi* parts = target ? nullptr : show->tables().session(Vey_tables::KindParts);
   K_table* table = target ? target->table() : parts ? parts->table() : nullptr;
   uint32_t column = 0;
   if (!table || table->columnIndexOfKey(key.getSymbolZ(), &column) != Ok) return error();
@@ -200,7 +200,7 @@ bool Vey_tableOperations::immediateAnswer(Vey_show* show, Vey_sessionFace* targe
     return true;
   }
   U_val fromName = valueAfter(rest, S::kw_fatFilterPhraseFromName.get());
-  if (U_map* blueprint = fromName.isSymbol() ? show->blueprintNamed(fromName.getSymbolZ()) : nullptr) {
+  if (U_map* blueprint = fromName.isSymbol() ? show->tables().blueprintNamed(fromName.getSymbolZ()) : nullptr) {
     *out = target->readTableBlueprint(blueprint);
     return true;
   }
@@ -210,7 +210,7 @@ bool Vey_tableOperations::immediateAnswer(Vey_show* show, Vey_sessionFace* targe
   }
   U_val wanted = valueAfter(rest, S::kw_getBlueprint.get(), &found);
   if (found && nameSymbol(wanted)) {
-    U_map* blueprint = show->blueprintNamed(nameSymbol(wanted));
+    U_map* blueprint = show->tables().blueprintNamed(nameSymbol(wanted));
     *out = blueprint ? U_val(false, blueprint->newCloneDeep()) : U_val();
     return true;
   }
@@ -258,7 +258,7 @@ bool Vey_tableOperations::immediateAnswer(Vey_show* show, Vey_sessionFace* targe
                                            : nullptr;
     std::u16string tested = text ? text : u"";
     if (comparable) tested = comparableBlueprintName(tested);
-    *out = U_val(text && show->blueprintNamed(U::internSymbol(tested.c_str())) != nullptr);
+    *out = U_val(text && show->tables().blueprintNamed(U::internSymbol(tested.c_str())) != nullptr);
     return true;
   }
   return false;
@@ -267,20 +267,20 @@ bool Vey_tableOperations::immediateAnswer(Vey_show* show, Vey_sessionFace* targe
 U_val Vey_tableOperations::addressingBlueprintOfSelectedPositions(Vey_show* show, Vey_sessionFace* target,
                                                                   U_symbol* name) {
   if (target->kind() != Vey_tables::KindScript) return error();
-  Vey_sessionFace* positions = dynamic_cast<Vey_sessionFace*>(show->session(Vey_tables::KindPositions));
+  Vey_sessionFace* positions = dynamic_cast<Vey_sessionFace*>(show->tables().session(Vey_tables::KindPositions));
   int32_t count = 0;
   if (!positions || positions->columns().applyAddressingBlueprint(&count, name, false) != Ok) return error();
   return U_val(count);
 }
 
 int Vey_tableOperations::storeBlueprint(Vey_show* show, U_symbol* name, U_map* blueprint) {
-  Vey_sessionFace* blueprints = dynamic_cast<Vey_sessionFace*>(show->session(Vey_tables::KindBlueprints));
+  Vey_sessionFace* blueprints = dynamic_cast<Vey_sessionFace*>(show->tables().session(Vey_tables::KindBlueprints));
   if (!blueprints || !blueprint) return 1;
   blueprint->setAtKey(S::blueprint.get(), U_val(name));
-  if (U_map* existing = show->blueprintNamed(name))
+  if (U_map* existing = show->tables().blueprintNamed(name))
     return blueprints->columns().updateBlueprintRow(existing, blueprint);
   U_val rows = U_val::newArray({U_val(true, blueprint)});
-  return blueprints->addRows(rows.getArrayZ(), false) == Ok && show->blueprintNamed(name) ? Ok : 1;
+  return blueprints->addRows(rows.getArrayZ(), false) == Ok && show->tables().blueprintNamed(name) ? Ok : 1;
 }
 
 bool Vey_tableOperations::saveAsBlueprint(Vey_show* show, Vey_sessionFace* target, U_array* rest, U_val* out) {
@@ -325,7 +325,7 @@ bool Vey_tableOperations::saveAsBlueprint(Vey_show* show, Vey_sessionFace* targe
       sorted = show->reportsSortPhrase(form.getArrayZ());
       if (!sorted.empty()) phrase = sorted.c_str();
     }
-    U_symbol* existing = show->blueprintNamed(name) ? name : nullptr;
+    U_symbol* existing = show->tables().blueprintNamed(name) ? name : nullptr;
     U_val blueprint = target->columns().newBlueprintFromCurrentTable(existing, target->tableName(), subtype, phrase);
     if (!blueprint.isMap()) {
       *out = error();
@@ -343,7 +343,7 @@ bool Vey_tableOperations::saveAsBlueprint(Vey_show* show, Vey_sessionFace* targe
     }
     const bool withColumns = subtype != S::labels.get() && subtype != S::diagram.get();
     if (save.templateForm && withColumns) {
-      if (U_map* stored = show->blueprintNamed(name)) target->applyBlueprint(stored, true);
+      if (U_map* stored = show->tables().blueprintNamed(name)) target->applyBlueprint(stored, true);
       target->updateBlueprintSelector();
     }
     if (withColumns) target->columns().setBlueprintCaption(name, subtype);
@@ -372,7 +372,7 @@ bool Vey_tableOperations::createBlueprint(Vey_show* show, Vey_sessionFace* targe
   }
   U_symbol* name = U::internSymbol(trimmed.c_str());
   if (formField(form, S::makeDefault.get()).isTruthy())
-    show->setPerShowSetting(S::defaultAddressingBlueprint.get(), U_val(name));
+    show->settings().setPerShowSetting(S::defaultAddressingBlueprint.get(), U_val(name));
   U_val answers = formAnswers(form);
   U_val blueprint = target->columns().newBlueprintFromPhrase(answers.getArrayZ(), trimmed.c_str());
   *out = blueprint.isMap() && storeBlueprint(show, name, blueprint.getMapZ()) == Ok ? ok() : error();
@@ -383,11 +383,11 @@ bool Vey_tableOperations::selectBlueprint(Vey_show* show, Vey_sessionFace* targe
   U_symbol* name = nameSymbol(valueAfter(rest, S::kw_selectBlueprint.get()));
   if (!name && indexOfKeyword(rest, S::kw_selectDefaultAddressingBlueprint.get()) >= 0) {
     U_val setting;
-    show->perShowSettingValue(S::defaultAddressingBlueprint.get(), &setting);
+    show->settings().perShowSettingValue(S::defaultAddressingBlueprint.get(), &setting);
     name = nameSymbol(setting);
   }
   if (!name) return false;
-  if (U_map* blueprint = show->blueprintNamed(name)) {
+  if (U_map* blueprint = show->tables().blueprintNamed(name)) {
     target->applyBlueprint(blueprint, false);
     target->updateBlueprintSelector();
   }

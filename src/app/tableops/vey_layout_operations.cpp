@@ -15,7 +15,9 @@
 
 namespace {
 
-Vey_sessionFace* sessionOf(Vey_show* show, int kind) { return dynamic_cast<Vey_sessionFace*>(show->session(kind)); }
+Vey_sessionFace* sessionOf(Vey_show* show, int kind) {
+  return dynamic_cast<Vey_sessionFace*>(show->tables().session(kind));
+}
 
 // The positions table selects the position alone unless it is so already.
 void selectOnlyPosition(Vey_show* show, U_symbol* position) {

@@ -160,7 +160,7 @@ void Vey_timeline::computeLayoutMetrics(int, int height, double dpi) {
   m.frameMsNum = m.frameMsDen = -1;
   if (row <= 3 && show_) {
     const Vey_perShowSettingsRecord* settings = nullptr;
-    show_->perShowSettings(&settings, nullptr);
+    show_->settings().perShowSettings(&settings, nullptr);
     switch (settings ? settings->timeFormat : 5) {
       case 12: m.frameMsNum = 1000, m.frameMsDen = 30; break;
       case 13: m.frameMsNum = 1001, m.frameMsDen = 30; break;

@@ -329,7 +329,8 @@ void Vey_timeline::dragRowTimesStep(int kind, U_symbol* property, bool eventsFol
   // The camera path follows its moved keys (rebuilt on next use).
   if (kind == Vey_tables::KindCamera && show_) {
     show_->dropCameraInterpolator();
-    if (app_ && app_->perUserSettingValue(S::cameraTracking.get()).isTruthy()) show_->moveViewCameraToPlaybackTime();
+    if (app_ && app_->perUserSettingValue(S::cameraTracking.get()).isTruthy())
+      show_->cameraPath().moveViewCameraToPlaybackTime();
   }
 }
 
@@ -443,7 +444,7 @@ void Vey_timeline::endCameraKeyDrag() {
   if (drag_.moved || !drag_.pressedOnSelected || drag_.pressedTime == int32_t(currentTime_)) return;
   moveCurrentTime(drag_.pressedTime, true, kMargin, kMargin);
   notifyShow();
-  if (show_) show_->setViewCamera(drag_.camera, drag_.lookAt);
+  if (show_) show_->cameraPath().setViewCamera(drag_.camera, drag_.lookAt);
   sound(S::cursorMovement.get());
 }
 

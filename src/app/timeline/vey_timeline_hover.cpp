@@ -62,7 +62,7 @@ int Vey_timeline::updateHover(const glm::dvec2& pointer, const glm::dvec2& origi
       hitTestCameraKeys(&cameraKey, &keyTime, nullptr, nullptr, pointer, origin, size);
       int flagSid = -1;
       hitTestMomentFlags(&momentTime, &flagSid, pointer, origin, size);
-      if (momentTime < 0 && !(show_ && show_->songsLockedInPlace())) {
+      if (momentTime < 0 && !(show_ && show_->settings().songsLockedInPlace())) {
         int side = 0, audio = 0, played = 0;
         hitTestSongs(&songSid, &songPart, &side, &audio, &played, pointer, origin, size);
       }
@@ -78,7 +78,7 @@ int Vey_timeline::updateHover(const glm::dvec2& pointer, const glm::dvec2& origi
     int64_t t = drag_.pressedTime + (drag_.moved ? drag_.dragTime - drag_.pressTime : 0);
     const double rate = snapRate();
     const Vey_perShowSettingsRecord* settings = nullptr;
-    if (show_) show_->perShowSettings(&settings, nullptr);
+    if (show_) show_->settings().perShowSettings(&settings, nullptr);
     if (rate > 0 && rate != 1000 && settings) {
       const int64_t offset = settings->offsetMs;
       const double unit = 1000.0 / rate;

@@ -37,7 +37,7 @@ K_table* Vey_timeline::tableOfKind(int kind) {
   return s ? s->table() : nullptr;
 }
 
-Vey_editSessionApi* Vey_timeline::sessionOfKind(int kind) { return show_ ? show_->session(kind) : nullptr; }
+Vey_editSessionApi* Vey_timeline::sessionOfKind(int kind) { return show_ ? show_->tables().session(kind) : nullptr; }
 
 int Vey_timeline::measureNode(Pointer* p, const glm::dvec2& at) {
   p->at = at;
@@ -316,7 +316,7 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
   }
   // f. A song, unless the songs are locked in place.
   int songSid = -1, part = 0, side = 0, audio = 0, played = 0;
-  if (!(show_ && show_->songsLockedInPlace()))
+  if (!(show_ && show_->settings().songsLockedInPlace()))
     hitTestSongs(&songSid, &part, &side, &audio, &played, p.at, p.origin, p.size);
   if (songSid >= 0) {
     K_table* songs = tableOfKind(Vey_tables::KindSongs);

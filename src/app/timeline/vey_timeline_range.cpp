@@ -42,9 +42,9 @@ int64_t ntscFrames(int64_t t, int mode) {
 
 }  // namespace
 
-uint32_t Vey_timeline::durationMs() { return show_ ? show_->durationMs() : 120000; }
+uint32_t Vey_timeline::durationMs() { return show_ ? show_->settings().durationMs() : 120000; }
 
-double Vey_timeline::snapRate() { return show_ ? show_->timelineSnapToFps() : 1000; }
+double Vey_timeline::snapRate() { return show_ ? show_->settings().timelineSnapToFps() : 1000; }
 
 void Vey_timeline::redrawUnlessRequestedSince(int before) {
   if (renderRequests_ != before) return;
@@ -114,7 +114,7 @@ int Vey_timeline::moveCurrentTime(int64_t t, bool keepVisible, double lf, double
     changed = true;
     imageValid_ = false;
     if (show_ && app_ && app_->perUserSettingValue(S::cameraTracking.get()).isTruthy())
-      show_->moveViewCameraToPlaybackTime();
+      show_->cameraPath().moveViewCameraToPlaybackTime();
   }
   const int before = renderRequests_;
   if (keepVisible) {

@@ -49,8 +49,8 @@ std::u16string cutWhole(const std::u16string& text, size_t capacity) {
 
 std::u16string Vey_timeline::timeText(int32_t ms) {
   if (!show_) return std::u16string();
-  std::u16string text = textOf(show_->newTimeTextInShowFormat(ms, 2));
-  return textOf(show_->newTimeTextWithoutZeroRemainder(text.c_str()));
+  std::u16string text = textOf(show_->settings().newTimeTextInShowFormat(ms, 2));
+  return textOf(show_->settings().newTimeTextWithoutZeroRemainder(text.c_str()));
 }
 
 void Vey_timeline::clockLabelPlacement(int width, int height, int textWidth, Vey_clockPlacement* out) const {
@@ -144,14 +144,15 @@ int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
   // 2. During playback the clock and the toolbar are the 3D view's, unless
   // the show hides that clock.
   U_val setting;
-  const bool hideClock =
-      show_ && show_->perShowSettingValue(S::hideClock.get(), &setting) == Ok && setting.isBool() && setting.getBoolZ();
+  const bool hideClock = show_ && show_->settings().perShowSettingValue(S::hideClock.get(), &setting) == Ok &&
+                         setting.isBool() && setting.getBoolZ();
   const bool playing = app_ && app_->isPlaying();
   const bool clockShown = hideClock || !playing;
   const bool toolbarShown = hideClock || !(playing || dragMode_ == DragCursor);
   // 3. Dots.
   U_val dotsSetting;
-  const bool dots = show_ && show_->perShowSettingValue(S::drawEventsOnTimelineAsDots.get(), &dotsSetting) == Ok &&
+  const bool dots = show_ &&
+                    show_->settings().perShowSettingValue(S::drawEventsOnTimelineAsDots.get(), &dotsSetting) == Ok &&
                     dotsSetting.isBool() && dotsSetting.getBoolZ();
   // 4. The price of a range being selected.
   double priceOfRange = 0;
@@ -254,7 +255,7 @@ void Vey_timeline::hoveredEventLabel(K_canvasApi* canvas, int height, Vey_eventL
   out->height = 2 * d + 1;
   out->offset = d;
   out->fontSize = std::floor((2 * d + 1) * 0.8 + 0.5);
-  U_map* parts = show_->partNumbersMap();
+  U_map* parts = show_->tables().partNumbersMap();
   U_map* part = parts && e->partNumber ? parts->mapAtKey(e->partNumber) : nullptr;
   U_val description = part ? part->valAtKey(S::description.get()) : U_val();
   const char16_t* text = description.getWcsPermissive();
@@ -275,7 +276,8 @@ void Vey_timeline::hoveredEventLabel(K_canvasApi* canvas, int height, Vey_eventL
   U_val tiltValue = row ? row->valAtKey(S::tilt.get()) : U_val();
   if (!tiltValue.isNumber() || tiltValue.doublePermissive(&tilt) != Ok) tilt = 0;
   const long angle = std::lround(std::floor(
-      U_string::convertAngle(-tilt, U_string::AngleFormatLeft90Up0RightMinus90, show_->angleFormat()) + 0.5));
+      U_string::convertAngle(-tilt, U_string::AngleFormatLeft90Up0RightMinus90, show_->settings().angleFormat()) +
+      0.5));
   std::u16string angleText;
   if (angle != 0) {
     char buffer[32];

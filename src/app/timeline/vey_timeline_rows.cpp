@@ -32,7 +32,7 @@ U_val newSelection() { return U_val::newMap(); }
 }  // namespace
 
 K_table* Vey_timeline::scriptTable() {
-  Vey_editSessionApi* s = show_ ? show_->session(Vey_tables::KindScript) : nullptr;
+  Vey_editSessionApi* s = show_ ? show_->tables().session(Vey_tables::KindScript) : nullptr;
   return s ? s->table() : nullptr;
 }
 
@@ -58,7 +58,8 @@ Vey_linkKey Vey_timeline::linkKey(const Vey_representedEvent& e, bool chainsAsRo
 
 bool Vey_timeline::chainsAsRows() {
   U_val v;
-  if (!show_ || show_->perShowSettingValue(S::drawChainsOnTimelineAsMultipleRows.get(), &v) != Ok) return false;
+  if (!show_ || show_->settings().perShowSettingValue(S::drawChainsOnTimelineAsMultipleRows.get(), &v) != Ok)
+    return false;
   return v.isBool() && v.getBoolZ();
 }
 
@@ -222,7 +223,8 @@ int Vey_timeline::hitTestEvents(int* outSid, U_symbol** outPosition, int* outTim
   int at = imagePixelOf(pointer, origin, size, &px, &py);
   if (at != Ok) return at;
   U_val dots;
-  bool asDots = show_->perShowSettingValue(S::drawEventsOnTimelineAsDots.get(), &dots) == Ok && dots.isTruthy();
+  bool asDots =
+      show_->settings().perShowSettingValue(S::drawEventsOnTimelineAsDots.get(), &dots) == Ok && dots.isTruthy();
   if (ensureRows() != Ok || rowOfSid_.empty()) return 1;
   const Events* events = nullptr;
   Vey_show::EventsView view(show_, &events, nullptr);
@@ -257,7 +259,7 @@ int Vey_timeline::hitTestEvents(int* outSid, U_symbol** outPosition, int* outTim
   if (outGroup) *outGroup = best->group;
   if (outChainRef) *outChainRef = best->chainRef;
   if (outDescription) {
-    U_map* parts = show_->partNumbersMap();
+    U_map* parts = show_->tables().partNumbersMap();
     U_map* part = parts ? parts->mapAtKey(best->partNumber) : nullptr;
     if (part) *outDescription = part->valAtKey(S::description.get());
   }
@@ -396,7 +398,7 @@ int Vey_timeline::stepToMoment(bool forward) {
     K_table* table = scriptTable();
     if (table) {
       K_tableChangeScope scope(table);
-      show_->unselectAllScriptRows();
+      show_->tables().unselectAllScriptRows();
       const Events* events = nullptr;
       Vey_show::EventsView view(show_, &events, nullptr);
       if (view.status() == Ok && events)
@@ -516,7 +518,7 @@ U_val Vey_timeline::lastTriggeredEventSids(int32_t time) { return cachedLatestEv
 // ---- Duplicating with rows kept -------------------------------------------------------
 
 int Vey_timeline::duplicateSelectedEventsKeepingRows() {
-  Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindScript) : nullptr;
+  Vey_editSessionApi* session = show_ ? show_->tables().session(Vey_tables::KindScript) : nullptr;
   if (!session) return 1;
   struct Source {
     int sid;

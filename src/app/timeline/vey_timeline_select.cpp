@@ -128,7 +128,8 @@ int Vey_timeline::hitTestSongs(int* outSid, int* outPart, int* outSide, int* out
 
 int Vey_timeline::snapToNearestEvent(int64_t t, int32_t* outSnapped, double p, bool skipSelected) {
   U_val disabled;
-  if (show_->perShowSettingValue(S::disableSnapCuesAndEvents.get(), &disabled) == Ok && disabled.isTruthy()) return 1;
+  if (show_->settings().perShowSettingValue(S::disableSnapCuesAndEvents.get(), &disabled) == Ok && disabled.isTruthy())
+    return 1;
   // No scale, no distance: nothing is near.
   if (!(p > 0) || !std::isfinite(p)) return 1;
   const Events* events = nullptr;
@@ -169,7 +170,7 @@ int Vey_timeline::selectEventsAtTime(int32_t t, bool extend, bool* outAllWereSel
   K_table* table = scriptTable();
   if (!table) return 1;
   K_tableChangeScope scope(table);
-  if (!extend && !allSelected) show_->unselectAllScriptRows();
+  if (!extend && !allSelected) show_->tables().unselectAllScriptRows();
   const Events* events = nullptr;
   Vey_show::EventsView view(show_, &events, nullptr);
   if (view.status() != Ok || !events) return 1;
@@ -179,7 +180,7 @@ int Vey_timeline::selectEventsAtTime(int32_t t, bool extend, bool* outAllWereSel
 }
 
 int Vey_timeline::selectEventsUnderSong(int songSid) {
-  if (!show_->songsDragAlongEventsWhenMoved()) return 1;
+  if (!show_->settings().songsDragAlongEventsWhenMoved()) return 1;
   Vey_representedSong* song = nullptr;
   if (show_->representedSongBySid(songSid, &song, nullptr) != Ok || !song) return 1;
   int audio = 0, played = 0;
@@ -271,7 +272,7 @@ int Vey_timeline::selectSongsInRange(bool* outChanged) {
     }
   }
   if (added || removed) {
-    Vey_editSessionApi* session = show_->session(Vey_tables::KindSongs);
+    Vey_editSessionApi* session = show_->tables().session(Vey_tables::KindSongs);
     K_table* table = session ? session->table() : nullptr;
     if (!table) return 1;
     K_tableChangeScope scope(table);

@@ -168,7 +168,7 @@ U_val showAnswerValue(Vey_show* show, const ShowAnswer& a, const U_val& answer) 
     case AnswerKind::NonBlankText: return hasNonBlank(text) ? U_val::newText(text) : U_val();
     case AnswerKind::Symbol: return answer.isSymbol() ? answer : U_val();
     case AnswerKind::AddressingBlueprint: {
-      U_map* blueprint = answer.isSymbol() ? show->blueprintNamed(answer.getSymbolZ()) : nullptr;
+      U_map* blueprint = answer.isSymbol() ? show->tables().blueprintNamed(answer.getSymbolZ()) : nullptr;
       return blueprint && blueprint->symbolAtKey(S::type.get()) == S::addressing.get() ? answer : U_val();
     }
   }
@@ -193,7 +193,7 @@ U_val writeShowFormValues(Vey_editHostApi* host, Vey_show* show, const U_val& an
     }
   }
   if (writes.empty()) return A::error();
-  Vey_editSessionApi* settings = show->session(Vey_tables::KindPerShowSettings);
+  Vey_editSessionApi* settings = show->tables().session(Vey_tables::KindPerShowSettings);
   if (!settings || !settings->table()) return A::error();
   K_rowStoreApi* store = settings->table()->rowStore();
   const int before = store->numUndoSteps();
@@ -201,7 +201,7 @@ U_val writeShowFormValues(Vey_editHostApi* host, Vey_show* show, const U_val& an
   {
     K_tableChangeScope scope(settings->table());
     for (const auto& [setting, value] : writes)
-      if ((status = show->setPerShowSetting(setting, value)) != Ok) break;
+      if ((status = show->settings().setPerShowSetting(setting, value)) != Ok) break;
   }
   // Each setting written is a step of its own: the dialog's are one.
   const int made = store->numUndoSteps() - before;
@@ -382,7 +382,7 @@ U_val applyOperation(Vey_editHostApi* host, U_array* args) {
   }
   if (has(S::kw_resetCustomModuleRailAddressTemplate)) {
     U_val out = A::ok();
-    show->resetCustomModuleRailAddressTemplate(&out);
+    show->settings().resetCustomModuleRailAddressTemplate(&out);
     return out;
   }
   if (has(S::kw_lockAddresses)) return setAddressFlag(script, kAddressLockBit, true);
@@ -395,7 +395,7 @@ U_val applyOperation(Vey_editHostApi* host, U_array* args) {
   }
   if (has(S::kw_resetCustomModuleTimeUnit)) {
     U_val out = A::ok();
-    show->resetCustomModuleTimeUnit(&out);
+    show->settings().resetCustomModuleTimeUnit(&out);
     return out;
   }
   if (has(S::kw_makeIntoSidewaysFan)) {

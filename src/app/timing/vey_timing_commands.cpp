@@ -38,7 +38,7 @@ int readSignedTimeValueMs(Vey_show* show, const U_val& value, int32_t* outMs) {
   bool negative = *text == u'-';
   if (negative) ++text;
   int32_t ms = 0;
-  if (!*text || show->readTimeInShowFormat(text, &ms) != Ok) return 1;
+  if (!*text || show->settings().readTimeInShowFormat(text, &ms) != Ok) return 1;
   *outMs = negative ? -ms : ms;
   return Ok;
 }

@@ -53,7 +53,7 @@ bool intAfter(U_array* rest, U_symbol* keyword, int32_t* out) {
 }
 
 Vey_sessionFace* editSessionOf(Vey_show* show, int kind) {
-  return show ? dynamic_cast<Vey_sessionFace*>(show->session(kind)) : nullptr;
+  return show ? dynamic_cast<Vey_sessionFace*>(show->tables().session(kind)) : nullptr;
 }
 
 // clang-format off
@@ -150,11 +150,12 @@ U_val Vey_viewModes::addCameraKeyFrameOrPresetForScript(U_array* rest) {
   U_symbol* name = nameValue.isSymbol() ? nameValue.getSymbolZ() : nullptr;
   int status = 1;
   if (kind == S::kw_removePreset.get() || kind == S::kw_removeKeyFrame.get()) {
-    status = kind == S::kw_removePreset.get() ? show->removeCameraPreset() : show->removeCameraKeyFrame();
+    status = kind == S::kw_removePreset.get() ? show->cameraPath().removeCameraPreset()
+                                              : show->cameraPath().removeCameraKeyFrame();
     host_->playUiSound(status == Ok ? S::kerchunk.get() : S::cancel.get());
   } else {
-    if (!name && Vey_show::presetOrKeyFrame(kind) == S::preset.get()) name = show->newCameraPresetName();
-    status = count > 0 ? show->addCameraKeyFramesOrPresets(count, kind, name) : 1;
+    if (!name && Vey_show::presetOrKeyFrame(kind) == S::preset.get()) name = show->cameraPath().newCameraPresetName();
+    status = count > 0 ? show->cameraPath().addCameraKeyFramesOrPresets(count, kind, name) : 1;
     host_->playUiSound(S::pickupBright.get());
   }
   if (activate) host_->activateWindowType(S::camera.get(), S::kw_designCamera.get());
@@ -192,8 +193,8 @@ U_val Vey_viewModes::setPositionDragModeForScript(U_array* rest) {
   U_val mode = argumentAt(rest, 0);
   const bool vertical = mode.isSymbol() && mode.getSymbolZ() == S::kw_vertical.get();
   const bool ground = mode.isSymbol() && mode.getSymbolZ() == S::kw_ground.get();
-  show->setPerShowSetting(S::positionsMoveVertically.get(), U_val(vertical));
-  show->setPerShowSetting(S::positionsMoveStickingToModels.get(), U_val(!vertical && !ground));
+  show->settings().setPerShowSetting(S::positionsMoveVertically.get(), U_val(vertical));
+  show->settings().setPerShowSetting(S::positionsMoveStickingToModels.get(), U_val(!vertical && !ground));
   host_->invalidateMenus();
   return ok();
 }
@@ -249,7 +250,7 @@ U_val Vey_viewModes::setSpecialInteractionModeForScript(U_array* rest) {
 
 int Vey_viewModes::deleteCameraPreset(int32_t sid) {
   Vey_show* show = host_->activeShow();
-  Vey_editSessionApi* camera = show ? show->session(Vey_tables::KindCamera) : nullptr;
+  Vey_editSessionApi* camera = show ? show->tables().session(Vey_tables::KindCamera) : nullptr;
   Vey_designWindow* design = show ? show->designWindow() : nullptr;
   U_map* row = nullptr;
   if (!camera || !design || !camera->rowStore() || camera->rowStore()->findRowWithSid(sid, &row) != Ok || !row)

@@ -238,8 +238,8 @@ TEST_CASE("Clipboard commands: cut copies, then deletes or detaches", "[app][cli
   f.newShow();
   addShowRows(f.app);
   // Positions locked in place: neither cut nor delete changes anything.
-  REQUIRE(f.app->activeShow()->setPerShowSetting(S::positionsLockedInPlace.get(), U_val(true)) == Ok);
-  REQUIRE(f.app->activeShow()->positionsLockedInPlace());
+  REQUIRE(f.app->activeShow()->settings().setPerShowSetting(S::positionsLockedInPlace.get(), U_val(true)) == Ok);
+  REQUIRE(f.app->activeShow()->settings().positionsLockedInPlace());
   f.select(KindPositions, {0});
   f.setClipboard(u"kept");
   U_val lockedCut = args(u"[positions :errorIfConflictsWithPositionsLockedInPlace]");
@@ -247,7 +247,7 @@ TEST_CASE("Clipboard commands: cut copies, then deletes or detaches", "[app][cli
   CHECK(isError(f.del(u"[positions :errorIfConflictsWithPositionsLockedInPlace]")));
   CHECK(rowCount(f.app, KindPositions) == 3);
   CHECK(f.clipboard() == "kept");
-  REQUIRE(f.app->activeShow()->setPerShowSetting(S::positionsLockedInPlace.get(), U_val(false)) == Ok);
+  REQUIRE(f.app->activeShow()->settings().setPerShowSetting(S::positionsLockedInPlace.get(), U_val(false)) == Ok);
 
   // The selection table: the position and its two events go to the
   // clipboard and out of the show.
@@ -280,7 +280,7 @@ TEST_CASE("Clipboard commands: a paste snaps the pasted events when asked", "[ap
   ClipboardFixture f;
   f.newShow();
   addShowRows(f.app);
-  REQUIRE(f.app->activeShow()->setPerShowSetting(S::timelineSnapToFps.get(), U_val(10)) == Ok);
+  REQUIRE(f.app->activeShow()->settings().setPerShowSetting(S::timelineSnapToFps.get(), U_val(10)) == Ok);
   K_rowStoreApi* store = storeOf(f.app, KindScript);
   U_map* original = store->rows()->mapAtIndexZ(4);
   original->setAtKey(U_val(S::actionTime.get()), U_val(3234));

@@ -105,14 +105,15 @@ TEST_CASE("dry run: answers as the applying run, reading only the descriptions i
       U_val own = c.own ? part(u"D1", c.own) : part(u"D1", c.mine);
       REQUIRE(show->addToPerShowParts(own.getMapZ(), c.fillOwn, true) == Ok);
       if (c.editOwn) {
-        U_map* row = show->partNumbersMap()->mapAtKey(sym(u"D1"));
+        U_map* row = show->tables().partNumbersMap()->mapAtKey(sym(u"D1"));
         REQUIRE(row != nullptr);
         U_val edit = U_val::newMap({sym(U_string::fromUtf8String(c.editOwn).c_str()), U_val(int32_t(777))});
         U_val rows = U_val::newArray({U_val(row)}), edits = U_val::newArray({edit});
-        K_tableChangeScope scope(show->session(Vey_tables::KindParts)->table());
-        REQUIRE(
-            show->session(Vey_tables::KindParts)->rowStore()->setRowsProps(rows.getArrayZ(), edits.getArrayZ(), true) ==
-            1);
+        K_tableChangeScope scope(show->tables().session(Vey_tables::KindParts)->table());
+        REQUIRE(show->tables()
+                    .session(Vey_tables::KindParts)
+                    ->rowStore()
+                    ->setRowsProps(rows.getArrayZ(), edits.getArrayZ(), true) == 1);
       }
       REQUIRE(isOk(f.selectParts(3)));
       // The description of My effects' row is new to the reader unless the

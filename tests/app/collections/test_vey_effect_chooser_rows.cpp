@@ -93,7 +93,7 @@ TEST_CASE("Effect chooser rows: the first cell is the part's icon, as its table 
   // Each data row's first cell is the element the parts table itself gives
   // (A to C the show's own, D the file's), not its texts flattened to
   // nothing; the cells after it stay texts.
-  Vey_editSessionApi* own = f.show->session(Vey_tables::KindParts);
+  Vey_editSessionApi* own = f.show->tables().session(Vey_tables::KindParts);
   struct Case {
     uint32_t row;
     Vey_editSessionApi* session;
@@ -181,7 +181,7 @@ TEST_CASE("Effect chooser rows: up to date, or built again", "[app][effectChoose
   map.getMapZ()->setAtKey(S::formattedRows.get(), U_val());
   f.callback(map);
   REQUIRE(ChooserFixture::rows(map).isUndefined());
-  K_rowStoreApi* store = f.show->session(Vey_tables::KindParts)->table()->rowStore();
+  K_rowStoreApi* store = f.show->tables().session(Vey_tables::KindParts)->table()->rowStore();
   const int before = store->dataChangeCount();
   U_map* row = store->rows()->mapAtIndexZ(0);
   U_val original = row->valAtKey(S::description.get());
@@ -313,7 +313,7 @@ TEST_CASE("Effect chooser rows: an event added to the script lists the rows agai
   REQUIRE(ChooserFixture::rows(map).isUndefined());
   // The parts' Used column counts the script's events: a new event alone
   // makes the rows stale.
-  K_rowStoreApi* script = f.show->session(Vey_tables::KindScript)->table()->rowStore();
+  K_rowStoreApi* script = f.show->tables().session(Vey_tables::KindScript)->table()->rowStore();
   U_val events = U_val::newArray({U_val::newMap({S::partNumber, U_val(sym(u"A"))})});
   U_val added;
   REQUIRE(script->addRows(&added, events.getArrayZ()) == Ok);

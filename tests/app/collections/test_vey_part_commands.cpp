@@ -106,7 +106,7 @@ TEST_CASE("part commands: addPart to the show's own parts needs a show", "[colle
   Vey_show* show = f.newShow();
   CHECK(isOk(f.addPart(u"[2 :formValues [[description \"red peony\"] [partNumber S9] [collection 2]]]")));
   CHECK(f.app->activePartsCollectionId() == 2);
-  CHECK(show->partNumbersMap()->mapAtKey(sym(u"S9")) != nullptr);
+  CHECK(show->tables().partNumbersMap()->mapAtKey(sym(u"S9")) != nullptr);
 }
 
 TEST_CASE("part commands: addToPerShowParts", "[collections]") {
@@ -116,16 +116,16 @@ TEST_CASE("part commands: addToPerShowParts", "[collections]") {
   Vey_show* show = f.newShow();
   f.putOwn(show, u"C2", u"green peony");
   f.putOwn(show, u"C3", u"blue peony");
-  K_rowStoreApi* store = show->session(Vey_tables::KindParts)->rowStore();
-  const uint32_t before = rowsOf(show->session(Vey_tables::KindParts))->length();
+  K_rowStoreApi* store = show->tables().session(Vey_tables::KindParts)->rowStore();
+  const uint32_t before = rowsOf(show->tables().session(Vey_tables::KindParts))->length();
   const int steps = store->numUndoSteps();
   CHECK(isOk(f.addToPerShowParts(u"[[C1 C2 C3 NEW1 NEW2 7] :fillMissingSuggestedFields]")));
-  CHECK(rowsOf(show->session(Vey_tables::KindParts))->length() == before + 3);
+  CHECK(rowsOf(show->tables().session(Vey_tables::KindParts))->length() == before + 3);
   CHECK(store->numUndoSteps() == steps + 1);
-  U_map* held = show->partNumbersMap()->mapAtKey(sym(u"C1"));
+  U_map* held = show->tables().partNumbersMap()->mapAtKey(sym(u"C1"));
   REQUIRE(held);
   CHECK(u8(held->symbolAtKey(S::description.get())->name_) == "red peony");
-  U_map* fresh = show->partNumbersMap()->mapAtKey(sym(u"NEW1"));
+  U_map* fresh = show->tables().partNumbersMap()->mapAtKey(sym(u"NEW1"));
   REQUIRE(fresh);
   CHECK(fresh->valAtKey(S::description.get()).isUndefined());
   CHECK(isError(f.addToPerShowParts(u"[]")));
@@ -205,7 +205,7 @@ void addEvents(Vey_show* show, std::initializer_list<const char16_t*> numbers) {
     rows.push(U_val::newMap({S::partNumber, U_val(sym(number)), S::actionTime, U_val(time)}));
     time += 1000;
   }
-  REQUIRE(show->session(Vey_tables::KindScript)->insertRowMaps(rows.getArrayZ()) == Ok);
+  REQUIRE(show->tables().session(Vey_tables::KindScript)->insertRowMaps(rows.getArrayZ()) == Ok);
 }
 
 TEST_CASE("part commands: replacePart", "[collections]") {
@@ -213,7 +213,7 @@ TEST_CASE("part commands: replacePart", "[collections]") {
   CHECK(isError(f.replacePart(U::read(u"[P]"))));
   Vey_show* show = f.newShow();
   addEvents(show, {u"P", u"Q", u"P", u"P", u"Q", u"P"});
-  Vey_editSessionApi* script = show->session(Vey_tables::KindScript);
+  Vey_editSessionApi* script = show->tables().session(Vey_tables::KindScript);
 
   SECTION(":selectAllEventsUsingPart counts and selects exactly those events") {
     U_val answer = f.replacePart(U::read(u"[P :selectAllEventsUsingPart]"));
@@ -234,11 +234,11 @@ TEST_CASE("part commands: replacePart", "[collections]") {
     const int steps = store->numUndoSteps();
     CHECK(isOk(f.replacePart(U::read(u"[NEWPART]"))));
     CHECK(rows->mapAtIndexZ(1)->symbolAtKey(S::partNumber.get()) == sym(u"NEWPART"));
-    CHECK(show->partNumbersMap()->mapAtKey(sym(u"NEWPART")) != nullptr);
+    CHECK(show->tables().partNumbersMap()->mapAtKey(sym(u"NEWPART")) != nullptr);
     CHECK(store->numUndoSteps() == steps + 1);
     REQUIRE(store->undoOrRedo(false) == Ok);
     CHECK(rowsOf(script)->mapAtIndexZ(1)->symbolAtKey(S::partNumber.get()) == sym(u"Q"));
-    CHECK(show->partNumbersMap()->mapAtKey(sym(u"NEWPART")) == nullptr);
+    CHECK(show->tables().partNumbersMap()->mapAtKey(sym(u"NEWPART")) == nullptr);
   }
   SECTION("a part row replaces the selected events' part") {
     U_array* rows = rowsOf(script);
@@ -331,17 +331,20 @@ TEST_CASE("part commands: a show's own parts brought in line with the collection
   REQUIRE(f.registry->updatePerShowEffects(show, &count, true) == Ok);
   const int32_t differing = count;
   CHECK(differing >= 1);
-  CHECK(u8(show->partNumbersMap()->mapAtKey(sym(u"U1"))->symbolAtKey(S::description.get())->name_) == "show text");
+  CHECK(u8(show->tables().partNumbersMap()->mapAtKey(sym(u"U1"))->symbolAtKey(S::description.get())->name_) ==
+        "show text");
   REQUIRE(f.registry->updatePerShowEffects(show, &count, false) == Ok);
   CHECK(count == differing);
-  CHECK(u8(show->partNumbersMap()->mapAtKey(sym(u"U1"))->symbolAtKey(S::description.get())->name_) == "mine text");
+  CHECK(u8(show->tables().partNumbersMap()->mapAtKey(sym(u"U1"))->symbolAtKey(S::description.get())->name_) ==
+        "mine text");
   REQUIRE(f.registry->updatePerShowEffects(show, &count, true) == Ok);
   CHECK(count == 0);
-  CHECK(show->partNumbersMap()->mapAtKey(sym(u"U3"))->symbolAtKey(S::description.get()) == sym(u"nobody's"));
+  CHECK(show->tables().partNumbersMap()->mapAtKey(sym(u"U3"))->symbolAtKey(S::description.get()) == sym(u"nobody's"));
   // With the generic effects active they come first.
   REQUIRE(isOk(f.selectParts(1)));
   REQUIRE(f.registry->updatePerShowEffects(show, &count, false) == Ok);
-  CHECK(u8(show->partNumbersMap()->mapAtKey(sym(u"U1"))->symbolAtKey(S::description.get())->name_) == "generic text");
+  CHECK(u8(show->tables().partNumbersMap()->mapAtKey(sym(u"U1"))->symbolAtKey(S::description.get())->name_) ==
+        "generic text");
   // The show's own lookup goes through the application's registry.
   U_map* row = nullptr;
   int source = 0;
@@ -370,7 +373,7 @@ TEST_CASE("part commands: the effect of the selected event", "[collections]") {
                                   U_val::newMap({S::partNumber, U_val(sym(u"E2")), S::actionTime, U_val(2000)}),
                                   U_val::newMap({S::partNumber, U_val(sym(u"E3")), S::actionTime, U_val(3000)}),
                                   U_val::newMap({S::partNumber, U_val(sym(u"E9")), S::actionTime, U_val(4000)})});
-  Vey_editSessionApi* script = show->session(Vey_tables::KindScript);
+  Vey_editSessionApi* script = show->tables().session(Vey_tables::KindScript);
   REQUIRE(script->insertRowMaps(events.getArrayZ()) == Ok);
   K_rowStoreApi* store = script->table()->rowStore();
   auto selectEvent = [&](uint32_t i) {

@@ -358,7 +358,7 @@ TEST_CASE("Effects files: the show's own parts from the active collection, and q
   f.put(file, u"Q1", u"file Q1");
   // From the active collection: the part columns follow its row.
   CHECK(f.op(u"[:updatePerShowParts true]") == U_val(1));
-  U_map* own = show->partNumbersMap();
+  U_map* own = show->tables().partNumbersMap();
   REQUIRE(own);
   CHECK(text(own->mapAtKey(sym(u"Q1"))->valAtKey(S::description.get())) == "file Q1");
   CHECK(text(own->mapAtKey(sym(u"Q2"))->valAtKey(S::description.get())) == "own Q2");

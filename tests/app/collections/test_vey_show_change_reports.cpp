@@ -45,7 +45,7 @@ struct ShowReportsFixture : CollectionsFixture {
   void addEvents(const char16_t* rows) {
     U_val read = U::read(rows);
     REQUIRE(read.isArray());
-    REQUIRE(sessionOf(show->session(Vey_tables::KindScript))->addRows(read.getArrayZ(), false) == Ok);
+    REQUIRE(sessionOf(show->tables().session(Vey_tables::KindScript))->addRows(read.getArrayZ(), false) == Ok);
   }
 };
 
@@ -70,7 +70,7 @@ TEST_CASE("show change reports: the show's events reach the collections' use col
     CHECK(shown(f.mine(), u"A1", S::used) == "3");
   }
   SECTION("an undo of the show is heard as well") {
-    Vey_editSessionApi* script = f.show->session(Vey_tables::KindScript);
+    Vey_editSessionApi* script = f.show->tables().session(Vey_tables::KindScript);
     REQUIRE(script->table()->undo() == Ok);
     CHECK(shown(f.mine(), u"A1", S::used).empty());
     CHECK(shown(f.mine(), u"A2", S::used).empty());
@@ -81,14 +81,14 @@ TEST_CASE("show change reports: a show part's quota shows in the collections' qu
   ShowReportsFixture f;
   CHECK(shown(f.mine(), u"A1", S::quota).empty());
   U_val own = U::read(u"[{[partNumber A1] [description \"3 in red peony\"] [partType shell] [quota 4]}]");
-  Vey_editSessionApi* parts = f.show->session(Vey_tables::KindParts);
+  Vey_editSessionApi* parts = f.show->tables().session(Vey_tables::KindParts);
   REQUIRE(sessionOf(parts)->addRows(own.getArrayZ(), false) == Ok);
   CHECK(shown(f.mine(), u"A1", S::quota) == "4");
   // A part the show does not hold has no quota.
   CHECK(shown(f.mine(), u"A2", S::quota).empty());
 
   SECTION("a quota edited in the show's table follows, and a cleared one goes") {
-    U_map* row = f.show->partNumbersMap()->mapAtKey(sym(u"A1"));
+    U_map* row = f.show->tables().partNumbersMap()->mapAtKey(sym(u"A1"));
     REQUIRE(row);
     auto setQuota = [&](int32_t quota) {
       // As the table's own edits do: the change is reported when the
@@ -118,7 +118,7 @@ TEST_CASE("show change reports: a show part's quota shows in the collections' qu
     REQUIRE(second != f.show);
     CHECK(shown(f.mine(), u"A1", S::quota).empty());
     U_val its = U::read(u"[{[partNumber A2] [description \"3 in blue peony\"] [partType shell] [quota 8]}]");
-    REQUIRE(sessionOf(second->session(Vey_tables::KindParts))->addRows(its.getArrayZ(), false) == Ok);
+    REQUIRE(sessionOf(second->tables().session(Vey_tables::KindParts))->addRows(its.getArrayZ(), false) == Ok);
     CHECK(shown(f.mine(), u"A2", S::quota) == "8");
     REQUIRE(f.app->shows()->activateShowAtIndex(0) == Ok);
     REQUIRE(f.app->activeShow() == f.show);

@@ -53,7 +53,7 @@ struct InputFixture {
   int sounds(const char* name) { return show.app.log.count(std::string("app playUiSound ") + name); }
   U_val lockSetting() {
     U_val v;
-    show.show->perShowSettingValue(S::positionsLockedInPlace.get(), &v);
+    show.show->settings().perShowSettingValue(S::positionsLockedInPlace.get(), &v);
     return v;
   }
 };
@@ -119,7 +119,7 @@ TEST_CASE("The positions lock flips the per-show setting", "[design][buttons]") 
     CHECK(f.view->controlButtons()[3]->icon == Vey_overlayButtons::IconUnlocked);
   }
   SECTION("twice restores the setting") {
-    f.show.show->setPerShowSetting(S::positionsLockedInPlace.get(), U_val(true));
+    f.show.show->settings().setPerShowSetting(S::positionsLockedInPlace.get(), U_val(true));
     f.view->updateLockIcon();
     CHECK(f.view->controlButtons()[3]->icon == Vey_overlayButtons::IconLocked);
     f.click(Vey_designView::BarControl, Vey_overlayButtons::PositionsLock, at);

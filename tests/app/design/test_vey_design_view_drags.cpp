@@ -68,7 +68,7 @@ struct DragsFixture {
     view->renderFrame(&canvasDouble);
   }
   K_rowStoreApi* store(int kind) { return show.store(kind); }
-  K_table* table(int kind) { return show.show->session(kind)->table(); }
+  K_table* table(int kind) { return show.show->tables().session(kind)->table(); }
   int undoSteps() { return store(KindPositions)->numUndoSteps(); }
   U_map* position(const char16_t* name) {
     U_array* rows = store(KindPositions)->rows();

@@ -568,10 +568,10 @@ TEST_CASE("The clock's texts", "[design][frame]") {
     return textOf(box->text);
   };
   char16_t buffer[64] = {};
-  f.show.show->formatTimeInShowFormat(buffer, 64, 65250, 2);
+  f.show.show->settings().formatTimeInShowFormat(buffer, 64, 65250, 2);
   CHECK(clock() == textOf(buffer));
   f.show.app.playing = true;
-  f.show.show->formatTimeInShowFormat(buffer, 64, 65250, 0);
+  f.show.show->settings().formatTimeInShowFormat(buffer, 64, 65250, 0);
   CHECK(clock() == textOf(buffer));
   // A timecode: the full form and a second line ending m33.
   REQUIRE(f.setting("timeFormat", "timeFormat30Fps") == Ok);
@@ -580,9 +580,9 @@ TEST_CASE("The clock's texts", "[design][frame]") {
   const size_t line = text.find('\n');
   REQUIRE(line != std::string::npos);
   CHECK(text.substr(text.size() - 3) == "m33");
-  f.show.show->formatTimeInShowFormat(buffer, 64, 65250, 2);
+  f.show.show->settings().formatTimeInShowFormat(buffer, 64, 65250, 2);
   CHECK(text.substr(0, line) == textOf(buffer));
-  f.show.show->formatTimeInShowFormat(buffer, 64, 65250, 0);
+  f.show.show->settings().formatTimeInShowFormat(buffer, 64, 65250, 0);
   CHECK(text.substr(line + 1) == textOf(buffer) + "m33");
   // Hidden, the clock keeps its last text.
   REQUIRE(f.setting("hideClock", "true") == Ok);

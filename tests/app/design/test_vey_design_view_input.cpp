@@ -395,7 +395,7 @@ TEST_CASE("Presses on positions select them or start a position drag", "[design]
     CHECK(f.sounds("mouseDown") == 1);
   }
   SECTION("the per-show setting moves every drag vertically") {
-    f.show.show->setPerShowSetting(S::positionsMoveVertically.get(), U_val(true));
+    f.show.show->settings().setPerShowSetting(S::positionsMoveVertically.get(), U_val(true));
     f.view->buttonDown(f.at(p1[0], p1[1]));
     CHECK(f.view->drags().dragRecord().position.vertical);
   }
@@ -411,7 +411,7 @@ TEST_CASE("Presses on positions select them or start a position drag", "[design]
     CHECK(f.selectedPositions() == ints({p2Sid}));
     CHECK(f.sounds("mouseDown") == 2);
     CHECK(f.sounds("altMouseDown") == 1);
-    U_map* data = f.show.show->dataMap();
+    U_map* data = f.show.show->tables().dataMap();
     U_val order = data->valAtKey(U::internSymbol(u"positionClickOrder"));
     REQUIRE(order.isMap());
     CHECK(order.getMapZ()->valAtKey(int32_t(p1Sid)).getIntZ() == 2);
@@ -419,7 +419,7 @@ TEST_CASE("Presses on positions select them or start a position drag", "[design]
     CHECK(data->valAtKey(U::internSymbol(u"positionClickCounter")).getIntZ() == 3);
   }
   SECTION("locked positions are only selected") {
-    f.show.show->setPerShowSetting(S::positionsLockedInPlace.get(), U_val(true));
+    f.show.show->settings().setPerShowSetting(S::positionsLockedInPlace.get(), U_val(true));
     f.view->buttonDown(f.at(p1[0], p1[1]));
     CHECK(f.view->dragState() == 0);
     CHECK(f.selectedPositions() == ints({p1Sid}));
@@ -462,7 +462,7 @@ TEST_CASE("A position drag's record: the model the position stands on", "[design
   REQUIRE(f.show.addRows(Vey_tables::KindPositions,
                          u"[{[position OnBarge] [modelRef 3] [coordinates [0 0 0]]}"
                          u" {[position Lost] [modelRef 7] [coordinates [0 0 0]]}]") == Ok);
-  f.show.show->refreshAllTables();
+  f.show.show->tables().refreshAllTables();
   const double press[2] = {400, 225};
   f.view->drags().beginPositionDrag(press, press, f.canvas, false, press, f.sidOf(u"OnBarge"), false, false, false, 0);
   CHECK(f.view->drags().dragRecord().position.modelIndex == 0);
@@ -501,7 +501,7 @@ TEST_CASE("The plain position move follows the pointer", "[design][input]") {
     CHECK(f.logged("moveSelectedPositionsBy") == lines({"moveSelectedPositionsBy 20.00 0.00 0.00"}));
   }
   SECTION("with a snapping step the offset lands on the grid") {
-    f.show.show->setPerShowSetting(S::positionSnapToResolution.get(), U_val(S::tenMeters.get()));
+    f.show.show->settings().setPerShowSetting(S::positionSnapToResolution.get(), U_val(S::tenMeters.get()));
     step({13, 0, 2}, false);
     CHECK(f.logged("moveSelectedPositionsBy") == lines({"moveSelectedPositionsBy 10.00 0.00 0.00"}));
   }
@@ -516,7 +516,7 @@ TEST_CASE("The plain position move follows the pointer", "[design][input]") {
     CHECK(f.logged("moveSelectedPositionsBy") == lines({"moveSelectedPositionsBy 0.00 0.00 0.00"}));
   }
   SECTION("over a model, with positions sticking to models, the positions land on it") {
-    f.show.show->setPerShowSetting(S::positionsMoveStickingToModels.get(), U_val(true));
+    f.show.show->settings().setPerShowSetting(S::positionsMoveStickingToModels.get(), U_val(true));
     f.picks.model = 60;
     const double pointer[2] = {p2[0], p2[1]};
     f.view->drags().positionMoveStep(pointer, f.canvas, f.eye(), f.ori(), r.dragPlaneNormal, r.positionPoint, -1,
@@ -686,7 +686,7 @@ TEST_CASE("Presses on models select them or start a model drag", "[design][input
     CHECK(f.sounds("altMouseDown") == 1);
   }
   SECTION("locked models: the press is the ground's") {
-    f.show.show->setPerShowSetting(S::modelsLockedInPlace.get(), U_val(true));
+    f.show.show->settings().setPerShowSetting(S::modelsLockedInPlace.get(), U_val(true));
     f.view->buttonDown(f.at(600, 300));
     CHECK(f.view->dragState() == 1);
     CHECK(f.view->drags().dragRecord().camera.start.onObject);
@@ -921,7 +921,7 @@ TEST_CASE("The developer's slider panel", "[design][input]") {
     CHECK(f.view->dragState() == 0);
     f.view->buttonDown(f.at(10 + 0.75 * 780, 30));
     U_val exposure;
-    f.show.show->perShowSettingValue(S::cameraExposureStops_edit.get(), &exposure);
+    f.show.show->settings().perShowSettingValue(S::cameraExposureStops_edit.get(), &exposure);
     CHECK(exposure.getDoubleZ() == Approx(1));
     // Past the rows, or in a margin: nothing.
     f.view->buttonDown(f.at(400, 80));
@@ -939,7 +939,7 @@ TEST_CASE("The developer's slider panel", "[design][input]") {
     CHECK(b <= 3);
     // The exposure stays the show's.
     U_val exposure;
-    CHECK((f.show.show->perShowSettingValue(S::cameraExposureStops_edit.get(), &exposure) != Ok ||
+    CHECK((f.show.show->settings().perShowSettingValue(S::cameraExposureStops_edit.get(), &exposure) != Ok ||
            !exposure.isDefined()));
     // The same second draws the same values; another second others.
     f.view->buttonDown(f.at(5, 445));

@@ -116,7 +116,7 @@ struct TerrainToolsFixture : TerrainShow {
   const TerrainMesh& terrain() { return *show->terrain(); }
   size_t terrainSteps() { return terrain().undoHistory().operations.size(); }
   const TerrainOperation& lastOperation() { return terrain().undoHistory().operations.back(); }
-  U_array* stack(U_symbol* key) { return show->dataMap()->valAtKey(key).getArrayZ(); }
+  U_array* stack(U_symbol* key) { return show->tables().dataMap()->valAtKey(key).getArrayZ(); }
   uint32_t undoSteps() { return stack(S::undoStack.get())->length(); }
   uint32_t redoSteps() { return stack(S::redoStack.get())->length(); }
   U_val terrainCommand(const char16_t* args) {
@@ -124,7 +124,7 @@ struct TerrainToolsFixture : TerrainShow {
     REQUIRE(a.isArray());
     return view->modifyTerrainForScript(a.getArrayZ());
   }
-  K_table* history() { return show->session(Vey_tables::KindScript)->table(); }
+  K_table* history() { return show->tables().session(Vey_tables::KindScript)->table(); }
 };
 
 std::string text(const U_val& v) { return v.isDefined() ? stringified(v) : "undefined"; }

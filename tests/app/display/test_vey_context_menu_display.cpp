@@ -268,13 +268,13 @@ TEST_CASE("The application's context menu on the display", "[display][menus]") {
 
   // The script table's rows, in time order; the position column sorts them
   // otherwise.
-  Vey_editSessionApi* positions = app->activeShow()->session(Vey_tables::KindPositions);
+  Vey_editSessionApi* positions = app->activeShow()->tables().session(Vey_tables::KindPositions);
   REQUIRE(positions);
   U_val sites = U::read(
       u"[{[position P1] [coordinates [0.0 0.0 0.0]]} {[position P2] [coordinates [10.0 0.0 0.0]]} "
       u"{[position P3] [coordinates [20.0 0.0 0.0]]}]");
   REQUIRE(positions->insertRowMaps(sites.getArrayZ()) == Ok);
-  Vey_editSessionApi* script = app->activeShow()->session(Vey_tables::KindScript);
+  Vey_editSessionApi* script = app->activeShow()->tables().session(Vey_tables::KindScript);
   REQUIRE(script);
   U_val events = U::read(
       u"[{[position P2] [actionTime 1000]} {[position P1] [actionTime 2000]} "

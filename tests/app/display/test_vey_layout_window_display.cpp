@@ -54,7 +54,7 @@ struct LayoutShow {
     show.reset();
     app.evaluator_ = nullptr;
   }
-  Vey_editSession* session(int kind) { return static_cast<Vey_editSession*>(show->session(kind)); }
+  Vey_editSession* session(int kind) { return static_cast<Vey_editSession*>(show->tables().session(kind)); }
   void add(int kind, const char16_t* rows) {
     U_val read = U::read(rows);
     REQUIRE(read.isArray());

@@ -86,7 +86,7 @@ TEST_CASE("A script session's window", "[display][session]") {
   RealShow f(&platform);
   const std::u16string text = fixtureText("show_3_positions_12_events.txt");
   U_array* csv = K_file::newCsvFromText(text.c_str(), K_file::CsvTab, false);
-  REQUIRE(f.show->loadShowTablesCsv(csv) == Ok);
+  REQUIRE(f.show->tables().loadShowTablesCsv(csv) == Ok);
   U_array::release(csv);
   REQUIRE(f.show->refreshScriptContexts(false, false) == Ok);
   Vey_editSession* s = f.session(Vey_tables::KindScript);

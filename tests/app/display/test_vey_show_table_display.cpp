@@ -107,7 +107,7 @@ TEST_CASE("A show's script table in a window", "[display][table]") {
   f.app.evaluator_ = &evaluator;
   const std::u16string text = fixtureText("show_12_events.txt");
   U_array* csv = K_file::newCsvFromText(text.c_str(), K_file::CsvTab, false);
-  REQUIRE(f.show->loadShowTablesCsv(csv) == Ok);
+  REQUIRE(f.show->tables().loadShowTablesCsv(csv) == Ok);
   U_array::release(csv);
   K_rowStoreApi* store = f.store(Vey_tables::KindScript);
   REQUIRE(store->rows()->length() == 12);

@@ -109,7 +109,7 @@ inline U_val args(const char16_t* text) {
 
 inline Vey_editSession* sessionOf(Vey_app* app, int kind) {
   REQUIRE(app->activeShow());
-  auto* s = dynamic_cast<Vey_editSession*>(app->activeShow()->session(kind));
+  auto* s = dynamic_cast<Vey_editSession*>(app->activeShow()->tables().session(kind));
   REQUIRE(s);
   return s;
 }

@@ -188,13 +188,13 @@ TEST_CASE("Edit commands: a song the show has loaded is added and lengthens the 
   Vey_show* show = f.app->activeShow();
   const std::vector<uint8_t> peaks(100, 50);
   REQUIRE(show->addSongAsset(u"beat.wav", 200000, peaks.data(), uint32_t(peaks.size())) == Ok);
-  REQUIRE(show->durationMs() < 200000);
+  REQUIRE(show->settings().durationMs() < 200000);
   const uint32_t songs = rowCount(f.app, KindSongs);
   const int steps = f.undoSteps();
   U_val rest = args(u"[\"beat.wav\" \"Beat\"]");
   CHECK(isOk(Vey_addCommands::addSongInstance(&f.host, rest.getArrayZ())));
   CHECK(rowCount(f.app, KindSongs) == songs + 1);
-  CHECK(show->durationMs() == 200000);
+  CHECK(show->settings().durationMs() == 200000);
   CHECK(f.undoSteps() == steps + 1);
   U_map* row = storedRow(storeOf(f.app, KindSongs), songs);
   CHECK(show->songAudioResource(row->symbolAtKey(S::songName.get())) == show->audioResourceByName(u"beat.wav"));

@@ -24,8 +24,8 @@ int sidOfRowAt(Vey_showExportSource& source, uint32_t i) {
 
 TEST_CASE("The show gives an export its settings, tables, selection and times", "[export][show]") {
   ShowFixture f;
-  REQUIRE(f.show->setPerShowSetting(S::offsetMs.get(), U_val(250)) == Ok);
-  REQUIRE(f.show->setPerShowSetting(S::defaultModuleType.get(), U_val(U::internSymbol(u"apex_m144"))) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(S::offsetMs.get(), U_val(250)) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(S::defaultModuleType.get(), U_val(U::internSymbol(u"apex_m144"))) == Ok);
   REQUIRE(f.addRows(Vey_tables::KindParts, u"[{[partNumber P2] [description \"Red\"]}]") == Ok);
   REQUIRE(f.addRows(Vey_tables::KindPositions, u"[{[position A] [dmxChannelBase 7]}]") == Ok);
   REQUIRE(f.addRows(Vey_tables::KindScript,
@@ -45,13 +45,13 @@ TEST_CASE("The show gives an export its settings, tables, selection and times", 
 
   REQUIRE(source.scriptRows()->length() == 2);
   const int first = sidOfRowAt(source, 0);
-  U_array* expected = f.show->newTimeTextInShowFormat(61000, 0);
+  U_array* expected = f.show->settings().newTimeTextInShowFormat(61000, 0);
   CHECK(text(source.actionTimeText(first)) == u8(expected->stringBuffer()));
   U_array::release(expected);
   CHECK(source.actionTimeText(987654).isUndefined());
 
-  K_rowStoreApi* store = f.show->session(Vey_tables::KindScript)->rowStore();
-  f.show->unselectAllScriptRows();
+  K_rowStoreApi* store = f.show->tables().session(Vey_tables::KindScript)->rowStore();
+  f.show->tables().unselectAllScriptRows();
   REQUIRE(store->numSelectedRows() == 0);
   source.setRowSelected(source.scriptRows()->mapAtIndexZ(0), true);
   CHECK(store->numSelectedRows() == 1);

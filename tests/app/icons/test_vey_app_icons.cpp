@@ -341,7 +341,7 @@ TEST_CASE("The idle backup timer: a held mouse button waits, an idle tick writes
     fs::path backup = folder / "Night_bkp~.txt";
     f.at(0.0);
     // The change arms the timer.
-    f.app->activeShow()->setPerShowSetting(S::windSpeed.get(), U_val(3.0));
+    f.app->activeShow()->settings().setPerShowSetting(S::windSpeed.get(), U_val(3.0));
     const uint32_t timer = f.platform->timerOf(10.0);
     REQUIRE(timer != 0);
     for (int tick = 1; tick <= 40; ++tick) {

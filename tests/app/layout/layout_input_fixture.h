@@ -79,7 +79,7 @@ struct InputFixture : RealShow {
     layout += u"]";
     add(Vey_tables::KindLayout, layout.c_str());
     for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) store(kind)->unselectAllRows();
-    gui.setEditSession(show->session(Vey_tables::KindLayout));
+    gui.setEditSession(show->tables().session(Vey_tables::KindLayout));
     gui.setShow(show.get());
     addRack.show = show.get();
     app.scriptObjectMap_ = U_val(false, U_map::newObjectMap(S::corvel_.get(), &addRack, &addRack));

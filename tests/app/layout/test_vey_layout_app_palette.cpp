@@ -216,7 +216,7 @@ TEST_CASE("layout palette in the application: rack sizes typed in millimetres an
   // Written as the show saves its tables, each size keeps the unit it was
   // typed in, and the text read again gives the same palette.
   U_val written;
-  REQUIRE(show->showTablesCsv(&written, false, false, nullptr) == Ok);
+  REQUIRE(show->tables().showTablesCsv(&written, false, false, nullptr) == Ok);
   REQUIRE(written.isArray());
   const std::map<std::string, std::string> cells = sizeCells(written.getArrayZ());
   for (const Case& c : cases) {

@@ -47,7 +47,7 @@ std::string head(const std::filesystem::path& path, size_t count) {
 void addShowWithBlueprints(ScriptedApp& s) {
   s.addShow();
   REQUIRE(s.f.app->activeShow()->addInitialBlueprints() == Ok);
-  REQUIRE(s.f.app->activeShow()->blueprintNamed(U::internSymbol(u"cue_list")));
+  REQUIRE(s.f.app->activeShow()->tables().blueprintNamed(U::internSymbol(u"cue_list")));
 }
 
 // The desktop's PDF printer in place of the headless one, which writes no
@@ -68,7 +68,7 @@ std::string userSettingText(ScriptedApp& s, const char16_t* key) {
 }
 
 U_map* blueprintRow(ScriptedApp& s, const char16_t* name) {
-  return s.f.app->activeShow()->blueprintNamed(U::internSymbol(name));
+  return s.f.app->activeShow()->tables().blueprintNamed(U::internSymbol(name));
 }
 
 // The value the text evaluates to.
@@ -331,7 +331,7 @@ TEST_CASE("New shows start from the default configuration saved", "[app][menus][
     CHECK(row->symbolAtKey(S::pageSize.get()) == S::a4.get());
     CHECK(blueprintRow(s, u"cue_list"));
     // A new show counts as unchanged.
-    CHECK_FALSE(s.f.app->activeShow()->hasUnsavedChanges());
+    CHECK_FALSE(s.f.app->activeShow()->tables().hasUnsavedChanges());
   }
   SECTION("a built-in template changed in the show comes along changed") {
     U_map* builtIn = nullptr;

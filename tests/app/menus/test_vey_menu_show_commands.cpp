@@ -45,7 +45,7 @@ void addSixShells(ScriptedApp& s) {
   Vey_show* show = s.f.app->activeShow();
   for (const auto& [kind, rows] : SixShellsRows::tables()) {
     U_val read = U::read(rows.c_str());
-    REQUIRE(static_cast<Vey_editSession*>(show->session(kind))->addRows(read.getArrayZ(), false) == Ok);
+    REQUIRE(static_cast<Vey_editSession*>(show->tables().session(kind))->addRows(read.getArrayZ(), false) == Ok);
   }
   REQUIRE(s.run(u"[setPerShowSetting corvel_ 'defaultModuleType 'fireone_fm]") == "ok");
   storeOf(s.f.app, KindScript)->unselectAllRows();
@@ -78,7 +78,7 @@ std::vector<std::string> submenuLabels(ScriptedApp& s, const char16_t* id) {
 
 // The blueprint row of the name, or null.
 U_map* blueprintRow(ScriptedApp& s, const char16_t* name) {
-  return s.f.app->activeShow()->blueprintNamed(U::internSymbol(name));
+  return s.f.app->activeShow()->tables().blueprintNamed(U::internSymbol(name));
 }
 
 std::string setting(ScriptedApp& s, const char16_t* key) {
@@ -458,12 +458,12 @@ TEST_CASE("A show template is a copy of the show in the file chosen", "[app][men
   s.f.platform->services().fileDialogs = dialogs;
   const std::filesystem::path folder = newScratchFolder();
   Vey_show* show = s.f.app->activeShow();
-  const bool unsavedBefore = show->hasUnsavedChanges();
+  const bool unsavedBefore = show->tables().hasUnsavedChanges();
   const std::string pathBefore = stringified(show->filePath());
   dialogs->queueAnswer(wide((folder / "evening").string()));
   CHECK(s.run(u"[saveAsShowTemplate corvel_]") == "ok");
   CHECK(std::filesystem::exists(folder / "evening.vey"));
-  CHECK(show->hasUnsavedChanges() == unsavedBefore);
+  CHECK(show->tables().hasUnsavedChanges() == unsavedBefore);
   CHECK(stringified(show->filePath()) == pathBefore);
   dialogs->queueCancel();
   CHECK(s.run(u"[saveAsShowTemplate corvel_]") == "cancel");

@@ -220,13 +220,13 @@ TEST_CASE("The scenery's light is set from the form's numbers", "[app][menus][sc
     REQUIRE(s.answers->requests().size() == 1);
     CHECK(s.answers->anyRequestHas(S::kw_formFields.get()));
     // The renderer's brightnesses follow.
-    U_val render = s.f.app->activeShow()->renderSettings(false);
+    U_val render = s.f.app->activeShow()->settings().renderSettings(false);
     double sky = 0;
     REQUIRE(render.getMapZ()->doubleAtKeyPermissive(S::skydomeIntensity.get(), &sky) == Ok);
     CHECK(sky == Approx(0.5 * [&] {
             double b = 0;
             U_val v;
-            s.f.app->activeShow()->perShowSettingValue(S::renderSkydomeBrightness.get(), &v);
+            s.f.app->activeShow()->settings().perShowSettingValue(S::renderSkydomeBrightness.get(), &v);
             v.doublePermissive(&b);
             return b;
           }()));

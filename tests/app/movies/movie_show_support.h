@@ -36,7 +36,7 @@ inline void addToneSong(Vey_show* show, const std::u16string& tonePath, int32_t 
   U_val rows = U::read(U_val::newFormatted(u"[{[songRef 1] [songName Tune] [startTime ~p] [duration ~p]}]",
                                            U_val(int(startMs)), U_val(int(ms)))
                            .getWcsPermissive());
-  REQUIRE(show->session(Vey_tables::KindSongs)->rowStore()->addRows(nullptr, rows.getArrayZ()) == Ok);
+  REQUIRE(show->tables().session(Vey_tables::KindSongs)->rowStore()->addRows(nullptr, rows.getArrayZ()) == Ok);
   show->setSongArchivalName(U::internSymbol(u"Tune"), archival);
 }
 
@@ -51,7 +51,7 @@ inline void addEffect(Vey_show* show, const char16_t* description, int32_t timeM
                   .getWcsPermissive());
   // The effect the part fires is its vdl.
   parts[0].setAtKey(S::vdl.get(), U_val(U::internSymbol(description)));
-  REQUIRE(show->session(Vey_tables::KindParts)->rowStore()->addRows(nullptr, parts.getArrayZ()) == Ok);
+  REQUIRE(show->tables().session(Vey_tables::KindParts)->rowStore()->addRows(nullptr, parts.getArrayZ()) == Ok);
   REQUIRE(show->addEvents(1, parts[0].getMapZ(), timeMs, false, true, -1) == Ok);
 }
 

@@ -52,14 +52,16 @@ struct FormFixture : appWindowsTest::AppFixture {
   }
   U_val setting(const char* name) {
     U_val value;
-    show->perShowSettingValue(U::internSymbolFromChars(name), &value);
+    show->settings().perShowSettingValue(U::internSymbolFromChars(name), &value);
     return value;
   }
-  void set(const char* name, const U_val& value) { show->setPerShowSetting(U::internSymbolFromChars(name), value); }
+  void set(const char* name, const U_val& value) {
+    show->settings().setPerShowSetting(U::internSymbolFromChars(name), value);
+  }
   U_val applyMovie(const char16_t* values) {
     return app->perShowSettings()->applyMovieRenderFormValues(U::read(values).getMapZ());
   }
-  K_rowStoreApi* store() { return show->session(Vey_tables::KindPerShowSettings)->table()->rowStore(); }
+  K_rowStoreApi* store() { return show->tables().session(Vey_tables::KindPerShowSettings)->table()->rowStore(); }
   Vey_show* show = nullptr;
 };
 

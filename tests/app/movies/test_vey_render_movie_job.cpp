@@ -95,7 +95,7 @@ struct MovieFixture : appWindowsTest::AppFixture {
     set("movieRenderEndTime", U_val(12.0));
     set("movieRenderHeight", U_val(480.0));
   }
-  void set(const char* name, const U_val& value) { show->setPerShowSetting(sym(name), value); }
+  void set(const char* name, const U_val& value) { show->settings().setPerShowSetting(sym(name), value); }
   std::shared_ptr<K_job> job(bool soundtrack = false) {
     U_val list = U::read(u"[\"S\"]");
     return app->createJob(soundtrack ? S::kw_exportSoundTrack.get() : S::kw_renderMovie.get(), list.getArrayZ());
@@ -223,11 +223,11 @@ TEST_CASE("Movie job: a PNG sequence renders offscreen with opaque frames", "[ap
       U_val none = U_val::newArray();
       app.shows()->newShow(none.getArrayZ());
       Vey_show* show = app.activeShow();
-      show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::png.get()));
-      show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
-      show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
-      show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(0.1));
-      show->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
+      show->settings().setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::png.get()));
+      show->settings().setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
+      show->settings().setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
+      show->settings().setPerShowSetting(S::movieRenderEndTime.get(), U_val(0.1));
+      show->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
       const std::string stem = (folder / "S").string();
       U_val args = U_val::newArray({U_val(false, U_array::newStringFromWcs(U_string::fromUtf8String(stem).c_str()))});
       std::shared_ptr<K_job> job = app.createJob(S::kw_renderMovie.get(), args.getArrayZ());
@@ -316,13 +316,13 @@ TEST_CASE("Movie job: an MP4 with a song renders offscreen and plays", "[app][mo
   const fs::path folder = fs::absolute("test-output/movie_mp4");
   fs::remove_all(folder);
   fs::create_directories(folder);
-  m.show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
-  m.show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
+  m.show->settings().setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
+  m.show->settings().setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
   // The peony fired at 0 bursts a little after 3 s of show time: about
   // 0.5 s into the movie.
-  m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(2.5));
-  m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(4.5));
-  m.show->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
+  m.show->settings().setPerShowSetting(S::movieRenderBeginTime.get(), U_val(2.5));
+  m.show->settings().setPerShowSetting(S::movieRenderEndTime.get(), U_val(4.5));
+  m.show->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
   movieShow::addToneSong(m.show, U_string::fromUtf8String((folder / "tone.wav").string()), 2000, 3000);
   movieShow::addEffect(m.show, u"red peony", 0);
   // The finished movie goes to the desktop's player as a file.
@@ -432,11 +432,11 @@ TEST_CASE("Movie job: a cancelled or failed MP4 leaves the older file of its nam
     fs::create_directories(folder);
     // The movie the user made before under that name.
     std::ofstream(folder / "C.mp4") << "the older movie";
-    m.show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
-    m.show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
-    m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
-    m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(1.0));
-    m.show->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
+    m.show->settings().setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
+    m.show->settings().setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
+    m.show->settings().setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
+    m.show->settings().setPerShowSetting(S::movieRenderEndTime.get(), U_val(1.0));
+    m.show->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
     std::shared_ptr<K_job> made = m.job(folder / "C");
     auto* job = dynamic_cast<Vey_renderMovieJob*>(made.get());
     REQUIRE(job);
@@ -546,11 +546,11 @@ MemoryRun renderMovieMeasured(GlMovie& m, const fs::path& folder, double seconds
     const std::u16string part = u"P" + U_string::fromUtf8String(std::to_string(i + 1));
     movieShow::addEffect(m.show, kColours[i % 3], i * 180, part.c_str());
   }
-  m.show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
-  m.show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
-  m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
-  m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(seconds));
-  m.show->setPerShowSetting(S::movieRenderHeight.get(), U_val(height));
+  m.show->settings().setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
+  m.show->settings().setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
+  m.show->settings().setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
+  m.show->settings().setPerShowSetting(S::movieRenderEndTime.get(), U_val(seconds));
+  m.show->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(height));
   MemoryRun run;
   run.beforeMb = run.peakMb = residentMb();
   std::shared_ptr<K_job> job = m.job(folder / "M");
@@ -575,11 +575,11 @@ TEST_CASE("Movie job: the memory a movie takes does not grow with its frames", "
   fs::remove_all(folder);
   fs::create_directories(folder);
   movieShow::addEffect(m.show, u"red peony", 0);
-  m.show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::png.get()));
-  m.show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
-  m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(2.5));
-  m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(3.5));
-  m.show->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
+  m.show->settings().setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::png.get()));
+  m.show->settings().setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
+  m.show->settings().setPerShowSetting(S::movieRenderBeginTime.get(), U_val(2.5));
+  m.show->settings().setPerShowSetting(S::movieRenderEndTime.get(), U_val(3.5));
+  m.show->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
   std::shared_ptr<K_job> made = m.job(folder / "F");
   auto* job = dynamic_cast<Vey_renderMovieJob*>(made.get());
   REQUIRE(job);
@@ -676,12 +676,12 @@ TEST_CASE("Movie job: a 720p MP4 gets the base video bit rate", "[app][movies][g
   const fs::path folder = fs::absolute("test-output/movie_720p");
   fs::remove_all(folder);
   fs::create_directories(folder);
-  m.show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
-  m.show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
-  m.show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
-  m.show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(0.05));
-  m.show->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
-  m.show->setPerShowSetting(S::movieRenderVideoBitrateBase.get(), U_val(3000000.0));
+  m.show->settings().setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
+  m.show->settings().setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
+  m.show->settings().setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
+  m.show->settings().setPerShowSetting(S::movieRenderEndTime.get(), U_val(0.05));
+  m.show->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+  m.show->settings().setPerShowSetting(S::movieRenderVideoBitrateBase.get(), U_val(3000000.0));
   std::string state;
   {
     LogCapture log;

@@ -60,7 +60,7 @@ struct SoundTrackFixture {
     set(S::soundTrackBeginTime.get(), U_val(0.0));
     set(S::soundTrackEndTime.get(), U_val(2.0));
   }
-  void set(U_symbol* name, const U_val& value) { show->setPerShowSetting(name, value); }
+  void set(U_symbol* name, const U_val& value) { show->settings().setPerShowSetting(name, value); }
   // A 2 s tone placed at startMs.
   void addSong(int32_t startMs) { movieShow::addToneSong(show, f.scratch.file("tone.wav"), startMs, 2000); }
   std::shared_ptr<K_job> job(const std::u16string& path, bool soundtrack = true) {
@@ -134,7 +134,7 @@ TEST_CASE("Soundtrack: a song added from its file and three effects fill the sho
   // After the song: a soundtrack records the songs alone, so whatever
   // they would sound stays out of the song's first second in any case.
   for (int32_t at : {5000, 5500, 6000}) movieShow::addEffect(t.show, u"red peony", at);
-  t.set(S::soundTrackEndTime.get(), U_val(t.show->durationMs() * 0.001));
+  t.set(S::soundTrackEndTime.get(), U_val(t.show->settings().durationMs() * 0.001));
   const std::u16string stem = t.f.scratch.file("Show");
   auto made = t.job(stem);
   REQUIRE(made);
@@ -145,7 +145,7 @@ TEST_CASE("Soundtrack: a song added from its file and three effects fill the sho
   REQUIRE(end.error.isUndefined());
   const std::u16string wav = stem + u".wav";
   // The show's whole length, read by another program.
-  const std::string frames = std::to_string(uint64_t(t.show->durationMs()) * 441 / 10);
+  const std::string frames = std::to_string(uint64_t(t.show->settings().durationMs()) * 441 / 10);
   std::map<std::string, std::string> stream = mediaProbe::stream(utf8(wav), "a");
   CHECK(stream["duration_ts"] == frames);
   // The song's first second is as loud as the song's own file, within 3 dB.

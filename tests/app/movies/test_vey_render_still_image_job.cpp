@@ -105,7 +105,7 @@ TEST_CASE("Still image job: sizes, pathnames and refusals", "[app][movies]") {
   }
   SECTION("the pathname gets .png unless it has it") {
     StillFixture f;
-    f.app->activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+    f.app->activeShow()->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
     struct Case {
       const char16_t* args;
       std::u16string path;
@@ -121,18 +121,18 @@ TEST_CASE("Still image job: sizes, pathnames and refusals", "[app][movies]") {
   }
   SECTION("a height outside the table, or no pathname, ends the job with an error at once") {
     StillFixture f;
-    f.app->activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
+    f.app->activeShow()->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
     auto made = f.job(u"[\"x\"]");
     REQUIRE(made);
     CHECK(pollOnce(*made).find("unhandled movieRenderHeight 480") != std::string::npos);
-    f.app->activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(1080));
+    f.app->activeShow()->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(1080));
     auto unnamed = f.job(u"[]");
     REQUIRE(unnamed);
     CHECK(pollOnce(*unnamed).rfind("error", 0) == 0);
   }
   SECTION("a number after the pathname is the time of the picture; anything else is refused") {
     StillFixture f;
-    f.app->activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+    f.app->activeShow()->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
     struct Case {
       const char16_t* args;
       double seconds;  // -1: refused
@@ -165,7 +165,7 @@ TEST_CASE("Still image job: sizes, pathnames and refusals", "[app][movies]") {
     fs::remove("tall.png");
     for (U_val height : {U_val(480.0), U_val(4320), U_val(S::ok.get())}) {
       INFO(stringified(height));
-      f.app->activeShow()->setPerShowSetting(S::movieRenderHeight.get(), height);
+      f.app->activeShow()->settings().setPerShowSetting(S::movieRenderHeight.get(), height);
       auto made = f.job(u"[\"tall\"]");
       REQUIRE(made);
       std::string state;
@@ -185,7 +185,7 @@ TEST_CASE("Still image job: without a design window the picture is at the show's
   installAppPlayback(factories);
   StillFixture f;
   factories.playback = savedPlayback;
-  f.app->activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+  f.app->activeShow()->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
   REQUIRE(f.app->activeShow()->designWindow() == nullptr);
   for (double seconds : {2.5, 61.25, 0.0}) {
     INFO(seconds);
@@ -200,7 +200,7 @@ TEST_CASE("Still image job: without a design window the picture is at the show's
 TEST_CASE("Still image job: a show closed before the picture ends the job", "[app][movies]") {
   StillFixture f;
   Vey_show* show = f.app->activeShow();
-  show->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+  show->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
   auto made = f.job(u"[\"closed\"]");
   REQUIRE(made);
   REQUIRE(f.app->shows()->removeShow(show->instanceNumber()) == Ok);
@@ -232,7 +232,7 @@ TEST_CASE("Still image job: a 720p still renders offscreen into an RGB PNG", "[a
       Vey_app app(&base.ev, true);
       U_val none = U_val::newArray();
       app.shows()->newShow(none.getArrayZ());
-      app.activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+      app.activeShow()->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
       // The stem: the job appends ".png".
       const std::string stem = file.string().substr(0, file.string().size() - 4);
       U_val args = U_val::newArray({U_val(false, U_array::newStringFromWcs(U_string::fromUtf8String(stem).c_str()))});

@@ -262,7 +262,7 @@ TEST_CASE("The preferred inventory's assortment rule and an order's quotas", "[n
   U_val command = U::read(u"[:applyOrderQuotas [[\"partNumber\" \"quantity\"] [\"Q7\" \"4\"]]]");
   auto* appCommand = f.base.api<K_appCommandApi>(u"appCommandApi");
   CHECK(appCommand->appCommandForScript(command.getArrayZ()) == U_val(S::ok.get()));
-  U_map* own = show->partNumbersMap();
+  U_map* own = show->tables().partNumbersMap();
   REQUIRE(own);
   U_map* row = own->mapAtKey(sym(u"Q7"));
   REQUIRE(row);
@@ -280,7 +280,7 @@ const char16_t* kAssortment = u"partNumber\tdescription\nABC\tassorted\nABC-01\t
 
 // The quota the show holds for the part (-1 without a row, 0 for none).
 int32_t quotaIn(Vey_show* show, const char16_t* number) {
-  U_map* row = show->partNumbersMap() ? show->partNumbersMap()->mapAtKey(sym(number)) : nullptr;
+  U_map* row = show->tables().partNumbersMap() ? show->tables().partNumbersMap()->mapAtKey(sym(number)) : nullptr;
   if (!row) return -1;
   int32_t quota = 0;
   row->intAtKeyPermissive(S::quota.get(), &quota);
@@ -297,10 +297,10 @@ TEST_CASE("An order's quotas break assortments apart unless the shown inventory 
   REQUIRE(show);
   U_val order = U::read(u"[[\"partNumber\" \"quantity\"] [\"ABC\" \"10\"]]");
   auto applied = [&]() {
-    const int steps = show->session(Vey_tables::KindParts)->rowStore()->numUndoSteps();
+    const int steps = show->tables().session(Vey_tables::KindParts)->rowStore()->numUndoSteps();
     CHECK(f.app->collections()->applyOrderQuotas(order.getArrayZ()) == U_val(S::ok.get()));
     // Quotas and their shares undo together.
-    CHECK(show->session(Vey_tables::KindParts)->rowStore()->numUndoSteps() == steps + 1);
+    CHECK(show->tables().session(Vey_tables::KindParts)->rowStore()->numUndoSteps() == steps + 1);
   };
   auto holdAssortment = [&](Vey_auxParts* collection) {
     U_val rows(false, K_file::newCsvFromText(kAssortment, K_file::CsvTab, false));

@@ -128,7 +128,7 @@ struct OutputFixture {
     app->shows()->newShow(rest.getArrayZ());
     return app->activeShow();
   }
-  K_rowStoreApi* store(int kind) { return app->activeShow()->session(kind)->rowStore(); }
+  K_rowStoreApi* store(int kind) { return app->activeShow()->tables().session(kind)->rowStore(); }
   void addRows(int kind, const char16_t* rows) {
     U_val value = U::read(rows);
     REQUIRE(value.isArray());
@@ -140,7 +140,7 @@ struct OutputFixture {
     REQUIRE(show);
     addRows(Vey_tables::KindParts, kParts);
     addRows(Vey_tables::KindScript, cues);
-    show->unselectAllScriptRows();
+    show->tables().unselectAllScriptRows();
     return show;
   }
   int selectedScriptRows() { return int(store(Vey_tables::KindScript)->numSelectedRows()); }

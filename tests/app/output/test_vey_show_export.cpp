@@ -166,13 +166,13 @@ TEST_CASE("Show export: the combined tables use the remembered settings, then th
   CHECK(next.rfind("\xef\xbb\xbf", 0) == std::string::npos);
 
   SECTION("arguments over the remembered settings; the save marks and path after success") {
-    show->markModified();
+    show->tables().markModified();
     REQUIRE(isSym(f.exportShow(args({text(f.p("t")), sym(S::csv), sym(S::utf16Bom), sym(S::crLf),
                                      sym(S::kw_clearUnsavedChanges), sym(S::kw_renameAsSaved)})),
                   S::ok));
     const std::string bytes = readFile(f.p("t.csv"));
     CHECK(bytes.rfind("\xff\xfe", 0) == 0);
-    CHECK_FALSE(show->hasUnsavedChanges());
+    CHECK_FALSE(show->tables().hasUnsavedChanges());
     CHECK(u8(show->filePath()) == f.p("t.csv"));
     // :dontAskPathname now writes to the show's own path.
     REQUIRE(isSym(f.exportShow(args({sym(S::kw_dontAskPathname), sym(S::txt), sym(S::ascii)})), S::ok));

@@ -82,11 +82,11 @@ struct Stored {
 };
 Stored stored(OutputFixture& f) {
   U_val csv;
-  REQUIRE(f.app->activeShow()->showTablesCsv(&csv, true, true, nullptr) == Ok);
+  REQUIRE(f.app->activeShow()->tables().showTablesCsv(&csv, true, true, nullptr) == Ok);
   return {textOf(csv), f.store(Vey_tables::KindScript)->numUndoSteps()};
 }
 
-K_table* tableOf(OutputFixture& f, int kind) { return f.app->activeShow()->session(kind)->table(); }
+K_table* tableOf(OutputFixture& f, int kind) { return f.app->activeShow()->tables().session(kind)->table(); }
 
 // True for a per-show setting that keeps how the windows were left (the
 // camera, a table window's column layout): a save writes those on purpose.
@@ -148,7 +148,7 @@ void loadShow(OutputFixture& f, const char16_t* parts, const char16_t* events, b
         row->setAtKey(key, U_val(U::internSymbol(name)));
     }
   REQUIRE(f.store(Vey_tables::KindScript)->addRows(nullptr, rows.getArrayZ()) == Ok);
-  f.app->activeShow()->unselectAllScriptRows();
+  f.app->activeShow()->tables().unselectAllScriptRows();
 }
 
 // The show's firing script written to the folder under the name.

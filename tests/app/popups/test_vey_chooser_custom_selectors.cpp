@@ -113,7 +113,7 @@ TEST_CASE("The effect chooser's custom selectors are the show's parts facets") {
   CHECK(ask(f, 2000004).answer.isUndefined());
   REQUIRE(f.newShow() != 0);
   Vey_show* show = f.app->activeShow();
-  Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);
+  Vey_editSessionApi* parts = show->tables().session(Vey_tables::KindParts);
   REQUIRE(parts);
   K_table* table = parts->table();
   U_val rows = U::read(
@@ -208,7 +208,7 @@ TEST_CASE("A real effect chooser shows a selector per facet, and a press on one 
   REQUIRE(f.app);
   Vey_transientWindows* t = f.transients();
   REQUIRE(f.newShow() != 0);
-  Vey_editSessionApi* parts = f.app->activeShow()->session(Vey_tables::KindParts);
+  Vey_editSessionApi* parts = f.app->activeShow()->tables().session(Vey_tables::KindParts);
   U_val rows = U::read(u"[{[partNumber A] [description \"red peony\"] [color red]}]");
   REQUIRE(parts->insertRowMaps(rows.getArrayZ()) == Ok);
   // The dialog layer's chooser, the recording menus.
@@ -282,7 +282,7 @@ std::vector<std::string> facetChoices(Vey_show* show, U_symbol* key) {
 
 // The show's part of the number.
 U_map* showPart(Vey_show* show, const char16_t* number) {
-  K_rowStoreApi* store = show->session(Vey_tables::KindParts)->table()->rowStore();
+  K_rowStoreApi* store = show->tables().session(Vey_tables::KindParts)->table()->rowStore();
   U_map* row = nullptr;
   REQUIRE(store->findRowByKey(U_val(sym(number)), &row) == Ok);
   REQUIRE(row);
@@ -299,7 +299,7 @@ TEST_CASE("The effect chooser's selector menus and facets follow the parts as th
   Vey_transientWindows* t = f.transients();
   REQUIRE(f.newShow() != 0);
   Vey_show* show = f.app->activeShow();
-  Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);
+  Vey_editSessionApi* parts = show->tables().session(Vey_tables::KindParts);
   REQUIRE(parts);
   U_val rows = U::read(
       u"[{[partNumber A] [description \"red peony\"] [color red]}"

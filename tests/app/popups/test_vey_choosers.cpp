@@ -249,7 +249,7 @@ TEST_CASE("The chooser's commands and the choice of a row") {
   REQUIRE(f.app);
   Vey_transientWindows* t = f.transients();
   REQUIRE(f.newShow() != 0);
-  Vey_editSessionApi* parts = f.app->activeShow()->session(Vey_tables::KindParts);
+  Vey_editSessionApi* parts = f.app->activeShow()->tables().session(Vey_tables::KindParts);
   REQUIRE(parts);
   U_val rows = U::read(u"[{[partNumber P1] [description \"red peony\"]}]");
   REQUIRE(parts->insertRowMaps(rows.getArrayZ()) == Ok);
@@ -330,7 +330,7 @@ TEST_CASE("The chooser's commands and the choice of a row") {
     CHECK(f.lastQueued() == "[safeApplyOrderQuotas <application> [quote [[#[\"P1\"] #[\"3\"]]]]]");
   }
   SECTION("an order to update: sent with the show's usage") {
-    Vey_editSessionApi* script = f.app->activeShow()->session(Vey_tables::KindScript);
+    Vey_editSessionApi* script = f.app->activeShow()->tables().session(Vey_tables::KindScript);
     REQUIRE(script);
     U_val events = U::read(u"[{[partNumber P1] [actionTime 1000]} {[partNumber P1] [actionTime 2000]}]");
     REQUIRE(script->insertRowMaps(events.getArrayZ()) == Ok);
@@ -407,13 +407,13 @@ TEST_CASE("The tables of a collection: the show's own effects first") {
   const int32_t second = f.newShow();
   REQUIRE(f.app->activeShow() == f.app->shows()->showById(second));
   // My effects stand in with the first show's parts session.
-  Vey_editSessionApi* mine = f.app->shows()->showById(first)->session(Vey_tables::KindParts);
+  Vey_editSessionApi* mine = f.app->shows()->showById(first)->tables().session(Vey_tables::KindParts);
   collections[1]->session = mine;
   K_table* tables[4] = {};
   int count = 0;
   REQUIRE(f.app->tablesOfCollection(tables, 4, &count, 3) == Ok);
   REQUIRE(count == 2);
-  CHECK(tables[0] == f.app->activeShow()->session(Vey_tables::KindParts)->table());
+  CHECK(tables[0] == f.app->activeShow()->tables().session(Vey_tables::KindParts)->table());
   CHECK(tables[1] == mine->table());
   // The capacity holds: only the show's own.
   REQUIRE(f.app->tablesOfCollection(tables, 1, &count, 3) == Ok);
@@ -429,7 +429,7 @@ TEST_CASE("A real chooser: the geometry saved with every choice, the hover previ
   REQUIRE(f.app);
   Vey_transientWindows* t = f.transients();
   REQUIRE(f.newShow() != 0);
-  Vey_editSessionApi* parts = f.app->activeShow()->session(Vey_tables::KindParts);
+  Vey_editSessionApi* parts = f.app->activeShow()->tables().session(Vey_tables::KindParts);
   U_val rows = U::read(u"[{[partNumber P1] [description \"red peony\"] [duration 2000]}]");
   REQUIRE(parts->insertRowMaps(rows.getArrayZ()) == Ok);
   const int32_t sid = parts->rowStore()->rows()->mapAtIndexZ(0)->valAtKey(S::sid.get()).intStrictZ();

@@ -281,7 +281,7 @@ TEST_CASE("Popups: closing, what is open, and a chosen item") {
   }
   SECTION("leaving the transients leaves the tables' boxes too") {
     REQUIRE(f.newShow() != 0);
-    K_table* script = f.app->activeShow()->session(Vey_tables::KindScript)->table();
+    K_table* script = f.app->activeShow()->tables().session(Vey_tables::KindScript)->table();
     script->setBoxActive(true);
     REQUIRE(script->hasBox());
     REQUIRE(f.openMenu(u"{[contextType terrain]}") == Ok);

@@ -99,7 +99,7 @@ TEST_CASE("Collection upkeep: the usage table", "[app][props][collections]") {
   CollectionsFixture f;
   CHECK(isError(f.app->collections()->usageCsv(false, false, 0)));
   Vey_show* show = f.newShow();
-  auto* script = dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindScript));
+  auto* script = dynamic_cast<Vey_editSession*>(show->tables().session(Vey_tables::KindScript));
   REQUIRE(script);
   U_val rows = U::read(
       u"[{[actionTime 1000] [partNumber A100]} {[actionTime 2000] [partNumber C1]} "
@@ -180,14 +180,14 @@ TEST_CASE("Collection upkeep: changed parts reach my effects and the shows", "[a
   CollectionsFixture f;
   f.put(f.mine(), u"P100", u"red peony");
   Vey_show* user = f.newShow();
-  Vey_editSessionApi* own = user->session(Vey_tables::KindParts);
+  Vey_editSessionApi* own = user->tables().session(Vey_tables::KindParts);
   U_val ownRows = U::read(u"[{[partNumber P100] [description \"red peony\"] [partType shell] [quota 12.0]}]");
   REQUIRE(sessionOf(own)->addRows(ownRows.getArrayZ(), false) == Ok);
   Vey_show* other = f.newShow();
   f.putOwn(other, u"P300", u"green comet");
   REQUIRE(isOk(f.selectParts(1)));
   const int userSteps = own->rowStore()->numUndoSteps();
-  const int otherSteps = other->session(Vey_tables::KindParts)->rowStore()->numUndoSteps();
+  const int otherSteps = other->tables().session(Vey_tables::KindParts)->rowStore()->numUndoSteps();
   U_val changed = U_val::newMap();
   changed.getMapZ()->setAtKey(sym(u"P100"), part(u"P100", u"blue peony"));
   changed.getMapZ()->setAtKey(sym(u"P500"), part(u"P500", u"gold willow"));
@@ -203,8 +203,8 @@ TEST_CASE("Collection upkeep: changed parts reach my effects and the shows", "[a
   CHECK(quota == 12.0);
   CHECK(descriptionIn(own, u"P500").empty());
   CHECK(own->rowStore()->numUndoSteps() == userSteps + 1);
-  CHECK(descriptionIn(other->session(Vey_tables::KindParts), u"P100").empty());
-  CHECK(other->session(Vey_tables::KindParts)->rowStore()->numUndoSteps() == otherSteps);
+  CHECK(descriptionIn(other->tables().session(Vey_tables::KindParts), u"P100").empty());
+  CHECK(other->tables().session(Vey_tables::KindParts)->rowStore()->numUndoSteps() == otherSteps);
   // My effects come up in the effects window.
   CHECK(f.app->activePartsCollectionId() == 3);
   // Nothing to take: nothing changes and the window stays.
@@ -222,7 +222,7 @@ TEST_CASE("Collection upkeep: the show's own parts counted and updated against t
   f.put(f.mine(), u"P300", u"green comet");
   f.put(f.mine(), u"P400", u"gold willow");
   Vey_show* show = f.newShow();
-  Vey_editSessionApi* own = show->session(Vey_tables::KindParts);
+  Vey_editSessionApi* own = show->tables().session(Vey_tables::KindParts);
   U_val ownRows = U::read(
       u"[{[partNumber P100] [description \"red peony\"] [partType shell] [quota 12.0]}"
       u" {[partNumber P300] [description \"green comet\"] [partType shell] [quota 5.0]}]");
@@ -263,7 +263,7 @@ TEST_CASE("Collection upkeep: the show's own parts counted and updated against t
     U_val command = U_val::newArray({U_val(S::kw_updatePerShowEffects.get()), changed, U_val(3)});
     CHECK(isOk(f.app->appCommand(command.getArrayZ())));
     for (Vey_show* s : {show, other}) {
-      Vey_editSessionApi* parts = s->session(Vey_tables::KindParts);
+      Vey_editSessionApi* parts = s->tables().session(Vey_tables::KindParts);
       CHECK(descriptionIn(parts, u"P100") == "violet peony");
       CHECK(descriptionIn(parts, u"P500").empty());
     }
@@ -287,7 +287,7 @@ TEST_CASE("Collection upkeep: the show's parts filter takes and gives up column 
   CHECK(f.app->collections()->togglePartsColumnFilter(nullptr, nullptr, S::color.get(), U_val::newText(u"red"), true,
                                                       false) == 1);
   Vey_show* show = f.newShow();
-  K_table* table = show->session(Vey_tables::KindParts)->table();
+  K_table* table = show->tables().session(Vey_tables::KindParts)->table();
   uint32_t colorIndex = 0;
   REQUIRE(table->columnIndexOfKey(S::color.get(), &colorIndex) == Ok);
   // The colour facet choosing all colours, as the chooser starts it.

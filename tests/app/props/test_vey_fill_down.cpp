@@ -26,8 +26,8 @@ struct FillDownFixture : appWindowsTest::AppFixture {
   // position a second apart.
   void newShow() {
     REQUIRE(app->shows()->newShow(U::read(u"[]").getArrayZ()) != 0);
-    REQUIRE(app->activeShow()->setPerShowSetting(S::defaultModuleType.get(),
-                                                 U_val(U::internSymbol(u"cobra_18m_10ths"))) == Ok);
+    REQUIRE(app->activeShow()->settings().setPerShowSetting(S::defaultModuleType.get(),
+                                                            U_val(U::internSymbol(u"cobra_18m_10ths"))) == Ok);
     U_val parts = U::read(u"[{[partNumber s75] [partType shell] [size 75000.2]}]");
     REQUIRE(sessionOf(app, Vey_tables::KindParts)->addRows(parts.getArrayZ(), false) == Ok);
     addRows(app, Vey_tables::KindPositions, u"[{[coordinates [0.0 0.0 0.0]]}]", {u"A-1"});
@@ -77,7 +77,7 @@ TEST_CASE("Fill-down addressing of the selected events", "[app][props][fillDown]
                                          .getArrayZ()) == 0);
     CHECK(f.addresses() == "05/02 05/03 05/04 /");
     U_val allowed;
-    f.app->activeShow()->perShowSettingValue(S::addressingFillDownBackfillingAllowed.get(), &allowed);
+    f.app->activeShow()->settings().perShowSettingValue(S::addressingFillDownBackfillingAllowed.get(), &allowed);
     CHECK(allowed.isBool());
     CHECK(allowed.isTruthy());
     CHECK(f.undoSteps() == steps + 1);

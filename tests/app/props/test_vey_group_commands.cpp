@@ -120,13 +120,13 @@ TEST_CASE("Group commands: locks in place", "[app][props][locks]") {
   CHECK(selectedStoredRows(storeOf(f.app, KindModels)).empty());
   // Positions keep their selection.
   CHECK(isOk(f.run(u"lockPositions", u"true")));
-  CHECK(show->positionsLockedInPlace());
+  CHECK(show->settings().positionsLockedInPlace());
   CHECK(selectedStoredRows(storeOf(f.app, KindPositions)) == "0 2");
   // A missing state is false.
   CHECK(isOk(f.run(u"lockPositions")));
-  CHECK_FALSE(show->positionsLockedInPlace());
+  CHECK_FALSE(show->settings().positionsLockedInPlace());
   CHECK(isOk(f.run(u"lockSongs", u"1")));
-  CHECK(show->songsLockedInPlace());
+  CHECK(show->settings().songsLockedInPlace());
 }
 
 TEST_CASE("Group commands: readdress clears every address", "[app][props][addresses]") {

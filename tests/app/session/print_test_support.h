@@ -104,7 +104,9 @@ struct PrintShow {
     show.reset();
     app.evaluator_ = nullptr;
   }
-  BlueprintStandInSession* session(int kind) { return static_cast<BlueprintStandInSession*>(show->session(kind)); }
+  BlueprintStandInSession* session(int kind) {
+    return static_cast<BlueprintStandInSession*>(show->tables().session(kind));
+  }
   void add(int kind, const char16_t* rows) {
     U_val read = U::read(rows);
     REQUIRE(read.isArray());

@@ -46,7 +46,9 @@ struct PropertyShow {
   PropertyShow(const PropertyShow&) = delete;
   PropertyShow& operator=(const PropertyShow&) = delete;
 
-  Vey_editSession* session(U_symbol* table) { return static_cast<Vey_editSession*>(show->editSessionOfTable(table)); }
+  Vey_editSession* session(U_symbol* table) {
+    return static_cast<Vey_editSession*>(show->tables().editSessionOfTable(table));
+  }
   Vey_editSession* script() { return session(S::script.get()); }
   Vey_editSession* positions() { return session(S::positions.get()); }
   Vey_editSession* models() { return session(S::models.get()); }

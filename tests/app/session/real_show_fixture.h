@@ -99,7 +99,7 @@ struct RealShow {
     show.reset();
     app.evaluator_ = nullptr;
   }
-  Vey_editSession* session(int kind) { return static_cast<Vey_editSession*>(show->session(kind)); }
+  Vey_editSession* session(int kind) { return static_cast<Vey_editSession*>(show->tables().session(kind)); }
   K_rowStoreApi* store(int kind) { return session(kind)->table()->rowStore(); }
   // Row maps in the value text form, or tab-separated text (row 0 the
   // column keys), added unselected.

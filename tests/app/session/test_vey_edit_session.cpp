@@ -616,7 +616,7 @@ TEST_CASE("A show makes its nine real sessions in order on its data map", "[sess
   for (Vey_editSession* s : app.made) {
     INFO(nameOf(s->tableName()));
     CHECK(s->dataMap() == dataMap);
-    CHECK(show->editSessionOfTable(s->tableName()) == s);
+    CHECK(show->tables().editSessionOfTable(s->tableName()) == s);
     Vey_tables::KindInfo info = Vey_tables::kindInfo(s->kind());
     CHECK(stringified(dataMap->valAtKey(info.selectionCountKey)) == "0");
     CHECK(s->table()->rowStore()->rows() == dataMap->arrayAtKey(info.rowsKey));

@@ -288,7 +288,7 @@ TEST_CASE("A show's tables text loads into real sessions as it is", "[session][i
   U_val text = textTable(
       u"##positionsHeader\tposition\n##positionsRow\tLeft\n##positionsRow\tRight\n"
       u"##scriptHeader\tactionTime\tposition\tchainRef\n##scriptRow\t1.000\tLeft\t5\n##scriptRow\t2.000\tRight\t5\n");
-  REQUIRE(f.show->loadShowTablesCsv(text.getArrayZ()) == Ok);
+  REQUIRE(f.show->tables().loadShowTablesCsv(text.getArrayZ()) == Ok);
   CHECK(f.column(KindPositions, "position") == "Left Right");
   // No fix-ups: the chain stays as it was, no seeds are drawn.
   CHECK(f.column(KindScript, "chainRef") == "5 5");

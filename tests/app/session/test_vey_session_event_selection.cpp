@@ -38,7 +38,7 @@ struct ShowWithEvents {
   Vey_editSession* script = nullptr;
   explicit ShowWithEvents(const char16_t* rows) {
     show = std::make_unique<Vey_show>(&app, 0, 0, nullptr);
-    script = static_cast<Vey_editSession*>(show->editSessionOfTable(S::script.get()));
+    script = static_cast<Vey_editSession*>(show->tables().editSessionOfTable(S::script.get()));
     REQUIRE(script);
     REQUIRE(script->addRows(U::read(rows).getArrayZ(), false) == Ok);
   }
@@ -189,7 +189,7 @@ TEST_CASE("Missing chain members join the selection", "[session][selection]") {
 
 TEST_CASE("The script-only selections answer 1 on another kind", "[session][selection]") {
   ShowWithEvents f(u"[{[actionTime 1000]}]");
-  auto* positions = static_cast<Vey_editSession*>(f.show->editSessionOfTable(S::positions.get()));
+  auto* positions = static_cast<Vey_editSession*>(f.show->tables().editSessionOfTable(S::positions.get()));
   REQUIRE(positions);
   REQUIRE(positions->addRows(U::read(u"[{[position A]} {[position B]}]").getArrayZ(), false) == Ok);
   K_rowStoreApi* store = positions->table()->rowStore();
@@ -226,7 +226,7 @@ TEST_CASE("The positions session selects positions and the events at them", "[se
   ShowWithEvents f(
       u"[{[actionTime 1000] [position A]} {[actionTime 2000] [position B]} {[actionTime 3000] [position A]}"
       u" {[actionTime 4000]}]");
-  auto* positions = static_cast<Vey_editSession*>(f.show->editSessionOfTable(S::positions.get()));
+  auto* positions = static_cast<Vey_editSession*>(f.show->tables().editSessionOfTable(S::positions.get()));
   REQUIRE(positions);
   REQUIRE(positions->addRows(U::read(u"[{[position A]} {[position B]}]").getArrayZ(), false) == Ok);
   K_rowStoreApi* store = positions->table()->rowStore();
@@ -258,8 +258,8 @@ TEST_CASE("The positions session selects positions and the events at them", "[se
 
 TEST_CASE("The models session selects the positions standing on its selected models", "[session][selection]") {
   ShowWithEvents f(u"[{[actionTime 1000] [position A]}]");
-  auto* models = static_cast<Vey_editSession*>(f.show->editSessionOfTable(S::models.get()));
-  auto* positions = static_cast<Vey_editSession*>(f.show->editSessionOfTable(S::positions.get()));
+  auto* models = static_cast<Vey_editSession*>(f.show->tables().editSessionOfTable(S::models.get()));
+  auto* positions = static_cast<Vey_editSession*>(f.show->tables().editSessionOfTable(S::positions.get()));
   REQUIRE(models);
   REQUIRE(positions);
   REQUIRE(models->addRows(U::read(u"[{[modelRef 1]} {[modelRef 2]} {[modelRef 0]}]").getArrayZ(), false) == Ok);

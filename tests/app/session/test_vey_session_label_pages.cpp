@@ -333,7 +333,7 @@ TEST_CASE("Label styles, field texts and colours", "[session][print][labels]") {
                             {U_val::newText(u"A1B2C3"), u"A1B2C3"},
                             {U_val(12), u"d63"}};
     for (const Case& c : colours) {
-      REQUIRE(f.show->setPerShowSetting(sym(u"labelsRedRgbString"), c.setting) == Ok);
+      REQUIRE(f.show->settings().setPerShowSetting(sym(u"labelsRedRgbString"), c.setting) == Ok);
       CHECK(u8(s->printing().labelColor(sym(u"labelsRedRgbString"), u"d63")) == u8(c.expected));
     }
     CHECK(s->printing().labelOutlineWidth(72) == Approx(0.8));
@@ -347,12 +347,12 @@ TEST_CASE("Label styles, field texts and colours", "[session][print][labels]") {
                     {U_val(std::nan("")), 2},
                     {U_val(std::numeric_limits<double>::infinity()), 2}};
     for (const auto& c : outlines) {
-      REQUIRE(f.show->setPerShowSetting(sym(u"labelsBorderSize"), c.setting) == Ok);
+      REQUIRE(f.show->settings().setPerShowSetting(sym(u"labelsBorderSize"), c.setting) == Ok);
       CHECK(s->printing().labelOutlineWidth(72) == c.width);
     }
   }
   SECTION("every rule reads, the dark red ones hold the show's colour") {
-    REQUIRE(f.show->setPerShowSetting(sym(u"labelsDarkRedRgbString"), U_val::newText(u"a00")) == Ok);
+    REQUIRE(f.show->settings().setPerShowSetting(sym(u"labelsDarkRedRgbString"), U_val::newText(u"a00")) == Ok);
     auto plan = planOf(s, u"{[labelMeasurements " + std::u16string(kSheet) + u"]}");
     U_val rules(false, s->printing().newLabelPageStyleRules(plan));
     // 3 header rules, then 8 + 8 + 7 + 5 + 6 + 2 + 3 + 10 + 5 + 5 label rules.
@@ -408,7 +408,7 @@ TEST_CASE("A label page's title tells its break values and the sort", "[session]
   PrintShow f;
   Vey_editSession* s = f.session(KindScript);
   addEvents(f, 6, true);
-  REQUIRE(f.show->setPerShowSetting(S::showName.get(), U_val::newText(u"Harbour Finale")) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(S::showName.get(), U_val::newText(u"Harbour Finale")) == Ok);
   const std::string pdf = f.path("breaks.pdf");
   U_val blueprint = blueprintOf(u"{[labelMeasurements " + std::u16string(kSheet) +
                                 u"] [pageBreak [[position] []]] [labelDesign [partNumber blackTextOnWhite]]}");

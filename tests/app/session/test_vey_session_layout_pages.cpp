@@ -302,7 +302,7 @@ TEST_CASE("A site layout page's frame", "[session][print][layout]") {
 TEST_CASE("Printing site layout pages", "[session][print][layout]") {
   PrintShow f;
   addSite(f);
-  REQUIRE(f.show->setPerShowSetting(S::showName.get(), U_val::newText(u"Harbour Finale")) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(S::showName.get(), U_val::newText(u"Harbour Finale")) == Ok);
   PageViews views;
   useDoubles(f, &views);
   Vey_editSession* s = f.session(KindLayout);

@@ -452,8 +452,8 @@ TEST_CASE("Real PDF pages of a script table", "[session][print]") {
   BlueprintStandInSession* s = f.session(KindScript);
   addEightyEvents(f);
   showOnly(s, {u"actionTime", u"partNumber", u"position"});
-  REQUIRE(f.show->setPerShowSetting(S::showName.get(), U_val::newText(u"Harbour Finale")) == Ok);
-  f.show->setPerShowSetting(S::showLocation.get(), U_val::newText(u"Pier 4"));
+  REQUIRE(f.show->settings().setPerShowSetting(S::showName.get(), U_val::newText(u"Harbour Finale")) == Ok);
+  f.show->settings().setPerShowSetting(S::showLocation.get(), U_val::newText(u"Pier 4"));
   const std::string pdf = f.path("script.pdf");
   U_val blueprint = U::read(u"{[pageBreak [[position] [position]]] [pageOrientation portrait]}");
   LogCapture logged;

@@ -176,7 +176,7 @@ TEST_CASE("A long translated name is cut at a whole character", "[session][setti
     installPlatformScriptFunctions(&evaluator, app.platform());
     app.evaluator_ = &evaluator;
     auto show = std::make_unique<Vey_show>(&app, 0, 0, nullptr);
-    auto* settings = static_cast<Vey_editSession*>(show->session(KindPerShowSettings));
+    auto* settings = static_cast<Vey_editSession*>(show->tables().session(KindPerShowSettings));
     U_symbol* name = settings->parts().uniqueSettingName();
     REQUIRE(name);
     std::u16string got = name->name_;

@@ -380,7 +380,7 @@ ShowFixture::~ShowFixture() {
 
 K_rowStoreApi* ShowFixture::store(int kind) {
   if (RecordingSession* recording = app.session(kind)) return recording->store();
-  Vey_editSessionApi* session = show ? show->session(kind) : nullptr;
+  Vey_editSessionApi* session = show ? show->tables().session(kind) : nullptr;
   return session && session->table() ? session->table()->rowStore() : nullptr;
 }
 

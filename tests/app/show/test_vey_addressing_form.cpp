@@ -73,7 +73,7 @@ std::string optionsOf(const U_val& form, const char16_t* key) {
 
 // A new show with its initial settings and blueprints.
 void newShow(ShowFixture& f) {
-  REQUIRE(f.show->writeInitialPerShowSettings(false, -1) == Ok);
+  REQUIRE(f.show->settings().writeInitialPerShowSettings(false, -1) == Ok);
   REQUIRE(f.show->addInitialBlueprints() == Ok);
 }
 
@@ -85,7 +85,7 @@ U_val answers(const char16_t* text) {
 
 std::string setting(ShowFixture& f, const U_symbolConstant& name) {
   U_val v;
-  if (f.show->perShowSettingValue(name.get(), &v) != Ok) return "(no row)";
+  if (f.show->settings().perShowSettingValue(name.get(), &v) != Ok) return "(no row)";
   return stringified(v);
 }
 
@@ -104,8 +104,8 @@ void addModuleTypes(ShowFixture& f) {
 
 TEST_CASE("Form choice lists by number", "[show][addressing][forms]") {
   ShowFixture f{ShowFixture::RealSessions{}};
-  Vey_editSessionApi* script = f.show->session(KindScript);
-  Vey_editSessionApi* layout = f.show->session(KindLayout);
+  Vey_editSessionApi* script = f.show->tables().session(KindScript);
+  Vey_editSessionApi* layout = f.show->tables().session(KindLayout);
   struct Case {
     int number;
     size_t length;
@@ -142,7 +142,7 @@ TEST_CASE("Form choice lists by number", "[show][addressing][forms]") {
   Strings layoutSort = keysOf(Vey_form::formChoiceList(2, layout));
   CHECK(layoutSort.front() == "blank");
   CHECK(std::find(layoutSort.begin(), layoutSort.end(), "rackAngle") != layoutSort.end());
-  Strings parts = keysOf(Vey_form::formChoiceList(9, f.show->session(KindParts)));
+  Strings parts = keysOf(Vey_form::formChoiceList(9, f.show->tables().session(KindParts)));
   CHECK(std::find(parts.begin(), parts.end(), "quota") == parts.end());
   CHECK(std::find(parts.begin(), parts.end(), "description") != parts.end());
   CHECK(Vey_form::formChoiceList(0, script).isUndefined());
@@ -151,7 +151,7 @@ TEST_CASE("Form choice lists by number", "[show][addressing][forms]") {
 
 TEST_CASE("Sort keys and sort choices map both ways", "[show][addressing][forms]") {
   ShowFixture f{ShowFixture::RealSessions{}};
-  Vey_editSessionApi* script = f.show->session(KindScript);
+  Vey_editSessionApi* script = f.show->tables().session(KindScript);
   struct Case {
     const char16_t* phrase;
     const char* choices;
@@ -198,7 +198,7 @@ TEST_CASE("The whole-show addressing form of a new show", "[show][addressing][fo
   ShowFixture f{ShowFixture::RealSessions{}};
   addModuleTypes(f);
   newShow(f);
-  REQUIRE(f.show->setPerShowSetting(S::defaultModuleType.get(), U_val(sym(u"m32"))) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(S::defaultModuleType.get(), U_val(sym(u"m32"))) == Ok);
   U_val form = f.show->readdressFormFields(1, nullptr, nullptr);
   CHECK(rowOf(form, u"name") == nullptr);
   CHECK(initials(form, {u"addressingDefaultSortBy1", u"addressingDefaultSortBy2", u"addressingDefaultSortBy3",
@@ -270,11 +270,11 @@ TEST_CASE("The addressing blueprint form's make-default box", "[show][addressing
           Ok);
   auto box = [&] { return initial(f.show->readdressFormFields(0, nullptr, u"alpha"), u"makeDefault"); };
   CHECK(box() == "true");
-  REQUIRE(f.show->setPerShowSetting(S::defaultAddressingBlueprint.get(), U_val(sym(u"beta"))) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(S::defaultAddressingBlueprint.get(), U_val(sym(u"beta"))) == Ok);
   CHECK(box() == "false");
-  REQUIRE(f.show->setPerShowSetting(S::defaultAddressingBlueprint.get(), U_val(sym(u"alpha"))) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(S::defaultAddressingBlueprint.get(), U_val(sym(u"alpha"))) == Ok);
   CHECK(box() == "true");
-  REQUIRE(f.show->setPerShowSetting(S::defaultAddressingBlueprint.get(), U_val(sym(u"gone"))) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(S::defaultAddressingBlueprint.get(), U_val(sym(u"gone"))) == Ok);
   CHECK(box() == "true");
   U_val form = f.show->readdressFormFields(0, nullptr, u"alpha");
   CHECK(initial(form, u"name") == "alpha");
@@ -345,11 +345,12 @@ TEST_CASE("Addressing phrases from answers and from the per-show defaults", "[sh
   CHECK(withDefaults(u"") == "//  pin( 1 )  module( position )");
   CHECK(withDefaults(u"sort( size )") == "sort( size ) //  pin( 1 )  module( position )");
   CHECK(withDefaults(u"sort( size ) // pin( 2 )") == "sort( size ) // pin( 2 )  pin( 1 )  module( position )");
-  REQUIRE(f.show->setPerShowSetting(S::addressingDefaultMaxEmatchesPerPin.get(), U_val(7.9)) == Ok);
-  REQUIRE(f.show->setPerShowSetting(S::addressingDefaultSlatConstraint2.get(), U_val(S::size.get())) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(S::addressingDefaultMaxEmatchesPerPin.get(), U_val(7.9)) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(S::addressingDefaultSlatConstraint2.get(), U_val(S::size.get())) == Ok);
   CHECK(withDefaults(u"") == "//  pin( 7 )  slat( size )  module( position )");
-  REQUIRE(f.show->setPerShowSetting(S::addressingDefaultMaxEmatchesPerPin.get(), U_val(20000)) == Ok);
-  REQUIRE(f.show->setPerShowSetting(S::addressingDefaultModuleConstraint1.get(), U_val(S::blank.get())) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(S::addressingDefaultMaxEmatchesPerPin.get(), U_val(20000)) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(S::addressingDefaultModuleConstraint1.get(), U_val(S::blank.get())) ==
+          Ok);
   // A blank first module constraint gives no module clause from it...
   CHECK(withDefaults(u"") == "//  pin( 1 )  slat( size )");
   // ...while a show without that row keeps its modules to one position.
@@ -360,11 +361,11 @@ TEST_CASE("Addressing phrases from answers and from the per-show defaults", "[sh
 TEST_CASE("The first run of selected events", "[show][addressing]") {
   ShowFixture f{ShowFixture::RealSessions{}};
   REQUIRE(f.addRows(KindScript, u"[{[eventTime 100]} {[eventTime 200]} {[eventTime 300]} {[eventTime 400]}]") == Ok);
-  f.show->session(KindScript)->unselectAll();
+  f.show->tables().session(KindScript)->unselectAll();
   int firstSid = 0, firstIndex = 0, lastSid = 0, lastIndex = 0;
   f.show->firstSelectedEventRun(&firstSid, &firstIndex, &lastSid, &lastIndex);
   CHECK((firstSid == -1 && firstIndex == -1 && lastSid == -1 && lastIndex == -1));
-  U_array* rows = f.show->session(KindScript)->table()->assembledRows();
+  U_array* rows = f.show->tables().session(KindScript)->table()->assembledRows();
   auto sidAt = [&](uint32_t i) {
     int32_t sid = 0;
     rows->mapAtIndexZ(i)->intAtKeyPermissive(S::sid.get(), &sid);
@@ -390,8 +391,8 @@ TEST_CASE("The fill-down's suggested starting address", "[show][addressing]") {
   newShow(f);
   // Exactly the assembled script row at the index is selected.
   auto selectOnly = [&](uint32_t index) {
-    f.show->session(KindScript)->unselectAll();
-    U_map* row = f.show->session(KindScript)->table()->assembledRows()->mapAtIndexZ(index);
+    f.show->tables().session(KindScript)->unselectAll();
+    U_map* row = f.show->tables().session(KindScript)->table()->assembledRows()->mapAtIndexZ(index);
     K_linkedRows::storedRowOf(row)->setAtKey(S::k_localSelected.get(), U_val(true));
   };
   auto suggestion = [&] {
@@ -400,7 +401,7 @@ TEST_CASE("The fill-down's suggested starting address", "[show][addressing]") {
     return u8(rail) + "/" + u8(pin);
   };
   SECTION("nothing addressed: the default module type's first address, or nothing") {
-    REQUIRE(f.show->setPerShowSetting(S::defaultModuleType.get(), U_val(sym(u"m18"))) == Ok);
+    REQUIRE(f.show->settings().setPerShowSetting(S::defaultModuleType.get(), U_val(sym(u"m18"))) == Ok);
     CHECK(suggestion() == "01/01");
     REQUIRE(f.removePerShowSetting(S::defaultModuleType.get()) == Ok);
     CHECK(suggestion() == "/");
@@ -411,7 +412,7 @@ TEST_CASE("The fill-down's suggested starting address", "[show][addressing]") {
                       u" {[eventTime 200] [railAddress \"7\"] [pinAddress \"1\"] [moduleType m18]}"
                       u" {[eventTime 300] [railAddress \"5\"] [pinAddress \"4\"] [moduleType m18]}"
                       u" {[eventTime 400] [railAddress \" \"] [moduleType m18]}]") == Ok);
-    f.show->session(KindScript)->unselectAll();
+    f.show->tables().session(KindScript)->unselectAll();
     CHECK(suggestion() == "08/01");
   }
   SECTION("a selected addressed event: its own rail and pin") {

@@ -111,12 +111,12 @@ std::string field(U_map* row, const U_symbolConstant& key) { return stringified(
 
 // A show with the initial settings and the built-in blueprints.
 void newShow(ShowFixture& f) {
-  REQUIRE(f.show->writeInitialPerShowSettings(false, -1) == Ok);
+  REQUIRE(f.show->settings().writeInitialPerShowSettings(false, -1) == Ok);
   REQUIRE(f.show->addInitialBlueprints() == Ok);
 }
 
 void removeBlueprint(ShowFixture& f, const char16_t* name) {
-  U_map* row = f.show->blueprintNamed(U::internSymbol(name));
+  U_map* row = f.show->tables().blueprintNamed(U::internSymbol(name));
   REQUIRE(row);
   U_val rows = U_val::newArray({U_val(row)});
   REQUIRE(f.store(KindBlueprints)->removeRows(rows.getArrayZ()) == 1);
@@ -143,7 +143,7 @@ TEST_CASE("Built-in blueprints: 48 rows in one addition, in order, none selected
   }
   CHECK(f.store(KindBlueprints)->numSelectedRows() == 0);
   // The show's map finds each by name; the rows are the show's own copies.
-  CHECK(f.show->blueprintNamed(U::internSymbol(u"cue_list")) == rows[20]);
+  CHECK(f.show->tables().blueprintNamed(U::internSymbol(u"cue_list")) == rows[20]);
   CHECK(rows[0] != builtIn("basic_script_fields"));
 }
 
@@ -219,8 +219,10 @@ TEST_CASE("Default blueprints applied to a new show's tables, quietly", "[show][
   SECTION("a default that names a vanished blueprint falls back, then to no change") {
     ShowFixture f;
     newShow(f);
-    REQUIRE(f.show->setPerShowSetting(S::defaultScriptBlueprint.get(), U_val(U::internSymbol(u"cue_list"))) == Ok);
-    REQUIRE(f.show->setPerShowSetting(S::defaultPartsBlueprint.get(), U_val(U::internSymbol(u"quota_negative"))) == Ok);
+    REQUIRE(f.show->settings().setPerShowSetting(S::defaultScriptBlueprint.get(),
+                                                 U_val(U::internSymbol(u"cue_list"))) == Ok);
+    REQUIRE(f.show->settings().setPerShowSetting(S::defaultPartsBlueprint.get(),
+                                                 U_val(U::internSymbol(u"quota_negative"))) == Ok);
     f.app.log.clear();
     f.show->applyDefaultBlueprints();
     CHECK(applications(f) ==
@@ -257,7 +259,7 @@ TEST_CASE("Default blueprints applied to a new show's tables, quietly", "[show][
 TEST_CASE("Blueprints are found by name ignoring letter case", "[show][blueprints]") {
   ShowFixture f{ShowFixture::RealSessions{}};
   newShow(f);
-  U_map* cueList = f.show->blueprintNamed(U::internSymbol(u"cue_list"));
+  U_map* cueList = f.show->tables().blueprintNamed(U::internSymbol(u"cue_list"));
   REQUIRE(cueList);
   CHECK(f.show->findBlueprintByName(u"CUE_LIST") == cueList);
   CHECK(f.show->findBlueprintByName(u"cue_list") == cueList);
@@ -324,7 +326,7 @@ TEST_CASE("Label measurements: defaults, whole numbers, bounds and bad numbers",
 
 TEST_CASE("Label design: names matched ignoring case, unknown ones blank", "[show][blueprints][labels]") {
   ShowFixture f{ShowFixture::RealSessions{}};
-  Vey_editSessionApi* script = f.show->session(KindScript);
+  Vey_editSessionApi* script = f.show->tables().session(KindScript);
   Vey_labelDesign d = readLabelDesign(script, builtIn("avery_5260_25mm_x_67mm")->arrayAtKey(S::labelDesign.get()));
   std::vector<std::string> properties, styles;
   for (int i = 0; i < kNumLabelFields; ++i) {

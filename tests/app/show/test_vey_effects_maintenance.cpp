@@ -29,7 +29,7 @@ struct Fixture : ShowFixture {
     REQUIRE(addRows(KindParts, kParts) == Ok);
     // B is used once.
     REQUIRE(addRows(KindScript, u"[{[eventTime 1000] [partNumber B]} {[eventTime 2000] [partNumber Z]}]") == Ok);
-    show->session(KindParts)->unselectAll();
+    show->tables().session(KindParts)->unselectAll();
   }
   std::string parts() { return rowsText(KindParts); }
 };
@@ -150,7 +150,7 @@ TEST_CASE("lookupPartNumber: the show's own effects or the active collection", "
   REQUIRE(f.addRows(KindParts, u"[{[partNumber A] [description \"own\"]}]") == Ok);
   ShowFixture collection{ShowFixture::RealSessions{}};
   REQUIRE(collection.addRows(KindParts, u"[{[partNumber A] [description \"collection\"]} {[partNumber B]}]") == Ok);
-  f.app.partsCollection = collection.show->session(KindParts)->table();
+  f.app.partsCollection = collection.show->tables().session(KindParts)->table();
   U_map* row = nullptr;
   int source = 0;
   auto description = [&] { return u8(row->valAtKey(S::description.get()).getWcsPermissive()); };

@@ -117,7 +117,7 @@ TEST_CASE("parts rows of script rows, missing parts and usage", "[show][parts]")
   U_map* part = nullptr;
   U_map* first = f.store(KindScript)->rows()->mapAtIndexZ(0);
   REQUIRE(f.show->partRowOfRow(first, &part) == Ok);
-  CHECK(part == f.show->partNumbersMap()->mapAtKey(U::internSymbol(u"CH5")));
+  CHECK(part == f.show->tables().partNumbersMap()->mapAtKey(U::internSymbol(u"CH5")));
   CHECK(f.show->partRowOfRow(f.store(KindScript)->rows()->mapAtIndexZ(11), &part) == 1);
 
   CHECK(stringified(f.show->partUsageRows(true)) ==
@@ -142,7 +142,7 @@ TEST_CASE("adding parts rows", "[show][parts]") {
   CHECK(f.app.log.count("leaveBox parts") == 1);
   U_val row = U::read(u"{[partNumber C3] [description #<\"5 shot peony\">]}");
   REQUIRE(f.show->addToPerShowParts(row.getMapZ(), true, true) == Ok);
-  U_map* added = f.show->partNumbersMap()->mapAtKey(U::internSymbol(u"C3"));
+  U_map* added = f.show->tables().partNumbersMap()->mapAtKey(U::internSymbol(u"C3"));
   REQUIRE(added != nullptr);
   CHECK(added->symbolAtKey(S::partType.get()) == S::cake.get());
   CHECK(f.app.log.count("addPart C3 fill quiet") == 1);

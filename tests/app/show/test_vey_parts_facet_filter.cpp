@@ -107,7 +107,7 @@ TEST_CASE("parts facet filter: facets the table lacks, choices, and columns with
 TEST_CASE("parts facet filter over a table without filter phrases", "[show][facets]") {
   ShowFixture f{ShowFixture::RealSessions{}};
   Vey_partsFacetFilter filter;
-  filter.build(f.show->session(Vey_tables::KindPositions));
+  filter.build(f.show->tables().session(Vey_tables::KindPositions));
   CHECK(texts(filter.phrase).empty());
   U_array* lists = filter.choiceLists.getArrayZ();
   REQUIRE(lists->length() == 15);

@@ -210,10 +210,10 @@ TEST_CASE("automatic groups for effects added at several positions", "[show][gro
     U_val one = U_val::newArray({U_val(all->mapAtIndexZ(0))});
     CHECK(f.show->autoCreatePositionGroup(one.getArrayZ()) == 1);
 
-    REQUIRE(f.show->setPerShowSetting(S::createPositionGroupsManually.get(), U_val(true)) == Ok);
+    REQUIRE(f.show->settings().setPerShowSetting(S::createPositionGroupsManually.get(), U_val(true)) == Ok);
     U_val two = U_val::newArray({U_val(all->mapAtIndexZ(0)), U_val(all->mapAtIndexZ(1))});
     CHECK(f.show->autoCreatePositionGroup(two.getArrayZ()) == 1);
-    REQUIRE(f.show->setPerShowSetting(S::createPositionGroupsManually.get(), U_val(false)) == Ok);
+    REQUIRE(f.show->settings().setPerShowSetting(S::createPositionGroupsManually.get(), U_val(false)) == Ok);
 
     f.selectPositions({u"A", u"B", u"C"});
     U_val three = U_val::newArray({U_val(all->mapAtIndexZ(0)), U_val(all->mapAtIndexZ(1)), U_val(all->mapAtIndexZ(2))});

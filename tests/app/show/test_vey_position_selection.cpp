@@ -40,8 +40,8 @@ void positions(ShowFixture& f) {
 }
 
 void selectOnly(ShowFixture& f, const char16_t* name) {
-  f.show->unselectAllScriptRows();
-  f.show->session(KindPositions)->table()->unselectAll();
+  f.show->tables().unselectAllScriptRows();
+  f.show->tables().session(KindPositions)->table()->unselectAll();
   U_array* rows = f.store(KindPositions)->rows();
   for (uint32_t i = 0; i < rows->length(); ++i)
     if (rows->mapAtIndexZ(i)->symbolAtKey(S::position.get()) == sym(name))
@@ -103,7 +103,7 @@ TEST_CASE("selecting positions by name", "[show][selection]") {
 
 TEST_CASE("sort by address, models locked and the dialog expression", "[show][selection]") {
   ShowFixture f{ShowFixture::RealSessions{}};
-  auto* script = static_cast<Vey_editSession*>(f.show->session(Vey_tables::KindScript));
+  auto* script = static_cast<Vey_editSession*>(f.show->tables().session(Vey_tables::KindScript));
   struct Case {
     const char16_t* phrase;
     bool expected;
@@ -122,7 +122,7 @@ TEST_CASE("sort by address, models locked and the dialog expression", "[show][se
     CHECK(f.show->sortCriteriaIncludeAddress() == c.expected);
   }
   CHECK_FALSE(f.show->modelsLockedInPlace());
-  REQUIRE(f.show->setPerShowSetting(S::modelsLockedInPlace.get(), U_val(true)) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(S::modelsLockedInPlace.get(), U_val(true)) == Ok);
   CHECK(f.show->modelsLockedInPlace());
 
   U_val extra = U::read(u"[1 two]");

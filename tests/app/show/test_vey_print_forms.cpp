@@ -70,7 +70,7 @@ std::string optionsOf(const U_val& form, const std::u16string& key) {
 }
 
 void newShow(ShowFixture& f) {
-  REQUIRE(f.show->writeInitialPerShowSettings(false, -1) == Ok);
+  REQUIRE(f.show->settings().writeInitialPerShowSettings(false, -1) == Ok);
   REQUIRE(f.show->addInitialBlueprints() == Ok);
 }
 
@@ -281,23 +281,24 @@ TEST_CASE("Sort phrase of report answers", "[show][forms]") {
 TEST_CASE("Page-break headings and sort descriptions", "[show][forms]") {
   ShowFixture f{ShowFixture::RealSessions{}};
   newShow(f);
-  Vey_editSessionApi* script = f.show->editSessionOfTable(S::script.get());
-  REQUIRE(script == f.show->session(KindScript));
-  CHECK(f.show->editSessionOfTable(S::design.get()) == nullptr);
-  CHECK(f.show->editSessionOfTable(S::parts.get()) == f.show->session(Vey_tables::KindParts));
+  Vey_editSessionApi* script = f.show->tables().editSessionOfTable(S::script.get());
+  REQUIRE(script == f.show->tables().session(KindScript));
+  CHECK(f.show->tables().editSessionOfTable(S::design.get()) == nullptr);
+  CHECK(f.show->tables().editSessionOfTable(S::parts.get()) == f.show->tables().session(Vey_tables::KindParts));
 
-  U_map* module = f.show->blueprintNamed(sym(u"setup_by_module"));
+  U_map* module = f.show->tables().blueprintNamed(sym(u"setup_by_module"));
   U_val row = U::read(u"{[universe U2] [railAddress \"\"]}");
   CHECK(u8(f.show->pageBreakHeading(module, script, row.getMapZ(), 0)) == "Universe U2, Rail ---");
   U_val addressed = U::read(u"{[railAddress \"07\"]}");
   CHECK(u8(f.show->pageBreakHeading(module, script, addressed.getMapZ(), 0)) == "Universe ---, Rail 07");
-  CHECK(u8(f.show->pageBreakHeading(f.show->blueprintNamed(sym(u"cue_list")), script, row.getMapZ(), 0)) == "");
+  CHECK(u8(f.show->pageBreakHeading(f.show->tables().blueprintNamed(sym(u"cue_list")), script, row.getMapZ(), 0)) ==
+        "");
   CHECK(u8(f.show->pageBreakHeading(nullptr, script, row.getMapZ(), 0)) == "");
   f.app.translations[u"Rail"] = u"Schiene";
   CHECK(u8(f.show->pageBreakHeading(module, script, addressed.getMapZ(), 0)) == "Universe ---, Schiene 07");
 
   CHECK(u8(f.show->sortDescription(module, script)) == "Universe > Rail > Pin > Part Number");
-  CHECK(u8(f.show->sortDescription(f.show->blueprintNamed(sym(u"cue_list")), script)) ==
+  CHECK(u8(f.show->sortDescription(f.show->tables().blueprintNamed(sym(u"cue_list")), script)) ==
         "Event Time > Size > Part Number");
-  CHECK(u8(f.show->sortDescription(f.show->blueprintNamed(sym(u"all_fields")), script)) == "");
+  CHECK(u8(f.show->sortDescription(f.show->tables().blueprintNamed(sym(u"all_fields")), script)) == "");
 }

@@ -143,9 +143,9 @@ TEST_CASE("represented events: hidden rows, positions and the sid order", "[repr
 
   SECTION("sids past a million still order after the time") {
     ShowFixture g{ShowFixture::RealSessions{}};
-    g.show->dataMap()->setAtKey(S::nextSid.get(), U_val(1999999));
+    g.show->tables().dataMap()->setAtKey(S::nextSid.get(), U_val(1999999));
     g.addRows(Vey_tables::KindScript, u"[{[actionTime 1001]} {[actionTime 1000]}]");
-    g.show->dataMap()->setAtKey(S::nextSid.get(), U_val(5));
+    g.show->tables().dataMap()->setAtKey(S::nextSid.get(), U_val(5));
     g.addRows(Vey_tables::KindScript, u"[{[actionTime 1001]} {[actionTime 1000]}]");
     std::vector<std::pair<int32_t, int>> order;
     for (Vey_representedEvent* e : events(g)) order.emplace_back(e->actionTime, e->sid);
@@ -236,7 +236,7 @@ TEST_CASE("represented rows: the cache rule", "[represented]") {
     // counts decide.
     f.addRows(Vey_tables::KindSongs,
               u"[{[songRef 1] [songName a] [startTime 1]} {[songRef 2] [songName b] [startTime 2]}]");
-    f.show->unselectAllSongs();
+    f.show->tables().unselectAllSongs();
     const std::vector<Vey_representedSong*>* songs = nullptr;
     int before = 0, after = 0;
     REQUIRE(f.show->representedSongs(&songs, &before) == Ok);
@@ -252,8 +252,8 @@ TEST_CASE("represented rows: the cache rule", "[represented]") {
     CHECK(f.show->representedRows().songs.rebuilds == songRebuilds);
   }
   SECTION("marking stale rebuilds on the next request") {
-    f.show->unselectAllScriptRows();  // the show marks events stale on a script
-                                      // change
+    f.show->tables().unselectAllScriptRows();  // the show marks events stale on a script
+                                               // change
     events(f);
     CHECK(f.show->representedRows().events.rebuilds == rebuilds + 3);
   }
@@ -302,12 +302,12 @@ TEST_CASE("represented songs and camera key frames", "[represented]") {
   CHECK(((*keys)[0]->cameraPoint == U_dvec3{0, 0, 100}));
   CHECK((*keys)[0]->options == S::kw_stop.get());
 
-  Vey_cameraInterpolator* path = f.show->cameraInterpolator();
+  Vey_cameraInterpolator* path = f.show->cameraPath().cameraInterpolator();
   REQUIRE(path);
   CHECK(path->keyFrameCount() == 2);
   CHECK(path->keyFrame(0)->options == Vey_cameraInterpolator::OptionStop);
-  CHECK(f.show->cameraInterpolator() == path);
+  CHECK(f.show->cameraPath().cameraInterpolator() == path);
   // A change of the camera table drops the path; the next use rebuilds it.
   f.addRows(Vey_tables::KindCamera, u"[{[type keyFrame] [keyFrameTime 5000]}]");
-  CHECK(f.show->cameraInterpolator()->keyFrameCount() == 3);
+  CHECK(f.show->cameraPath().cameraInterpolator()->keyFrameCount() == 3);
 }

@@ -96,7 +96,7 @@ TEST_CASE("placed equipment: part, layout, square and colours", "[represented][p
     equipment(f, &g2);
     CHECK(g2 == g1);
     CHECK(f.show->representedRows().placedEquipment.rebuilds == rebuilds);
-    f.show->session(Vey_tables::KindLayout)->unselectAll();
+    f.show->tables().session(Vey_tables::KindLayout)->unselectAll();
     REQUIRE(f.store(Vey_tables::KindLayout)->setSidSelected(a->sid, true) == Ok);
     const Equipment& again = equipment(f, &g2);
     CHECK(g2 == g1 + 1);

@@ -53,7 +53,7 @@ TEST_CASE("script context: time format 25 fps chooses the 25 fps functions", "[s
   CHECK(boundName(b.context(), u"formatEffectTime") == "formatMsOptionalHHColonMMColonSSPeriodDDD");
   CHECK(boundName(b.context(), u"readEffectTime") == "readMsHHpMMpSSpFFF");
 
-  REQUIRE(f.show->setPerShowSetting(S::timeFormat.get(), U_val(S::timeFormat25Fps.get())) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(S::timeFormat.get(), U_val(S::timeFormat25Fps.get())) == Ok);
   f.app.log.clear();
   REQUIRE(f.show->refreshScriptContexts(false, true) == Ok);
   CHECK(boundName(b.context(), u"formatEffectTime") ==

@@ -32,7 +32,7 @@ const std::vector<std::string> kKindOrder = {"script",     "layout",          "p
 TEST_CASE("new show: the data map's entries in order", "[show]") {
   ShowFixture f{ShowFixture::RealSessions{}};
   std::vector<std::string> keys;
-  for (U_mapIterator it = f.show->dataMap()->begin(); !it.atEnd(); it.next()) {
+  for (U_mapIterator it = f.show->tables().dataMap()->begin(); !it.atEnd(); it.next()) {
     U_val key = it.getKey();
     U_val value = it.getValue();
     keys.push_back(nameOf(key.getSymbolZ()));
@@ -66,8 +66,8 @@ TEST_CASE("new show: the data map's entries in order", "[show]") {
       "songs", "numSelectedBlueprints", "blueprints", "numSelectedPerShowSettings", "perShowSettings",
       "numSelectedPerShowParts", "perShowParts"};
   CHECK(keys == expected);
-  CHECK_FALSE(f.show->hasUnsavedChanges());
-  CHECK_FALSE(f.show->tablesChangedSinceMark());
+  CHECK_FALSE(f.show->tables().hasUnsavedChanges());
+  CHECK_FALSE(f.show->tables().tablesChangedSinceMark());
 }
 
 TEST_CASE("new show: sessions, translation and bindings in construction order", "[show]") {
@@ -91,13 +91,13 @@ TEST_CASE("new show: sessions, translation and bindings in construction order", 
     INFO("kind " << kind);
     CHECK(p.kind == kind);
     CHECK(p.show == f.show.get());
-    CHECK(p.stateMap == f.show->dataMap());
+    CHECK(p.stateMap == f.show->tables().dataMap());
     CHECK(p.partsSource == (kind == 9 ? 2 : 0));
     CHECK(p.partsSourceArgument == 1);
     CHECK(p.detached == (kind == 2));
     CHECK(p.rowsKey == Vey_tables::kindInfo(kind).rowsKey);
   }
-  CHECK(f.app.designWindow()->params.dataMap == f.show->dataMap());
+  CHECK(f.app.designWindow()->params.dataMap == f.show->tables().dataMap());
   // The default model's format cannot be read here: no result, no model.
   CHECK(u8(f.app.modelJobPath).find("models/origin_man07.skp") != std::string::npos);
   CHECK(f.show->defaultModelFilename() == nullptr);
@@ -197,8 +197,8 @@ TEST_CASE("callback: what each table's change invalidates, marks stale and redra
     REQUIRE(f.addRows(c.kind, c.kind == 7 ? u"[{[settingName a]}]"
                                           : u"[{[position p] [rack 1] [modelRef 1] "
                                             u"[songRef 1] [blueprint b] [partNumber x]}]") == Ok);
-    f.show->markSaved();
-    f.show->markTablesUnchanged();
+    f.show->tables().markSaved();
+    f.show->tables().markTablesUnchanged();
     f.app.log.clear();
     Vey_showCacheGenerations before = f.show->cacheGenerations();
     if (c.dataChange) {
@@ -228,7 +228,7 @@ TEST_CASE("callback: the script session's report covers every table's data", "[s
   // Undo and redo are one history: the script session reports what its undo
   // changed in the other tables, and the show compares every table.
   ShowFixture f;
-  f.show->markSaved();
+  f.show->tables().markSaved();
   f.app.log.clear();
   for (int kind : {3, 7, 8}) f.app.session(kind)->silent = true;
   f.addRows(7, u"[{[settingName x]}]");
@@ -277,7 +277,7 @@ TEST_CASE("callback: ignored while constructing and inside another callback of t
 
   // A timeline whose redraw reports a layout change back to the show.
   ShowFixture f;
-  f.show->markSaved();
+  f.show->tables().markSaved();
   f.app.log.clear();
   // Nesting: a report of a change made while handling another report.
   f.store(5)->addRows(nullptr, U_val::newArray({U_val::newMap(S::songRef.get(), U_val(1))}).getArrayZ());
@@ -311,46 +311,46 @@ TEST_CASE("marks: unsaved changes, the title's star and the backup mark", "[show
   // Selection alone never makes the show unsaved.
   f.store(3)->setRowsWithSidsSelected(nullptr, true);
   f.addRows(3, u"[{[position a]}]");
-  f.show->markSaved();
-  CHECK_FALSE(f.show->hasUnsavedChanges());
+  f.show->tables().markSaved();
+  CHECK_FALSE(f.show->tables().hasUnsavedChanges());
   f.app.log.clear();
   f.store(3)->setRowsWithSidsSelected(nullptr, false);
-  CHECK_FALSE(f.show->hasUnsavedChanges());
+  CHECK_FALSE(f.show->tables().hasUnsavedChanges());
   CHECK(f.app.log.count("app invalidateWindows") == 0);
   // The first data change after the save shows the star, once.
   f.addRows(3, u"[{[position b]}]");
   f.addRows(3, u"[{[position c]}]");
-  CHECK(f.show->hasUnsavedChanges());
+  CHECK(f.show->tables().hasUnsavedChanges());
   CHECK(f.app.log.count("app invalidateWindows") == 1);
-  f.show->markSaved();
-  CHECK_FALSE(f.show->hasUnsavedChanges());
+  f.show->tables().markSaved();
+  CHECK_FALSE(f.show->tables().hasUnsavedChanges());
   CHECK(f.app.log.count("app invalidateWindows") == 2);
   // Saving again without changes does nothing.
-  f.show->markSaved();
+  f.show->tables().markSaved();
   CHECK(f.app.log.count("app invalidateWindows") == 2);
   f.addRows(3, u"[{[position d]}]");
   CHECK(f.app.log.count("app invalidateWindows") == 3);
   // The backup mark is separate from the save mark.
-  CHECK(f.show->tablesChangedSinceMark());
-  f.show->markTablesUnchanged();
-  CHECK_FALSE(f.show->tablesChangedSinceMark());
-  CHECK(f.show->hasUnsavedChanges());
+  CHECK(f.show->tables().tablesChangedSinceMark());
+  f.show->tables().markTablesUnchanged();
+  CHECK_FALSE(f.show->tables().tablesChangedSinceMark());
+  CHECK(f.show->tables().hasUnsavedChanges());
   // markModified forces unsaved changes only on a saved show.
-  f.show->markSaved();
-  f.show->markModified();
-  CHECK(f.show->hasUnsavedChanges());
+  f.show->tables().markSaved();
+  f.show->tables().markModified();
+  CHECK(f.show->tables().hasUnsavedChanges());
 }
 
 TEST_CASE("marks: clearing the change lists empties the one undo stack", "[show][marks]") {
   ShowFixture f{ShowFixture::RealSessions{}};
   f.addRows(3, u"[{[position a]}]");
   f.addRows(9, u"[{[partNumber x]}]");
-  U_array* undo = f.show->dataMap()->arrayAtKey(S::undoStack.get());
+  U_array* undo = f.show->tables().dataMap()->arrayAtKey(S::undoStack.get());
   CHECK(undo->length() == 2);
   CHECK(f.store(1)->numUndoSteps() == 2);
-  U_array* redo = f.show->dataMap()->arrayAtKey(S::redoStack.get());
+  U_array* redo = f.show->tables().dataMap()->arrayAtKey(S::redoStack.get());
   redo->pushInt(7);
-  f.show->clearTableChangeLists();
+  f.show->tables().clearTableChangeLists();
   CHECK(undo->length() == 0);
   CHECK(redo->length() == 1);
 }
@@ -360,7 +360,7 @@ TEST_CASE("marks: undo and redo back to the saved point leave nothing unsaved", 
   K_rowStoreApi* positions = f.store(Vey_tables::KindPositions);
   K_rowStoreApi* parts = f.store(Vey_tables::KindParts);
   f.addRows(Vey_tables::KindPositions, u"[{[position a]}]");
-  f.show->markSaved();
+  f.show->tables().markSaved();
   f.app.log.clear();
   // The notice a session gives its show once its table took a change.
   auto noticed = [&] {
@@ -370,59 +370,59 @@ TEST_CASE("marks: undo and redo back to the saved point leave nothing unsaved", 
   // A change and its undo: the title's star comes and goes again.
   f.addRows(Vey_tables::KindPositions, u"[{[position b]}]");
   noticed();
-  CHECK(f.show->hasUnsavedChanges());
+  CHECK(f.show->tables().hasUnsavedChanges());
   CHECK(f.app.log.count("app invalidateWindows") == 1);
   REQUIRE(positions->undoOrRedo(false) == Ok);
   noticed();
-  CHECK_FALSE(f.show->hasUnsavedChanges());
+  CHECK_FALSE(f.show->tables().hasUnsavedChanges());
   CHECK(f.app.log.count("app invalidateWindows") == 2);
   noticed();
   CHECK(f.app.log.count("app invalidateWindows") == 2);
   // Redo goes away from the saved rows again, undo comes back.
   REQUIRE(positions->undoOrRedo(true) == Ok);
-  CHECK(f.show->hasUnsavedChanges());
+  CHECK(f.show->tables().hasUnsavedChanges());
   REQUIRE(positions->undoOrRedo(false) == Ok);
-  CHECK_FALSE(f.show->hasUnsavedChanges());
+  CHECK_FALSE(f.show->tables().hasUnsavedChanges());
   // Undoing past the save is a change; redo back to it is none.
   REQUIRE(positions->undoOrRedo(false) == Ok);
-  CHECK(f.show->hasUnsavedChanges());
+  CHECK(f.show->tables().hasUnsavedChanges());
   REQUIRE(positions->undoOrRedo(true) == Ok);
-  CHECK_FALSE(f.show->hasUnsavedChanges());
+  CHECK_FALSE(f.show->tables().hasUnsavedChanges());
 
   SECTION("steps of two tables, one history") {
     f.addRows(Vey_tables::KindParts, u"[{[partNumber x]}]");
     f.addRows(Vey_tables::KindPositions, u"[{[position c]}]");
     REQUIRE(parts->undoOrRedo(false) == Ok);
-    CHECK(f.show->hasUnsavedChanges());
+    CHECK(f.show->tables().hasUnsavedChanges());
     REQUIRE(parts->undoOrRedo(false) == Ok);
-    CHECK_FALSE(f.show->hasUnsavedChanges());
+    CHECK_FALSE(f.show->tables().hasUnsavedChanges());
   }
   SECTION("a new change made after undoing past the save") {
     REQUIRE(positions->undoOrRedo(false) == Ok);
     f.addRows(Vey_tables::KindPositions, u"[{[position d]}]");
     REQUIRE(positions->undoOrRedo(false) == Ok);
     // The saved row a is gone: undo alone can no longer give it back.
-    CHECK(f.show->hasUnsavedChanges());
+    CHECK(f.show->tables().hasUnsavedChanges());
   }
   SECTION("a forced mark stays unsaved at the saved point") {
-    f.show->markModified();
-    CHECK(f.show->hasUnsavedChanges());
+    f.show->tables().markModified();
+    CHECK(f.show->tables().hasUnsavedChanges());
   }
   SECTION("saving at the point and cleared change lists keep it") {
     f.addRows(Vey_tables::KindPositions, u"[{[position e]}]");
-    f.show->markSaved();
-    f.show->clearTableChangeLists();
+    f.show->tables().markSaved();
+    f.show->tables().clearTableChangeLists();
     f.addRows(Vey_tables::KindPositions, u"[{[position f]}]");
-    CHECK(f.show->hasUnsavedChanges());
+    CHECK(f.show->tables().hasUnsavedChanges());
     REQUIRE(positions->undoOrRedo(false) == Ok);
-    CHECK_FALSE(f.show->hasUnsavedChanges());
+    CHECK_FALSE(f.show->tables().hasUnsavedChanges());
   }
 }
 
 TEST_CASE("refreshAllTables: a change scope around leaving box mode, table by table", "[show]") {
   ShowFixture f;
   f.app.log.clear();
-  f.show->refreshAllTables();
+  f.show->tables().refreshAllTables();
   std::vector<std::string> expected;
   for (const std::string& name : kKindOrder) {
     expected.push_back("scope+ " + name);
@@ -466,7 +466,7 @@ TEST_CASE("scriptRowIndexOfSid: resumes, wraps, and restarts after a miss", "[sh
   // Script rows assemble in event time order; sids follow insertion.
   REQUIRE(f.addRows(
               1, u"[{[eventTime 500]} {[eventTime 100]} {[eventTime 300]} {[eventTime 200]} {[eventTime 400]}]") == Ok);
-  U_array* rows = f.show->session(1)->table()->assembledRows();
+  U_array* rows = f.show->tables().session(1)->table()->assembledRows();
   REQUIRE(rows->length() == 5);
   std::vector<int> sidsInOrder;
   for (uint32_t i = 0; i < rows->length(); ++i) {
@@ -476,28 +476,28 @@ TEST_CASE("scriptRowIndexOfSid: resumes, wraps, and restarts after a miss", "[sh
   }
   // Consecutive sids in table order: each search resumes at the last row
   // found, so the rows are looked at about once each.
-  uint64_t before = f.show->scriptRowSearchSteps();
+  uint64_t before = f.show->tables().scriptRowSearchSteps();
   for (uint32_t i = 0; i < sidsInOrder.size(); ++i) {
     uint32_t index = 99;
-    CHECK(f.show->scriptRowIndexOfSid(sidsInOrder[i], &index) == Ok);
+    CHECK(f.show->tables().scriptRowIndexOfSid(sidsInOrder[i], &index) == Ok);
     CHECK(index == i);
   }
-  CHECK(f.show->scriptRowSearchSteps() - before == 2 * sidsInOrder.size() - 1);
+  CHECK(f.show->tables().scriptRowSearchSteps() - before == 2 * sidsInOrder.size() - 1);
   // A row before the resume index is found by wrapping around.
   uint32_t index = 99;
-  before = f.show->scriptRowSearchSteps();
-  CHECK(f.show->scriptRowIndexOfSid(sidsInOrder[1], &index) == Ok);
+  before = f.show->tables().scriptRowSearchSteps();
+  CHECK(f.show->tables().scriptRowIndexOfSid(sidsInOrder[1], &index) == Ok);
   CHECK(index == 1);
-  CHECK(f.show->scriptRowSearchSteps() - before == 3);  // rows 4, 0, 1: wrapped after the last
+  CHECK(f.show->tables().scriptRowSearchSteps() - before == 3);  // rows 4, 0, 1: wrapped after the last
   // A missing sid: 1, the whole table looked at once, and the next search
   // starts at row 0.
-  before = f.show->scriptRowSearchSteps();
-  CHECK(f.show->scriptRowIndexOfSid(12345, &index) == 1);
-  CHECK(f.show->scriptRowSearchSteps() - before == 5);
-  before = f.show->scriptRowSearchSteps();
-  CHECK(f.show->scriptRowIndexOfSid(sidsInOrder[0], &index) == Ok);
+  before = f.show->tables().scriptRowSearchSteps();
+  CHECK(f.show->tables().scriptRowIndexOfSid(12345, &index) == 1);
+  CHECK(f.show->tables().scriptRowSearchSteps() - before == 5);
+  before = f.show->tables().scriptRowSearchSteps();
+  CHECK(f.show->tables().scriptRowIndexOfSid(sidsInOrder[0], &index) == Ok);
   CHECK(index == 0);
-  CHECK(f.show->scriptRowSearchSteps() - before == 1);
+  CHECK(f.show->tables().scriptRowSearchSteps() - before == 1);
 }
 
 TEST_CASE("a show that is gone answers no map that still names it", "[show]") {

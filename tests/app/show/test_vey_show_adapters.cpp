@@ -32,7 +32,7 @@ std::string text(const char16_t* t) { return t ? u8(t) : "<null>"; }
 
 // A new show: its initial settings and built-in blueprints.
 void newShow(ShowFixture& f) {
-  REQUIRE(f.show->writeInitialPerShowSettings(false, -1) == Ok);
+  REQUIRE(f.show->settings().writeInitialPerShowSettings(false, -1) == Ok);
   REQUIRE(f.show->addInitialBlueprints() == Ok);
 }
 
@@ -62,7 +62,7 @@ TEST_CASE("the catalogue reads a real show's blueprints", "[show][adapters][cata
   CHECK(blueprintExists(&api, sym(u"cue_list")));
   CHECK_FALSE(blueprintExists(&api, sym(u"dusk")));
   CHECK_FALSE(blueprintExists(&api, nullptr));
-  U_val gone = U_val::newArray({U_val(f.show->blueprintNamed(sym(u"day")))});
+  U_val gone = U_val::newArray({U_val(f.show->tables().blueprintNamed(sym(u"day")))});
   REQUIRE(f.store(KindBlueprints)->removeRows(gone.getArrayZ()) == 1);
   CHECK_FALSE(blueprintExists(&api, sym(u"day")));
   CHECK((choiceKeys(catalogue.addressingBlueprintChoices(&api)) == std::vector<std::string>{"night"}));
@@ -81,11 +81,12 @@ TEST_CASE("the catalogue reads a real show's settings", "[show][adapters][catalo
     CHECK(text(catalogue.railAddressAfterModules(&api, u"13-C", 1, u"apex_m144")) == "14-A");
     CHECK(text(catalogue.railAddressAfterModules(&api, u"3x", 1, u"apex_m32")) == "<undefined>");
     // The show's default module type, then its custom template.
-    REQUIRE(f.show->setPerShowSetting(S::defaultModuleType.get(), U_val(sym(u"apex_m144"))) == Ok);
+    REQUIRE(f.show->settings().setPerShowSetting(S::defaultModuleType.get(), U_val(sym(u"apex_m144"))) == Ok);
     CHECK(api.defaultModuleType() == sym(u"apex_m144"));
     CHECK(text(catalogue.railAddressAfterModules(&api, u"13-C", 1, u"unknown")) == "14-A");
     CHECK(text(catalogue.railAddressAfterModules(&api, u"C", 1, u"custom_module")) == "D");
-    REQUIRE(f.show->setPerShowSetting(S::customModuleRailAddressTemplate.get(), U_val::newText(u"#16")) == Ok);
+    REQUIRE(f.show->settings().setPerShowSetting(S::customModuleRailAddressTemplate.get(), U_val::newText(u"#16")) ==
+            Ok);
     CHECK(text(catalogue.railAddressAfterModules(&api, u"3", 1, u"custom_module")) == "<undefined>");
   }
   SECTION("a new show's custom template is what custom_module answers") {
@@ -95,7 +96,8 @@ TEST_CASE("the catalogue reads a real show's settings", "[show][adapters][catalo
     CHECK(text(api.customModuleRailAddressTemplate()) == "Z-#50");
     CHECK(text(catalogue.railAddressTemplate(api.customModuleRailAddressTemplate(), api.defaultModuleType(),
                                              S::custom_module.get(), false)) == "Z-#50");
-    REQUIRE(f.show->setPerShowSetting(S::customModuleRailAddressTemplate.get(), U_val::newText(u"A-#10")) == Ok);
+    REQUIRE(f.show->settings().setPerShowSetting(S::customModuleRailAddressTemplate.get(), U_val::newText(u"A-#10")) ==
+            Ok);
     CHECK(text(catalogue.railAddressTemplate(api.customModuleRailAddressTemplate(), api.defaultModuleType(),
                                              S::custom_module.get(), false)) == "A-#10");
     CHECK(text(catalogue.railAddressAfterModules(&api, u"B", 2, u"custom_module")) == "D");
@@ -123,14 +125,14 @@ TEST_CASE("the rack placer refuses what it cannot place", "[show][adapters][rack
   double x = -1;
   // Before any preparation, and for parts the map does not hold.
   CHECK(placer.placeRack(&x, sym(u"R3")) == 1);
-  placer.prepare(sym(u"A"), f.store(KindLayout)->rows(), f.show->partNumbersMap());
+  placer.prepare(sym(u"A"), f.store(KindLayout)->rows(), f.show->tables().partNumbersMap());
   CHECK(placer.placeRack(&x, nullptr) == 1);
   CHECK(placer.placeRack(&x, sym(u"NOPE")) == 1);
   CHECK(x == -1);
   REQUIRE(placer.placeRack(&x, sym(u"R3")) == Ok);
   CHECK(x == Approx(0.05 + 0.0625));
   // A prepared line starts over.
-  placer.prepare(sym(u"A"), f.store(KindLayout)->rows(), f.show->partNumbersMap());
+  placer.prepare(sym(u"A"), f.store(KindLayout)->rows(), f.show->tables().partNumbersMap());
   double again = 0;
   REQUIRE(placer.placeRack(&again, sym(u"R3")) == Ok);
   CHECK(again == Approx(x));

@@ -100,7 +100,7 @@ TEST_CASE("events of a chain part at two positions", "[show][add]") {
         u"{[partNumber CH3] [description #<\"3 shot chain\">] [vdl #<\"red peony + blue peony + green peony "
         u"chain\">] [numDevices 3] [duration 2000] [partType shell] [lockoutDefault 4] [fuseDelay 1500.7] "
         u"[rackType mortar]}");
-    if (manual) REQUIRE(f.show->setPerShowSetting(S::createPositionGroupsManually.get(), U_val(true)) == Ok);
+    if (manual) REQUIRE(f.show->settings().setPerShowSetting(S::createPositionGroupsManually.get(), U_val(true)) == Ok);
     int steps = f.store(KindScript)->numUndoSteps();
     f.app.log.clear();
     REQUIRE(f.show->addEvents(1, part.getMapZ(), 10000, false, false, -1) == Ok);
@@ -119,7 +119,7 @@ TEST_CASE("events of a chain part at two positions", "[show][add]") {
     CHECK(stringified(first->valAtKey(S::rackType.get())) == "mortar");
     CHECK(stringified(first->valAtKey(S::railAddress.get())) == "#[\"\"]");
     CHECK(first->valAtKey(S::randomSeed.get()).isInt());
-    CHECK(f.show->partNumbersMap()->mapAtKey(sym(u"CH3")) != nullptr);
+    CHECK(f.show->tables().partNumbersMap()->mapAtKey(sym(u"CH3")) != nullptr);
     CHECK(f.show->partUseStamp(sym(u"CH3")) == 1);
     CHECK(f.app.log.count("designView newEventSids 6") == 1);
     bool grouped = f.rowsText(KindPositions).find("@2x-a-b") != std::string::npos;
@@ -320,12 +320,12 @@ TEST_CASE("models and songs take unique references", "[show][add]") {
   CHECK(f.rowsText(KindSongs) ==
         "[{[cropEnd 200000] [cropStart 0] [duration 200000] [fadeInDuration 0] [fadeOutDuration 0] "
         "[outputChannel 0] [songName #<\"long.mp3\">] [songRef new1] [startTime 0] [volume 10]}]");
-  CHECK(f.show->durationMs() == 200000);
+  CHECK(f.show->settings().durationMs() == 200000);
   CHECK(f.store(KindSongs)->numSelectedRows() == 0);
   CHECK(f.store(KindSongs)->numUndoSteps() == steps + 1);
   // A short song leaves the show's length.
   REQUIRE(f.show->addSongInstance(u"/music/unloaded.mp3", sym(u"song-none.bin")) == Ok);
-  CHECK(f.show->durationMs() == 200000);
+  CHECK(f.show->settings().durationMs() == 200000);
 
   // Added where the timeline stands, the song lengthens the show to its end.
   f.app.designWindow()->timeline_.currentTimeMs_ = 150000;
@@ -337,7 +337,7 @@ TEST_CASE("models and songs take unique references", "[show][add]") {
   int32_t start = -1;
   REQUIRE(rows->mapAtIndexZ(2)->intAtKeyPermissive(S::startTime.get(), &start) == Ok);
   CHECK(start == 150000);
-  CHECK(f.show->durationMs() == 350000);
+  CHECK(f.show->settings().durationMs() == 350000);
 }
 
 TEST_CASE("racks at a position, blueprints and rows for racks", "[show][add]") {
@@ -357,7 +357,7 @@ TEST_CASE("racks at a position, blueprints and rows for racks", "[show][add]") {
                     u"{[rack 2] [partNumber R3] [position A] [coordinates [0.45 0 0]]} "
                     u"{[rack 3] [partNumber R3] [position B] [coordinates [0.45 0 5]]}]") == Ok);
   double width = 0, length = 0;
-  REQUIRE(Vey_racks::rackDimensions(f.show->partNumbersMap()->mapAtKey(sym(u"R3")), &width, &length) == Ok);
+  REQUIRE(Vey_racks::rackDimensions(f.show->tables().partNumbersMap()->mapAtKey(sym(u"R3")), &width, &length) == Ok);
   CHECK(width == Approx(0.125));
   CHECK(length == Approx(0.375));
   int steps = f.store(KindLayout)->numUndoSteps();
@@ -406,7 +406,7 @@ TEST_CASE("racks at a position, blueprints and rows for racks", "[show][add]") {
   CHECK(stringified(f.show->scriptRowsForRacks(3).getArrayZ()->mapAtIndexZ(0)->valAtKey(S::position.get())) == "B");
   CHECK(f.show->scriptRowsForRacks(3).length() == 1);
   CHECK(f.show->scriptRowsForRacks(7).isUndefined());
-  CHECK(f.show->scriptUndoStepCount() == f.store(KindScript)->numUndoSteps());
+  CHECK(f.show->tables().scriptUndoStepCount() == f.store(KindScript)->numUndoSteps());
 
   REQUIRE(f.show->addBlueprints(2) == Ok);
   CHECK(f.store(Vey_tables::KindBlueprints)->rows()->length() == 2);
@@ -414,10 +414,11 @@ TEST_CASE("racks at a position, blueprints and rows for racks", "[show][add]") {
 
 TEST_CASE("camera key frames and presets", "[show][add]") {
   ShowFixture f{ShowFixture::RealSessions{}};
-  CHECK(nameOf(f.show->newCameraPresetName()) == "Preset 01");
+  CHECK(nameOf(f.show->cameraPath().newCameraPresetName()) == "Preset 01");
   f.app.designWindow()->timeline_.currentTimeMs_ = 4500;
   f.app.designWindow()->camera.setTarget({1.234, 2.345, 3.456});
-  REQUIRE(f.show->addCameraKeyFramesOrPresets(1, S::preset.get(), f.show->newCameraPresetName()) == Ok);
+  REQUIRE(f.show->cameraPath().addCameraKeyFramesOrPresets(1, S::preset.get(),
+                                                           f.show->cameraPath().newCameraPresetName()) == Ok);
   U_map* preset = lastRow(f, KindCamera);
   CHECK(stringified(preset->valAtKey(S::type.get())) == "preset");
   CHECK(stringified(preset->valAtKey(S::keyFrameTime.get())) == "0");
@@ -425,16 +426,16 @@ TEST_CASE("camera key frames and presets", "[show][add]") {
   CHECK(f.app.log.count("designView selectPreset #<\"Preset 01\">") +
             f.app.log.count("designView selectPreset Preset 01") ==
         1);
-  CHECK(nameOf(f.show->newCameraPresetName()) == "Preset 02");
+  CHECK(nameOf(f.show->cameraPath().newCameraPresetName()) == "Preset 02");
 
-  REQUIRE(f.show->addCameraKeyFramesOrPresets(2, sym(u"other"), nullptr) == Ok);
+  REQUIRE(f.show->cameraPath().addCameraKeyFramesOrPresets(2, sym(u"other"), nullptr) == Ok);
   U_map* keyFrame = lastRow(f, KindCamera);
   CHECK(stringified(keyFrame->valAtKey(S::type.get())) == "key_frame");
   CHECK(stringified(keyFrame->valAtKey(S::keyFrameTime.get())) == "4500");
   CHECK(f.store(KindCamera)->rows()->length() == 3);
   CHECK(Vey_show::presetOrKeyFrame(S::preset.get()) == S::preset.get());
   CHECK(Vey_show::presetOrKeyFrame(nullptr) == S::key_frame.get());
-  CHECK(f.show->removeCameraKeyFrame() == 0);
+  CHECK(f.show->cameraPath().removeCameraKeyFrame() == 0);
   CHECK(f.app.log.count("designView removeKeyFrame") == 1);
 }
 
@@ -457,5 +458,5 @@ TEST_CASE("the tables of a show share one undo history", "[show][add][undo]") {
   REQUIRE(script->undoOrRedo(false) == Ok);
   CHECK(positions->rows()->length() == positionRows - 1);
   CHECK(positions->lastUndoStepTargets(positions, true));
-  CHECK(f.show->dataMap()->symbolAtKey(S::undoState.get()) == S::doingForTheFirstTime.get());
+  CHECK(f.show->tables().dataMap()->symbolAtKey(S::undoState.get()) == S::doingForTheFirstTime.get());
 }

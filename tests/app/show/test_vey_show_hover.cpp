@@ -248,7 +248,7 @@ TEST_CASE("view services", "[show][hover]") {
   ShowFixture f;
   REQUIRE(f.addRows(Vey_tables::KindSongs, u"[{[songRef 1] [songName a]}]") == Ok);
   CHECK(f.show->anySongSelected());
-  f.show->unselectAllSongs();
+  f.show->tables().unselectAllSongs();
   CHECK_FALSE(f.show->anySongSelected());
 
   REQUIRE(f.addRows(KindScript, u"[{[actionTime 1]}]") == Ok);

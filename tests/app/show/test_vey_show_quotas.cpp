@@ -175,14 +175,14 @@ void addParts(ShowFixture& f, std::initializer_list<std::tuple<const char16_t*, 
 }
 
 double quotaOf(ShowFixture& f, const char16_t* number) {
-  U_map* row = f.show->partNumbersMap()->mapAtKey(U::internSymbol(number));
+  U_map* row = f.show->tables().partNumbersMap()->mapAtKey(U::internSymbol(number));
   double q = -1;
   if (row) row->doubleAtKeyPermissive(S::quota.get(), &q);
   return q;
 }
 
 double availableOf(ShowFixture& c, const char16_t* number) {
-  U_map* row = c.show->partNumbersMap()->mapAtKey(U::internSymbol(number));
+  U_map* row = c.show->tables().partNumbersMap()->mapAtKey(U::internSymbol(number));
   double a = -1;
   if (row) row->doubleAtKeyPermissive(S::available.get(), &a);
   return a;
@@ -197,7 +197,7 @@ std::string messageText(const U_val& message) {
 TEST_CASE("The show's quotas and assortments against a parts collection", "[show][quotas]") {
   ShowFixture f;
   ShowFixture collection;
-  f.app.partsCollection = collection.show->session(KindParts)->table();
+  f.app.partsCollection = collection.show->tables().session(KindParts)->table();
   addParts(collection, {{u"ABC", -1, -1, -1},
                         {u"ABC-01", -1, -1, -1},
                         {u"ABC-02", -1, -1, -1},
@@ -260,7 +260,7 @@ TEST_CASE("The show's quotas and assortments against a parts collection", "[show
 TEST_CASE("Subtracting the show's use from a collection's available quantities", "[show][quotas]") {
   ShowFixture f{ShowFixture::RealSessions{}};
   ShowFixture collection{ShowFixture::RealSessions{}};
-  f.app.partsCollection = collection.show->session(KindParts)->table();
+  f.app.partsCollection = collection.show->tables().session(KindParts)->table();
   addParts(collection, {{u"CH", -1, 2, 10}, {u"S", -1, -1, -1}});
   REQUIRE(f.addRows(KindScript,
                     u"[{[partNumber CH]} {[partNumber CH]} {[partNumber CH]} {[partNumber S]} "

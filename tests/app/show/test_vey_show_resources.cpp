@@ -188,7 +188,7 @@ TEST_CASE("model assets list and render proxies", "[resources]") {
     proxies = U_val::newArray();
     REQUIRE(f.show->modelRenderProxies(&proxies, fourth, false, U_val()) == Ok);
     CHECK((texts(proxies) == Texts{"1.0 1.0 true undefined 3", "4.0 1.0 false undefined 4"}));
-    f.show->unselectAllModels();
+    f.show->tables().unselectAllModels();
     f.store(Vey_tables::KindModels)->setSidSelected(fourth, true);
     proxies = U_val::newArray();
     REQUIRE(f.show->modelRenderProxies(&proxies, -1, true, U_val()) == Ok);

@@ -19,12 +19,12 @@ namespace {
 const Vey_perShowSettingsRecord& record(ShowFixture& f) {
   const Vey_perShowSettingsRecord* r = nullptr;
   int count = 0;
-  REQUIRE(f.show->perShowSettings(&r, &count) == Ok);
+  REQUIRE(f.show->settings().perShowSettings(&r, &count) == Ok);
   return *r;
 }
 
 void set(ShowFixture& f, const char16_t* name, const char16_t* valueText) {
-  REQUIRE(f.show->setPerShowSetting(U::internSymbol(name), U::read(valueText)) == Ok);
+  REQUIRE(f.show->settings().setPerShowSetting(U::internSymbol(name), U::read(valueText)) == Ok);
 }
 
 }  // namespace
@@ -46,8 +46,8 @@ TEST_CASE("settings record: defaults, clamps and kinds of value", "[show][settin
     CHECK(r.offsetMs == 0);
     CHECK(r.defaultModuleType == nullptr);
     CHECK(r.railAddressTemplateText() == nullptr);
-    CHECK_FALSE(f.show->timeFormatUsesFrames());
-    CHECK(f.show->drawOriginMan());
+    CHECK_FALSE(f.show->settings().timeFormatUsesFrames());
+    CHECK(f.show->settings().drawOriginMan());
   }
   // One setting row each; the field read back as the record gives it.
   struct Case {
@@ -119,19 +119,19 @@ TEST_CASE("settings record: rebuilt when the table changes, later rows winning",
   CHECK(record(f).offsetMs == 40);
   set(f, u"timeFormat", u"timeFormat25Fps");
   CHECK(record(f).timeFormat == 14);
-  CHECK(f.show->timeFormatUsesFrames());
+  CHECK(f.show->settings().timeFormatUsesFrames());
   // Removing the row gives the default back.
   U_map* row = f.store(7)->keyIndex()->mapAtKey(S::timeFormat.get());
   f.store(7)->removeRows(U_val::newArray({U_val(row)}).getArrayZ());
   CHECK(record(f).timeFormat == 5);
-  CHECK_FALSE(f.show->timeFormatUsesFrames());
+  CHECK_FALSE(f.show->settings().timeFormatUsesFrames());
 }
 
 TEST_CASE("settings record: the rail address template is the record's own copy", "[show][settings]") {
   ShowFixture f{ShowFixture::RealSessions{}};
   set(f, u"customModuleRailAddressTemplate", u"\"Q-#9\"");
   const Vey_perShowSettingsRecord* r = nullptr;
-  f.show->perShowSettings(&r, nullptr);
+  f.show->settings().perShowSettings(&r, nullptr);
   const char16_t* text = r->railAddressTemplateText();
   REQUIRE(text);
   CHECK(u8(text) == "Q-#9");
@@ -157,17 +157,17 @@ TEST_CASE("settings: rows read directly", "[show][settings]") {
     std::u16string name = u"flag" + std::u16string(1, char16_t(u'a' + n++));
     INFO(u8(name));
     if (c.value) set(f, name.c_str(), c.value);
-    CHECK(f.show->perShowSettingFlag(U::internSymbol(name.c_str())) == c.flag);
+    CHECK(f.show->settings().perShowSettingFlag(U::internSymbol(name.c_str())) == c.flag);
     U_val v(5);
-    CHECK(f.show->perShowSettingValue(U::internSymbol(name.c_str()), &v) == (c.value ? Ok : 1));
+    CHECK(f.show->settings().perShowSettingValue(U::internSymbol(name.c_str()), &v) == (c.value ? Ok : 1));
     if (!c.value) CHECK(v.isInt());
   }
-  CHECK_FALSE(f.show->positionsLockedInPlace());
+  CHECK_FALSE(f.show->settings().positionsLockedInPlace());
   set(f, u"positionsLockedInPlace", u"true");
-  CHECK(f.show->positionsLockedInPlace());
-  CHECK(f.show->angleFormat() == 3);
+  CHECK(f.show->settings().positionsLockedInPlace());
+  CHECK(f.show->settings().angleFormat() == 3);
   set(f, u"angleFormat", u"angleFormatLeft90Up0RightMinus90");
-  CHECK(f.show->angleFormat() == 2);
+  CHECK(f.show->settings().angleFormat() == 2);
 }
 
 TEST_CASE("settings: render settings from the brightness rows", "[show][settings]") {
@@ -181,7 +181,7 @@ TEST_CASE("settings: render settings from the brightness rows", "[show][settings
   set(f, u"cameraExposureStops_edit", u"1.5");
   set(f, u"cameraExposureStops_playback", u"0.75");
   set(f, u"progressiveRenderFrameRateTarget_edit", u"10.0");
-  U_val edit = f.show->renderSettings(false);
+  U_val edit = f.show->settings().renderSettings(false);
   U_map* m = edit.getMapZ();
   CHECK(m->valAtKey(S::modelIntensity.get()).getDoubleZ() == 1.5 * 0.7);
   CHECK(m->valAtKey(S::skydomeIntensity.get()).getDoubleZ() == 0);
@@ -193,7 +193,7 @@ TEST_CASE("settings: render settings from the brightness rows", "[show][settings
   CHECK(m->valAtKey(S::drawOriginMan.get()).getBoolZ());
   CHECK(m->valAtKey(S::progressiveRenderFrameRateTarget.get()).getDoubleZ() == 10.0);
   CHECK(m->valAtKey(S::progressiveRenderUnfinishedFrameDisplayMode.get()).isUndefined());
-  U_val playing = f.show->renderSettings(true);
+  U_val playing = f.show->settings().renderSettings(true);
   CHECK_FALSE(playing.getMapZ()->valAtKey(S::drawPositions.get()).getBoolZ());
   CHECK_FALSE(playing.getMapZ()->valAtKey(S::drawOriginMan.get()).getBoolZ());
   CHECK(playing.getMapZ()->valAtKey(S::cameraExposureStops.get()).getDoubleZ() == 0.75);
@@ -207,29 +207,29 @@ TEST_CASE("settings: time texts in the show's format", "[show][settings]") {
   // 1000 ms + 20 ms lies on frame 25 exactly at 25 fps; 1010 is 10 ms past it.
   REQUIRE(K_string::formatSmpte25Fps(code, 50, 1010, 2) >= 0);
   std::u16string withRemainder = code;
-  U_array* exact = f.show->newTimeTextInShowFormat(1000, 2);
+  U_array* exact = f.show->settings().newTimeTextInShowFormat(1000, 2);
   std::u16string zeroCode = exact->stringBuffer();
   U_array::release(exact);
   REQUIRE(zeroCode.find(u'\uFF0B') != std::u16string::npos);
   // Snap 1000: unchanged.
-  U_array* same = f.show->newTimeTextWithoutZeroRemainder(zeroCode.c_str());
+  U_array* same = f.show->settings().newTimeTextWithoutZeroRemainder(zeroCode.c_str());
   CHECK(u8(same->stringBuffer()) == u8(zeroCode));
   U_array::release(same);
   set(f, u"timelineSnapToFps", u"25");
-  U_array* cut = f.show->newTimeTextWithoutZeroRemainder(zeroCode.c_str());
+  U_array* cut = f.show->settings().newTimeTextWithoutZeroRemainder(zeroCode.c_str());
   CHECK(u8(cut->stringBuffer()) == u8(zeroCode.substr(0, zeroCode.find(u'\uFF0B'))));
   // A new text each time: the first stays as it was.
-  U_array* other = f.show->newTimeTextWithoutZeroRemainder(withRemainder.c_str());
+  U_array* other = f.show->settings().newTimeTextWithoutZeroRemainder(withRemainder.c_str());
   CHECK(u8(cut->stringBuffer()) == u8(zeroCode.substr(0, zeroCode.find(u'\uFF0B'))));
   CHECK(u8(other->stringBuffer()) == u8(withRemainder));
   U_array::release(cut);
   U_array::release(other);
   int32_t ms = 0;
-  CHECK(f.show->readTimeInShowFormat(u"00:00:02;00", &ms) == Ok);
+  CHECK(f.show->settings().readTimeInShowFormat(u"00:00:02;00", &ms) == Ok);
   CHECK(ms == 2000);
   char16_t small[1];
-  CHECK(f.show->formatTimeInShowFormat(nullptr, 50, 0, 0) == 1);
-  CHECK(f.show->formatTimeInShowFormat(small, 0, 0, 0) == 1);
+  CHECK(f.show->settings().formatTimeInShowFormat(nullptr, 50, 0, 0) == 1);
+  CHECK(f.show->settings().formatTimeInShowFormat(small, 0, 0, 0) == 1);
 }
 
 TEST_CASE("settings: resets from the controller, and the duration to the timeline", "[show][settings]") {
@@ -237,25 +237,25 @@ TEST_CASE("settings: resets from the controller, and the duration to the timelin
   f.app.addresser_.templates["cobra"] = u"#99-#18";
   f.app.addresser_.timeUnits["cobra"] = U_val(U::internSymbol(u"timeUnit10ths"));
   U_val out;
-  f.show->resetCustomModuleRailAddressTemplate(&out);
+  f.show->settings().resetCustomModuleRailAddressTemplate(&out);
   CHECK(nameOf(out.getSymbolZ()) == "error");
-  f.show->resetCustomModuleTimeUnit(&out);
+  f.show->settings().resetCustomModuleTimeUnit(&out);
   CHECK(nameOf(out.getSymbolZ()) == "error");
   CHECK(f.store(7)->rows()->length() == 0);  // nothing written
   set(f, u"customModuleControllerType", u"cobra");
-  f.show->resetCustomModuleRailAddressTemplate(&out);
+  f.show->settings().resetCustomModuleRailAddressTemplate(&out);
   CHECK(nameOf(out.getSymbolZ()) == "ok");
   CHECK(u8(record(f).railAddressTemplateText()) == "#99-#18");
-  f.show->resetCustomModuleTimeUnit(&out);
+  f.show->settings().resetCustomModuleTimeUnit(&out);
   CHECK(nameOf(out.getSymbolZ()) == "ok");
   CHECK(nameOf(record(f).customModuleTimeUnit) == "timeUnit10ths");
   set(f, u"customModuleControllerType", u"unknown");
-  f.show->resetCustomModuleRailAddressTemplate(&out);
+  f.show->settings().resetCustomModuleRailAddressTemplate(&out);
   CHECK(nameOf(out.getSymbolZ()) == "error");
 
-  CHECK(f.show->applyDurationToTimeline() == 1);
+  CHECK(f.show->settings().applyDurationToTimeline() == 1);
   set(f, u"durationMs", u"65000.5");
-  CHECK(f.show->applyDurationToTimeline() == Ok);
+  CHECK(f.show->settings().applyDurationToTimeline() == Ok);
   CHECK(f.app.designWindow()->timeline_.durationMs_ == 65000);
 }
 
@@ -263,7 +263,7 @@ TEST_CASE("initial settings: the rows of a new show, and keep-existing mode", "[
   ShowFixture f{ShowFixture::RealSessions{}};
   f.app.perMachineSettings["downscaleRender"] = U_val(U::internSymbol(u"half"));
   f.app.perMachineSettings["drawSmoke"] = U_val(false);
-  REQUIRE(f.show->writeInitialPerShowSettings(false, -1) == Ok);
+  REQUIRE(f.show->settings().writeInitialPerShowSettings(false, -1) == Ok);
   U_array* rows = f.store(7)->rows();
   REQUIRE(rows);
   // 81 initial rows, then the per-machine drawSmoke (downscaleRender
@@ -291,7 +291,7 @@ TEST_CASE("initial settings: the rows of a new show, and keep-existing mode", "[
   CHECK(nameOf(value(u"addressingDefaultSortBy2").getSymbolZ()) == "eventTime");
   CHECK(nameOf(value(u"downscaleRender").getSymbolZ()) == "half");
   CHECK(value(u"drawSmoke").isBool());
-  CHECK(f.show->perShowSettingValue(U::internSymbol(u"drawReflections"), nullptr) == 1);
+  CHECK(f.show->settings().perShowSettingValue(U::internSymbol(u"drawReflections"), nullptr) == 1);
   // The record agrees with the rows.
   CHECK(record(f).durationMs == 120000);
   CHECK(record(f).modelsLockedInPlace);
@@ -300,7 +300,7 @@ TEST_CASE("initial settings: the rows of a new show, and keep-existing mode", "[
   // A show's array is its own: changing it leaves the next show's alone.
   value(u"sceneWindVelocity").getArrayZ()->setDoubleAtIndex(0, 9.0);
   ShowFixture g{ShowFixture::RealSessions{}};
-  g.show->writeInitialPerShowSettings(false, 30000);
+  g.show->settings().writeInitialPerShowSettings(false, 30000);
   U_val wind;
   g.show->settingValueOf(&wind, U::internSymbol(u"sceneWindVelocity"));
   CHECK(U_val::equalDeep(wind, U::read(u"[-3.0 0.0 0.0]")));
@@ -313,7 +313,7 @@ TEST_CASE("initial settings: the rows of a new show, and keep-existing mode", "[
   h.addRows(7, u"[{[settingName durationMs] [settingValue 99000]} {[settingName drawFog] [settingValue false]}]");
   h.app.perMachineSettings["drawSmoke"] = U_val(true);
   int before = h.store(7)->dataChangeCount();
-  REQUIRE(h.show->writeInitialPerShowSettings(true, 50000) == Ok);
+  REQUIRE(h.show->settings().writeInitialPerShowSettings(true, 50000) == Ok);
   U_val v;
   h.show->settingValueOf(&v, S::durationMs.get());
   CHECK(v.getIntZ() == 99000);
@@ -356,7 +356,7 @@ TEST_CASE("settings: angles in the show's angle format", "[show][settings]") {
     ShowFixture f{ShowFixture::RealSessions{}};
     if (c.format) set(f, u"angleFormat", c.format);
     INFO((c.format ? u8(c.format) : std::string("no row")) << " " << c.angle);
-    CHECK(f.show->angleInShowFormat(c.angle) == Approx(c.expected));
+    CHECK(f.show->settings().angleInShowFormat(c.angle) == Approx(c.expected));
   }
 }
 
@@ -374,10 +374,11 @@ TEST_CASE("settings: a new setting row takes the first free name", "[show][setti
   };
   for (const Case& c : cases) {
     ShowFixture f;
-    for (const char16_t* name : c.existing) REQUIRE(f.show->setPerShowSetting(U::internSymbol(name), U_val(1)) == Ok);
+    for (const char16_t* name : c.existing)
+      REQUIRE(f.show->settings().setPerShowSetting(U::internSymbol(name), U_val(1)) == Ok);
     uint32_t count = uint32_t(c.existing.size());
     INFO(c.expected);
-    REQUIRE(f.show->addPerShowSetting() == Ok);
+    REQUIRE(f.show->settings().addPerShowSetting() == Ok);
     U_array* rows = f.store(Vey_tables::KindPerShowSettings)->rows();
     REQUIRE(rows->length() == count + 1);
     CHECK(nameOf(rows->mapAtIndexZ(count)->symbolAtKey(S::settingName.get())) == c.expected);
@@ -388,13 +389,13 @@ TEST_CASE("settings: a new setting row takes the first free name", "[show][setti
 TEST_CASE("settings: a new setting row is named on the translated label", "[show][settings]") {
   ShowFixture f{ShowFixture::RealSessions{}};
   f.app.translations[u"||Name"] = u"Nom";
-  REQUIRE(f.show->addPerShowSetting() == Ok);
-  REQUIRE(f.show->addPerShowSetting() == Ok);
+  REQUIRE(f.show->settings().addPerShowSetting() == Ok);
+  REQUIRE(f.show->settings().addPerShowSetting() == Ok);
   U_map* index = f.store(Vey_tables::KindPerShowSettings)->keyIndex();
   CHECK(index->mapAtKey(U::internSymbol(u"Nom (1)")) != nullptr);
   CHECK(index->mapAtKey(U::internSymbol(u"Nom (2)")) != nullptr);
   // One undoable insertion each, and the table is unsaved.
-  CHECK(f.show->hasUnsavedChanges());
+  CHECK(f.show->tables().hasUnsavedChanges());
 }
 
 TEST_CASE("settings record: a NaN setting", "[show][settings]") {
@@ -411,7 +412,7 @@ TEST_CASE("settings record: a NaN setting", "[show][settings]") {
   };
   for (const Case& c : cases) {
     ShowFixture f{ShowFixture::RealSessions{}};
-    REQUIRE(f.show->setPerShowSetting(U::internSymbol(c.name), U_val(std::nan(""))) == Ok);
+    REQUIRE(f.show->settings().setPerShowSetting(U::internSymbol(c.name), U_val(std::nan(""))) == Ok);
     const Vey_perShowSettingsRecord& r = record(f);
     std::string name = u8(c.name);
     INFO(name);

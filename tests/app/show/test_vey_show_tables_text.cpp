@@ -58,7 +58,7 @@ TEST_CASE("tables text: a new show's header rows", "[show][tablesText]") {
   ShowFixture f{ShowFixture::RealSessions{}};
   U_val csv;
   int changed = -1;
-  REQUIRE(f.show->showTablesCsv(&csv, true, true, &changed) == Ok);
+  REQUIRE(f.show->tables().showTablesCsv(&csv, true, true, &changed) == Ok);
   CHECK(changed == 0);
   U_array* rows = csv.getArrayZ();
   REQUIRE(rows->length() == 9);
@@ -82,7 +82,7 @@ TEST_CASE("tables text: a new show's header rows", "[show][tablesText]") {
 
   // Without songs and models: seven header rows, the widest still parts.
   U_val plain;
-  REQUIRE(f.show->showTablesCsv(&plain, false, false, nullptr) == Ok);
+  REQUIRE(f.show->tables().showTablesCsv(&plain, false, false, nullptr) == Ok);
   U_array* plainRows = plain.getArrayZ();
   CHECK(plainRows->length() == 7);
   for (uint32_t i = 0; i < plainRows->length(); ++i) {
@@ -94,9 +94,9 @@ TEST_CASE("tables text: a new show's header rows", "[show][tablesText]") {
 
   // A store without a rows array copies as one empty row: a header row of
   // its marker alone.
-  f.show->dataMap()->clearAtKey(S::camera.get(), false);
+  f.show->tables().dataMap()->clearAtKey(S::camera.get(), false);
   U_val bare;
-  REQUIRE(f.show->showTablesCsv(&bare, true, true, nullptr) == Ok);
+  REQUIRE(f.show->tables().showTablesCsv(&bare, true, true, nullptr) == Ok);
   std::vector<std::string> camera = rowTexts(bare.getArrayZ()->arrayAtIndexZ(7));
   CHECK(camera[0] == "##cameraHeader");
   CHECK(camera[1].empty());
@@ -106,7 +106,7 @@ TEST_CASE("tables text: round trip through the show file's encoding", "[show][ta
   ShowFixture f;
   fillAllTables(f);
   U_val csv;
-  REQUIRE(f.show->showTablesCsv(&csv, true, true, nullptr) == Ok);
+  REQUIRE(f.show->tables().showTablesCsv(&csv, true, true, nullptr) == Ok);
   U_array* rows = csv.getArrayZ();
   // Every data row follows its header, led by its marker; script rows lost
   // their event time.
@@ -115,7 +115,7 @@ TEST_CASE("tables text: round trip through the show file's encoding", "[show][ta
   U_array* back = newReadBack(rows);
   ShowFixture g;
   LogCapture log;
-  REQUIRE(g.show->loadShowTablesCsv(back) == Ok);
+  REQUIRE(g.show->tables().loadShowTablesCsv(back) == Ok);
   U_array::release(back);
   // A whole text drops nothing.
   CHECK_FALSE(log.contains("rows dropped"));
@@ -132,8 +132,8 @@ TEST_CASE("tables text: round trip through the show file's encoding", "[show][ta
     CHECK(g.rowsText(kind) == expected);
   }
   // New sids, nothing selected, no unsaved changes, no undo history.
-  CHECK_FALSE(g.show->hasUnsavedChanges());
-  CHECK_FALSE(g.show->tablesChangedSinceMark());
+  CHECK_FALSE(g.show->tables().hasUnsavedChanges());
+  CHECK_FALSE(g.show->tables().tablesChangedSinceMark());
   CHECK(g.store(1)->numUndoSteps() == 0);
   for (int kind = 1; kind <= 9; ++kind) CHECK(g.store(kind)->numSelectedRows() == 0);
 }
@@ -173,7 +173,7 @@ TEST_CASE("tables text: reading rules", "[show][tablesText]") {
     INFO(c.what);
     U_array* rows = K_file::newCsvFromText(c.text, K_file::CsvTab, false);
     ShowFixture f;
-    REQUIRE(f.show->loadShowTablesCsv(rows) == Ok);
+    REQUIRE(f.show->tables().loadShowTablesCsv(rows) == Ok);
     U_array::release(rows);
     CHECK(f.rowsText(c.kind) == c.rows);
   }
@@ -208,7 +208,7 @@ TEST_CASE("tables text: cells the format cannot hold are cleaned, counted and lo
   LogCapture log;
   U_val csv;
   int changed = 0;
-  REQUIRE(f.show->showTablesCsv(&csv, true, true, &changed) == Ok);
+  REQUIRE(f.show->tables().showTablesCsv(&csv, true, true, &changed) == Ok);
   CHECK(changed == 3);
   // Table, column and sid; never the cell's text.
   CHECK(log.contains("positions positionNotes (sid 1)"));
@@ -246,7 +246,7 @@ TEST_CASE("tables text: cleaning as the text format demands", "[show][tablesText
     REQUIRE(f.addRows(3, rows.c_str()) == Ok);
     U_val csv;
     int changed = -1;
-    REQUIRE(f.show->showTablesCsv(&csv, false, false, &changed) == Ok);
+    REQUIRE(f.show->tables().showTablesCsv(&csv, false, false, &changed) == Ok);
     CHECK(changed == c.changed);
     std::vector<std::string> row = rowTexts(csv.getArrayZ()->arrayAtIndexZ(1));
     CHECK(row[0] == "##positionsRow");
@@ -263,12 +263,12 @@ TEST_CASE("backup: written beside the show with CR LF, only when tables changed"
   REQUIRE(f.show->setFilePath(path.c_str()) == Ok);
   std::string backup = folder + "/show1_bkp~.txt";
   // A pathless or unchanged show writes nothing.
-  CHECK(f.show->writeBackupTablesIfChanged() == Ok);
+  CHECK(f.show->tables().writeBackupTablesIfChanged() == Ok);
   CHECK_FALSE(K_safeSave::exists(backup));
   fillAllTables(f);
-  CHECK(f.show->tablesChangedSinceMark());
-  CHECK(f.show->writeBackupTablesIfChanged() == Ok);
-  CHECK_FALSE(f.show->tablesChangedSinceMark());
+  CHECK(f.show->tables().tablesChangedSinceMark());
+  CHECK(f.show->tables().writeBackupTablesIfChanged() == Ok);
+  CHECK_FALSE(f.show->tables().tablesChangedSinceMark());
   std::string text = fileText(backup);
   CHECK(text.compare(0, 18, "##positionsHeader\t") == 0);
   CHECK(text.find("\r\n") != std::string::npos);
@@ -277,7 +277,7 @@ TEST_CASE("backup: written beside the show with CR LF, only when tables changed"
   CHECK_FALSE(K_safeSave::exists(folder + "/show1_tmp~.txt"));
   // Nothing changed since: nothing written.
   writeText(backup, "kept");
-  CHECK(f.show->writeBackupTablesIfChanged() == Ok);
+  CHECK(f.show->tables().writeBackupTablesIfChanged() == Ok);
   CHECK(fileText(backup) == "kept");
   // A write that fails answers 1 and keeps the mark: the next check retries.
   f.addRows(3, u"[{[position p9]}]");
@@ -286,12 +286,12 @@ TEST_CASE("backup: written beside the show with CR LF, only when tables changed"
   std::u16string blockedPath = U_string::fromUtf8String(blocked + "/show2.vey");
   REQUIRE(f.show->setFilePath(blockedPath.c_str()) == Ok);
   REQUIRE(mkdir((blocked + "/show2_bkp~.txt").c_str(), 0755) == 0);  // a folder where the file would go
-  CHECK(f.show->writeBackupTablesIfChanged() == 1);
-  CHECK(f.show->tablesChangedSinceMark());
+  CHECK(f.show->tables().writeBackupTablesIfChanged() == 1);
+  CHECK(f.show->tables().tablesChangedSinceMark());
   REQUIRE(rmdir((blocked + "/show2_bkp~.txt").c_str()) == 0);
-  CHECK(f.show->writeBackupTablesIfChanged() == Ok);
+  CHECK(f.show->tables().writeBackupTablesIfChanged() == Ok);
   CHECK(fileText(blocked + "/show2_bkp~.txt").find("p9") != std::string::npos);
-  CHECK_FALSE(f.show->tablesChangedSinceMark());
+  CHECK_FALSE(f.show->tables().tablesChangedSinceMark());
 }
 
 namespace {
@@ -303,14 +303,14 @@ int loadBytes(ShowFixture& f, const std::string& bytes) {
                                                            0, nullptr, nullptr, nullptr);
   U_array* rows = K_file::newCsvFromText(text ? text : u"", K_file::CsvTab, false);
   delete[] text;
-  int status = f.show->loadShowTablesCsv(rows);
+  int status = f.show->tables().loadShowTablesCsv(rows);
   U_array::release(rows);
   return status;
 }
 
 std::string tablesBytes(ShowFixture& f) {
   U_val csv;
-  REQUIRE(f.show->showTablesCsv(&csv, true, true, nullptr) == Ok);
+  REQUIRE(f.show->tables().showTablesCsv(&csv, true, true, nullptr) == Ok);
   uint8_t* bytes = nullptr;
   size_t length = 0;
   REQUIRE(K_file::newCsvBytes(&bytes, &length, csv.getArrayZ(), S::txt.get(), 1, false, 3, false, u'?') == Ok);
@@ -350,7 +350,7 @@ TEST_CASE("tables text: a load that drops rows says how many per table", "[show]
     U_array* rows = K_file::newCsvFromText(c.text, K_file::CsvTab, false);
     ShowFixture f{ShowFixture::RealSessions{}};
     LogCapture log;
-    REQUIRE(f.show->loadShowTablesCsv(rows) == Ok);
+    REQUIRE(f.show->tables().loadShowTablesCsv(rows) == Ok);
     U_array::release(rows);
     if (c.line) {
       CHECK(log.contains(c.line));
@@ -411,7 +411,7 @@ TEST_CASE("tables text: hostile texts load what they can and leave the show writ
     CHECK(rowCount(f, c.kind) >= c.least);
     CHECK(rowCount(f, c.kind) <= c.most);
     U_val again;
-    CHECK(f.show->showTablesCsv(&again, true, true, nullptr) == Ok);
+    CHECK(f.show->tables().showTablesCsv(&again, true, true, nullptr) == Ok);
   }
 }
 
@@ -430,6 +430,6 @@ TEST_CASE("tables text: a million rows of one table load", "[show][tablesText]")
   U_array::release(surplus);
   REQUIRE(rowCount(f, 8) == 100000);
   U_val again;
-  CHECK(f.show->showTablesCsv(&again, true, true, nullptr) == Ok);
+  CHECK(f.show->tables().showTablesCsv(&again, true, true, nullptr) == Ok);
   CHECK(again.getArrayZ()->length() == 9 + 100000);
 }

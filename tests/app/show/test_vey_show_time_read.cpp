@@ -14,7 +14,7 @@
 namespace {
 
 void setTimeFormat(ShowFixture& f, const char16_t* symbolText) {
-  if (symbolText) REQUIRE(f.show->setPerShowSetting(S::timeFormat.get(), U::read(symbolText)) == Ok);
+  if (symbolText) REQUIRE(f.show->settings().setPerShowSetting(S::timeFormat.get(), U::read(symbolText)) == Ok);
 }
 
 struct ReadCase {
@@ -50,12 +50,12 @@ TEST_CASE("time text in the show's format: the reader the format selects, and wh
     ShowFixture f{ShowFixture::RealSessions{}};
     setTimeFormat(f, c.timeFormat);
     INFO((c.timeFormat ? u8(c.timeFormat) : std::string("no row")) << " reading " << u8(c.text));
-    U_val function = f.show->timeReadFunction();
+    U_val function = f.show->settings().timeReadFunction();
     REQUIRE(function.isMap());
     U_symbol* name = function.getMapZ()->symbolAtKey(ES::U_funcConfig.get());
     CHECK(nameOf(name) == c.reader);
     int32_t ms = -7;
-    CHECK(f.show->readTimeInShowFormat(c.text, &ms) == c.status);
+    CHECK(f.show->settings().readTimeInShowFormat(c.text, &ms) == c.status);
     CHECK(ms == (c.status == Ok ? c.ms : -7));
   }
 }
@@ -63,12 +63,12 @@ TEST_CASE("time text in the show's format: the reader the format selects, and wh
 TEST_CASE("time text in the show's format: the reader follows the setting", "[show][settings]") {
   ShowFixture f{ShowFixture::RealSessions{}};
   int32_t ms = 0;
-  REQUIRE(f.show->readTimeInShowFormat(u"00:00:00;15", &ms) == 1);
+  REQUIRE(f.show->settings().readTimeInShowFormat(u"00:00:00;15", &ms) == 1);
   setTimeFormat(f, u"timeFormat24Fps");
-  REQUIRE(f.show->readTimeInShowFormat(u"00:00:00;15", &ms) == Ok);
+  REQUIRE(f.show->settings().readTimeInShowFormat(u"00:00:00;15", &ms) == Ok);
   CHECK(ms == 625);
-  REQUIRE(f.show->setPerShowSetting(S::timeFormat.get(), U_val()) == Ok);
-  CHECK(f.show->readTimeInShowFormat(u"00:00:00;15", &ms) == 1);
-  CHECK(f.show->readTimeInShowFormat(nullptr, &ms) == 1);
-  CHECK(f.show->readTimeInShowFormat(u"1.0", nullptr) == 1);
+  REQUIRE(f.show->settings().setPerShowSetting(S::timeFormat.get(), U_val()) == Ok);
+  CHECK(f.show->settings().readTimeInShowFormat(u"00:00:00;15", &ms) == 1);
+  CHECK(f.show->settings().readTimeInShowFormat(nullptr, &ms) == 1);
+  CHECK(f.show->settings().readTimeInShowFormat(u"1.0", nullptr) == 1);
 }

@@ -54,7 +54,7 @@ struct MenuFixture {
     f.ev.evaluateText(&out, u"[safeAddAudio corvel_]");
     return text(out);
   }
-  U_array* songRows() { return show->session(Vey_tables::KindSongs)->rowStore()->rows(); }
+  U_array* songRows() { return show->tables().session(Vey_tables::KindSongs)->rowStore()->rows(); }
   // The messages that said a song could not be added.
   std::vector<std::string> refusals() const {
     std::vector<std::string> out;
@@ -70,8 +70,8 @@ TEST_CASE("Add song: the chosen WAV becomes one song row of its length, one undo
   MenuFixture m;
   const std::u16string wav = m.f.scratch.file("Opening theme.wav");
   REQUIRE(K_soundSelfTest::writeTone(wav, 440, 12000, 3000, 8000));
-  const int steps = m.show->session(Vey_tables::KindSongs)->rowStore()->numUndoSteps();
-  CHECK_FALSE(m.show->hasUnsavedChanges());
+  const int steps = m.show->tables().session(Vey_tables::KindSongs)->rowStore()->numUndoSteps();
+  CHECK_FALSE(m.show->tables().hasUnsavedChanges());
   const std::string answer = m.addSong(wav);
   INFO((m.refusals().empty() ? std::string() : m.refusals().back()));
   CHECK(answer == "ok");
@@ -82,8 +82,8 @@ TEST_CASE("Add song: the chosen WAV becomes one song row of its length, one undo
   int32_t duration = 0;
   REQUIRE(row->intAtKeyPermissive(S::duration.get(), &duration) == Ok);
   CHECK(duration == 3000);
-  CHECK(m.show->session(Vey_tables::KindSongs)->rowStore()->numUndoSteps() == steps + 1);
-  CHECK(m.show->hasUnsavedChanges());
+  CHECK(m.show->tables().session(Vey_tables::KindSongs)->rowStore()->numUndoSteps() == steps + 1);
+  CHECK(m.show->tables().hasUnsavedChanges());
   // The row finds its sound: the saved show will hold it.
   CHECK(m.show->songAssetsList().getArrayZ()->length() == 1);
 }
@@ -112,7 +112,7 @@ TEST_CASE("Add song: a file that cannot be a song is named with the reason, and 
     CHECK(said.back().find(u8(c.pathname)) != std::string::npos);
     CHECK(said.back().find(c.reason) != std::string::npos);
     CHECK(m.songRows()->length() == 0);
-    CHECK_FALSE(m.show->hasUnsavedChanges());
+    CHECK_FALSE(m.show->tables().hasUnsavedChanges());
   }
   CHECK(cacheNames().empty());
 }

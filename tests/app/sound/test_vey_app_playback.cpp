@@ -71,7 +71,7 @@ struct PlaybackApp {
   Vey_app* app() { return f->app; }
   Vey_show* newShow() {
     Vey_show* show = f->newShow();
-    if (show && timeline()) timeline()->durationMs_ = int(show->durationMs());
+    if (show && timeline()) timeline()->durationMs_ = int(show->settings().durationMs());
     return show;
   }
   PlayTimeline* timeline() { return windows.empty() ? nullptr : &windows.back()->play; }
@@ -289,7 +289,7 @@ TEST_CASE("playback through the application: the end of the show", "[playback]")
   PlaybackApp p(true);
   Vey_show* show = p.newShow();
   REQUIRE(show);
-  const int64_t end = show->durationMs();
+  const int64_t end = show->settings().durationMs();
   REQUIRE(end > 1000);
   p.clock.ms = 0;
   REQUIRE(p.app()->playback()->start(true) == Ok);
@@ -361,7 +361,7 @@ TEST_CASE("playback through the application: an effect's sounds are scheduled as
   REQUIRE(show);
   auto add = [&](U_symbol* table, const char16_t* rows) {
     U_val parsed = U::read(rows);
-    Vey_editSessionApi* session = show->editSessionOfTable(table);
+    Vey_editSessionApi* session = show->tables().editSessionOfTable(table);
     REQUIRE(session);
     REQUIRE(session->rowStore()->addRows(nullptr, parsed.getArrayZ()) == Ok);
   };

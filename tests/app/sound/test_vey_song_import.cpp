@@ -323,7 +323,7 @@ TEST_CASE("playback: the show clock follows the application timer from start to 
     CHECK_FALSE(f.app->face().isPlaying());
   }
   SECTION("past the show's end playback stops") {
-    clock.ms = 1000 + show->durationMs() + 10;
+    clock.ms = 1000 + show->settings().durationMs() + 10;
     CHECK_FALSE(playback->step());
     CHECK_FALSE(f.app->face().isPlaying());
   }

@@ -144,7 +144,7 @@ struct OperationsFixture {
     return a<K_layoutOperationApi>(u"layoutOperationApi")->layoutOperationForScript(args.getArrayZ());
   }
   Vey_editSession* session(int kind) {
-    auto* s = dynamic_cast<Vey_editSession*>(app()->activeShow()->session(kind));
+    auto* s = dynamic_cast<Vey_editSession*>(app()->activeShow()->tables().session(kind));
     REQUIRE(s);
     return s;
   }
@@ -471,12 +471,12 @@ TEST_CASE("Vey_app filter bar: blueprints saved, created and selected", "[app][t
     REQUIRE(isOk(f.table(u"[script :sortByThisColumn" + cell(time, -1) + u"]")));
     CHECK(isOk(f.filterBar(u"[script :saveAsBlueprint \"Stage left\" :blueprintSubtype report]")));
     CHECK(f.blueprintRows() == before + 1);
-    U_map* row = f.app()->activeShow()->blueprintNamed(U::internSymbol(u"Stage left"));
+    U_map* row = f.app()->activeShow()->tables().blueprintNamed(U::internSymbol(u"Stage left"));
     REQUIRE(row);
     CHECK(text(row->valAtKey(S::type.get())) == "script_report");
     CHECK(isOk(f.filterBar(u"[script :saveAsBlueprint \"Stage left\"]")));
     CHECK(f.blueprintRows() == before + 1);
-    row = f.app()->activeShow()->blueprintNamed(U::internSymbol(u"Stage left"));
+    row = f.app()->activeShow()->tables().blueprintNamed(U::internSymbol(u"Stage left"));
     REQUIRE(row);
     CHECK(text(row->valAtKey(S::type.get())) == "script_layout");
     CHECK(text(f.filterBar(u"[script :selectedBlueprint]")) == "Stage left");
@@ -505,7 +505,7 @@ TEST_CASE("Vey_app filter bar: blueprints saved, created and selected", "[app][t
   }
   SECTION("a template form names the blueprint; labels take no caption") {
     CHECK(isOk(f.filterBar(u"[script :saveLabelsTemplateBlueprint {[name \"Tags\"]}]")));
-    U_map* row = f.app()->activeShow()->blueprintNamed(U::internSymbol(u"Tags"));
+    U_map* row = f.app()->activeShow()->tables().blueprintNamed(U::internSymbol(u"Tags"));
     REQUIRE(row);
     CHECK(text(row->valAtKey(S::type.get())) == "script_labels");
     CHECK(text(f.filterBar(u"[script :selectedBlueprint]")) == "<undefined>");
@@ -514,7 +514,7 @@ TEST_CASE("Vey_app filter bar: blueprints saved, created and selected", "[app][t
     CHECK(isOk(f.filterBar(
         u"[script :saveReportTemplateBlueprint {[name \"Cue sheet\"] [pageSize a4] [pageOrientation landscape]"
         u" [emToPoints \"12.5\"] [paddingRem \"0.5\"] [pageTitle \"Cues\"]}]")));
-    U_map* row = f.app()->activeShow()->blueprintNamed(U::internSymbol(u"Cue sheet"));
+    U_map* row = f.app()->activeShow()->tables().blueprintNamed(U::internSymbol(u"Cue sheet"));
     REQUIRE(row);
     CHECK(text(row->valAtKey(S::type.get())) == "script_report");
     CHECK(text(row->valAtKey(S::pageSize.get())) == "a4");
@@ -526,12 +526,12 @@ TEST_CASE("Vey_app filter bar: blueprints saved, created and selected", "[app][t
     // A form without a font size leaves the blueprint's; one that does not
     // read gives none, and the pages take their usual size.
     CHECK(isOk(f.filterBar(u"[script :saveReportTemplateBlueprint {[name \"Cue sheet\"] [pageSize letter]}]")));
-    row = f.app()->activeShow()->blueprintNamed(U::internSymbol(u"Cue sheet"));
+    row = f.app()->activeShow()->tables().blueprintNamed(U::internSymbol(u"Cue sheet"));
     REQUIRE(row);
     CHECK(text(row->valAtKey(S::emToPoints.get())) == "12.5");
     CHECK(text(row->valAtKey(S::pageSize.get())) == "letter");
     CHECK(isOk(f.filterBar(u"[script :saveReportTemplateBlueprint {[name \"Cue sheet\"] [emToPoints \"big\"]}]")));
-    row = f.app()->activeShow()->blueprintNamed(U::internSymbol(u"Cue sheet"));
+    row = f.app()->activeShow()->tables().blueprintNamed(U::internSymbol(u"Cue sheet"));
     REQUIRE(row);
     CHECK(text(row->valAtKey(S::emToPoints.get())) == "<undefined>");
   }
@@ -539,7 +539,7 @@ TEST_CASE("Vey_app filter bar: blueprints saved, created and selected", "[app][t
     CHECK(isOk(f.filterBar(u"[script :createNamedBlueprint {[name \"Rails\"] [makeDefault true]}]")));
     CHECK(f.blueprintRows() == before + 1);
     U_val setting;
-    f.app()->activeShow()->perShowSettingValue(S::defaultAddressingBlueprint.get(), &setting);
+    f.app()->activeShow()->settings().perShowSettingValue(S::defaultAddressingBlueprint.get(), &setting);
     CHECK(text(setting) == "Rails");
     CHECK(isOk(f.filterBar(u"[script :createBlueprint \"Rails\" {}]")));
     CHECK(f.blueprintRows() == before + 1);

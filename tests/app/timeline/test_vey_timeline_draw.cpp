@@ -110,7 +110,7 @@ struct DrawFixture : KnownShow {
     REQUIRE(Vey_viewImages::setUpLoader(&timeline.iconLoader(), &tree, Vey_viewImages::timelineIcons(), folder) == Ok);
   }
   void setting(const char16_t* name, const U_val& value) {
-    REQUIRE(show->setPerShowSetting(U::internSymbol(name), value) == Ok);
+    REQUIRE(show->settings().setPerShowSetting(U::internSymbol(name), value) == Ok);
   }
   // The layers in the render pass's order, without the canvas texts.
   void drawAll(const K_pixmap& p, const Vey_timelineHover& hover = {}, bool dots = false) {

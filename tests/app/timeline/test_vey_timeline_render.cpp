@@ -131,7 +131,7 @@ struct RenderFixture : KnownShow {
     return timeline.handleCallback(&out, 0, S::updateCanvas.get(), U_val(static_cast<void*>(&canvas)));
   }
   void setting(const char16_t* name, const U_val& value) {
-    REQUIRE(show->setPerShowSetting(U::internSymbol(name), value) == Ok);
+    REQUIRE(show->settings().setPerShowSetting(U::internSymbol(name), value) == Ok);
   }
   int sidAt(size_t index) {
     const std::vector<Vey_representedEvent*>* events = nullptr;

@@ -103,7 +103,7 @@ TEST_CASE("Operation commands: the operation keyword decides the call", "[app][t
   f.newShow();
   // Spread evenly over 12.55 s: the middle event at 7275, or on the tenths
   // of the snap grid when asked.
-  REQUIRE(f.app->activeShow()->setPerShowSetting(S::timelineSnapToFps.get(), U_val(10)) == Ok);
+  REQUIRE(f.app->activeShow()->settings().setPerShowSetting(S::timelineSnapToFps.get(), U_val(10)) == Ok);
   f.select({0, 2, 4});
   CHECK(isOk(f.apply(u"[[[duration \"12.55\"]] :evenly]")));
   CHECK(f.timeOf(2) == 7275);

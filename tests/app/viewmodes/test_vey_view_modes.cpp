@@ -153,7 +153,7 @@ struct ViewModesFixture {
     return U_val();
   }
   Vey_editSession* session(int kind) {
-    auto* s = dynamic_cast<Vey_editSession*>(app()->activeShow()->session(kind));
+    auto* s = dynamic_cast<Vey_editSession*>(app()->activeShow()->tables().session(kind));
     REQUIRE(s);
     return s;
   }
@@ -174,7 +174,7 @@ struct ViewModesFixture {
       names.push_back(nameOf(rows->mapAtIndexZ(i)->symbolAtKey(S::name.get())));
     return names;
   }
-  bool perShowFlag(U_symbol* key) { return app()->activeShow()->perShowSettingFlag(key); }
+  bool perShowFlag(U_symbol* key) { return app()->activeShow()->settings().perShowSettingFlag(key); }
 };
 
 }  // namespace

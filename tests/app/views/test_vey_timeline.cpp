@@ -55,7 +55,7 @@ struct TimelineFixture : KnownShow {
     return e->selected;
   }
   void setting(const char16_t* name, const U_val& value) {
-    REQUIRE(show->setPerShowSetting(U::internSymbol(name), value) == Ok);
+    REQUIRE(show->settings().setPerShowSetting(U::internSymbol(name), value) == Ok);
   }
 };
 
@@ -862,7 +862,7 @@ TEST_CASE("timeline: the rubber band over a chain and over songs", "[timeline]")
   REQUIRE(f.show->addSongAsset(u"tune.bin", 2000, waveform.data(), uint32_t(waveform.size())) == Ok);
   f.show->setSongArchivalName(U::internSymbol(u"Tune"), U::internSymbol(u"tune.bin"));
   REQUIRE(f.addRows(Vey_tables::KindSongs, u"[{[songRef 1] [songName Tune] [startTime 3000]}]") == Ok);
-  f.show->unselectAllSongs();
+  f.show->tables().unselectAllSongs();
   t.setRange(2000, 6000);
   REQUIRE(t.selectSongsInRange(&changed) == Ok);
   CHECK(changed);
@@ -924,9 +924,9 @@ TEST_CASE("timeline: the events under a song", "[timeline]") {
 
 TEST_CASE("timeline: the known show", "[timeline]") {
   KnownShow f;
-  CHECK(f.show->durationMs() == 30000);
-  CHECK(f.show->timelineSnapToFps() == 1000);
-  CHECK_FALSE(f.show->positionsLockedInPlace());
+  CHECK(f.show->settings().durationMs() == 30000);
+  CHECK(f.show->settings().timelineSnapToFps() == 1000);
+  CHECK_FALSE(f.show->settings().positionsLockedInPlace());
   const std::vector<Vey_representedEvent*>* events = nullptr;
   Vey_show::EventsView view(f.show.get(), &events, nullptr);
   REQUIRE(events->size() == 5);

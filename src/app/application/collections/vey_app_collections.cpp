@@ -145,7 +145,7 @@ int Vey_appCollections::updateMyEffects(U_map* parts) {
 void Vey_appCollections::updatePerShowEffectsOfAllShows(U_map* parts) {
   if (!parts) return;
   for (Vey_show* show : app_.shows()->list()) {
-    auto* session = dynamic_cast<Vey_sessionCore*>(show ? show->session(Vey_tables::KindParts) : nullptr);
+    auto* session = dynamic_cast<Vey_sessionCore*>(show ? show->tables().session(Vey_tables::KindParts) : nullptr);
     if (!session) continue;
     // The rows the show holds take the parts' columns, their descriptions'
     // fields filled in as the collections' updates fill them; the quota and
@@ -159,7 +159,7 @@ void Vey_appCollections::updatePerShowEffectsOfAllShows(U_map* parts) {
 int Vey_appCollections::togglePartsColumnFilter(K_domApi* handlerDocument, Vey_show* show, U_symbol* columnKey,
                                                 const U_val& value, bool addValue, bool keepOthers) {
   if (!show) return 1;
-  Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);
+  Vey_editSessionApi* parts = show->tables().session(Vey_tables::KindParts);
   show->partsFacetFilter().toggleColumnValue(parts ? parts->table() : nullptr, columnKey, value, addValue, keepOthers);
   show->partsFilterPhrase();
   if (handlerDocument) handlerDocument->invalidate();
@@ -171,7 +171,7 @@ int Vey_appCollections::setChooserCustomSelectorValue(int32_t column, const U_va
   Vey_transientWindows* transients = app_.transients();
   U_symbol* context = transients && transients->chooserOpen() ? transients->chooserContext() : nullptr;
   if (!show || (context != S::chooseEffectForEvent.get() && context != S::chooseEffectAndInsertEvent.get())) return 1;
-  Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);
+  Vey_editSessionApi* parts = show->tables().session(Vey_tables::KindParts);
   K_table* table = parts ? parts->table() : nullptr;
   U_symbol* key = nullptr;
   if (!table || column < 0 || table->columnKeyAt(uint32_t(column), &key) != Ok || !key) return 1;

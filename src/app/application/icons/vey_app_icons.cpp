@@ -72,7 +72,7 @@ void Vey_appIcons::notifyIconChanged(int mode, U_symbol* filename) {
       session->iconCacheChanged(mode, icon);
   for (Vey_show* show : app_.shows()->list())
     for (int kind : {int(Vey_tables::KindScript), int(Vey_tables::KindParts)})
-      if (Vey_editSessionApi* session = show->session(kind)) session->iconCacheChanged(mode, icon);
+      if (Vey_editSessionApi* session = show->tables().session(kind)) session->iconCacheChanged(mode, icon);
   if (mode == 0 && filename && app_.transients()) app_.transients()->invalidateChooserRowWithIcon(icon);
 }
 

@@ -75,7 +75,7 @@ class AppMenuHost : public Vey_menuHostApi {
     Vey_show* show = app_->activeShow();
     const Vey_perShowSettingsRecord* record = nullptr;
     int changes = 0;
-    if (!show || show->perShowSettings(&record, &changes) != Ok || !record) return false;
+    if (!show || show->settings().perShowSettings(&record, &changes) != Ok || !record) return false;
     out->modelsLockedInPlace = record->modelsLockedInPlace;
     out->positionsLockedInPlace = record->positionsLockedInPlace;
     out->songsLockedInPlace = record->songsLockedInPlace;
@@ -91,7 +91,7 @@ class AppMenuHost : public Vey_menuHostApi {
   U_val perShowSettingValue(U_symbol* name) override {
     U_val value;
     Vey_show* show = app_->activeShow();
-    if (show && show->perShowSettingValue(name, &value) != Ok) value = U_val();
+    if (show && show->settings().perShowSettingValue(name, &value) != Ok) value = U_val();
     return value;
   }
   bool perUserSettingValue(U_symbol* name) override { return app_->face().perUserSettingValue(name).isTruthy(); }
@@ -148,7 +148,7 @@ class AppMenuHost : public Vey_menuHostApi {
   std::vector<U_val> blueprintRows() override {
     std::vector<U_val> rows;
     Vey_show* show = app_->activeShow();
-    Vey_editSessionApi* session = show ? show->editSessionOfTable(U::internSymbol(u"blueprints")) : nullptr;
+    Vey_editSessionApi* session = show ? show->tables().editSessionOfTable(U::internSymbol(u"blueprints")) : nullptr;
     U_array* all = session && session->rowStore() ? session->rowStore()->rows() : nullptr;
     for (uint32_t i = 0; all && i < all->length(); ++i) rows.push_back(all->valAtIndex(i));
     return rows;
@@ -257,7 +257,7 @@ class AppMenuHost : public Vey_menuHostApi {
     Vey_show* show = app_->activeShow();
     if (!show || !show->partsFacetFilter().phrase.isArray()) return U_val();
     U_val filter = U_val::newArray({show->partsFacetFilter().phrase});
-    Vey_editSessionApi* parts = show->session(Vey_tables::KindParts);
+    Vey_editSessionApi* parts = show->tables().session(Vey_tables::KindParts);
     uint32_t index = UINT32_MAX;
     if (parts && parts->table() && parts->table()->columnIndexOfKey(key, &index) != Ok) index = UINT32_MAX;
     U_array* term = K_filter::findColumnTerm(filter.getArrayZ(), key, index);

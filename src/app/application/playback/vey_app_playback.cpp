@@ -55,7 +55,7 @@ void invalidateDesignWindow(Vey_show* show) {
 
 double settingOr(Vey_show* show, U_symbol* name, double fallback) {
   U_val value;
-  if (show->perShowSettingValue(name, &value) != Ok || !value.isNumber()) return fallback;
+  if (show->settings().perShowSettingValue(name, &value) != Ok || !value.isNumber()) return fallback;
   return std::clamp(value.getDoubleZ(), 0.0, 1.0);
 }
 
@@ -85,8 +85,8 @@ class AppPlayback : public Vey_playbackApi {
     if (!show || playing_) return 1;
     setPlayingShow(show);
     if (Vey_soundPlayer* player = app_->sound()->showSoundPlayer())
-      player->setNoTravelDelay(show->perShowSettingFlag(S::disableSpeedOfSoundDelay.get()));
-    show->cameraInterpolator();
+      player->setNoTravelDelay(show->settings().perShowSettingFlag(S::disableSpeedOfSoundDelay.get()));
+    show->cameraPath().cameraInterpolator();
     Vey_timelineApi* timeline = timelineOf(show);
     const int64_t now = app_->nowMs();
     const int64_t t0 = fromBeginning ? 0 : (timeline ? timeline->currentTimeMs() : showMs_);
@@ -127,7 +127,7 @@ class AppPlayback : public Vey_playbackApi {
         timeline->setCurrentTimeAnchored(t, false, 1, 0.0, 1.0 - std::min(playheadFraction_, kMaxPlayheadFraction));
       nextRedrawMs_ = now + kRedrawIntervalMs;
     }
-    const bool atEnd = (timeline && timeline->isAtEnd()) || t >= int64_t(playing_->durationMs());
+    const bool atEnd = (timeline && timeline->isAtEnd()) || t >= int64_t(playing_->settings().durationMs());
     if (!atEnd) return true;
     if (app_->settings()->loopWhenPlayReachesEnd()) {
       resync(now, 0);

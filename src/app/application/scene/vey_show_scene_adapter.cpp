@@ -48,7 +48,7 @@ U_val Vey_showSceneAdapter::originManEntries(bool hovered, const U_val& intensit
   return show_->defaultModelRenderProxy(hovered, intensity);
 }
 
-bool Vey_showSceneAdapter::drawsOriginMan() { return show_->drawOriginMan(); }
+bool Vey_showSceneAdapter::drawsOriginMan() { return show_->settings().drawOriginMan(); }
 
 double Vey_showSceneAdapter::currentTimeSeconds() { return show_->currentTimeSeconds(); }
 

@@ -86,7 +86,7 @@ int32_t indexOfOption(U_array* args, U_symbol* option) {
 }  // namespace
 
 Vey_sessionFace* Vey_appSelection::activeShowEditSession(int kind) {
-  return host_.activeShow() ? dynamic_cast<Vey_sessionFace*>(host_.activeShow()->session(kind)) : nullptr;
+  return host_.activeShow() ? dynamic_cast<Vey_sessionFace*>(host_.activeShow()->tables().session(kind)) : nullptr;
 }
 
 Vey_sessionFace* Vey_appSelection::editSessionOfTableOrItem(const U_val& tableOrItem) {

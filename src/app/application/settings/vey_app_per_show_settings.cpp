@@ -113,28 +113,28 @@ const U_symbolConstant* const kPerMachineSwitches[] = {&S::downscaleRender, &S::
 int Vey_appPerShowSettings::initialPerShowSettings(Vey_show* show, bool keep, int32_t durationMs) {
   if (!show) return 1;
   U_val existing;
-  if (!keep || show->perShowSettingValue(S::durationMs.get(), &existing) != Ok)
-    show->setPerShowSetting(S::durationMs.get(), U_val(durationMs == -1 ? 120000 : durationMs));
+  if (!keep || show->settings().perShowSettingValue(S::durationMs.get(), &existing) != Ok)
+    show->settings().setPerShowSetting(S::durationMs.get(), U_val(durationMs == -1 ? 120000 : durationMs));
   // The defaults after durationMs, then the scratch keys in admin mode.
   U_array* pairs = Vey_show::initialPerShowSettingPairs();
   for (uint32_t i = 0; i < pairs->length(); ++i) {
     U_array* pair = pairs->arrayAtIndexZ(i);
     U_symbol* name = pair->symbolAtIndexZ(0);
     if (name == S::durationMs.get()) continue;
-    if (keep && show->perShowSettingValue(name, &existing) == Ok) continue;
+    if (keep && show->settings().perShowSettingValue(name, &existing) == Ok) continue;
     // A copy: the shared defaults never become a show's own values.
-    show->setPerShowSetting(name, pair->valAtIndex(1).clone(2));
+    show->settings().setPerShowSetting(name, pair->valAtIndex(1).clone(2));
   }
   if (U::isAdminMode())
     for (const char* scratch : kScratchSettings) {
       U_symbol* name = U::internSymbolFromChars(scratch);
-      if (keep && show->perShowSettingValue(name, &existing) == Ok) continue;
-      show->setPerShowSetting(name, U_val());
+      if (keep && show->settings().perShowSettingValue(name, &existing) == Ok) continue;
+      show->settings().setPerShowSetting(name, U_val());
     }
   // What this machine draws with holds over any show's own value, an unset
   // one too.
   for (const U_symbolConstant* name : kPerMachineSwitches)
-    show->setPerShowSetting(name->get(), settings_->perMachineSetting(name->get()));
+    show->settings().setPerShowSetting(name->get(), settings_->perMachineSetting(name->get()));
   return Ok;
 }
 
@@ -142,7 +142,8 @@ int Vey_appPerShowSettings::initialPerShowSettings(Vey_show* show, bool keep, in
 
 int Vey_appPerShowSettings::perShowSettingInt(int32_t* out, U_symbol* key) {
   U_val value;
-  if (!activeShow() || !key || activeShow()->perShowSettingValue(key, &value) != Ok || !value.isInt()) return 1;
+  if (!activeShow() || !key || activeShow()->settings().perShowSettingValue(key, &value) != Ok || !value.isInt())
+    return 1;
   if (out) *out = value.getIntZ();
   return Ok;
 }
@@ -151,7 +152,7 @@ U_val Vey_appPerShowSettings::formattedPerShowSettingNumber(U_symbol* key, doubl
                                                             double maximum) {
   double number = 0;
   U_val value;
-  bool read = activeShow() && key && activeShow()->perShowSettingValue(key, &value) == Ok &&
+  bool read = activeShow() && key && activeShow()->settings().perShowSettingValue(key, &value) == Ok &&
               K_string::doubleFromVal(&number, value) == Ok;
   if (read && !std::isnan(number) && number >= minimum && number <= maximum)
     return U_val(false, U::format(u"~p", number));
@@ -172,7 +173,7 @@ int Vey_appPerShowSettings::readTimeValueMs(const U_val& value, int32_t* outMs) 
   }
   const char16_t* text = value.isUndefined() ? nullptr : value.stringOrArrayStringBuffer();
   if (!text || !activeShow()) return 1;
-  return activeShow()->readTimeInShowFormat(text, outMs);
+  return activeShow()->settings().readTimeInShowFormat(text, outMs);
 }
 
 // ---- The commands ---------------------------------------------------------------------------
@@ -180,7 +181,7 @@ int Vey_appPerShowSettings::readTimeValueMs(const U_val& value, int32_t* outMs) 
 U_val Vey_appPerShowSettings::perShowSettingForScript(U_array* rest) {
   U_symbol* key = rest && rest->length() > 0 ? rest->symbolAtIndexZ(0) : nullptr;
   U_val value;
-  if (!key || !activeShow() || activeShow()->perShowSettingValue(key, &value) != Ok) return error();
+  if (!key || !activeShow() || activeShow()->settings().perShowSettingValue(key, &value) != Ok) return error();
   return value;
 }
 
@@ -188,29 +189,29 @@ U_val Vey_appPerShowSettings::perShowSettingOrMissingForScript(U_array* rest) {
   U_symbol* key = rest && rest->length() > 0 ? rest->symbolAtIndexZ(0) : nullptr;
   if (!key || !activeShow()) return error();
   U_val value;
-  activeShow()->perShowSettingValue(key, &value);
+  activeShow()->settings().perShowSettingValue(key, &value);
   return value;
 }
 
 U_val Vey_appPerShowSettings::setPerShowSettingForScript(U_array* rest) {
   const Vey_perShowSettingsRecord* record = nullptr;
-  if (!activeShow() || activeShow()->perShowSettings(&record, nullptr) != Ok || !record) return error();
-  Vey_editSessionApi* settings = activeShow()->session(Vey_tables::KindPerShowSettings);
+  if (!activeShow() || activeShow()->settings().perShowSettings(&record, nullptr) != Ok || !record) return error();
+  Vey_editSessionApi* settings = activeShow()->tables().session(Vey_tables::KindPerShowSettings);
   K_table* table = settings ? settings->table() : nullptr;
   K_tableChangeScope scope(table);
   if (hasOption(rest, S::kw_duration.get())) {
     int32_t ms = 0;
     // A show lasts some time: a duration of zero or less is refused.
     if (readTimeValueMs(valueAfterOption(rest, S::kw_duration.get()), &ms) != Ok || ms <= 0) return error();
-    if (activeShow()->setPerShowSetting(S::durationMs.get(), U_val(ms)) != Ok) return error();
-    if (hasOption(rest, S::kw_setTimelineWidth.get())) activeShow()->applyDurationToTimeline();
+    if (activeShow()->settings().setPerShowSetting(S::durationMs.get(), U_val(ms)) != Ok) return error();
+    if (hasOption(rest, S::kw_setTimelineWidth.get())) activeShow()->settings().applyDurationToTimeline();
     // The title's unsaved mark follows the show.
     host_->invalidateWindows();
     return ok();
   }
   U_symbol* key = rest && rest->length() > 0 ? rest->symbolAtIndexZ(0) : nullptr;
   if (!key || rest->length() < 2) return error();
-  if (activeShow()->setPerShowSetting(key, rest->valAtIndex(1)) != Ok) return error();
+  if (activeShow()->settings().setPerShowSetting(key, rest->valAtIndex(1)) != Ok) return error();
   host_->setTickTimerActive(true);
   host_->invalidateWindows();
   host_->invalidateMenus();
@@ -227,15 +228,16 @@ U_val Vey_appPerShowSettings::setPerShowSettingForScript(U_array* rest) {
 
 U_val Vey_appPerShowSettings::addPerShowSettingForScript(U_array*) {
   if (!activeShow()) return error();
-  Vey_editSessionApi* settings = activeShow()->session(Vey_tables::KindPerShowSettings);
+  Vey_editSessionApi* settings = activeShow()->tables().session(Vey_tables::KindPerShowSettings);
   if (settings) settings->unselectAll();
-  if (activeShow()->addPerShowSetting() != Ok) return error();
+  if (activeShow()->settings().addPerShowSetting() != Ok) return error();
   host_->setAppWindowType(S::perShowSettings.get());
   return ok();
 }
 
 U_val Vey_appPerShowSettings::removePerShowSettingsForScript(U_array* rest) {
-  Vey_editSessionApi* settings = activeShow() ? activeShow()->session(Vey_tables::KindPerShowSettings) : nullptr;
+  Vey_editSessionApi* settings =
+      activeShow() ? activeShow()->tables().session(Vey_tables::KindPerShowSettings) : nullptr;
   K_table* table = settings ? settings->table() : nullptr;
   if (!table) return error();
   U_val options = rest ? U_val(rest) : U_val::newArray();
@@ -244,9 +246,9 @@ U_val Vey_appPerShowSettings::removePerShowSettingsForScript(U_array* rest) {
 
 U_val Vey_appPerShowSettings::formattedPerShowSettingForScript(U_array* rest) {
   const Vey_perShowSettingsRecord* record = nullptr;
-  if (!activeShow() || activeShow()->perShowSettings(&record, nullptr) != Ok || !record) return error();
+  if (!activeShow() || activeShow()->settings().perShowSettings(&record, nullptr) != Ok || !record) return error();
   if (!hasOption(rest, S::kw_duration.get())) return error();
-  U_array* text = U_string::newFormatMsByStyle(int64_t(activeShow()->durationMs()), 5);
+  U_array* text = U_string::newFormatMsByStyle(int64_t(activeShow()->settings().durationMs()), 5);
   return text ? U_val(false, text) : error();
 }
 
@@ -268,7 +270,7 @@ void Vey_appPerShowSettings::customRenderSettingsFormFields(U_array* fields, boo
     const RenderField& field = kRenderFields[i];
     U_symbol* key = U::internSymbolFromChars(field.key);
     U_val value;
-    if (activeShow()) activeShow()->perShowSettingValue(key, &value);
+    if (activeShow()) activeShow()->settings().perShowSettingValue(key, &value);
     switch (field.kind) {
       case FieldKind::Number:
         K_dialog::appendTextFormField(fields, key, field.label,
@@ -435,8 +437,8 @@ bool isShowsOwnSetting(U_symbol* name) {
 
 int Vey_appPerShowSettings::saveAsDefaultConfiguration() {
   Vey_show* show = activeShow();
-  Vey_editSessionApi* settingsSession = show ? show->session(Vey_tables::KindPerShowSettings) : nullptr;
-  Vey_editSessionApi* blueprintsSession = show ? show->session(Vey_tables::KindBlueprints) : nullptr;
+  Vey_editSessionApi* settingsSession = show ? show->tables().session(Vey_tables::KindPerShowSettings) : nullptr;
+  Vey_editSessionApi* blueprintsSession = show ? show->tables().session(Vey_tables::KindBlueprints) : nullptr;
   if (!settingsSession || !blueprintsSession) return 1;
   U_val settings = U_val::newArray();
   U_array* settingRows = settingsSession->rowStore()->rows();
@@ -470,10 +472,10 @@ void Vey_appPerShowSettings::applyDefaultConfiguration(Vey_show* show, bool sett
       skipped = true;
       continue;
     }
-    show->setPerShowSetting(name, pair->valAtIndex(1).clone(2));
+    show->settings().setPerShowSetting(name, pair->valAtIndex(1).clone(2));
   }
   U_array* saveds = blueprints ? saved.getMapZ()->arrayAtKey(S::blueprints.get()) : nullptr;
-  auto* session = dynamic_cast<Vey_sessionFace*>(show->session(Vey_tables::KindBlueprints));
+  auto* session = dynamic_cast<Vey_sessionFace*>(show->tables().session(Vey_tables::KindBlueprints));
   U_val added = U_val::newArray();
   for (uint32_t i = 0; session && saveds && i < saveds->length(); ++i) {
     U_map* row = saveds->mapAtIndexZ(i);
@@ -483,7 +485,8 @@ void Vey_appPerShowSettings::applyDefaultConfiguration(Vey_show* show, bool sett
       continue;
     }
     U_val copy = blueprintWithoutSid(row);
-    if (U_map* existing = show->blueprintNamed(name)) session->columns().updateBlueprintRow(existing, copy.getMapZ());
+    if (U_map* existing = show->tables().blueprintNamed(name))
+      session->columns().updateBlueprintRow(existing, copy.getMapZ());
     else added.push(copy);
   }
   if (session && added.length() > 0) {

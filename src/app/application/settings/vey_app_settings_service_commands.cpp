@@ -367,8 +367,8 @@ U_val Vey_appSettingsService::toggleBoolSettingForScript(U_array* rest) {
     else found = false;
   } else if (Vey_show* show = host_->activeShow(); g == S::perShowSettings.get() && show) {
     U_val current;
-    show->perShowSettingValue(k, &current);
-    show->setPerShowSetting(k, U_val(!current.isTruthy()));
+    show->settings().perShowSettingValue(k, &current);
+    show->settings().setPerShowSetting(k, U_val(!current.isTruthy()));
   } else if (g == S::perUserSettings.get()) {
     setPerUserSetting(k, U_val(!perUserSettingValue(k).isTruthy()));
   } else {
@@ -475,7 +475,7 @@ U_val Vey_appSettingsService::handleDialogEventNotification(const U_val& event, 
     if (dialog != entry.dialog->get()) continue;
     U_val args = U_val::newArray({event, U_val(dialog)});
     if (entry.table == kShowItself) return show->handleDomEventOptionalArgs(args.getArrayZ());
-    auto* session = dynamic_cast<Vey_sessionFace*>(show->session(entry.table));
+    auto* session = dynamic_cast<Vey_sessionFace*>(show->tables().session(entry.table));
     return session ? session->handleDomEventOptionalArgs(args.getArrayZ()) : handled;
   }
   return handled;
@@ -488,15 +488,15 @@ U_val Vey_appSettingsService::currentTimeText() {
   if (!show) return U_val();
   Vey_designWindow* window = show->designWindow();
   Vey_timelineApi* timeline = window ? window->timeline() : nullptr;
-  return U_val(false, show->newTimeTextInShowFormat(timeline ? timeline->currentTimeMs() : 0, 0));
+  return U_val(false, show->settings().newTimeTextInShowFormat(timeline ? timeline->currentTimeMs() : 0, 0));
 }
 
 // Deleting positions takes their events along: the question before it
 // says how many.
 U_val Vey_appSettingsService::eventsAtSelectedPositions() {
   Vey_show* show = host_->activeShow();
-  Vey_editSessionApi* positions = show ? show->editSessionOfTable(U::internSymbol(u"positions")) : nullptr;
-  Vey_editSessionApi* script = show ? show->editSessionOfTable(U::internSymbol(u"script")) : nullptr;
+  Vey_editSessionApi* positions = show ? show->tables().editSessionOfTable(U::internSymbol(u"positions")) : nullptr;
+  Vey_editSessionApi* script = show ? show->tables().editSessionOfTable(U::internSymbol(u"script")) : nullptr;
   U_array* positionRows = positions && positions->rowStore() ? positions->rowStore()->rows() : nullptr;
   U_array* events = script && script->rowStore() ? script->rowStore()->rows() : nullptr;
   std::unordered_set<U_symbol*> selected;

@@ -23,7 +23,7 @@ int Vey_appShows::stepIdleBackup(bool* outMore) {
 
 void Vey_appShows::backUpChangedShows() {
   for (Vey_show* show : shows_)
-    if (show->tablesChangedSinceMark()) show->writeBackupTablesIfChanged();
+    if (show->tables().tablesChangedSinceMark()) show->tables().writeBackupTablesIfChanged();
 }
 
 int Vey_appShows::idleBackupCheck(bool* outChanged) {
@@ -41,7 +41,7 @@ int Vey_appShows::idleBackupCheck(bool* outChanged) {
   lastInputX_ = x;
   lastInputY_ = y;
   bool changed = false;
-  for (Vey_show* show : shows_) changed = changed || show->tablesChangedSinceMark();
+  for (Vey_show* show : shows_) changed = changed || show->tables().tablesChangedSinceMark();
   idleCounter_ = changed ? idleCounter_ + 1 : 0;
   if (outChanged) *outChanged = changed;
   return Ok;

@@ -353,11 +353,11 @@ U_val Vey_appShows::openShowForScript(U_array* rest) {
     }
     if (show->loadModel(name) == Ok) show->setModelArchivalName(fields->valAtIndex(0).getSymbolZ(), name.getSymbolZ());
   }
-  const bool unchangedBeforeView = !show->hasUnsavedChanges();
+  const bool unchangedBeforeView = !show->tables().hasUnsavedChanges();
   Vey_showViewState::restore(show);
-  if (unchangedBeforeView && show->hasUnsavedChanges()) show->markSaved();
-  if (fromBackup && !show->hasUnsavedChanges()) {
-    show->markModified();
+  if (unchangedBeforeView && show->tables().hasUnsavedChanges()) show->tables().markSaved();
+  if (fromBackup && !show->tables().hasUnsavedChanges()) {
+    show->tables().markModified();
     host_->refreshShowViews();
     host_->invalidateMenus();
   }
@@ -387,7 +387,7 @@ int Vey_appShows::loadShowFile(const char16_t* pathname, U_array* rows, Vey_show
   // Merged rows keep the show's own parts and positions.
   U_val merged(false, merging ? newRowsMergedIntoShow(rows, show) : nullptr);
   std::vector<std::u16string> unreadableTimes;
-  if (show->loadShowTablesCsv(merged.isArray() ? merged.getArrayZ() : rows, &unreadableTimes) != Ok) return 1;
+  if (show->tables().loadShowTablesCsv(merged.isArray() ? merged.getArrayZ() : rows, &unreadableTimes) != Ok) return 1;
   if (!unreadableTimes.empty()) {
     std::u16string warning = host_->localizeText(
         u"||The times of these events could not be read. They are kept without a time, and no firing script is "
@@ -402,14 +402,14 @@ int Vey_appShows::loadShowFile(const char16_t* pathname, U_array* rows, Vey_show
   const int64_t coveringMs = hasLast ? int64_t(lastMs) + 60000 : -1;
   perShowSettings_->initialPerShowSettings(
       show, true, !fromShowText && hasLast && coveringMs <= INT32_MAX ? int32_t(coveringMs) : -1);
-  if (merging && hasLast && coveringMs > int64_t(show->durationMs()) && coveringMs <= INT32_MAX)
-    show->setPerShowSetting(S::durationMs.get(), U_val(int32_t(coveringMs)));
+  if (merging && hasLast && coveringMs > int64_t(show->settings().durationMs()) && coveringMs <= INT32_MAX)
+    show->settings().setPerShowSetting(S::durationMs.get(), U_val(int32_t(coveringMs)));
   // The tables' format and read functions follow the loaded settings.
   show->refreshScriptContexts(false, true);
-  show->applyDurationToTimeline();
-  show->markSaved();
-  show->markTablesUnchanged();
-  show->clearTableChangeLists();
+  show->settings().applyDurationToTimeline();
+  show->tables().markSaved();
+  show->tables().markTablesUnchanged();
+  show->tables().clearTableChangeLists();
   if (outShow) *outShow = show;
   return Ok;
 }

@@ -164,7 +164,7 @@ U_val Vey_appShows::saveShowForScript(U_array* rest) {
 
   // Every byte first.
   U_val csv;
-  if (show->showTablesCsv(&csv, true, true, nullptr) != Ok || !csv.isArray()) {
+  if (show->tables().showTablesCsv(&csv, true, true, nullptr) != Ok || !csv.isArray()) {
     U_LOG(u"Couldn't export CSV, including songs and models.");
     saveShowMessage_ = U_val::newFormatted(host_->localizeText(u"||The show could not be saved: {{~p}}"),
                                            U_val(u"the tables could not be written as text"));
@@ -263,8 +263,8 @@ U_val Vey_appShows::saveShowForScript(U_array* rest) {
   }
   host_->playUiSound(S::fileOperation.get());
   if (clearUnsaved) {
-    show->markSaved();
-    show->markTablesUnchanged();
+    show->tables().markSaved();
+    show->tables().markTablesUnchanged();
   }
   if (renameAsSaved) show->setFilePath(showFile.c_str());
   if (!missing.empty()) {

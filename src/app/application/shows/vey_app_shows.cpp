@@ -66,9 +66,9 @@ int32_t Vey_appShows::initializeNewShow(U_array* args) {
   if (hasOption(args, S::kw_applyDefaultBlueprints.get())) show->applyDefaultBlueprints();
   // Nine positions: the show lines up a new group of that size.
   if (hasOption(args, S::kw_addInitialLaunchPosition.get())) show->addPositions(9, nullptr);
-  show->clearTableChangeLists();
-  show->markSaved();
-  show->markTablesUnchanged();
+  show->tables().clearTableChangeLists();
+  show->tables().markSaved();
+  show->tables().markTablesUnchanged();
   host_->refreshShowViews();
   host_->invalidateMenus();
   return show->instanceNumber();
@@ -202,11 +202,12 @@ Vey_editSessionApi* Vey_appShows::editSessionOfKind(U_symbol* table) {
   if (kind < 1 || kind > 9) return nullptr;
   if (kind == Vey_tables::KindParts && host_->activeCollection() && host_->activePartsCollectionId() != 2)
     return host_->activeCollection()->editSession();
-  return activeShow_ ? activeShow_->session(kind) : nullptr;
+  return activeShow_ ? activeShow_->tables().session(kind) : nullptr;
 }
 
 Vey_editSessionApi* Vey_appShows::activePartsSession() {
-  if (host_->activePartsCollectionId() == 2) return activeShow_ ? activeShow_->session(Vey_tables::KindParts) : nullptr;
+  if (host_->activePartsCollectionId() == 2)
+    return activeShow_ ? activeShow_->tables().session(Vey_tables::KindParts) : nullptr;
   return host_->activeCollection() ? host_->activeCollection()->editSession() : nullptr;
 }
 
@@ -221,7 +222,7 @@ Vey_editSessionApi* Vey_appShows::activeTableSession() {
       if (collection && collection == host_->activeCollection()) return collection->editSession();
     return nullptr;
   }
-  return activeShow_ ? activeShow_->session(kind) : nullptr;
+  return activeShow_ ? activeShow_->tables().session(kind) : nullptr;
 }
 
 // ---- The commands ------------------------------------------------------------------------------
@@ -287,7 +288,7 @@ U_val Vey_appShows::showTitleForScript(U_array* rest) {
 U_val Vey_appShows::nthShowHasUnsavedChangesForScript(U_array* rest) {
   int32_t index = 0;
   if (!intArgument(rest, &index) || uint32_t(index) >= shows_.size()) return error();
-  return U_val(shows_[uint32_t(index)]->hasUnsavedChanges());
+  return U_val(shows_[uint32_t(index)]->tables().hasUnsavedChanges());
 }
 
 U_val Vey_appShows::activeTableForScript(U_array*) {

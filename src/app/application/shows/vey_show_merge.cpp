@@ -61,7 +61,7 @@ void keepRows(U_array* table, Keep keep) {
 }
 
 U_array* positionRows(Vey_show* show) {
-  Vey_editSessionApi* session = show ? show->session(Vey_tables::KindPositions) : nullptr;
+  Vey_editSessionApi* session = show ? show->tables().session(Vey_tables::KindPositions) : nullptr;
   K_rowStoreApi* store = session ? session->rowStore() : nullptr;
   return store ? store->rows() : nullptr;
 }
@@ -88,7 +88,7 @@ int lastScriptActionTimeMs(int32_t* outMs, const U_array* rows, Vey_show* show) 
       if (column < 0) return 1;
       const char16_t* cell = cellText(row, column);
       int32_t ms = 0;
-      if (!cell || show->readTimeInShowFormat(cell, &ms) != Ok) continue;
+      if (!cell || show->settings().readTimeInShowFormat(cell, &ms) != Ok) continue;
       if (!found || ms > last) last = ms;
       found = true;
     }
@@ -102,7 +102,7 @@ int dropPartsAlreadyInShow(U_array* parts, Vey_show* show) {
   if (!parts || parts->length() == 0 || !show) return 1;
   // Without a part-number column no row has a part-number cell.
   const int32_t column = headerColumn(parts, u"partNumber");
-  U_map* known = show->partNumbersMap();
+  U_map* known = show->tables().partNumbersMap();
   keepRows(parts, [&](U_array* row) {
     const char16_t* number = cellText(row, column);
     if (!number || !*number) return false;

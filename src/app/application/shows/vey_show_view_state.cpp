@@ -31,7 +31,9 @@ Vey_cameraController* cameraOf(Vey_show* show) {
   return window ? window->cameraController() : nullptr;
 }
 
-Vey_sessionFace* sessionOf(Vey_show* show, int kind) { return dynamic_cast<Vey_sessionFace*>(show->session(kind)); }
+Vey_sessionFace* sessionOf(Vey_show* show, int kind) {
+  return dynamic_cast<Vey_sessionFace*>(show->tables().session(kind));
+}
 
 U_symbol* layoutSetting(Vey_sessionFace* session) {
   U_symbol* table = session->tableName();
@@ -113,7 +115,7 @@ void Vey_showViewState::restore(Vey_show* show) {
   U_val value;
   double camera[6];
   Vey_cameraController* controller = cameraOf(show);
-  if (controller && show->perShowSettingValue(U::internSymbol(kCameraSetting), &value) == Ok &&
+  if (controller && show->settings().perShowSettingValue(U::internSymbol(kCameraSetting), &value) == Ok &&
       readCamera(value, camera)) {
     controller->setTarget(U_dvec3{camera[0], camera[1], camera[2]});
     controller->setDistance(camera[3]);
@@ -125,7 +127,7 @@ void Vey_showViewState::restore(Vey_show* show) {
     Vey_sessionFace* session = sessionOf(show, kind);
     U_symbol* setting = session ? layoutSetting(session) : nullptr;
     U_val layout;
-    if (!setting || show->perShowSettingValue(setting, &layout) != Ok || !layout.isMap()) continue;
-    show->session(kind)->applyBlueprint(layout.getMapZ(), true);
+    if (!setting || show->settings().perShowSettingValue(setting, &layout) != Ok || !layout.isMap()) continue;
+    show->tables().session(kind)->applyBlueprint(layout.getMapZ(), true);
   }
 }

@@ -202,7 +202,7 @@ void Vey_appWindows::showContent(Vey_show* show, U_symbol* type, Vey_editSession
   if (type == S::design.get()) {
     *node = show->designWindow() ? show->designWindow()->documentNode() : nullptr;
   } else {
-    *session = show->editSessionOfTable(type);
+    *session = show->tables().editSessionOfTable(type);
     *node = *session ? (*session)->documentNode() : nullptr;
   }
 }
@@ -230,7 +230,7 @@ int Vey_appWindows::relayoutActiveView() {
       Vey_designWindow* design = show->designWindow();
       return design ? design->layoutViews(appWindow_ ? appWindow_->dom() : nullptr) : 1;
     }
-    Vey_editSessionApi* session = show->editSessionOfTable(type);
+    Vey_editSessionApi* session = show->tables().editSessionOfTable(type);
     return session ? session->testAndUpdateWindowContent() : 1;
   }
   return refreshAppWindowContent();
@@ -297,7 +297,7 @@ U_val Vey_appWindows::windowTitle(Vey_show* show, U_symbol* type, bool withType,
     text += typeTitle.stringOrArrayStringBuffer();
     text += u")";
   }
-  if (withUnsavedMark && show->hasUnsavedChanges()) text += u" *";
+  if (withUnsavedMark && show->tables().hasUnsavedChanges()) text += u" *";
   return U_val::newText(text.c_str());
 }
 
@@ -324,7 +324,7 @@ void Vey_appWindows::refreshAppWindowTitleIfStale() {
     title = windowJoistOfType(S::parts.get())->partsCollectionTitle(true, true);
   } else {
     Vey_show* show = host_.activeShow();
-    unsaved = show && show->hasUnsavedChanges();
+    unsaved = show && show->tables().hasUnsavedChanges();
     title = windowTitleForEffectiveType(show, true, true, true);
   }
   if (unsaved != appWindowTitleUnsaved_ || !sameText(title, appWindowTitle_)) updateAppWindowTitle(title, unsaved);

@@ -41,7 +41,8 @@ void Vey_appWindows::updateVdlPreviewers(bool* outMore) {
     if (more && outMore) *outMore = true;
   };
   tickSession(S::parts.get(), host_.editSessionOfKind(S::parts.get()));
-  if (Vey_show* show = host_.activeShow()) tickSession(S::script.get(), show->editSessionOfTable(S::script.get()));
+  if (Vey_show* show = host_.activeShow())
+    tickSession(S::script.get(), show->tables().editSessionOfTable(S::script.get()));
 }
 
 bool Vey_appWindows::rendererReady() {
@@ -53,8 +54,8 @@ bool Vey_appWindows::rendererReady() {
 int Vey_appWindows::focusLayoutOnSelectedPosition() {
   Vey_show* show = host_.activeShow();
   if (!show) return 1;
-  Vey_editSessionApi* layout = show->editSessionOfTable(S::layout.get());
-  Vey_editSessionApi* positions = show->editSessionOfTable(S::positions.get());
+  Vey_editSessionApi* layout = show->tables().editSessionOfTable(S::layout.get());
+  Vey_editSessionApi* positions = show->tables().editSessionOfTable(S::positions.get());
   if (!layout) return 1;
   U_symbol* selected = positions ? positions->singleSelectedPosition() : nullptr;
   layout->setLayoutPositionFilter(selected ? selected : U::internSymbol(u"vey_allPositions"));
@@ -88,7 +89,7 @@ U_symbol* Vey_appWindows::nextGroupsGrouping(U_symbol* mode) {
 
 int Vey_appWindows::toggleChainsGrouping() {
   Vey_show* show = host_.activeShow();
-  Vey_editSessionApi* script = show ? show->editSessionOfTable(S::script.get()) : nullptr;
+  Vey_editSessionApi* script = show ? show->tables().editSessionOfTable(S::script.get()) : nullptr;
   if (!script) return 1;
   script->setGroupingMode(nextChainsGrouping(script->groupingMode()));
   return Ok;
@@ -96,7 +97,7 @@ int Vey_appWindows::toggleChainsGrouping() {
 
 int Vey_appWindows::toggleGroupsGrouping() {
   Vey_show* show = host_.activeShow();
-  Vey_editSessionApi* script = show ? show->editSessionOfTable(S::script.get()) : nullptr;
+  Vey_editSessionApi* script = show ? show->tables().editSessionOfTable(S::script.get()) : nullptr;
   if (!script) return 1;
   script->setGroupingMode(nextGroupsGrouping(script->groupingMode()));
   return Ok;

@@ -67,7 +67,7 @@ bool Vey_appWindows::keyGoesToText(int32_t, uint32_t modifiers) {
   if (appWindow_->hasFocus()) {
     U_symbol* type = effectiveAppWindowType();
     if (type == S::design.get() || type == S::emptyPage.get()) return false;
-    if (appWindowShowsShowContent()) return sessionEditsText(show->editSessionOfTable(type));
+    if (appWindowShowsShowContent()) return sessionEditsText(show->tables().editSessionOfTable(type));
     if (collection) return sessionEditsText(collection->editSession());
     return false;
   }
@@ -77,13 +77,13 @@ bool Vey_appWindows::keyGoesToText(int32_t, uint32_t modifiers) {
     if (type == &S::design) return false;
     if (type == &S::parts) {
       if (host_.activePartsCollectionId() == 2 && show)
-        return sessionEditsText(show->editSessionOfTable(S::parts.get()));
+        return sessionEditsText(show->tables().editSessionOfTable(S::parts.get()));
       if (collection) return sessionEditsText(collection->editSession());
       return true;
     }
     // Without a show the window holds no table, so nothing of it edits
     // text: the shortcuts work.
-    return show && sessionEditsText(show->editSessionOfTable(type->get()));
+    return show && sessionEditsText(show->tables().editSessionOfTable(type->get()));
   }
   return true;
 }

@@ -199,7 +199,7 @@ int Vey_windowJoist::handleCallback(U_val* out, int32_t, U_symbol* subject, cons
       Vey_show* show = windows_->host().activeShow();
       if (type_ == S::design.get()) {
         if (show->designWindow()) show->designWindow()->layoutViews(document_);
-      } else if (Vey_editSessionApi* session = show->editSessionOfTable(type_)) {
+      } else if (Vey_editSessionApi* session = show->tables().editSessionOfTable(type_)) {
         // As in the app window: the session checks its page first (the
         // racks table redraws its map there).
         session->testAndUpdateWindowContent();

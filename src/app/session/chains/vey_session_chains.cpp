@@ -308,7 +308,7 @@ U_val Vey_sessionChains::eventSelectionMetrics() {
   U_array* rows = selected.getArrayZ();
   if (!rows) return U_val();
   std::set<double> chains, factoryChains;
-  U_map* parts = core_.show() ? core_.show()->partNumbersMap() : nullptr;
+  U_map* parts = core_.show() ? core_.show()->tables().partNumbersMap() : nullptr;
   for (uint32_t i = 0; i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     double chain = 0;

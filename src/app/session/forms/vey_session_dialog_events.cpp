@@ -297,7 +297,7 @@ int Vey_sessionForms::handleTimeOperationDialogEvent(K_domApi* dom, U_map* targe
     U_val holder;
     const char16_t* text = valueText(field, &holder);
     int32_t ms = 0;
-    if (!text || !s_.show() || s_.show()->readTimeInShowFormat(text, &ms) != Ok) return 0;
+    if (!text || !s_.show() || s_.show()->settings().readTimeInShowFormat(text, &ms) != Ok) return 0;
     return ms;
   };
   U_map* durationNode = node(S::duration);

@@ -156,7 +156,7 @@ U_val Vey_sessionForms::spreadingFormFields(U_symbol* k) {
   const char16_t* spanText = span.isSymbol() ? nullptr : span.stringOrArrayStringBuffer();
   if (!spanText) return refused;
   int32_t spanMs = 0;
-  if (s_.show()->readTimeInShowFormat(spanText, &spanMs) != Ok) spanMs = 0;
+  if (s_.show()->settings().readTimeInShowFormat(spanText, &spanMs) != Ok) spanMs = 0;
   double n = 0;
   int64_t interval = 0;
   if (s_.timing().retimeSelectedEvents(11, U_val(), 0, &n, false, 1, false) == Ok && n >= 2)

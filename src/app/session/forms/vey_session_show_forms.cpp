@@ -72,7 +72,7 @@ U_val Vey_sessionForms::operationFormFields(U_val* out, U_array* args) {
 U_val Vey_sessionForms::showInformationFormFields(bool withInformation) {
   const Vey_perShowSettingsRecord* settings = nullptr;
   int changeCount = 0;
-  if (!s_.show() || s_.show()->perShowSettings(&settings, &changeCount) != Ok || !settings)
+  if (!s_.show() || s_.show()->settings().perShowSettings(&settings, &changeCount) != Ok || !settings)
     return U_val(S::error.get());
   U_val fields = U_val::newArray();
   U_array* f = fields.getArrayZ();
@@ -139,7 +139,7 @@ U_val Vey_sessionForms::fillDownStartAddressFormFields() {
 U_val Vey_sessionForms::customModuleFormFields() {
   const Vey_perShowSettingsRecord* settings = nullptr;
   int changeCount = 0;
-  if (!s_.show() || s_.show()->perShowSettings(&settings, &changeCount) != Ok || !settings)
+  if (!s_.show() || s_.show()->settings().perShowSettings(&settings, &changeCount) != Ok || !settings)
     return U_val(S::error.get());
   Vey_addresser* addresser = s_.app() ? s_.app()->addresser() : nullptr;
   U_val controllers = addresser ? addresser->controllerChoices() : U_val::newArray();
@@ -168,7 +168,7 @@ U_val Vey_sessionForms::customModuleFormFields() {
 U_val Vey_sessionForms::blueprintChoiceFormFields(bool csvExport) {
   const Vey_perShowSettingsRecord* settings = nullptr;
   int changeCount = 0;
-  if (!s_.show() || s_.show()->perShowSettings(&settings, &changeCount) != Ok || !settings)
+  if (!s_.show() || s_.show()->settings().perShowSettings(&settings, &changeCount) != Ok || !settings)
     return U_val(S::error.get());
   U_val choices = s_.show()->blueprintChoicesOfType(S::addressing.get());
   if (!firstChoiceKey(choices)) return U_val(S::error.get());

@@ -28,7 +28,7 @@ int Vey_sessionParts::replacePart(U_map* part, bool keepPositions) {
   Vey_undoStepScope step(core_.rowStore());
   if (core_.show()->addToPerShowParts(part, true, true) != Ok) return 1;
   U_symbol* position = nullptr;
-  Vey_editSessionApi* positions = core_.show()->session(Vey_tables::KindPositions);
+  Vey_editSessionApi* positions = core_.show()->tables().session(Vey_tables::KindPositions);
   if (!keepPositions && positions && positions->table()) {
     core_.show()->restrictPositionSelectionToRepresented();
     U_map* first = positions->table()->firstSelectedStoreRow();

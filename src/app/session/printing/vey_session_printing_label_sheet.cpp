@@ -283,7 +283,7 @@ U_map* Vey_sessionPrinting::labelSheetMarkup(K_domApi* document, const LabelShee
 
 std::u16string Vey_sessionPrinting::labelColor(U_symbol* setting, const char16_t* fallback) {
   U_val v;
-  if (s_.show() && s_.show()->perShowSettingValue(setting, &v) == Ok && isTextValue(v) &&
+  if (s_.show() && s_.show()->settings().perShowSettingValue(setting, &v) == Ok && isTextValue(v) &&
       isHexColor(v.getWcsPermissive()))
     return v.getWcsPermissive();
   return fallback;
@@ -292,7 +292,7 @@ std::u16string Vey_sessionPrinting::labelColor(U_symbol* setting, const char16_t
 double Vey_sessionPrinting::labelOutlineWidth(double labelHeight) {
   U_val v;
   double width = std::min(1.0, 0.8 * labelHeight / 72);
-  if (s_.show() && s_.show()->perShowSettingValue(sym(u"labelsBorderSize"), &v) == Ok && v.isNumber()) {
+  if (s_.show() && s_.show()->settings().perShowSettingValue(sym(u"labelsBorderSize"), &v) == Ok && v.isNumber()) {
     v.doublePermissive(&width);
     // NaN and the infinities would be formatted into every outline rule.
     if (!std::isfinite(width)) return 2;

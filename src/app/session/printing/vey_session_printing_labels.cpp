@@ -201,7 +201,8 @@ std::u16string Vey_sessionPrinting::printBaseTitle() {
   std::u16string base;
   if (s_.show()) {
     U_val v;
-    if (s_.show()->perShowSettingValue(S::showName.get(), &v) == Ok && isTextValue(v)) base = v.getWcsPermissive();
+    if (s_.show()->settings().perShowSettingValue(S::showName.get(), &v) == Ok && isTextValue(v))
+      base = v.getWcsPermissive();
   }
   return isBlank(base) ? printTitleText() : base;
 }

@@ -318,7 +318,7 @@ int Vey_sessionPrinting::prepareEffectIconsForRows(bool* outIconMissing) {
   // parts table the collection's.
   U_map* parts = nullptr;
   if (s_.kind() == Vey_tables::KindParts && s_.collection()) parts = s_.collection()->partNumberMap();
-  else if (s_.show()) parts = s_.show()->partNumbersMap();
+  else if (s_.show()) parts = s_.show()->tables().partNumbersMap();
   U_array* rows = s_.table() ? s_.table()->assembledRows() : nullptr;
   if (!app || !parts || !rows) return 1;
   // Icons are rendered with the master graphics context; without it the
@@ -428,7 +428,7 @@ int Vey_sessionPrinting::printTablePages(const char16_t* path, U_map* blueprint)
     put(S::reportTitle.get(), isTextValue(title) ? title.getWcsPermissive() : u"My Report");
     if (s_.show()) {
       U_val v;
-      std::u16string name = s_.show()->perShowSettingValue(S::showName.get(), &v) == Ok ? textOf(v) : u"";
+      std::u16string name = s_.show()->settings().perShowSettingValue(S::showName.get(), &v) == Ok ? textOf(v) : u"";
       if (isBlank(name)) {
         U_val file = s_.show()->filePath();
         name = isTextValue(file) ? lastPathComponent(file.getWcsPermissive()) : u"";
@@ -439,11 +439,12 @@ int Vey_sessionPrinting::printTablePages(const char16_t* path, U_map* blueprint)
       }
       put(S::showNameOrAugmentedFilename.get(), name);
       v = U_val();
-      if (s_.show()->perShowSettingValue(S::showDate.get(), &v) == Ok) put(S::showDateOrCurrentDate.get(), textOf(v));
+      if (s_.show()->settings().perShowSettingValue(S::showDate.get(), &v) == Ok)
+        put(S::showDateOrCurrentDate.get(), textOf(v));
       for (U_symbol* key : {S::showLocation.get(), S::showOptionalFieldName1.get(), S::showOptionalFieldValue1.get(),
                             S::showOptionalFieldName2.get(), S::showOptionalFieldValue2.get()}) {
         v = U_val();
-        if (s_.show()->perShowSettingValue(key, &v) == Ok) put(key, textOf(v));
+        if (s_.show()->settings().perShowSettingValue(key, &v) == Ok) put(key, textOf(v));
       }
     } else {
       if (s_.collection()) {

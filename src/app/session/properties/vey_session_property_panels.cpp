@@ -191,7 +191,7 @@ class Vey_positionContentCounter {
  public:
   explicit Vey_positionContentCounter(Vey_show* show) : show_(show) {
     if (!show_) return;
-    Vey_editSessionApi* script = show_->session(KindScript);
+    Vey_editSessionApi* script = show_->tables().session(KindScript);
     scriptTable_ = script ? script->table() : nullptr;
     if (!scriptTable_ || scriptTable_->columnIndexOfKey(S::railAddress.get(), &railColumn_) != Ok) return;
     const std::vector<Vey_representedEvent*>* events = nullptr;
@@ -201,7 +201,7 @@ class Vey_positionContentCounter {
       for (const Vey_representedEvent* e : *events)
         if (e->positionSid >= 0) eventsAt_[e->positionSid].push_back(e);
     }
-    if (Vey_editSessionApi* layout = show_->session(KindLayout)) {
+    if (Vey_editSessionApi* layout = show_->tables().session(KindLayout)) {
       U_array* rows = layout->table() ? layout->table()->rowStore()->rows() : nullptr;
       for (uint32_t i = 0; rows && i < rows->length(); ++i)
         if (U_map* row = rows->mapAtIndexZ(i))
@@ -425,7 +425,7 @@ U_val Vey_sessionProperties::positionsSelectedPanel(int32_t sid) {
   int32_t selected = s_.selection().numRepresentedSelectedRows();
   if (s_.kind() != KindPositions || selected == 0 || !s_.show()) return U_val(S::error.get());
   const Vey_perShowSettingsRecord* settings = nullptr;
-  if (s_.show()->perShowSettings(&settings, nullptr) != Ok || !settings) return U_val(S::error.get());
+  if (s_.show()->settings().perShowSettings(&settings, nullptr) != Ok || !settings) return U_val(S::error.get());
   U_val value = U_val::newArray();
   U_array* fields = value.getArrayZ();
   K_dialog::appendSubtitleFormField(fields, u"||Positions selected");

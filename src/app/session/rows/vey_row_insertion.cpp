@@ -220,7 +220,7 @@ bool pointOf(const U_val& v, U_dvec3* out) { return Vey_functions::tripleFromVal
 
 Vey_editSession* Vey_rowInsertion::siblingSession(int kind) const {
   if (!s_.show()) return nullptr;
-  return dynamic_cast<Vey_editSession*>(s_.show()->session(kind));
+  return dynamic_cast<Vey_editSession*>(s_.show()->tables().session(kind));
 }
 
 U_val Vey_rowInsertion::newEmptyRow() { return U_val::newMap(); }
@@ -712,7 +712,7 @@ int Vey_rowInsertion::insertRows(U_array* table, bool allowEmpty, bool unselectO
       if ((status = renumberReferences(table, S::modelRef.get())) != Ok) return refused(status);
       importModelsOfRows(table);
       int added = s_.table()->addRowsFromCsv(table, allowEmpty, unselectOthers, false, nullptr, false);
-      if (s_.show() && s_.show()->modelsLockedInPlace()) s_.show()->unselectAllModels();
+      if (s_.show() && s_.show()->modelsLockedInPlace()) s_.show()->tables().unselectAllModels();
       return added;
     }
     case Vey_tables::KindSongs: {
@@ -720,7 +720,7 @@ int Vey_rowInsertion::insertRows(U_array* table, bool allowEmpty, bool unselectO
       if (songStart != 0) offsetTimeColumn(table, songStart, S::startTime.get());
       importSongsOfRows(table);
       int added = s_.table()->addRowsFromCsv(table, allowEmpty, unselectOthers, false, nullptr, false);
-      if (s_.show() && s_.show()->songsLockedInPlace()) s_.show()->unselectAllSongs();
+      if (s_.show() && s_.show()->settings().songsLockedInPlace()) s_.show()->tables().unselectAllSongs();
       return added;
     }
     case Vey_tables::KindBlueprints:

@@ -266,7 +266,7 @@ int Vey_sessionSelection::selectAllRepresentedPositions(bool invertIfAllSelected
 
 int Vey_sessionSelection::selectAllAtPosition() {
   if (s_.kind() != Vey_tables::KindPositions || !s_.show()) return 1;
-  auto* script = static_cast<Vey_editSession*>(s_.show()->editSessionOfTable(S::script.get()));
+  auto* script = static_cast<Vey_editSession*>(s_.show()->tables().editSessionOfTable(S::script.get()));
   if (!script) return 1;
   K_tableChangeScope scope(script->table());
   script->rowStore()->unselectAllRows();
@@ -299,7 +299,7 @@ int Vey_sessionSelection::selectAllAtPosition() {
 
 int Vey_sessionSelection::selectAllAtModel() {
   if (s_.kind() != Vey_tables::KindModels || !s_.show()) return 1;
-  auto* positions = static_cast<Vey_editSession*>(s_.show()->editSessionOfTable(S::positions.get()));
+  auto* positions = static_cast<Vey_editSession*>(s_.show()->tables().editSessionOfTable(S::positions.get()));
   if (!positions) return 1;
   K_tableChangeScope scope(positions->table());
   positions->rowStore()->unselectAllRows();

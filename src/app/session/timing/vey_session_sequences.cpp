@@ -247,7 +247,7 @@ int Vey_sessionTiming::makeIntoSequence(U_array* options) {
 
 void Vey_sessionTiming::alignSelectedTimesToSnapGrid() {
   const Vey_perShowSettingsRecord* settings = nullptr;
-  if (!core_.show() || core_.show()->perShowSettings(&settings, nullptr) != Ok || !settings) return;
+  if (!core_.show() || core_.show()->settings().perShowSettings(&settings, nullptr) != Ok || !settings) return;
   const int unit = Vey_showFunctions::timeUnitCodeFromResolution(settings->timelineSnapToFps);
   int32_t count = 0;
   if (unit != Vey_showFunctions::TimeUnitNone && unit != Vey_showFunctions::TimeUnitMs)

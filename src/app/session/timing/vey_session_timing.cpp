@@ -195,7 +195,7 @@ U_val secondsText(int64_t ms) { return U_val::newFormatted(u"~p", {U_val(double(
 
 int64_t Vey_sessionTiming::snapTimeToTimeline(int64_t ms) {
   const Vey_perShowSettingsRecord* settings = nullptr;
-  if (!core_.show() || core_.show()->perShowSettings(&settings, nullptr) != Ok || !settings) return ms;
+  if (!core_.show() || core_.show()->settings().perShowSettings(&settings, nullptr) != Ok || !settings) return ms;
   const int unit = Vey_showFunctions::timeUnitCodeFromResolution(settings->timelineSnapToFps);
   if (unit == Vey_showFunctions::TimeUnitNone || unit == Vey_showFunctions::TimeUnitMs) return ms;
   const int64_t offset = settings->offsetMs;
@@ -228,9 +228,10 @@ int Vey_sessionTiming::alignSelectedTimesToUnit(int32_t* outCount, int unit, int
   Vey_undoStepScope step(core_.rowStore());
   if (selectMissing) core_.selection().selectMissingChainRows();
   const Vey_perShowSettingsRecord* settings = nullptr;
-  const int64_t offset =
-      core_.show() && core_.show()->perShowSettings(&settings, nullptr) == Ok && settings ? settings->offsetMs : 0;
-  U_map* parts = core_.show() ? core_.show()->partNumbersMap() : nullptr;
+  const int64_t offset = core_.show() && core_.show()->settings().perShowSettings(&settings, nullptr) == Ok && settings
+                             ? settings->offsetMs
+                             : 0;
+  U_map* parts = core_.show() ? core_.show()->tables().partNumbersMap() : nullptr;
   U_array* all = core_.rowStore()->rows();
   U_map* leaders = all ? Vey_functions::newChainLeaderSidMap(all) : nullptr;
   U_val selected(false, core_.selectedRows());
@@ -276,7 +277,7 @@ int Vey_sessionTiming::offsetSelectedTimes(int64_t delta, U_symbol* key, bool al
   if (edits.write(core_.rowStore(), core_.table()) != Ok) return 1;
   const Vey_perShowSettingsRecord* settings = nullptr;
   if (alignToSnapToFps && core_.kind() == Vey_tables::KindScript && core_.show() &&
-      core_.show()->perShowSettings(&settings, nullptr) == Ok && settings) {
+      core_.show()->settings().perShowSettings(&settings, nullptr) == Ok && settings) {
     const int unit = Vey_showFunctions::timeUnitCodeFromResolution(settings->timelineSnapToFps);
     int32_t count = 0;
     if (unit != Vey_showFunctions::TimeUnitNone && unit != Vey_showFunctions::TimeUnitMs)
@@ -306,7 +307,8 @@ int Vey_sessionTiming::offsetTimes(U_array* args) {
   int32_t ms = 0;
   if (first.isInt()) {
     delta = first.getIntZ();
-  } else if (isText(first) && core_.show() && core_.show()->readTimeInShowFormat(first.getWcsPermissive(), &ms) == Ok) {
+  } else if (isText(first) && core_.show() &&
+             core_.show()->settings().readTimeInShowFormat(first.getWcsPermissive(), &ms) == Ok) {
     delta = ms;
   } else {
     return 1;
@@ -329,7 +331,7 @@ int Vey_sessionTiming::retimeSelectedEvents(int code, const U_val& duration, dou
   if (!rows || rows->length() == 0) return 1;
   Vey_undoStepScope step(core_.rowStore());
   const bool eventTimes = code == 6 || code == 8;
-  U_map* parts = core_.show() ? core_.show()->partNumbersMap() : nullptr;
+  U_map* parts = core_.show() ? core_.show()->tables().partNumbersMap() : nullptr;
 
   Units units;
   bool groupUnits = false;
@@ -403,7 +405,8 @@ int Vey_sessionTiming::retimeSelectedEvents(int code, const U_val& duration, dou
   if (offsets) U_map::release(offsets);
   if (edits.write(core_.rowStore(), core_.table()) != Ok) return 1;
   const Vey_perShowSettingsRecord* settings = nullptr;
-  if (alignToSnapToFps && core_.show() && core_.show()->perShowSettings(&settings, nullptr) == Ok && settings) {
+  if (alignToSnapToFps && core_.show() && core_.show()->settings().perShowSettings(&settings, nullptr) == Ok &&
+      settings) {
     const int unit = Vey_showFunctions::timeUnitCodeFromResolution(settings->timelineSnapToFps);
     int32_t count = 0;
     if (unit != Vey_showFunctions::TimeUnitNone && unit != Vey_showFunctions::TimeUnitMs)
