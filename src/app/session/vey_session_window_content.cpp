@@ -5,6 +5,7 @@
 // update before a render; later updates replace the table element alone, so
 // the renderer redraws little, and a resize that keeps the row count only
 // moves the scroll thumb.
+#include <algorithm>
 #include <string>
 
 #include "app/addressing/vey_table_phrase.h"
@@ -36,6 +37,26 @@ K_domRendererApi* rendererOf(K_domApi* dom) {
 }
 
 U_map* mapOf(const U_val& v) { return v.isMap() ? v.getMapZ() : nullptr; }
+
+// The table sheets' cells (kml/k_table_style01.kss): text of 9 points in
+// the default face between paddings of 0.4 rem, a thin grid line on each
+// side.
+constexpr double kCellFontPoints = 9;
+constexpr double kCellPaddingEm = 0.4;
+
+// What a cell of the window's table needs for a text, in points; a point
+// to spare, since the columns' fractions are rounded. A window measures
+// only while it paints (on the surface of that paint).
+Vey_sessionColumns::CellTextMeasure cellTextMeasure(K_domRendererApi* renderer, double em) {
+  if (!renderer) return nullptr;
+  return [renderer, em](const char16_t* text) -> double {
+    U_symbol* font = renderer->fontFor(S::Helvetica.get(), kCellFontPoints, 0, 1, 1);
+    K_textMeasure measure;
+    if (!text || renderer->textMeasurements(font, text, -1, &measure) != Ok) return -1;
+    const double grid = 72.0 / std::max(1.0, renderer->pixelsPerInch());
+    return std::max(measure.advance, measure.inkEnd) + 2 * kCellPaddingEm * em + 2 * grid + 1;
+  };
+}
 
 U_val sessionAction(U_symbol* handler, U_map* object) {
   return U_val::newArray({U_val(handler), U_val(true, object), U_val(S::event_.get())});
@@ -165,7 +186,8 @@ int Vey_editSession::buildWindowContent() {
 
   // 1. The table element, its columns fitted to the page.
   TableMetrics m = Vey_sessionColumns::computeTableMetrics(1, dpi, em, width, height, kind_ == Vey_tables::KindLayout);
-  if (!columns_->fitMatches(m.usableWidth, em)) columns().fitColumnWidths(m.usableWidth, em);
+  if (!columns_->fitMatches(m.usableWidth, em))
+    columns().fitColumnWidths(m.usableWidth, em, cellTextMeasure(renderer, em));
   columns_->setTableWidth(m.usableWidth);
   emToPoints_ = em;
   tableView_->setNumVisibleRows(m.numVisibleRows);
@@ -300,7 +322,7 @@ int Vey_editSession::updateWindowContent(K_domApi*) {
   languageChanged_ = false;
   tableView_->setNumVisibleRows(m.numVisibleRows);
   if (!columns_->fitMatches(m.usableWidth, em)) {
-    columns().fitColumnWidths(m.usableWidth, em);
+    columns().fitColumnWidths(m.usableWidth, em, cellTextMeasure(renderer, em));
     rebuild = true;
   }
   tableView_->setFirstVisibleRow(tableView_->firstVisibleRow());

@@ -283,6 +283,8 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   int32_t maxScrollPosX();
   int setColumnVisible(uint32_t i, bool visible);
   int setColumnWidth(uint32_t i, double width);
+  // The width the last setColumnWidth gave the column; 1 when none did.
+  int givenColumnWidth(uint32_t i, double* out) const;
   int setColumnOrderPos(uint32_t i, int32_t position);
   int hideColumnWithKey(U_symbol* key);
   void unhideAllColumns();

@@ -406,6 +406,12 @@ int K_table::setColumnVisible(uint32_t i, bool visible) {
   return Ok;
 }
 
+int K_table::givenColumnWidth(uint32_t i, double* out) const {
+  U_val given = i < userColumnWidths_->length() ? userColumnWidths_->valAtIndex(i) : U_val();
+  if (!given.isNumber() || !out) return 1;
+  return given.doublePermissive(out);
+}
+
 int K_table::setColumnWidth(uint32_t i, double width) {
   if (i >= numColumns()) return 1;
   U_val old = i < userColumnWidths_->length() ? userColumnWidths_->valAtIndex(i) : U_val();

@@ -126,6 +126,15 @@ void K_win32GdiWindow::paintClientArea(glm::ivec2, glm::ivec2) {
   retain();
   {
     Scope scope(this);
+    // The surface this paint draws on is ready before the owner brings the
+    // content up to date: the update measures texts on it (a table's
+    // columns their widest times), the first paint's too.
+    const bool flipped = innermostDom(this) != nullptr;
+    if (flipped) {
+      glm::dvec2 before = clientRect();
+      front_ = 1 - front_;
+      prepareFrontSurface(glm::ivec2(static_cast<int32_t>(before.x), static_cast<int32_t>(before.y)));
+    }
     if (K_callbackHandlerApi* handler = callbackHandler()) {
       U_val answer;
       handler->handleCallback(&answer, static_cast<int32_t>(id()), S::window.get(),
@@ -136,7 +145,7 @@ void K_win32GdiWindow::paintClientArea(glm::ivec2, glm::ivec2) {
     glm::dvec2 client = clientRect();
     glm::ivec2 size(static_cast<int32_t>(client.x), static_cast<int32_t>(client.y));
     if (liveness_ == kAlive) {
-      front_ = 1 - front_;
+      if (!flipped) front_ = 1 - front_;
       // Without a document to show (or a surface to show it on) the window is
       // a plain one.
       if (!document || !document->root() || !prepareFrontSurface(size)) {

@@ -125,10 +125,12 @@ TEST_CASE("A script session's window", "[display][session]") {
   // The header's titles, read back when an OCR program is at hand. Only the
   // header band is read, inside its frame lines: over the whole window the
   // OCR reads the rows but not the header. The columns share the window's
-  // width in their template ratios, so with all of the script's columns
-  // shown most titles are cut at their column's edge: the part number's
-  // shows as "Part Numb" and a letter cut in half; the description's is
-  // whole. The titles stand apart, so they are read as scattered words.
+  // width in their template ratios (but for the two times, which keep the
+  // width of their text), so with all of the script's columns shown most
+  // titles are cut at their column's edge: the part number's shows as
+  // "Part Num" and a letter cut in half, the description's as all but its
+  // last letter. The titles stand apart, so they are read as scattered
+  // words.
   if (command("command -v tesseract > /dev/null 2>&1") == 0) {
     int headerTop = y0 + 20;
     while (headerTop < y1 && bandsOfColour(shot, 0xDDE3EA, x0, x1, headerTop, headerTop + 1) == 0) ++headerTop;
@@ -141,8 +143,8 @@ TEST_CASE("A script session's window", "[display][session]") {
                       " +repage -colorspace Gray -normalize -resize 300% png:- |"
                       " tesseract - - --psm 11 2>/dev/null");
     INFO("read: " << words);
-    CHECK(words.find("Part Numb") != std::string::npos);
-    CHECK(words.find("Description") != std::string::npos);
+    CHECK(words.find("Part Num") != std::string::npos);
+    CHECK(words.find("Descriptio") != std::string::npos);
   } else {
     WARN("tesseract is not installed: the header text was not read back from the screenshot");
   }

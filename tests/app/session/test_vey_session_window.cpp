@@ -188,6 +188,69 @@ TEST_CASE("Column fit, sort and column operations", "[session][window]") {
   }
 }
 
+TEST_CASE("A fit keeps the width a time column's text needs", "[session][window]") {
+  RealShow f;
+  f.add(KindScript, kTwelveEvents);
+  Vey_editSession* s = f.session(KindScript);
+  const uint32_t eventTime = columnOf(s, "eventTime"), actionTime = columnOf(s, "actionTime");
+  const uint32_t part = columnOf(s, "partNumber"), size = columnOf(s, "size");
+  // Every text 6 points a character: "00:00.000" needs 54.
+  int measured = 0;
+  auto measure = [&measured](const char16_t* text) {
+    ++measured;
+    return 6.0 * double(std::char_traits<char16_t>::length(text));
+  };
+  auto points = [&](uint32_t column, double width) {
+    double fraction = -1;
+    REQUIRE(s->table()->givenColumnWidth(column, &fraction) == Ok);
+    return fraction * width;
+  };
+  double d = 0, l = 0;
+  s->columns().sumColumnWidths(&d, &l);
+  REQUIRE(d > 20 * 62);  // the template's many columns: a time gets little of a narrow window
+
+  SECTION("in a narrow window both times get their text's width and the others share the rest") {
+    const double w = 600;
+    s->columns().fitColumnWidths(w, 10, measure);
+    CHECK(measured == 2);
+    CHECK(s->columns().minimumColumnWidth(eventTime) == Approx(54));
+    CHECK(s->columns().minimumColumnWidth(part) == 0);
+    CHECK(points(eventTime, w) == Approx(54));
+    CHECK(points(actionTime, w) == Approx(54));
+    // In proportion to their template widths, 180 and 40, in what is left.
+    const double rest = w - l - 2 * 54, shares = d - 2 * 62;
+    CHECK(points(part, w) == Approx(180 * rest / shares));
+    CHECK(points(size, w) == Approx(40 * rest / shares));
+    double sum = 0;
+    for (uint32_t c : s->columns().displayedColumns()) sum += points(c, w);
+    CHECK(sum == Approx(w));
+    SECTION("a refit without a measure keeps what was measured") {
+      s->columns().fitColumnWidths(500, 10);
+      CHECK(measured == 2);
+      CHECK(points(eventTime, 500) == Approx(54));
+    }
+  }
+  SECTION("in a wide window the times' own share is more than their text needs") {
+    const double w = 4000;
+    s->columns().fitColumnWidths(w, 10, measure);
+    CHECK(points(eventTime, w) == Approx(62 * (w - l) / d));
+    CHECK(points(part, w) == Approx(180 * (w - l) / d));
+  }
+  SECTION("texts that need more than the window has: every column shares in proportion") {
+    auto huge = [](const char16_t*) { return 400.0; };
+    const double w = 600;
+    s->columns().fitColumnWidths(w, 10, huge);
+    CHECK(points(eventTime, w) == Approx(62 * (w - l) / d));
+    CHECK(points(part, w) == Approx(180 * (w - l) / d));
+  }
+  SECTION("a text that cannot be measured asks for nothing") {
+    const double w = 600;
+    s->columns().fitColumnWidths(w, 10, [](const char16_t*) { return -1.0; });
+    CHECK(s->columns().minimumColumnWidth(eventTime) == 0);
+    CHECK(points(eventTime, w) == Approx(62 * (w - l) / d));
+  }
+}
+
 TEST_CASE("Dragging a column's right edge", "[session][window]") {
   RealShow f;
   f.add(KindScript, kTwelveEvents);

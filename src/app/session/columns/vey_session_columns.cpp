@@ -14,6 +14,8 @@
 #include "k/platform/k_platform_api.h"
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -144,20 +146,61 @@ void Vey_sessionColumns::clearAppliedBlueprint() {
   appliedBlueprintGroup_ = nullptr;
 }
 
-void Vey_sessionColumns::fitColumnWidths(double availableWidth, double em) {
+void Vey_sessionColumns::measureMinimumWidths(const CellTextMeasure& measure) {
+  const uint32_t n = s_.table()->numColumns();
+  minimumWidths_.assign(n, 0);
+  U_map* tableTemplate = s_.table()->tableTemplate();
+  U_array* columns = tableTemplate ? tableTemplate->arrayAtKey(S::tableColumns.get()) : nullptr;
+  static U_symbol* const fitText = U::internSymbol(u"fitText");
+  for (uint32_t i = 0; columns && i < n && i < columns->length(); ++i) {
+    U_map* column = columns->mapAtIndexZ(i);
+    const char16_t* text = column ? column->wcsAtKey(fitText) : nullptr;
+    if (!text) continue;
+    minimumWidths_[i] = std::max(0.0, measure(text));
+  }
+}
+
+void Vey_sessionColumns::fitColumnWidths(double availableWidth, double em, const CellTextMeasure& measure) {
   fittedWidth_ = availableWidth;
   fittedEmToPoints_ = em;
   tableWidth_ = availableWidth;
   s_.takeFittedEm(em);
   columnsNeedFit_ = false;
+  if (measure) measureMinimumWidths(measure);
   double d = 0, l = 0;
   sumColumnWidths(&d, &l);
   const double w = availableWidth;
   const bool narrow = w < 10 * em + l || d == 0;
   const double lineFactor = (l == 0 || w == 0) ? 0 : narrow ? 1 / l : 1 / w;
   const double c = (l == 0 || w == 0) ? 0 : l;
-  const double dataFactor = narrow ? 0 : (w - c) / (d * w);
   const uint32_t n = s_.table()->numColumns();
+
+  // The data columns share room points in proportion to their template
+  // width times factor (shares of them in all). A column whose share would
+  // be less than its text needs takes that width out of the room; what is
+  // left is shared again, until no share is too small. When the columns'
+  // needs leave no room, all share in proportion as if none had any.
+  std::vector<bool> pinned(n, false);
+  double room = w - c, shares = d;
+  for (bool again = !narrow; again;) {
+    again = false;
+    for (uint32_t i = 0; i < n; ++i) {
+      const double least = minimumColumnWidth(i);
+      if (pinned[i] || least <= 0 || isLineNumberColumn(i) || !isColumnShownBySession(i)) continue;
+      const double share = templateWidth(s_.table(), i) * columnFactor(i);
+      if (shares > 0 && share * room / shares >= least) continue;
+      pinned[i] = again = true;
+      room -= least;
+      shares -= share;
+    }
+    if (room < 0) {
+      pinned.assign(n, false);
+      room = w - c;
+      shares = d;
+      break;
+    }
+  }
+  const double dataFactor = narrow || shares <= 0 ? 0 : room / (shares * w);
   for (uint32_t i = 0; i < n; ++i) {
     const bool line = isLineNumberColumn(i), visible = isColumnShownBySession(i);
     const bool shown = line ? visible && l != 0 && w != 0 : visible && !narrow;
@@ -165,7 +208,8 @@ void Vey_sessionColumns::fitColumnWidths(double availableWidth, double em) {
     U_val order = overrideAt(columnOrder_, i);
     s_.table()->setColumnOrderPos(i, order.isInt() ? order.getIntZ() : -1);
     if (!shown) continue;
-    s_.table()->setColumnWidth(i, templateWidth(s_.table(), i) * columnFactor(i) * (line ? lineFactor : dataFactor));
+    if (pinned[i]) s_.table()->setColumnWidth(i, minimumColumnWidth(i) / w);
+    else s_.table()->setColumnWidth(i, templateWidth(s_.table(), i) * columnFactor(i) * (line ? lineFactor : dataFactor));
   }
 }
 

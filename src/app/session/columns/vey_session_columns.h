@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/session/core/vey_sibling_editors.h"
@@ -33,11 +34,20 @@ class Vey_sessionColumns : public Vey_coreBlueprint {
   // The layout map panel of the window: width and height in points.
   static void layoutPanelSize(double dpi, double em, double pageWidth, double pageHeight, double* outWidth,
                               double* outHeight);
+  // The width in points that a cell needs for the text (its padding and
+  // grid lines included); negative when it cannot be measured.
+  using CellTextMeasure = std::function<double(const char16_t* text)>;
   // The shown data columns share the available width in proportion to their
   // template width times their factor; the line-number column keeps its
-  // natural width. A window narrower than 10 em plus that column shows it
-  // alone.
-  void fitColumnWidths(double availableWidth, double em);
+  // natural width. A column whose template names a fitText keeps at least the
+  // width that text needs (measured by `measure`, else as last measured),
+  // the others giving it up in proportion, as long as every such column fits.
+  // A window narrower than 10 em plus that column shows it alone.
+  void fitColumnWidths(double availableWidth, double em, const CellTextMeasure& measure = nullptr);
+  // The least width in points the last measure gave the column (0: none).
+  double minimumColumnWidth(uint32_t column) const {
+    return column < minimumWidths_.size() ? minimumWidths_[column] : 0;
+  }
   // Template width times factor over the visible data columns and over the
   // visible line-number column.
   void sumColumnWidths(double* outData, double* outLineNumber);
@@ -174,10 +184,14 @@ class Vey_sessionColumns : public Vey_coreBlueprint {
   int moveColumn(int32_t column, int32_t direction);
 
  private:
+  void measureMinimumWidths(const CellTextMeasure& measure);
+
   Vey_editSession& s_;
   U_val columnWidths_ = U_val::newArray(), columnOrder_ = U_val::newArray(), columnShown_ = U_val::newArray();
   bool columnsNeedFit_ = true;
   double fittedWidth_ = 0, fittedEmToPoints_ = 0;
+  // By column: the width its fitText needs, in points (0 for none).
+  std::vector<double> minimumWidths_;
   double tableWidth_ = 1.0;
   U_symbol *appliedBlueprintLabel_ = nullptr, *appliedBlueprintName_ = nullptr, *appliedBlueprintGroup_ = nullptr;
   int32_t columnResizeColumn_ = -1;
