@@ -3,6 +3,7 @@ what it asks, opening on what stands now, as large as what it holds, and
 holding the main window's menus until it is answered; the windows the
 menus open stay above the main window; the Language menu offers what
 translates."""
+import os
 import re
 import time
 
@@ -195,3 +196,112 @@ def table_window_above(session):
         raise StepFailure("the script window went behind the main window at a click on it")
     return "the script window opens at (%d, %d), %d x %d, and stays above the main window after a click on it" % (
         x, y, w, h)
+
+
+# ---- a form over a table window
+
+# Pixels of the place where a closed drop-down was that may still differ
+# from what was there before it opened (the pointer, a caret's blink).
+_LEFT_OF_A_MENU = 0.02
+
+
+def _open_drop_down(session, menu, item):
+    """Chooses menu > item as a person does and answers the drop-down's
+    place on the screen (x, y, w, h) while it was open."""
+    titles = session.bar_titles()
+    names = [i.label for i in session.bar]
+    index = names.index(menu)
+    x, y, _, _ = session.geometry
+    before = tables.menu_ids()
+    desktop.click(x + titles[index], y + 10)
+    drop = tables.new_menu(before, "the drop-down of %s" % menu)
+    top, _ = menus_row_top(session.bar[index].children, item)
+    desktop.move(drop[1] + 30, drop[2] + top + 11)
+    time.sleep(0.2)
+    desktop.run("xdotool", "click", "1")
+    wait_for("the drop-down of %s closed" % menu,
+             lambda: drop[0] not in tables.menu_ids() or (_ for _ in ()).throw(NotYet("it is still open")), 10)
+    return drop[1:]
+
+
+def menus_row_top(items, name):
+    import menus
+    return menus.row_top(menus.visible(items), name)
+
+
+def _masked(image, box, holes):
+    """The crop of the screen image at box with the parts under holes
+    (windows in front of the main window, frames included) painted black."""
+    from PIL import ImageDraw
+    x, y, w, h = box
+    part = desktop.crop(image, box)
+    for hx, hy, hw, hh in holes:
+        hx, hy, hw, hh = hx - 8, hy - 30, hw + 16, hh + 38
+        ImageDraw.Draw(part).rectangle((hx - x, hy - y, hx - x + hw - 1, hy - y + hh - 1), fill=(0, 0, 0))
+    return part
+
+
+def form_over_table_window(session):
+    """With the script window open over the main window, Show > Goto
+    time... opens its question above both windows; the main window's menus
+    do not open while it is asked (the form is modal), and the main window
+    is drawn again where the Show menu was."""
+    known = set(desktop.window_ids())
+    session.choose("Script", "Open script window")
+    table = tables.new_window(known, "the script window")
+    wait_for("the script window's place", lambda: desktop.geometry_of(table), 10)
+    form = None
+    try:
+        desktop.move(session.geometry[0] + 5, session.geometry[1] + session.geometry[3] - 5)
+        time.sleep(0.5)
+        before = desktop.screenshot()
+        known = set(desktop.window_ids())
+        drop = _open_drop_down(session, "Show", "Goto time...")
+        form = tables.new_window(known, "the question of Goto time...")
+        place = wait_for("the question's place", lambda: desktop.geometry_of(form), 10)
+        wait_for("the fields of Go to time", lambda: tables.form_fields(form) or _no_field(), 10)
+        stack = _stacking()
+        if form not in stack or table not in stack:
+            raise StepFailure("the manager stacks %s, without the question or the script window" % stack)
+        if stack.index(form) < stack.index(table):
+            raise StepFailure("the question of Goto time... opened behind the script window")
+
+        # Where the drop-down was, the main window again (but for the
+        # windows in front of it).
+        holes = [place, desktop.geometry_of(table)]
+
+        def redrawn():
+            now = desktop.screenshot()
+            left = desktop.difference(_masked(before, drop, holes), _masked(now, drop, holes))
+            if left > _LEFT_OF_A_MENU * drop[2] * drop[3]:
+                if os.environ.get("JOURNEY_KEEP_CROPS"):
+                    _masked(before, drop, holes).save(os.path.join(session.out, "menu-before.png"))
+                    _masked(now, drop, holes).save(os.path.join(session.out, "menu-after.png"))
+                raise NotYet("%d pixels of the %d x %d drop-down still differ from what was there"
+                             % (left, drop[2], drop[3]))
+            return left + 1
+        left = wait_for("the main window drawn again where the Show menu was", redrawn, 10) - 1
+
+        # The form is modal: the main window's File menu stays shut.
+        menus_before = tables.menu_ids()
+        x, y, _, _ = session.geometry
+        desktop.click(x + session.bar_titles()[0], y + 10)
+        time.sleep(1.0)
+        opened = [d for d in desktop.override_redirect_windows() if d[0] not in menus_before]
+        if opened:
+            desktop.keys("Escape")
+            raise StepFailure("the main window's File menu opened under the question of Goto time...")
+        in_front = _stacking()
+        if in_front.index(form) < in_front.index(table):
+            raise StepFailure("a click on the main window put the question behind the script window")
+        tables.click_button(form, "Cancel", "the question of Goto time...")
+        tables.wait_closed(form, "the question of Goto time...")
+        form = None
+    finally:
+        if form is not None:
+            tables.close_dialogs(known)
+        if desktop.geometry_of(table):
+            _close_box(table)
+            tables.wait_closed(table, "the script window")
+    return ("the question of Goto time... opened at %s above the script window; the main window's menus stayed "
+            "shut under it; %d pixels of the Show menu's place differ from before it opened" % (place[:2], left))
