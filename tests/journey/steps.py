@@ -42,6 +42,7 @@ JOURNEY = [
     Step("go_to_time", steps_dialogs.go_to_time),
     Step("table_window_above", steps_dialogs.table_window_above),
     Step("form_over_table_window", steps_dialogs.form_over_table_window),
+    Step("language_menu", steps_dialogs.language_menu),
     Step("play", steps_effects.play),
     Step("soundtrack", steps_files.soundtrack),
     Step("racks_addressing", steps_addressing.racks_addressing),

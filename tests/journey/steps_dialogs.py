@@ -8,6 +8,7 @@ import re
 import time
 
 import desktop
+import menus
 import steps_addressing
 import tables
 from desktop import NotYet, StepFailure, wait_for
@@ -305,3 +306,169 @@ def form_over_table_window(session):
             tables.wait_closed(table, "the script window")
     return ("the question of Goto time... opened at %s above the script window; the main window's menus stayed "
             "shut under it; %d pixels of the Show menu's place differ from before it opened" % (place[:2], left))
+
+
+# ---- the Language menu
+
+# The language of a translation file, by the end of its name.
+_FILE_CODES = {"zh_hans": "zhHans", "zh_hant": "zhHant"}
+# A switch to this language, and what its table makes of the menus.
+_SWITCH_TO = "es"
+_SWITCHED = {"File": "Archivo", "Help": "Ayuda", "View help": "Ayuda de la vista"}
+
+
+def _translated_codes(root):
+    """The languages with a translation table of at least one phrase in the
+    application folder, English always."""
+    import glob
+    codes = {"en"}
+    for path in glob.glob(os.path.join(root, "translations", "translations_*.txt")):
+        stem = os.path.basename(path)[len("translations_"):-len(".txt")]
+        with open(path, encoding="utf-8-sig") as f:
+            if re.search(r'\[\s*"', f.read()):
+                codes.add(_FILE_CODES.get(stem, stem))
+    return codes
+
+
+def _language_items(session):
+    """The Language sub-menu of the templates: [(name, code)] in its order."""
+    file_menu = session.bar[0]
+    language = next(i for i in file_menu.children if not i.separator and i.label == "Language")
+    path = os.path.join(session.root, "src/app/menus/data/menu_bar_templates.txt")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    block = text[text.index("menuItemLanguage"):]
+    block = block[:block.index("] undefined]] undefined]") + 1]
+    pairs = re.findall(r'\["([^"|]+)" false false (\w+) \[setLanguage', block)
+    if len(pairs) != len(language.children):
+        raise StepFailure("the journey read %d languages from the templates, not %d" % (len(pairs), len(language.children)))
+    return pairs
+
+
+def _open_language_menu(session):
+    """Opens File > Language with the pointer: (its drop-down, the File drop-down)."""
+    titles = session.bar_titles()
+    x, y, _, _ = session.geometry
+    before = tables.menu_ids()
+    desktop.click(x + titles[0], y + 10)
+    file_drop = tables.new_menu(before, "the drop-down of File")
+    top, _ = menus_row_top(session.bar[0].children, "Language")
+    desktop.move(file_drop[1] + 30, file_drop[2] + top + 11)
+    languages = tables.new_menu(before | {file_drop[0]}, "the drop-down of File > Language")
+    return languages, file_drop
+
+
+def _reads_as_name(text, name):
+    """Whether OCR's text is the name; its accents are read as what they
+    look like to an English reader ("ñ" reads "fi", "ç" "c")."""
+    import unicodedata
+    plain = "".join(c for c in unicodedata.normalize("NFKD", name) if not unicodedata.combining(c))
+    return any(desktop.reads_as(t, plain) for t in (text, text.replace("fi", "n")))
+
+
+def _is_cjk(name):
+    return any(ord(c) >= 0x2E80 for c in name)
+
+
+def _glyph_shapes(image):
+    """The ink runs of a row (one a glyph for ideographs) as small images."""
+    grey = image.convert("L")
+    runs = desktop.runs_of(desktop.ink_columns(image), 2)
+    return [grey.crop((a, 0, b + 1, grey.height)).resize((12, 12)).tobytes() for a, b in runs]
+
+
+def _read_bar_title(session, index):
+    titles = session.bar_titles()
+    x, y, w, _ = session.geometry
+    left = (titles[index - 1] + titles[index]) // 2 if index > 0 else 0
+    right = (titles[index] + titles[index + 1]) // 2 if index + 1 < len(titles) else w
+    return desktop.read_text(desktop.crop(desktop.screenshot(), (x + left, y, right - left, 20)))
+
+
+def _choose_language(session, name, items):
+    languages, _ = _open_language_menu(session)
+    names = [n for n, _ in items]
+    row = names.index(name)
+    desktop.move(languages[1] + 30, languages[2] + menus.FRAME + row * menus.ITEM_HEIGHT + 11)
+    time.sleep(0.2)
+    desktop.run("xdotool", "click", "1")
+    wait_for("the Language menu closed",
+             lambda: languages[0] not in tables.menu_ids() or (_ for _ in ()).throw(NotYet("it is still open")), 10)
+    session.titles = None
+
+
+def language_menu(session):
+    """File > Language lists only the languages that translate, each name
+    drawn in its own script; choosing Spanish turns the menu titles and
+    items its table holds into Spanish, and English turns them back."""
+    translated = _translated_codes(session.root)
+    offered = [(name, code) for name, code in _language_items(session) if code in translated]
+    languages, _ = _open_language_menu(session)
+    try:
+        _, lx, ly, lw, lh = languages
+        rows = (lh - 2 * menus.FRAME) // menus.ITEM_HEIGHT
+        if rows != len(offered):
+            raise StepFailure("File > Language lists %d languages; the translated ones are %d: %s"
+                              % (rows, len(offered), [n for n, _ in offered]))
+        shot = desktop.screenshot(os.path.join(session.out, "language-menu.png"))
+        read = []
+        for row, (name, _) in enumerate(offered):
+            crop = desktop.crop(shot, (lx + 2, ly + menus.FRAME + row * menus.ITEM_HEIGHT, lw - 4, menus.ITEM_HEIGHT))
+            if _is_cjk(name):
+                # Boxes for missing glyphs are alike; drawn ideographs are not.
+                shapes = _glyph_shapes(crop)
+                if len(shapes) < len(name) or len(set(shapes)) < len(set(name)):
+                    raise StepFailure("the Language menu's %r shows %d glyph shapes, %d distinct: boxes, not its "
+                                      "characters" % (name, len(shapes), len(set(shapes))))
+                read.append(name)
+                continue
+            text = desktop.read_text(crop)
+            if not _reads_as_name(text, name):
+                raise StepFailure("the Language menu's row %d reads %r, not %r" % (row + 1, text, name))
+            read.append(text)
+    finally:
+        desktop.keys("Escape", "Escape")
+        time.sleep(0.5)
+        session.titles = None
+
+    spanish = next(name for name, code in offered if code == _SWITCH_TO)
+    _choose_language(session, spanish, offered)
+    try:
+        names = [i.label for i in session.bar]
+        seen = {}
+
+        def switched():
+            session.titles = None
+            for title in ("File", "Help"):
+                seen[title] = _read_bar_title(session, names.index(title))
+                if not desktop.reads_as(seen[title], _SWITCHED[title]):
+                    raise NotYet("the menu bar's %s reads %r" % (title, seen[title]))
+            return True
+        wait_for("the menu bar in Spanish", switched, 15)
+        # An item of a drop-down the table translates.
+        titles = session.bar_titles()
+        x, y, _, _ = session.geometry
+        before = tables.menu_ids()
+        desktop.click(x + titles[names.index("Help")], y + 10)
+        help_drop = tables.new_menu(before, "the drop-down of Ayuda")
+        top, _ = menus_row_top(session.bar[names.index("Help")].children, "View help")
+        row = desktop.crop(desktop.screenshot(), (help_drop[1] + 2, help_drop[2] + top, help_drop[3] - 4,
+                                                  menus.ITEM_HEIGHT))
+        seen["View help"] = desktop.read_text(row)
+        desktop.keys("Escape")
+        time.sleep(0.3)
+        if not desktop.reads_as(seen["View help"], _SWITCHED["View help"]):
+            raise StepFailure("in Spanish the Help menu's View help reads %r, not %r"
+                              % (seen["View help"], _SWITCHED["View help"]))
+    finally:
+        _choose_language(session, "English", offered)
+
+    def english():
+        session.titles = None
+        text = _read_bar_title(session, 0)
+        if not desktop.reads_as(text, "File"):
+            raise NotYet("the first title reads %r" % text)
+        return text
+    wait_for("the menu bar in English again", english, 15)
+    return ("File > Language lists %s (read %s); in Spanish the bar reads %r ... %r and Help > View help %r; "
+            "English again after" % ([n for n, _ in offered], read, seen["File"], seen["Help"], seen["View help"]))
