@@ -208,8 +208,8 @@ void Vey_sessionColumns::fitColumnWidths(double availableWidth, double em, const
     U_val order = overrideAt(columnOrder_, i);
     s_.table()->setColumnOrderPos(i, order.isInt() ? order.getIntZ() : -1);
     if (!shown) continue;
-    if (pinned[i]) s_.table()->setColumnWidth(i, minimumColumnWidth(i) / w);
-    else s_.table()->setColumnWidth(i, templateWidth(s_.table(), i) * columnFactor(i) * (line ? lineFactor : dataFactor));
+    const double share = templateWidth(s_.table(), i) * columnFactor(i) * (line ? lineFactor : dataFactor);
+    s_.table()->setColumnWidth(i, pinned[i] ? minimumColumnWidth(i) / w : share);
   }
 }
 
