@@ -72,10 +72,6 @@ uint32_t mixArgb(uint32_t c1, uint32_t c2, int t) {
   return (c2 & 0xFF000000u) | perChannel(c1, c2, [w](uint32_t a, uint32_t b) { return (w * a + (256 - w) * b) >> 8; });
 }
 
-uint32_t addArgbSaturated(uint32_t c1, uint32_t c2) {
-  return (c2 & 0xFF000000u) | perChannel(c1, c2, [](uint32_t a, uint32_t b) { return std::min(255u, a + b); });
-}
-
 uint32_t addArgbScaled(uint32_t src, uint32_t dst, uint32_t f) {
   uint64_t k = f;
   return (dst & 0xFF000000u) | perChannel(src, dst, [k](uint32_t s, uint32_t d) {

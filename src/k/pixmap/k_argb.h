@@ -29,8 +29,15 @@ uint32_t argbMaxChannel(uint32_t argb);
 uint32_t blendArgbOver(uint32_t src, uint32_t dst);
 // (t x c1 + (256 - t) x c2) >> 8 for t in 0..256 (clamped); alpha of c2.
 uint32_t mixArgb(uint32_t c1, uint32_t c2, int t);
-// min(255, c1 + c2); alpha of c2.
-uint32_t addArgbSaturated(uint32_t c1, uint32_t c2);
+// min(255, c1 + c2); alpha of c2. Inline, for the fills and draws that run
+// it per pixel: red and blue are summed in two 16-bit lanes whose ninth bit
+// marks a channel past 255.
+inline uint32_t addArgbSaturated(uint32_t c1, uint32_t c2) {
+  const uint32_t redBlue = (c1 & 0x00FF00FFu) + (c2 & 0x00FF00FFu);
+  const uint32_t green = argbGreen(c1) + argbGreen(c2);
+  return (c2 & 0xFF000000u) | ((redBlue | ((redBlue >> 8) & 0x00010001u) * 0xFFu) & 0x00FF00FFu) |
+         (green > 255u ? 255u : green) << 8;
+}
 // min(255, f x src / 255 + dst), integer division; alpha of dst.
 uint32_t addArgbScaled(uint32_t src, uint32_t dst, uint32_t f);
 // Each channel times the factor, rounded half up, at most 255 (a factor

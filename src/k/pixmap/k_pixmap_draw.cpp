@@ -4,6 +4,10 @@
 // leading columns or rows.
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "k/pixmap/k_argb.h"
 #include "k/pixmap/k_pixmap.h"
 
@@ -36,6 +40,32 @@ void combine(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32_t y, F f
     const uint32_t* s = o.src + size_t(row) * size_t(o.srcStride);
     uint32_t* d = o.dst.pixels_ + size_t(row) * size_t(o.dst.stride_);
     for (int32_t i = 0; i < o.dst.width_; ++i) d[i] = f(s[i], d[i]);
+  }
+}
+
+// drawTo's mode 2: addArgbSaturated(d, s) where the source pixel is not 0.
+void addWhereSet(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32_t y) {
+  Overlap o;
+  if (!overlap(src, dst, x, y, &o)) return;
+  for (int32_t row = 0; row < o.dst.height_; ++row) {
+    const uint32_t* s = o.src + size_t(row) * size_t(o.srcStride);
+    uint32_t* d = o.dst.pixels_ + size_t(row) * size_t(o.dst.stride_);
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: colours added per byte with saturation, the
+    // alpha the source's, and the destination kept where the source is 0.
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= o.dst.width_; i += 4) {
+      const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      __m128i* at = reinterpret_cast<__m128i*>(d + i);
+      const __m128i D = _mm_loadu_si128(at);
+      const __m128i sum =
+          _mm_or_si128(_mm_adds_epu8(_mm_and_si128(D, rgb), _mm_and_si128(S, rgb)), _mm_andnot_si128(rgb, S));
+      const __m128i unset = _mm_cmpeq_epi32(S, _mm_setzero_si128());
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(unset, D), _mm_andnot_si128(unset, sum)));
+    }
+#endif
+    for (; i < o.dst.width_; ++i) d[i] = s[i] ? addArgbSaturated(d[i], s[i]) : d[i];
   }
 }
 
@@ -102,7 +132,7 @@ void K_pixmap::copyTo(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32
 void K_pixmap::drawTo(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32_t y, int mode) {
   switch (mode) {
     case 1: combine(src, dst, x, y, [](uint32_t s, uint32_t d) { return s ? blendArgbOver(s, d) : d; }); break;
-    case 2: combine(src, dst, x, y, [](uint32_t s, uint32_t d) { return s ? addArgbSaturated(d, s) : d; }); break;
+    case 2: addWhereSet(src, dst, x, y); break;
     case 3: copyTo(src, dst, x, y); break;
     case 4: combine(src, dst, x, y, [](uint32_t s, uint32_t d) { return s ? s : d; }); break;
     default: break;

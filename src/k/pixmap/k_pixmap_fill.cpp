@@ -2,6 +2,12 @@
 // operation clips once and then walks the rows it touches.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "k/pixmap/k_argb.h"
 #include "k/pixmap/k_pixmap.h"
@@ -16,14 +22,6 @@ uint32_t* rowOf(const K_pixmap& p, int32_t y) { return p.pixels_ + size_t(y) * s
 // 3 set; false for any other mode.
 bool knownMode(int mode) { return mode >= 1 && mode <= 3; }
 
-uint32_t applyFillMode(uint32_t colour, uint32_t pixel, int mode) {
-  switch (mode) {
-    case 1: return blendArgbOver(colour, pixel);
-    case 2: return addArgbSaturated(colour, pixel);
-    default: return colour;
-  }
-}
-
 // The lines' mode 2 adds the other way round: the pixel takes the colour's alpha.
 uint32_t applyLineMode(uint32_t colour, uint32_t pixel, int mode) {
   switch (mode) {
@@ -33,8 +31,46 @@ uint32_t applyLineMode(uint32_t colour, uint32_t pixel, int mode) {
   }
 }
 
+// blendArgbOver(colour, pixel) with the colour's side worked out once.
+struct BlendOver {
+  uint32_t keep, red, green, blue;
+  explicit BlendOver(uint32_t colour)
+      : keep(256 - argbAlpha(colour)),
+        red(argbAlpha(colour) * argbRed(colour)),
+        green(argbAlpha(colour) * argbGreen(colour)),
+        blue(argbAlpha(colour) * argbBlue(colour)) {}
+  uint32_t operator()(uint32_t pixel) const {
+    return (pixel & 0xFF000000u) | ((red + keep * argbRed(pixel)) >> 8) << 16 |
+           ((green + keep * argbGreen(pixel)) >> 8) << 8 | ((blue + keep * argbBlue(pixel)) >> 8);
+  }
+};
+
+// The mode is chosen once per run, not per pixel: a set run is a plain fill
+// and the other two loops carry no branch.
 void paintRun(uint32_t* row, int32_t from, int32_t to, uint32_t colour, int mode) {
-  for (int32_t x = from; x < to; ++x) row[x] = applyFillMode(colour, row[x], mode);
+  if (from >= to) return;
+  switch (mode) {
+    case 1: {
+      const BlendOver blend(colour);
+      for (int32_t x = from; x < to; ++x) row[x] = blend(row[x]);
+      break;
+    }
+    case 2: {
+      int32_t x = from;
+#if defined(__SSE2__)
+      // Four pixels at a time: a saturated add per byte, the alpha byte
+      // adding 0.
+      const __m128i add = _mm_set1_epi32(int32_t(colour & 0x00FFFFFFu));
+      for (; x + 4 <= to; x += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(row + x);
+        _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), add));
+      }
+#endif
+      for (; x < to; ++x) row[x] = addArgbSaturated(colour, row[x]);
+      break;
+    }
+    default: std::fill(row + from, row + to, colour);
+  }
 }
 
 // The triangles know modes 2 and 3 only.
@@ -71,17 +107,23 @@ void K_pixmap::fill(const K_pixmap& p, uint32_t colour) {
 }
 
 void K_pixmap::fillWithMode(const K_pixmap& p, uint32_t colour, int mode) {
-  if (!knownMode(mode)) return;
-  forEachPixel(p, [colour, mode](uint32_t pixel) { return applyFillMode(colour, pixel, mode); });
+  if (!knownMode(mode) || !hasPixels(p)) return;
+  for (int32_t y = 0; y < p.height_; ++y) paintRun(rowOf(p, y), 0, p.width_, colour, mode);
 }
 
 void K_pixmap::fillVerticalStripes(const K_pixmap& p, uint32_t colour, int mode, int32_t stripeWidth, int32_t offset,
                                    int32_t period) {
   if (!hasPixels(p) || !knownMode(mode) || period == 0) return;
+  // The stripes' runs are the same on every row: found once, painted per row.
+  std::vector<std::pair<int32_t, int32_t>> runs;
+  for (int32_t x = 0; x < p.width_; ++x) {
+    if ((int64_t(period) + x - offset) % period >= stripeWidth) continue;
+    if (!runs.empty() && runs.back().second == x) ++runs.back().second;
+    else runs.emplace_back(x, x + 1);
+  }
   for (int32_t y = 0; y < p.height_; ++y) {
     uint32_t* row = rowOf(p, y);
-    for (int32_t x = 0; x < p.width_; ++x)
-      if ((int64_t(period) + x - offset) % period < stripeWidth) row[x] = applyFillMode(colour, row[x], mode);
+    for (const auto& [from, to] : runs) paintRun(row, from, to, colour, mode);
   }
 }
 

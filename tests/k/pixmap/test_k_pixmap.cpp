@@ -163,6 +163,44 @@ TEST_CASE("Fills and their modes", "[pixmap]") {
   CHECK(*K_pixmap::pixelAt(ph.p, 14, 4) == 0xFFFFFF00u);
 }
 
+TEST_CASE("Fills of a view touch only its pixels, each as its mode makes it", "[pixmap]") {
+  // A view inside a larger pixmap (its rows a stride apart), on pixels that
+  // differ, for each mode: every pixel of the view is the mode's result on
+  // what was there, every pixel outside it is untouched.
+  auto start = [](int32_t x, int32_t y) { return makeArgb(uint8_t(40 * x), uint8_t(200 - 25 * y), 0x90, 0x80); };
+  auto apply = [](uint32_t colour, uint32_t pixel, int mode) {
+    return mode == 1 ? blendArgbOver(colour, pixel) : mode == 2 ? addArgbSaturated(colour, pixel) : colour;
+  };
+  // Stripes: width, offset and period, with offsets out of the period too.
+  struct Stripes {
+    int32_t width, offset, period;
+  };
+  const Stripes stripes[] = {{1, 0, 3}, {2, 1, 3}, {3, 0, 6}, {1, 1, 6}, {2, 5, 4}, {1, -2, 3}, {4, 9, 5}};
+  for (int mode : {1, 2, 3})
+    for (const uint32_t colour : {0x80FF2010u, 0x00406080u, 0xFFFFFFFFu}) {
+      for (int s = -1; s < int(sizeof stripes / sizeof stripes[0]); ++s) {
+        INFO("mode " << mode << ", colour " << colour << ", stripes " << s);
+        Owned o(6, 5);
+        for (int32_t y = 0; y < 5; ++y)
+          for (int32_t x = 0; x < 6; ++x) *K_pixmap::pixelAt(o.p, x, y) = start(x, y);
+        const K_pixmap view = K_pixmap::clippedView(o.p, 1, 1, 4, 3);
+        if (s < 0) K_pixmap::fillWithMode(view, colour, mode);
+        else
+          K_pixmap::fillVerticalStripes(view, colour, mode, stripes[s].width, stripes[s].offset, stripes[s].period);
+        for (int32_t y = 0; y < 5; ++y)
+          for (int32_t x = 0; x < 6; ++x) {
+            INFO("pixel " << x << ", " << y);
+            const bool inView = x >= 1 && x < 5 && y >= 1 && y < 4;
+            const int64_t vx = x - 1;
+            const bool painted =
+                inView && (s < 0 || (int64_t(stripes[s].period) + vx - stripes[s].offset) % stripes[s].period <
+                                        stripes[s].width);
+            CHECK(*K_pixmap::pixelAt(o.p, x, y) == (painted ? apply(colour, start(x, y), mode) : start(x, y)));
+          }
+      }
+    }
+}
+
 TEST_CASE("Triangles", "[pixmap]") {
   Owned t(9, 5);
   K_pixmap::fillCenteredTriangle(t.p, 1, 3, 4);
