@@ -317,6 +317,8 @@ class Vey_timeline : public K_callbackHandlerApi,
   // moved (unless frozen); 1 when the events cannot be read.
   int ensureRows();
   const std::map<int, int>& rowOfSid() const { return rowOfSid_; }
+  // Moves each time the rows are laid out again.
+  int rowsLayoutCount() const { return rowsLayouts_; }
   const std::map<Vey_linkKey, Vey_timeSpan>& spanOfKey() const { return spanOfKey_; }
   void setRowsFrozen(bool frozen) { rowsFrozen_ = frozen; }
   // The times the event's bar (or its link's bar) spans, each plus
@@ -330,6 +332,9 @@ class Vey_timeline : public K_callbackHandlerApi,
   // As eventGeometry, with the reach eventTimeReach gave.
   int geometryInReach(const Vey_representedEvent& event, int64_t left, int64_t right, int lanes, double pixelsPerMs,
                       bool chainsAsRows, Vey_eventGeometry* out);
+  // As geometryInReach, for an event laid out in that row.
+  int geometryInReachAtRow(const Vey_representedEvent& event, int64_t left, int64_t right, int row, int lanes,
+                           double pixelsPerMs, bool chainsAsRows, Vey_eventGeometry* out);
   // The y of a row in an image with lanes pixels between the bands.
   int rowY(int row, int lanes) const;
   int lanesPixels() const;
@@ -621,6 +626,7 @@ class Vey_timeline : public K_callbackHandlerApi,
   std::map<int, int> rowOfSid_;
   std::map<Vey_linkKey, Vey_timeSpan> spanOfKey_;
   int rowsGeneration_ = -1;
+  int rowsLayouts_ = 0;
   int spansGeneration_ = -1;
   bool rowsChainsAsRows_ = false;
   bool rowsFrozen_ = false;

@@ -21,6 +21,7 @@
 #include "app/timeline/vey_timeline_draw_types.h"
 #include "app/views/vey_shape_painter.h"
 #include "k/pixmap/k_pixmap.h"
+#include "u/value/u_val.h"
 
 class K_canvasApi;
 class U_map;
@@ -82,6 +83,16 @@ class Vey_timelinePainter {
   void drawCameraKeys(const K_pixmap& image);
   // The marks of the script table's rows that are not events.
   void drawUnplacedRows(const K_pixmap& image);
+  // The hit tests' part of the draw index: the events [*outFirst, *outEnd)
+  // whose bars can meet the visible span (the others have no geometry), for
+  // the events of that generation; 1 when the events have no index.
+  int eventsInView(const std::vector<Vey_representedEvent*>& events, int generation, size_t* outFirst,
+                   size_t* outEnd);
+  // Of the index-th event in view: whether it follows an earlier event of
+  // its group or chain, and its geometry from its indexed reach.
+  bool followsLink(size_t index) const { return index_.follower[index] != 0; }
+  int indexedGeometry(const Vey_representedEvent& event, size_t index, int lanes, double pixelsPerMs,
+                      Vey_eventGeometry* out);
   // What the last passes counted: events, unplaced rows, selected events,
   // and the selected events' price sum.
   void eventCounts(int* outEvents, int* outUnplacedRows, int* outSelectedEvents, double* outPriceSum) const;
@@ -127,6 +138,9 @@ class Vey_timelinePainter {
     std::vector<int64_t> leftMin;
     std::vector<char> follower;
     std::vector<int> momentNumber;
+    // The row each event was laid out in, of that layout of the rows.
+    int rowsLayout = -1;
+    std::vector<int> row;
     int selectedCount = 0;
     double priceSum = 0;
     std::map<U_symbol*, int> groupMembers;
@@ -138,9 +152,21 @@ class Vey_timelinePainter {
   const DrawIndex* drawIndex(const std::vector<Vey_representedEvent*>& events, int generation);
   // The events [*outFirst, *outEnd) whose bars can meet the visible span.
   void visibleEvents(size_t* outFirst, size_t* outEnd) const;
-  // The geometry of the index-th event from its reach in the index.
-  int indexedGeometry(const Vey_representedEvent& event, size_t index, int lanes, double pixelsPerMs,
-                      Vey_eventGeometry* out);
+  // The x of the index-th event's flag (its geometry's action x); 1 when
+  // its bar cannot meet the visible span.
+  int flagColumn(const Vey_representedEvent& event, size_t index, double pixelsPerMs, int* outX) const;
+  // What one moment flag draws, or the mark a hovered follower leaves in
+  // the bottom band; and what of it a later flag covers.
+  struct FlagMark {
+    int x = 0;
+    bool follower = false;
+    uint32_t line = 0, flag = 0, digits = 0;
+    int columnHeight = 0;
+    bool partless = false;  // the small mark below a flag of a row without a part
+    int number = 0;
+    int clipRight = 0;  // the flag and its point are drawn left of this column
+    bool lineCovered = false, markCovered = false;
+  };
   void freeDots();
   void freeMarks();
   void storeCounts(int events, int selected, double priceSum);
@@ -163,4 +189,17 @@ class Vey_timelinePainter {
   int counts_[3] = {0, 0, 0};
   double priceSum_ = 0;
   DrawIndex index_;
+  // The places in the table's shown copies of the rows that are not
+  // events, for one copy of the rows (held here), its length and data
+  // change, and one generation of the events.
+  struct UnplacedIndex {
+    bool valid = false;
+    U_val rows;
+    uint32_t length = 0;
+    int dataChanges = -1;
+    int generation = -1;
+    std::vector<uint32_t> at;
+  };
+  UnplacedIndex unplaced_;
+  std::vector<FlagMark> flagMarks_;
 };

@@ -44,6 +44,17 @@ void stripes(const K_pixmap& p, int64_t x, int64_t y, int64_t w, int64_t h, uint
   K_pixmap::fillVerticalStripes(view, colour, 2, width, ((offset - shift) % period + period) % period, period);
 }
 
+// K_pixmap::fillTriangleWideTop(view, colour, 3, 2), the point of a flag,
+// set only in the view's first cut columns.
+void triangleWideTopCut(const K_pixmap& view, uint32_t colour, int64_t cut) {
+  if (!view.pixels_ || view.width_ <= 0 || view.height_ <= 0) return;
+  for (int32_t i = 0; i < view.height_; ++i) {
+    const int64_t n = std::clamp<int64_t>(int64_t(view.height_ - i) * view.width_ / view.height_, 0, view.width_);
+    const int64_t count = std::min(n, cut);
+    if (count > 0) std::fill_n(view.pixels_ + size_t(i) * size_t(view.stride_), size_t(count), colour);
+  }
+}
+
 }  // namespace
 
 Vey_timelineHover Vey_timelinePainter::showHover() {
@@ -214,19 +225,28 @@ int Vey_timelinePainter::drawMomentFlags(const K_pixmap& img, std::map<int32_t, 
   while (first > 0 && first < end && (*events)[first - 1]->actionTime == (*events)[first]->actionTime) --first;
   std::map<int32_t, Vey_drawnMoment> own;
   if (!drawnTimes) drawnTimes = &own;
+  const bool ordered = drawnTimes->empty();
   const Vey_timelineMetrics& m = timeline_->metrics();
-  const int R = (H - 2 * m.bandHeight) / 12 * 12;
   const double p = double(W) / timeline_->visibleSpan();
   const uint32_t bright = makeRgb(226, 239, 196);
   int number = first > 0 && first < end ? index->momentNumber[first - 1] : 0;
+  // First what each flag draws, in order; then the drawing, where a flag
+  // leaves out what a later flag paints over (all of it is set, not
+  // blended): at a busy span most flags lie under the next one.
+  std::vector<FlagMark>& marks = flagMarks_;
+  marks.clear();
   bool stopped = false;
   for (size_t i = first; i < end; ++i) {
     const Vey_representedEvent* e = (*events)[i];
     const bool follower = index->follower[i];
-    Vey_eventGeometry g;
+    int x = 0;
     if (follower) {
-      if (hover.sid >= 0 && e->sid == hover.sid && indexedGeometry(*e, i, R, p, &g) == Ok)
-        fillRect(img, g.actionX, H - m.bandHeight, 1, m.bandHeight, bright, 3);
+      if (hover.sid >= 0 && e->sid == hover.sid && flagColumn(*e, i, p, &x) == Ok) {
+        FlagMark f;
+        f.x = x;
+        f.follower = true;
+        marks.push_back(f);
+      }
       continue;
     }
     const bool atHoveredTime = hover.time != -1 && e->actionTime == hover.time;
@@ -234,44 +254,82 @@ int Vey_timelinePainter::drawMomentFlags(const K_pixmap& img, std::map<int32_t, 
         (hover.sid >= 0 && e->sid == hover.sid) || (hoveredPosition >= 0 && e->positionSid == hoveredPosition) ||
         (hover.group && e->group == hover.group) ||
         (timeline_->momentDragSid() >= 0 && e->sid == timeline_->momentDragSid()) || e->selected || atHoveredTime;
-    auto it = drawnTimes->find(e->actionTime);
+    // The walk is in time order: into a map that started empty, a time
+    // already there is the last one.
+    auto it = !ordered                                                        ? drawnTimes->find(e->actionTime)
+              : !drawnTimes->empty() && drawnTimes->rbegin()->first == e->actionTime ? std::prev(drawnTimes->end())
+                                                                                       : drawnTimes->end();
     if (it != drawnTimes->end()) {
       if (!(flagged && !it->second.flagged)) continue;
       it->second = {e->sid, flagged};
     } else {
-      (*drawnTimes)[e->actionTime] = {e->sid, flagged};
+      drawnTimes->emplace_hint(ordered ? drawnTimes->end() : it, e->actionTime, Vey_drawnMoment{e->sid, flagged});
       ++number;
     }
     if (stopped) continue;
     // Moments whose flag lies wholly left of the image draw nothing: their
     // geometry (and the parse behind it) is not needed.
     const int64_t L = int64_t(std::floor(double(timeline_->visibleStart()) * p));
-    const int64_t x = int64_t(std::floor(double(int64_t(e->actionTime) + kOffset) * p + 0.5)) - L;
-    if (x + m.flagWidth < 0) continue;
-    if (indexedGeometry(*e, i, R, p, &g) != Ok) continue;
+    const int64_t left = int64_t(std::floor(double(int64_t(e->actionTime) + kOffset) * p + 0.5)) - L;
+    if (left + m.flagWidth < 0) continue;
+    if (flagColumn(*e, i, p, &x) != Ok) continue;
     // A flag that starts at the right edge is the last: its line may still
     // show, the later moments cannot.
-    if (g.actionX + 1 >= W) stopped = true;
-    uint32_t D, C;
+    if (x + 1 >= W) stopped = true;
+    FlagMark f;
+    f.x = x;
     if (atHoveredTime) {
-      D = flagged ? makeRgb(255, 255, 255) : bright;
-      C = flagged ? makeRgb(255, 255, 255) : makeRgb(242, 255, 212);
+      f.line = flagged ? makeRgb(255, 255, 255) : bright;
+      f.flag = flagged ? makeRgb(255, 255, 255) : makeRgb(242, 255, 212);
     } else {
-      D = flagged ? makeRgb(169, 179, 147) : makeRgb(81, 87, 66);
-      C = flagged ? makeRgb(181, 191, 159) : makeRgb(85, 91, 70);
+      f.line = flagged ? makeRgb(169, 179, 147) : makeRgb(81, 87, 66);
+      f.flag = flagged ? makeRgb(181, 191, 159) : makeRgb(85, 91, 70);
     }
-    const int columnHeight = atHoveredTime ? H : H - m.bandHeight;
-    fillRect(img, g.actionX, 0, 1, columnHeight, D, 3);
-    if (!e->partNumber && columnHeight < H) fillRect(img, g.actionX, columnHeight + 2, 2, 2, bright, 3);
-    const int side = m.flagWidth - 1;
-    const int flagHeight = m.bandHeight - side;
-    K_pixmap flag = K_pixmap::clippedView(img, g.actionX + 1, 0, side, flagHeight);
-    K_pixmap::fillWithMode(flag, C, 3);
-    K_pixmap::fillTriangleWideTop(K_pixmap::clippedView(img, g.actionX + 1, flagHeight, side, side), C, 3, 2);
-    // Drawn into the flag's own rectangle: digits that do not fit are cut.
-    if (flag.width_ == side && g.actionX + 1 >= 0)
-      K_pixmap::drawIntegerRotated(flag, (m.flagWidth - 8) / 2, m.bandHeight / 8, number,
-                                   flagged || atHoveredTime ? makeArgb(84, 64, 12, 255) : makeArgb(223, 223, 223, 255));
+    f.columnHeight = atHoveredTime ? H : H - m.bandHeight;
+    f.partless = !e->partNumber && f.columnHeight < H;
+    f.number = number;
+    f.digits = flagged || atHoveredTime ? makeArgb(84, 64, 12, 255) : makeArgb(223, 223, 223, 255);
+    marks.push_back(f);
+  }
+  const int side = m.flagWidth - 1;
+  const int flagHeight = m.bandHeight - side;
+  const FlagMark* next = nullptr;  // the next flag drawn (followers' marks aside)
+  for (size_t k = marks.size(); k-- > 0;) {
+    FlagMark& f = marks[k];
+    if (f.follower) continue;
+    f.clipRight = INT32_MAX;
+    if (next) {
+      // The next flag's line covers its column down through the band, its
+      // flag and point everything of this one's from there on; at the same
+      // column its line covers this one's if as long, its mark this one's
+      // if the same.
+      if (next->columnHeight >= m.bandHeight) f.clipRight = next->x;
+      if (next->x == f.x) {
+        f.lineCovered = next->columnHeight >= f.columnHeight;
+        f.markCovered = next->partless && next->columnHeight == f.columnHeight;
+      }
+    }
+    next = &f;
+  }
+  for (const FlagMark& f : marks) {
+    if (f.follower) {
+      fillRect(img, f.x, H - m.bandHeight, 1, m.bandHeight, bright, 3);
+      continue;
+    }
+    if (!f.lineCovered) fillRect(img, f.x, 0, 1, f.columnHeight, f.line, 3);
+    if (f.partless && !f.markCovered) fillRect(img, f.x, f.columnHeight + 2, 2, 2, bright, 3);
+    // Digits go into the flag's own rectangle (those that do not fit are
+    // cut), when it is whole.
+    const bool digits = K_pixmap::clippedView(img, f.x + 1, 0, side, flagHeight).width_ == side && f.x + 1 >= 0;
+    const int64_t shown = std::min<int64_t>(side, int64_t(f.clipRight) - (int64_t(f.x) + 1));
+    if (shown <= 0) continue;
+    const K_pixmap flag = K_pixmap::clippedView(img, f.x + 1, 0, int32_t(shown), flagHeight);
+    K_pixmap::fillWithMode(flag, f.flag, 3);
+    // The point has the whole flag's shape, cut where the flag is.
+    const K_pixmap point = K_pixmap::clippedView(img, f.x + 1, flagHeight, side, side);
+    if (shown < side) triangleWideTopCut(point, f.flag, int64_t(f.clipRight) - std::max(f.x + 1, 0));
+    else K_pixmap::fillTriangleWideTop(point, f.flag, 3, 2);
+    if (digits) K_pixmap::drawIntegerRotated(flag, (m.flagWidth - 8) / 2, m.bandHeight / 8, f.number, f.digits);
   }
   return Ok;
 }
@@ -284,7 +342,7 @@ const Vey_timelinePainter::DrawIndex* Vey_timelinePainter::drawIndex(const Vey_t
   const bool laidOut = !timeline_->rowOfSid().empty();
   DrawIndex& x = index_;
   if (x.generation == generation && x.chainsAsRows == car && x.rowsLaidOut == laidOut &&
-      x.follower.size() == events.size())
+      x.rowsLayout == timeline_->rowsLayoutCount() && x.follower.size() == events.size())
     return &x;
   x = DrawIndex();
   x.generation = generation;
@@ -297,6 +355,9 @@ const Vey_timelinePainter::DrawIndex* Vey_timelinePainter::drawIndex(const Vey_t
   x.leftMin.resize(n);
   x.follower.resize(n);
   x.momentNumber.resize(n);
+  x.row.resize(n);
+  x.rowsLayout = timeline_->rowsLayoutCount();
+  const std::map<int, int>& rowOfSid = timeline_->rowOfSid();
   std::set<U_symbol*> groups;
   std::set<int> chains;
   int number = 0;
@@ -323,6 +384,8 @@ const Vey_timelinePainter::DrawIndex* Vey_timelinePainter::drawIndex(const Vey_t
       lastMoment = e->actionTime;
     }
     x.momentNumber[i] = number;
+    auto laid = rowOfSid.find(e->sid);
+    x.row[i] = laid == rowOfSid.end() ? 0 : laid->second;
     if (const U_map* row = e->row.isMap() ? e->row.getMapZ() : nullptr) x.eventRows.insert(row);
     if (e->selected) ++x.selectedCount;
     if (!e->partNumber || !laidOut) continue;
@@ -334,9 +397,27 @@ const Vey_timelinePainter::DrawIndex* Vey_timelinePainter::drawIndex(const Vey_t
   return &x;
 }
 
+int Vey_timelinePainter::flagColumn(const Vey_representedEvent& e, size_t i, double p, int* outX) const {
+  // As the geometry's action x, without the row.
+  const int64_t start = timeline_->visibleStart(), end = start + int64_t(timeline_->visibleSpan());
+  if (!(start < index_.right[i] && index_.left[i] < end)) return 1;
+  const int64_t L = int64_t(std::floor(double(start) * p));
+  *outX = int(int64_t(std::floor(double(int64_t(e.actionTime) + kOffset) * p + 0.5)) - L);
+  return Ok;
+}
+
 int Vey_timelinePainter::indexedGeometry(const Vey_representedEvent& e, size_t i, int lanes, double p,
                                          Vey_eventGeometry* out) {
-  return timeline_->geometryInReach(e, index_.left[i], index_.right[i], lanes, p, index_.chainsAsRows, out);
+  return timeline_->geometryInReachAtRow(e, index_.left[i], index_.right[i], index_.row[i], lanes, p,
+                                         index_.chainsAsRows, out);
+}
+
+int Vey_timelinePainter::eventsInView(const Vey_timeline::Events& events, int generation, size_t* outFirst,
+                                      size_t* outEnd) {
+  const DrawIndex* index = drawIndex(events, generation);
+  if (!index || index->follower.size() != events.size()) return 1;
+  visibleEvents(outFirst, outEnd);
+  return Ok;
 }
 
 void Vey_timelinePainter::visibleEvents(size_t* outFirst, size_t* outEnd) const {
@@ -383,9 +464,9 @@ void Vey_timelinePainter::drawUnplacedRows(const K_pixmap& img) {
   // The rows of the events, as the events' index holds them (none when the
   // events cannot be read: every row is then unplaced).
   const std::unordered_set<const U_map*>* eventRows = nullptr;
+  int generation = -1;
   {
     const Vey_timeline::Events* events = nullptr;
-    int generation = -1;
     Vey_show::EventsView view(show_, &events, &generation);
     if (view.status() == Ok && events) eventRows = &drawIndex(*events, generation)->eventRows;
   }
@@ -393,18 +474,35 @@ void Vey_timelinePainter::drawUnplacedRows(const K_pixmap& img) {
   K_table* table = timeline_->scriptTable();
   U_array* rows = table ? table->storeRows() : nullptr;
   if (!rows) return;
+  // Which rows are not events changes only with the rows or the events:
+  // a redraw walks the few it keeps.
+  UnplacedIndex& u = unplaced_;
+  const int dataChanges = table->rowsDataChangeCount();
+  if (!eventRows || !u.valid || !u.rows.isArray() || u.rows.getArrayZ() != rows || u.length != rows->length() ||
+      u.dataChanges != dataChanges || u.generation != generation) {
+    u = UnplacedIndex();
+    for (uint32_t i = 0; i < rows->length(); ++i) {
+      U_map* row = rows->mapAtIndexZ(i);
+      if (row && !(eventRows && eventRows->count(row))) u.at.push_back(i);
+    }
+    if (eventRows) {
+      u.valid = true;
+      u.rows = U_val(rows);
+      u.length = rows->length();
+      u.dataChanges = dataChanges;
+      u.generation = generation;
+    }
+  }
   makeMarkImages();
   const int W = img.width_, H = img.height_;
   const Vey_timelineMetrics& m = timeline_->metrics();
   const int b = m.bandHeight / 3;
   const int mark = marks_[1].width_;
   int unplaced = 0;
-  for (uint32_t i = 0; i < rows->length(); ++i) {
+  for (uint32_t i : u.at) {
     U_map* row = rows->mapAtIndexZ(i);
     int32_t time = 0;
-    if (!row || (eventRows && eventRows->count(row)) ||
-        row->intAtKeyPermissive(U_val(S::actionTime.get()), &time) != Ok)
-      continue;
+    if (!row || row->intAtKeyPermissive(U_val(S::actionTime.get()), &time) != Ok) continue;
     ++unplaced;
     const bool selected = K_rowStoreApi::isRowSelected(row);
     const int64_t x = timeline_->pixelOfTime(time, W);

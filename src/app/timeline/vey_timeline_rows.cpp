@@ -131,6 +131,7 @@ int Vey_timeline::ensureRows() {
   if (rowsGeneration_ != generation || car != rowsChainsAsRows_) {
     layoutRows(&rowOfSid_, &spanOfKey_, &rowsChainsAsRows_, *events);
     rowsGeneration_ = spansGeneration_ = generation;
+    ++rowsLayouts_;
   }
   return Ok;
 }
@@ -180,6 +181,12 @@ int Vey_timeline::eventGeometry(const Vey_representedEvent& e, int lanes, double
 
 int Vey_timeline::geometryInReach(const Vey_representedEvent& e, int64_t left, int64_t right, int lanes, double p,
                                   bool car, Vey_eventGeometry* out) {
+  auto row = rowOfSid_.find(e.sid);
+  return geometryInReachAtRow(e, left, right, row == rowOfSid_.end() ? 0 : row->second, lanes, p, car, out);
+}
+
+int Vey_timeline::geometryInReachAtRow(const Vey_representedEvent& e, int64_t left, int64_t right, int row, int lanes,
+                                       double p, bool car, Vey_eventGeometry* out) {
   const int64_t L = int64_t(std::floor(double(visibleStart_) * p));
   auto x = [&](int64_t c) { return int(int64_t(std::floor(double(c) * p + 0.5)) - L); };
   const int64_t start = visibleStart_, end = int64_t(visibleStart_) + visibleSpan_;
@@ -193,8 +200,7 @@ int Vey_timeline::geometryInReach(const Vey_representedEvent& e, int64_t left, i
   }
   out->endX = x(right);
   out->actionX = x(int64_t(e.actionTime) + kOffset);
-  auto row = rowOfSid_.find(e.sid);
-  out->y = rowY(row == rowOfSid_.end() ? 0 : row->second, lanes);
+  out->y = rowY(row, lanes);
   return Ok;
 }
 
@@ -227,21 +233,27 @@ int Vey_timeline::hitTestEvents(int* outSid, U_symbol** outPosition, int* outTim
       show_->settings().perShowSettingValue(S::drawEventsOnTimelineAsDots.get(), &dots) == Ok && dots.isTruthy();
   if (ensureRows() != Ok || rowOfSid_.empty()) return 1;
   const Events* events = nullptr;
-  Vey_show::EventsView view(show_, &events, nullptr);
+  int generation = -1;
+  Vey_show::EventsView view(show_, &events, &generation);
   if (view.status() != Ok || !events) return 1;
+  // Only the events whose bars can meet the view have a geometry: the draw
+  // index finds them.
+  size_t first = 0, end = 0;
+  if (painter_.eventsInView(*events, generation, &first, &end) != Ok) return 1;
   const int R = lanesPixels();
   const int A = int(std::floor(R / 24.0 + 0.5)), V0 = A + 2;
   const double p = double(imageWidth_) / visibleSpan_;
   int64_t bestDv = V0, bestDh = 0;
   const Vey_representedEvent* best = nullptr;
-  for (const Vey_representedEvent* e : *events) {
+  for (size_t i = first; i < end; ++i) {
+    const Vey_representedEvent* e = (*events)[i];
     if (!e->partNumber) continue;
     // An event V0 or more rows away can never be the best: skip its
-    // geometry (and the parse behind it).
+    // geometry.
     auto row = rowOfSid_.find(e->sid);
     if (std::llabs(py - rowY(row == rowOfSid_.end() ? 0 : row->second, R)) >= V0) continue;
     Vey_eventGeometry g;
-    if (eventGeometry(*e, R, p, rowsChainsAsRows_, &g) != Ok) continue;
+    if (painter_.indexedGeometry(*e, i, R, p, &g) != Ok) continue;
     const int64_t dv = std::max<int64_t>(V0 / 2, std::llabs(py - g.y));
     const int64_t dh = std::llabs(px - g.actionX);
     const bool on = asDots ? dh < 2 * V0 : (g.launchX - 2 <= px && px < g.endX + 2);
@@ -289,14 +301,20 @@ int Vey_timeline::hitTestMomentFlags(int* outTime, int* outSid, const glm::dvec2
   if (py >= metrics_.bandHeight) return Ok;
   if (ensureRows() != Ok) return 1;
   const Events* events = nullptr;
-  Vey_show::EventsView view(show_, &events, nullptr);
+  int generation = -1;
+  Vey_show::EventsView view(show_, &events, &generation);
   if (view.status() != Ok || !events) return 1;
+  // The flags of the leading events in view, in time order.
+  size_t first = 0, end = 0;
+  if (painter_.eventsInView(*events, generation, &first, &end) != Ok) return 1;
   const int R = lanesPixels();
   const double p = double(imageWidth_) / visibleSpan_;
   int64_t bestOffset = INT64_MAX;
-  for (const Vey_representedEvent* e : leadingEvents(*events)) {
+  for (size_t i = first; i < end; ++i) {
+    if (painter_.followsLink(i)) continue;
+    const Vey_representedEvent* e = (*events)[i];
     Vey_eventGeometry g;
-    if (eventGeometry(*e, R, p, rowsChainsAsRows_, &g) != Ok) continue;
+    if (painter_.indexedGeometry(*e, i, R, p, &g) != Ok) continue;
     const int64_t offset = px - g.actionX;
     if (offset >= 0 && offset < metrics_.flagWidth && offset < bestOffset) {
       bestOffset = offset;

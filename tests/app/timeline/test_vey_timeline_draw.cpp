@@ -805,3 +805,125 @@ TEST_CASE("timeline layers: a view far into a long bar, and the index after a se
     CHECK(differingColumns(again.p, whole.p, y).empty());
   }
 }
+
+namespace {
+
+// The moment flags as drawn before the layer knew which flags lie under
+// later ones: every event walked from the show start, every flag drawn
+// whole.
+void walkedMomentFlags(Vey_timeline& t, Vey_show* show, const K_pixmap& img, const Vey_timelineHover& hover) {
+  const int W = img.width_, H = img.height_;
+  REQUIRE(t.ensureRows() == Ok);
+  const std::vector<Vey_representedEvent*>* events = nullptr;
+  Vey_show::EventsView view(show, &events, nullptr);
+  REQUIRE(events);
+  std::map<int32_t, Vey_drawnMoment> drawn;
+  const Vey_timelineMetrics& m = t.metrics();
+  const int R = (H - 2 * m.bandHeight) / 12 * 12;
+  const double p = double(W) / t.visibleSpan();
+  const uint32_t bright = makeRgb(226, 239, 196);
+  auto fill = [&](int64_t x, int64_t y, int64_t w, int64_t h, uint32_t colour) {
+    K_pixmap::fillWithMode(K_pixmap::clippedView(img, int32_t(x), int32_t(y), int32_t(w), int32_t(h)), colour, 3);
+  };
+  std::set<U_symbol*> groups;
+  std::set<int> chains;
+  int number = 0;
+  bool stopped = false;
+  for (const Vey_representedEvent* e : *events) {
+    const bool follower = (e->group && groups.count(e->group)) || (e->chainRef != 0 && chains.count(e->chainRef));
+    if (e->group) groups.insert(e->group);
+    if (e->chainRef != 0) chains.insert(e->chainRef);
+    Vey_eventGeometry g;
+    if (follower) {
+      if (hover.sid >= 0 && e->sid == hover.sid && t.eventGeometry(*e, R, p, t.rowsChainAsRows(), &g) == Ok)
+        fill(g.actionX, H - m.bandHeight, 1, m.bandHeight, bright);
+      continue;
+    }
+    const bool atHoveredTime = hover.time != -1 && e->actionTime == hover.time;
+    const bool flagged = (hover.sid >= 0 && e->sid == hover.sid) || (hover.group && e->group == hover.group) ||
+                         e->selected || atHoveredTime;
+    auto it = drawn.find(e->actionTime);
+    if (it != drawn.end()) {
+      if (!(flagged && !it->second.flagged)) continue;
+      it->second = {e->sid, flagged};
+    } else {
+      drawn[e->actionTime] = {e->sid, flagged};
+      ++number;
+    }
+    if (stopped) continue;
+    if (t.eventGeometry(*e, R, p, t.rowsChainAsRows(), &g) != Ok) continue;
+    if (g.actionX + m.flagWidth < 0) continue;
+    if (g.actionX + 1 >= W) stopped = true;
+    uint32_t D, C;
+    if (atHoveredTime) {
+      D = flagged ? makeRgb(255, 255, 255) : bright;
+      C = flagged ? makeRgb(255, 255, 255) : makeRgb(242, 255, 212);
+    } else {
+      D = flagged ? makeRgb(169, 179, 147) : makeRgb(81, 87, 66);
+      C = flagged ? makeRgb(181, 191, 159) : makeRgb(85, 91, 70);
+    }
+    const int columnHeight = atHoveredTime ? H : H - m.bandHeight;
+    fill(g.actionX, 0, 1, columnHeight, D);
+    if (!e->partNumber && columnHeight < H) fill(g.actionX, columnHeight + 2, 2, 2, bright);
+    const int side = m.flagWidth - 1;
+    const int flagHeight = m.bandHeight - side;
+    K_pixmap flag = K_pixmap::clippedView(img, g.actionX + 1, 0, side, flagHeight);
+    K_pixmap::fillWithMode(flag, C, 3);
+    K_pixmap::fillTriangleWideTop(K_pixmap::clippedView(img, g.actionX + 1, flagHeight, side, side), C, 3, 2);
+    if (flag.width_ == side && g.actionX + 1 >= 0)
+      K_pixmap::drawIntegerRotated(flag, (m.flagWidth - 8) / 2, m.bandHeight / 8, number,
+                                   flagged || atHoveredTime ? makeArgb(84, 64, 12, 255) : makeArgb(223, 223, 223, 255));
+  }
+}
+
+}  // namespace
+
+TEST_CASE("timeline layers: crowded moment flags draw what every flag drawn whole draws", "[timeline][draw]") {
+  // 600 events over 29 s, many moments a pixel or less apart at the wider
+  // spans, some at one time, some without a part, in groups and chains, one
+  // selected; views from the start, in the middle and at the image's
+  // right edge, with and without a hovered time and event.
+  DrawFixture f;
+  Vey_timeline& t = f.timeline;
+  std::u16string rows = u"[";
+  for (int i = 0; i < 600; ++i) {
+    const int time = 500 + i * 47 - (i % 4 == 3 ? 47 : 0);
+    std::string row = "{[actionTime " + std::to_string(time) + "] [position P" + std::to_string(1 + i % 3) + "]";
+    if (i % 13 != 12) row += i % 2 ? " [partNumber \"75R\"]" : " [partNumber \"100G\"]";
+    if (i % 9 == 0) row += " [group G" + std::to_string(i / 90) + "]";
+    else if (i % 7 == 0) row += " [chainRef " + std::to_string(1 + i / 70) + "]";
+    row += "} ";
+    rows += std::u16string(row.begin(), row.end());
+  }
+  rows += u"]";
+  REQUIRE(f.addRowsNamingParts(Vey_tables::KindScript, rows.c_str()) == Ok);
+  f.store(Vey_tables::KindScript)->setSidSelected(f.sidAt(40), true);
+  struct View {
+    uint32_t span;
+    int64_t start;
+  };
+  for (const View v : {View{30000, 3600000}, View{20000, 3605000}, View{4000, 3611000}, View{12000, 3618030}}) {
+    for (int hovered = 0; hovered < 3; ++hovered) {
+      REQUIRE(t.setVisibleSpan(v.span, v.start, false, false) == Ok);
+      Vey_timelineHover hover;
+      if (hovered == 1) hover.time = 500 + 100 * 47;
+      if (hovered == 2) hover.sid = f.sidAt(99), hover.time = 500 + 99 * 47;
+      for (int width : {1000, 997}) {
+        INFO("span " << v.span << " from " << v.start << ", hover " << hovered << ", width " << width);
+        Image drawn(width, 200), walked(width, 200), bare(width, 200);
+        t.prepareImage(width, 200, 96);
+        t.drawBackground(drawn.p);
+        t.drawBackground(walked.p);
+        t.drawBackground(bare.p);
+        REQUIRE(t.drawMomentFlags(drawn.p, nullptr, -1, hover) == Ok);
+        walkedMomentFlags(t, f.show.get(), walked.p, hover);
+        for (int y = 0; y < 200; ++y) {
+          INFO("row " << y);
+          CHECK(differingColumns(drawn.p, walked.p, y).empty());
+        }
+        // Flags crowd the band: the comparison is of many of them.
+        CHECK(differingColumns(drawn.p, bare.p, 1).size() > 500);
+      }
+    }
+  }
+}

@@ -4,9 +4,11 @@
 // tests, the moments and the selections.
 #include <catch.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "app/show/vey_represented_views.h"
 #include "app/timeline/vey_timeline.h"
@@ -1017,4 +1019,85 @@ TEST_CASE("timeline: events hit as bars and as dots", "[timeline]") {
   TimelineFixture f;
   CHECK(f.eventAt(110, 58) == 3);
   CHECK(f.eventAt(110, 66) == 4);
+}
+
+TEST_CASE("timeline: hit tests through the draw index find what a walk of every event finds", "[timeline]") {
+  // 300 more events over 29 s: every fifth in one of a few groups, every
+  // seventh in one of a few chains, some without a part, many at one time.
+  TimelineFixture f;
+  Vey_timeline& t = f.timeline;
+  std::u16string rows = u"[";
+  for (int i = 0; i < 300; ++i) {
+    const int time = 500 + (i / 3) * 290;
+    std::string row = "{[actionTime " + std::to_string(time) + "] [position P" + std::to_string(1 + i % 3) + "]";
+    if (i % 11 != 10) row += i % 2 ? " [partNumber \"75R\"]" : " [partNumber \"100G\"]";
+    if (i % 5 == 0) row += " [group G" + std::to_string(i / 50) + "]";
+    else if (i % 7 == 0) row += " [chainRef " + std::to_string(1 + i / 70) + "]";
+    row += "} ";
+    rows += std::u16string(row.begin(), row.end());
+  }
+  rows += u"]";
+  REQUIRE(f.addRowsNamingParts(Vey_tables::KindScript, rows.c_str()) == Ok);
+  REQUIRE(t.ensureRows() == Ok);
+  {
+    const std::vector<Vey_representedEvent*>* events = nullptr;
+    Vey_show::EventsView view(f.show.get(), &events, nullptr);
+    REQUIRE(events);
+    REQUIRE(events->size() == 305);
+  }
+  // What the hit tests found before the index: every event walked.
+  auto walkedEvent = [&](int64_t px, int64_t py) {
+    const std::vector<Vey_representedEvent*>* events = nullptr;
+    Vey_show::EventsView view(f.show.get(), &events, nullptr);
+    const int R = t.lanesPixels();
+    const int V0 = int(std::floor(R / 24.0 + 0.5)) + 2;
+    const double p = 1000.0 / t.visibleSpan();
+    int64_t bestDv = V0, bestDh = 0;
+    int best = -1;
+    for (const Vey_representedEvent* e : *events) {
+      Vey_eventGeometry g;
+      if (!e->partNumber || t.eventGeometry(*e, R, p, t.rowsChainAsRows(), &g) != Ok) continue;
+      const int64_t dv = std::max<int64_t>(V0 / 2, std::llabs(py - g.y)), dh = std::llabs(px - g.actionX);
+      if (g.launchX - 2 <= px && px < g.endX + 2 && (dv < bestDv || (dv == bestDv && dh < bestDh)))
+        best = e->sid, bestDv = dv, bestDh = dh;
+    }
+    return best;
+  };
+  auto walkedFlag = [&](int64_t px) {
+    const std::vector<Vey_representedEvent*>* events = nullptr;
+    Vey_show::EventsView view(f.show.get(), &events, nullptr);
+    const double p = 1000.0 / t.visibleSpan();
+    int64_t bestOffset = INT64_MAX;
+    int time = -1;
+    for (const Vey_representedEvent* e : Vey_timeline::leadingEvents(*events)) {
+      Vey_eventGeometry g;
+      if (t.eventGeometry(*e, t.lanesPixels(), p, t.rowsChainAsRows(), &g) != Ok) continue;
+      const int64_t offset = px - g.actionX;
+      if (offset >= 0 && offset < t.metrics().flagWidth && offset < bestOffset) bestOffset = offset, time = e->actionTime;
+    }
+    return time;
+  };
+  struct View {
+    uint32_t span;
+    int64_t start;
+  };
+  int eventsHit = 0, flagsHit = 0;
+  for (const View v : {View{30000, 3600000}, View{5000, 3612000}, View{12000, 3618500}, View{3000, 3627000}}) {
+    REQUIRE(t.setVisibleSpan(v.span, v.start, false, false) == Ok);
+    for (int64_t x = 0; x < 1000; x += 3)
+      for (int64_t y = 0; y < 200; y += 4) {
+        INFO("span " << v.span << " from " << v.start << ", pixel " << x << ", " << y);
+        int sid = -2, time = -2, flagSid = -2;
+        REQUIRE(t.hitTestEvents(&sid, nullptr, &time, nullptr, nullptr, nullptr, {double(x), double(y)}, {0, 0},
+                                {1000, 200}) == Ok);
+        CHECK(sid == walkedEvent(x, y));
+        REQUIRE(t.hitTestMomentFlags(&time, &flagSid, {double(x), double(y)}, {0, 0}, {1000, 200}) == Ok);
+        CHECK(time == (y < t.metrics().bandHeight ? walkedFlag(x) : -1));
+        eventsHit += sid >= 0;
+        flagsHit += time >= 0;
+      }
+  }
+  // The views lie over events and flags, so the comparison means something.
+  CHECK(eventsHit > 1000);
+  CHECK(flagsHit > 500);
 }
