@@ -1,12 +1,14 @@
 // Times the table model on the show's script table (46 columns): ROWS
 // events (default 10,000) added as one step and assembled; the first text
-// filter ("red", which builds the filter text indexes); a changed phrase
-// ("red peony", indexes kept); a change of sort; undo and redo of the
-// addition; the table on the screen in a 1280 x 800 window (its first
-// display, a one-row scroll and a page down, each set, refreshed, rendered
-// and shown), on the X display when there is one, else on the headless
-// window; and a show's nine stores and tables made on one data map. The
-// column functions no built-in binds yet stand in as the value text form.
+// filter ("red", which builds the filter text indexes); a refined phrase
+// ("red peony", indexes kept: at most 30 % of the first); a change of sort;
+// undo and redo of the addition; the table on the screen in a 1280 x 800
+// window (its first display, a one-row scroll and a page down, each set,
+// refreshed, rendered and shown; above 1,000 rows also against a table of
+// 1,000 made the same way, within 20 %), on the X display when there is one,
+// else on the headless window; and a show's nine stores and tables made on
+// one data map. The column functions no built-in binds yet stand in as the
+// value text form.
 //   corvel_table_bench [ROWS]
 // For the screen under a virtual display:
 //   xvfb-run -s "-screen 0 1280x1024x24" build/bench/corvel_table_bench
@@ -148,12 +150,19 @@ struct Screen {
   }
 };
 
-// The table's first display, a one-row scroll and a page down.
-void screenSteps(K_table* table) {
+// The mean one-row scroll and page down of a table on the screen.
+struct ScreenTimes {
+  double scroll = 0;
+  double page = 0;
+};
+
+// The table's first display, a one-row scroll and a page down; with the
+// times of a smaller table, the targets on the growth as well.
+ScreenTimes screenSteps(K_table* table, const ScreenTimes* smaller) {
   Screen screen;
   if (!screen.window) {
     std::printf("screen: no window could be made\n");
-    return;
+    return {};
   }
   ScreenOwner owner;
   table->setAssemblyCallbackHandler(&owner);
@@ -183,7 +192,10 @@ void screenSteps(K_table* table) {
     table->updateDomTable(dom, element, owner.flags, &assemblyCount, &scrollPos);
     failed |= screen.render();
   }
-  report("screen: one-row scroll (mean of 20)", millisecondsSince(t) / steps, 16);
+  ScreenTimes times;
+  times.scroll = millisecondsSince(t) / steps;
+  report("screen: one-row scroll (mean of 20)", times.scroll, 12);
+  if (smaller) report("screen: one-row scroll, 120% of the smaller table's", times.scroll, 1.2 * smaller->scroll);
 
   t = Clock::now();
   for (int i = 0; i < steps; ++i) {
@@ -191,13 +203,28 @@ void screenSteps(K_table* table) {
     table->updateDomTable(dom, element, owner.flags, &assemblyCount, &scrollPos);
     failed |= screen.render();
   }
-  report("screen: page down (mean of 20)", millisecondsSince(t) / steps, 33);
+  times.page = millisecondsSince(t) / steps;
+  report("screen: page down (mean of 20)", times.page, 16);
+  if (smaller) report("screen: page down, 120% of the smaller table's", times.page, 1.2 * smaller->page);
   if (failed) std::printf("  (a render did not complete)\n");
 
   table->setAssemblyCallbackHandler(nullptr);
   dom->setDocument(nullptr, false);
   K_domApi::releaseNode(&body);
   K_domApi::releaseNode(&element);
+  return times;
+}
+
+// A table of count events filtered and sorted as the pipeline leaves it.
+K_table* newFilteredTable(int count) {
+  K_table* table = new K_table();
+  setKindTemplate(table, Vey_tables::KindScript);
+  U_val events = newEvents(count);
+  table->addRows(events.getArrayZ(), nullptr);
+  table->setFilterPhrase(u"red peony");
+  table->setSortPair(U::read(u"[[partNumber sid] [true false]]"));
+  table->assembledRows();
+  return table;
 }
 
 }  // namespace
@@ -221,13 +248,16 @@ int main(int argc, char** argv) {
   t = Clock::now();
   table->setFilterPhrase(u"red");
   rows = table->assembledRows();
-  report("first text filter \"red\" (indexes built)", millisecondsSince(t), 1000);
+  const double firstFilter = millisecondsSince(t);
+  report("first text filter \"red\" (indexes built)", firstFilter, 1000);
   const uint32_t red = rows ? rows->length() : 0;
 
+  // A refined filter searches the rows the first one kept: at most 30 % of
+  // its time.
   t = Clock::now();
   table->setFilterPhrase(u"red peony");
   rows = table->assembledRows();
-  report("changed phrase \"red peony\" (indexes kept)", millisecondsSince(t), 100);
+  report("refined phrase \"red peony\" (30% of the first)", millisecondsSince(t), 0.3 * firstFilter);
   std::printf("  shown: %u rows for \"red\", %u for \"red peony\"\n", red, rows ? rows->length() : 0);
 
   t = Clock::now();
@@ -245,7 +275,18 @@ int main(int argc, char** argv) {
   table->assembledRows();
   report("redo of the addition", millisecondsSince(t), 300);
 
-  screenSteps(table);
+  // On the screen the costs should follow the rows shown: a larger table
+  // is measured against one of 1,000 rows made the same way.
+  ScreenTimes smaller;
+  const bool compare = count > 1000;
+  if (compare) {
+    std::printf("screen, the same table of 1000 events:\n");
+    K_table* small = newFilteredTable(1000);
+    smaller = screenSteps(small, nullptr);
+    small->release();
+    std::printf("screen, the table of %d events:\n", count);
+  }
+  screenSteps(table, compare ? &smaller : nullptr);
   table->release();
 
   // A show's nine tables share one data map: one history, one sid counter.

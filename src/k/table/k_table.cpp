@@ -402,10 +402,16 @@ int K_table::filterEditGroup(U_array** out) {
 int K_table::setSort(U_array* keys, U_array* reversals) {
   if (!keys) return 1;
   updateTemplate();
+  // The same sort again (as each filter phrase without a sort of its own
+  // sets the template's) leaves the sorted rows and their filter texts as
+  // they are.
+  auto same = [](U_array* a, U_array* b) { return a && b && U_val::equalDeep(U_val(a), U_val(b)); };
+  bool changed = !same(sortProperties_, keys);
   replaceArray(&sortProperties_, keys->newClone());
   U_array* flags = reversals ? reversals->newClone() : new U_array;
   if (!reversals)
     for (uint32_t i = 0; i < keys->length(); ++i) flags->pushBool(false);
+  changed = changed || !same(sortReversals_, flags);
   replaceArray(&sortReversals_, flags);
   U_array* names = new U_array;
   for (uint32_t k = 0; k < keys->length(); ++k) {
@@ -418,7 +424,9 @@ int K_table::setSort(U_array* keys, U_array* reversals) {
       }
     names->pushSymbol(name);
   }
+  changed = changed || !same(sortCompareFuncNames_, names);
   replaceArray(&sortCompareFuncNames_, names);
+  if (!changed) return Ok;
   if (assemblyUsesSort_) assemblyStale_ = true;
   if (extensionUsesSort_) rowsStale_ = true;
   return Ok;
@@ -436,8 +444,6 @@ void K_table::setSortToTemplateInitialSort() {
   U_array* initial = tableTemplate_->arrayAtKey(S::initialSort.get());
   U_array* keys = initial ? initial->arrayAtIndexZ(0) : nullptr;
   if (keys) setSort(keys, initial->arrayAtIndexZ(1));
-  if (assemblyUsesSort_) assemblyStale_ = true;
-  if (extensionUsesSort_) rowsStale_ = true;
 }
 
 U_val K_table::newSortPair() {

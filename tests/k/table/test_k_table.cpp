@@ -225,6 +225,36 @@ TEST_CASE("table: an assembly form filters with filterMaps", "[table]") {
   CHECK(t->assembledRows()->length() == 0);
 }
 
+TEST_CASE("table: a phrase without a sort of its own keeps the sorted rows and their texts", "[table]") {
+  // The extension sorts: each phrase without a sort sets the template's
+  // again, which must not sort the rows and make their filter texts again
+  // when it is the sort they already have.
+  Table t(
+      u"{[initialSort [[b a] [false false]]] [extensionForm [sortMaps table_ sortProperties_ "
+      u"sortCompareFunctions_ sortReversals_]] [tableColumns [{[propertyKey a]} {[propertyKey b]}]]}",
+      u"[{[a \"x1\"] [b 2]} {[a \"x2\"] [b 1]} {[a \"y3\"] [b 3]}]");
+  t->setFilterPhrase(u"x");
+  CHECK(column(t.t, u"a") == "\"x2\" \"x1\"");
+  U_array* texts = t->filterTextIndexesArray();
+  U_array* sorted = t->storeRows();
+  REQUIRE(texts);
+  t->setFilterPhrase(u"x1");
+  CHECK(column(t.t, u"a") == "\"x1\"");
+  CHECK(t->filterTextIndexesArray() == texts);
+  CHECK(t->storeRows() == sorted);
+  // A sort of its own sorts again, and so does the way back to the
+  // template's.
+  t->setFilterPhrase(u"sort( -b )");
+  CHECK(column(t.t, u"a") == "\"y3\" \"x1\" \"x2\"");
+  t->setFilterPhrase(u"x");
+  CHECK(column(t.t, u"a") == "\"x2\" \"x1\"");
+  // So does a new sort pair.
+  CHECK(t->setSortPair(U::read(u"[[a b] [true false]]")) == Ok);
+  CHECK(column(t.t, u"a") == "\"x2\" \"x1\"");
+  CHECK(t->setSortPair(U::read(u"[[a b] [false false]]")) == Ok);
+  CHECK(column(t.t, u"a") == "\"x1\" \"x2\"");
+}
+
 TEST_CASE("table: sort state from templates and phrases", "[table]") {
   const char16_t* rows = u"[{[a 1] [b 2]} {[a 2] [b 1]}]";
   const char16_t* form = u"[assemblyForm [progn [sortMaps table_ sortProperties_ sortCompareFunctions_]]]";
