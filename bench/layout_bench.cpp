@@ -4,7 +4,12 @@
 // It prints the time of the first render, of the third render without a
 // change (its buffer already shows the document: nothing is drawn), and of
 // a render after one cell's class changed, each as wall time and as the
-// processor time the process spent.
+// processor time the process spent. The window only counts its drawing
+// calls (a recording window spends more on its log than on the layout), so
+// what is timed is the layout and the drawing. Up to 10,000 rows the first
+// render has a target of 250 ms and the render after a class change one of
+// 50 ms, and each prints SLOW when it misses it; run it at 1,000 and 10,000
+// rows to see the growth.
 //   corvel_layout_bench [ROWS]
 #include <chrono>
 #include <cstdio>
@@ -78,6 +83,7 @@ int main(int argc, char** argv) {
   const std::string folder = K_folders::applicationFolder();
   K_platformHolder<K_nullPlatform> platform(K_nullPlatform::create());
   auto* window = new K_nullWindow(platform.get(), false);
+  window->setCountingOnly(true);
   window->setClientSize({1000, 20.0 * (rows + 1)});
   U_map* root = window->newNodeFromKml(tableKml(rows), false);
   if (!root || window->setDocument(root, false) != Ok) {
@@ -116,9 +122,15 @@ int main(int argc, char** argv) {
   }
   std::printf("table of %d rows x %d cells, collapsed, render mode 3\n", rows, kColumns);
   std::printf("%-31s %10s %12s %6s\n", "", "wall ms", "processor ms", "drawn");
-  std::printf("%-31s %10.3f %12.3f %6d\n", "first render", first.wall, first.processor, drawnAfterFirst);
+  // The targets, up to 10,000 rows; none above.
+  auto target = [&](double wall, double ms) {
+    if (rows > 10000) return std::string();
+    return "  (target < " + std::to_string(int(ms)) + " ms)" + (wall < ms ? "" : "  SLOW");
+  };
+  std::printf("%-31s %10.3f %12.3f %6d%s\n", "first render", first.wall, first.processor, drawnAfterFirst,
+              target(first.wall, 250).c_str());
   std::printf("%-31s %10.3f %12.3f %6d\n", "third render, nothing changed", third.wall, third.processor, drawnByThird);
-  std::printf("%-31s %10.3f %12.3f %6d\n", "render after a class change", changed.wall, changed.processor,
-              drawnByChange);
+  std::printf("%-31s %10.3f %12.3f %6d%s\n", "render after a class change", changed.wall, changed.processor,
+              drawnByChange, target(changed.wall, 50).c_str());
   return 0;
 }

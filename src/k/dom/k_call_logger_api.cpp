@@ -28,6 +28,16 @@ K_callLoggerApi::~K_callLoggerApi() {
 }
 
 void K_callLoggerApi::record(const char16_t* name, std::initializer_list<U_val> values) {
+  if (countingOnly_) {
+    name = name ? name : u"";
+    for (auto& [counted, count] : counts_)
+      if (counted == name || sameText(counted, name)) {
+        ++count;
+        return;
+      }
+    counts_.emplace_back(U::internString(name), 1);
+    return;
+  }
   const char16_t* interned = U::internString(name ? name : u"");
   names_->push(U_val(interned));
   U_array* args = empty_;
@@ -54,6 +64,8 @@ U_array* K_callLoggerApi::renderOpArguments(const char16_t* name, int32_t n) con
 
 int32_t K_callLoggerApi::renderOpCount(const char16_t* name) const {
   int32_t count = 0;
+  for (const auto& [counted, n] : counts_)
+    if (sameText(counted, name)) count += n;
   for (uint32_t i = 0; i < names_->length(); ++i)
     if (sameText(names_->wcsAtIndexZ(i), name)) ++count;
   return count;

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -61,6 +63,13 @@ class K_callLoggerApi {
   }
   void recordTransformation(const char16_t* name, void* handle) { recordRenderOp1(name, U_val(handle)); }
 
+  // A log that only counts keeps no names, arguments or records from then
+  // on, only how many calls of each name came (which renderOpCount adds to
+  // what was recorded): for measuring the work behind the calls, not the
+  // recording.
+  void setCountingOnly(bool countingOnly) { countingOnly_ = countingOnly; }
+  bool countingOnly() const { return countingOnly_; }
+
   // The records themselves, not a copy.
   U_array* renderOpRecording() const { return records_; }
   // The arguments of the n-th call (from 0) of that name; the empty array
@@ -78,4 +87,7 @@ class K_callLoggerApi {
   U_array* names_;
   U_array* records_;
   U_array* empty_;
+  bool countingOnly_ = false;
+  // The counts of a log that only counts, by the names the callers gave.
+  std::vector<std::pair<const char16_t*, int32_t>> counts_;
 };

@@ -3,6 +3,8 @@
 // edge cases.
 #include <catch.hpp>
 
+#include <string>
+
 #include "dom_test_support.h"
 #include "k/dom/k_null_window.h"
 #include "k/dom/k_style_rules.h"
@@ -424,4 +426,27 @@ TEST_CASE("A style sheet of 100,000 rules files and renders", "[render][hostile]
   sheet += u"]";
   f.load(u"[kml [body [div [span \"a\"]] [table [tr [td \"x\"]]]]]", {sheet.c_str()});
   CHECK(f.render() == Ok);
+}
+
+TEST_CASE("call log: a log that only counts keeps the counts of its calls, not the calls", "[dom][render]") {
+  K_callLoggerApi log;
+  log.recordRenderOp1(u"fill", U_val(int32_t(1)));
+  log.setCountingOnly(true);
+  // The same name from another buffer counts with it.
+  const std::u16string fill = u"fill";
+  log.recordRenderOp1(fill.c_str(), U_val(int32_t(2)));
+  log.recordRenderOp0(u"line");
+  log.recordRenderOp1(u"fill", U_val(int32_t(3)));
+  CHECK(log.renderOpCount(u"fill") == 3);
+  CHECK(log.renderOpCount(u"line") == 1);
+  CHECK(log.renderOpCount(u"none") == 0);
+  // Nothing was recorded while it only counted.
+  CHECK(log.renderOpRecording()->length() == 1);
+  CHECK(log.renderOpArguments(u"fill", 0)->length() == 1);
+  CHECK(log.renderOpArguments(u"fill", 1)->length() == 0);
+  // Recording again adds to the counts.
+  log.setCountingOnly(false);
+  log.recordRenderOp0(u"line");
+  CHECK(log.renderOpCount(u"line") == 2);
+  CHECK(log.renderOpRecording()->length() == 2);
 }
