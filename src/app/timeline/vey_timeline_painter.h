@@ -86,8 +86,7 @@ class Vey_timelinePainter {
   // The hit tests' part of the draw index: the events [*outFirst, *outEnd)
   // whose bars can meet the visible span (the others have no geometry), for
   // the events of that generation; 1 when the events have no index.
-  int eventsInView(const std::vector<Vey_representedEvent*>& events, int generation, size_t* outFirst,
-                   size_t* outEnd);
+  int eventsInView(const std::vector<Vey_representedEvent*>& events, int generation, size_t* outFirst, size_t* outEnd);
   // Of the index-th event in view: whether it follows an earlier event of
   // its group or chain, and its geometry from its indexed reach.
   bool followsLink(size_t index) const { return index_.follower[index] != 0; }

@@ -256,9 +256,9 @@ int Vey_timelinePainter::drawMomentFlags(const K_pixmap& img, std::map<int32_t, 
         (timeline_->momentDragSid() >= 0 && e->sid == timeline_->momentDragSid()) || e->selected || atHoveredTime;
     // The walk is in time order: into a map that started empty, a time
     // already there is the last one.
-    auto it = !ordered                                                        ? drawnTimes->find(e->actionTime)
+    auto it = !ordered                                                               ? drawnTimes->find(e->actionTime)
               : !drawnTimes->empty() && drawnTimes->rbegin()->first == e->actionTime ? std::prev(drawnTimes->end())
-                                                                                       : drawnTimes->end();
+                                                                                     : drawnTimes->end();
     if (it != drawnTimes->end()) {
       if (!(flagged && !it->second.flagged)) continue;
       it->second = {e->sid, flagged};

@@ -1073,7 +1073,8 @@ TEST_CASE("timeline: hit tests through the draw index find what a walk of every 
       Vey_eventGeometry g;
       if (t.eventGeometry(*e, t.lanesPixels(), p, t.rowsChainAsRows(), &g) != Ok) continue;
       const int64_t offset = px - g.actionX;
-      if (offset >= 0 && offset < t.metrics().flagWidth && offset < bestOffset) bestOffset = offset, time = e->actionTime;
+      if (offset >= 0 && offset < t.metrics().flagWidth && offset < bestOffset)
+        bestOffset = offset, time = e->actionTime;
     }
     return time;
   };

@@ -185,16 +185,15 @@ TEST_CASE("Fills of a view touch only its pixels, each as its mode makes it", "[
           for (int32_t x = 0; x < 6; ++x) *K_pixmap::pixelAt(o.p, x, y) = start(x, y);
         const K_pixmap view = K_pixmap::clippedView(o.p, 1, 1, 4, 3);
         if (s < 0) K_pixmap::fillWithMode(view, colour, mode);
-        else
-          K_pixmap::fillVerticalStripes(view, colour, mode, stripes[s].width, stripes[s].offset, stripes[s].period);
+        else K_pixmap::fillVerticalStripes(view, colour, mode, stripes[s].width, stripes[s].offset, stripes[s].period);
         for (int32_t y = 0; y < 5; ++y)
           for (int32_t x = 0; x < 6; ++x) {
             INFO("pixel " << x << ", " << y);
             const bool inView = x >= 1 && x < 5 && y >= 1 && y < 4;
             const int64_t vx = x - 1;
             const bool painted =
-                inView && (s < 0 || (int64_t(stripes[s].period) + vx - stripes[s].offset) % stripes[s].period <
-                                        stripes[s].width);
+                inView &&
+                (s < 0 || (int64_t(stripes[s].period) + vx - stripes[s].offset) % stripes[s].period < stripes[s].width);
             CHECK(*K_pixmap::pixelAt(o.p, x, y) == (painted ? apply(colour, start(x, y), mode) : start(x, y)));
           }
       }
