@@ -151,7 +151,7 @@ int Vey_transientWindows::openContextMenu(U_map* context, K_windowApi* parent, g
   U_array* items = newMenuItems(context, &width);
   if (!items) return 1;
   if (!(width > 0) && widthPoints > 0) width = widthPoints;
-  U_val options = U_val::newArray({U_val(items)});
+  U_val options = U_val::newArray({U_val(false, items)});
   options.push(POP_KEYWORD(menuItemHeightRemp));
   options.push(U_val(kMenuItemHeightRem));
   options.push(POP_KEYWORD(dividerHeightPrp));
