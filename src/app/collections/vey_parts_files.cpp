@@ -312,7 +312,9 @@ U_val Vey_partsFiles::saveDialog(Vey_auxParts* collection) {
   K_platformApi* platform = app_->platform();
   if (!file || !platform) return sym(S::error);
   std::u16string suggested;
-  if (const char16_t* text = textOf(file->pathnameOrName())) {
+  // The text lives in the value: held for as long as the text is read.
+  const U_val name = file->pathnameOrName();
+  if (const char16_t* text = textOf(name)) {
     suggested = text;
     if (K_fileNames::knownExtension(text)) suggested = takeText(K_fileNames::newPathnameWithExtension(text, u"fdb"));
   }
