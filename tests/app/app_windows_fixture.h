@@ -199,7 +199,7 @@ inline std::string debugName(K_windowApi* window) {
 
 inline std::string titleOf(K_windowApi* window) {
   U_array* title = window->title();
-  return title ? text(U_val(true, title)) : "<none>";
+  return title ? text(U_val(false, title)) : "<none>";
 }
 
 inline const char16_t* const kGermanPhrases =

@@ -322,7 +322,7 @@ TEST_CASE("Vey_app construction: with empty factories every neighbour is absent"
   CHECK(f.app->textExportEncoding() == S::ascii.get());
   CHECK(f.app->textExportFileType() == S::txt.get());
   U_val hidden = f.app->face().perUserSettingValue(S::defaultAuxPartsHiddenColumns.get());
-  CHECK(text(U_val(U::newPrintifiedText(hidden))) ==
+  CHECK(text(U_val(false, U::newPrintifiedText(hidden))) ==
         "[5 12 16 17 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36]");
 }
 

@@ -438,7 +438,7 @@ TEST_CASE("Vey_app: placeholders of a command") {
   SECTION("nested arrays are walked; one headed by the stop symbol only for its own elements") {
     U_val command = U::read(u"[a thisSid [b thisSid [c thisSid]] [stop thisSid [d thisSid]]]");
     Vey_app::replaceValueInCommand(command.getArrayZ(), U_val(S::thisSid.get()), U_val(7), U::internSymbol(u"stop"));
-    CHECK(utf8(U_val(U::newPrintifiedText(command))) == "[a 7 [b 7 [c 7]] [stop 7 [d thisSid]]]");
+    CHECK(utf8(U_val(false, U::newPrintifiedText(command))) == "[a 7 [b 7 [c 7]] [stop 7 [d thisSid]]]");
   }
 }
 
@@ -458,7 +458,7 @@ TEST_CASE("Vey_app: commands from prototypes and menu commands") {
                                              context.getMapZ(), nullptr) == Ok);
     U_array* a = command.getArrayZ();
     CHECK(a->valAtIndex(1) == scriptObject);
-    CHECK(utf8(U_val(U::newPrintifiedText(a->valAtIndex(2)))) == "[7 [7 thisTimeMs]]");
+    CHECK(utf8(U_val(false, U::newPrintifiedText(a->valAtIndex(2)))) == "[7 [7 thisTimeMs]]");
     // No show is open: no table is active.
     CHECK(a->valAtIndex(3) == U_val(0));
     U_val none;

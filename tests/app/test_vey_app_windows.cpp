@@ -384,11 +384,11 @@ TEST_CASE("Vey_app windows: placing windows and the bounds of the visible ones")
   models->placeWindow(400, 0, 100, 500);
   // A hidden window does not count.
   U_val bounds = f.app->windows()->visibleWindowsBounds();
-  CHECK(text(U_val(U::newPrintifiedText(bounds))) == "[10.0 20.0 300.0 200.0]");
+  CHECK(text(U_val(false, U::newPrintifiedText(bounds))) == "[10.0 20.0 300.0 200.0]");
   models->setDetached(true);
   f.app->refreshAllViews();
   bounds = f.app->windows()->visibleWindowsBounds();
-  CHECK(text(U_val(U::newPrintifiedText(bounds))) == "[10.0 0.0 490.0 500.0]");
+  CHECK(text(U_val(false, U::newPrintifiedText(bounds))) == "[10.0 0.0 490.0 500.0]");
   U_symbol* state = nullptr;
   REQUIRE(models->showState(&state) == Ok);
   CHECK(state == S::normal.get());

@@ -25,9 +25,9 @@ Poll pollOnce(K_job* job) {
   Poll p;
   U_map *success = nullptr, *error = nullptr, *progress = nullptr;
   REQUIRE(job->poll(&p.finished, &success, &error, &progress) == 0);
-  if (success) p.success = stringified(U_val(success));
-  if (error) p.error = stringified(U_val(error));
-  if (progress) p.progress = stringified(U_val(progress));
+  if (success) p.success = stringified(U_val(false, success));
+  if (error) p.error = stringified(U_val(false, error));
+  if (progress) p.progress = stringified(U_val(false, progress));
   return p;
 }
 

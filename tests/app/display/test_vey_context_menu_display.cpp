@@ -149,7 +149,7 @@ std::string lastQueued(U_array* queue, Vey_app* app) {
       element = U_val(U::internSymbol(u"vey_applicationMarker"));
     command.push(element);
   }
-  std::string text = U_val(U::newPrintifiedText(command)).toStdString();
+  std::string text = U_val(false, U::newPrintifiedText(command)).toStdString();
   const std::string marker = "vey_applicationMarker";
   for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker))
     text.replace(at, marker.size(), "<application>");

@@ -90,7 +90,7 @@ class RecordingOpeners : public Vey_transientOpenerApi {
   std::vector<Opening>* log_;
 };
 
-inline std::string printed(const U_val& value) { return U_val(U::newStringifiedText(value)).toStdString(); }
+inline std::string printed(const U_val& value) { return U_val(false, U::newStringifiedText(value)).toStdString(); }
 
 // The value after the option keyword ("widthPoints" for :widthPoints).
 inline U_val option(const U_val& options, const char16_t* keyword, uint32_t offset = 1) {
