@@ -117,7 +117,7 @@ TEST_CASE("Effects files: damaged and foreign files are refused and change nothi
   std::string utf16(
       "\xff\xfep\0a\0r\0t\0N\0u\0m\0b\0e\0r\0\n\0P\0"
       "1",
-      29);
+      27);
   struct Case {
     const char* what;
     std::string bytes;

@@ -9,6 +9,7 @@
 #include <catch.hpp>
 
 #include <cmath>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
@@ -222,7 +223,8 @@ TEST_CASE("A puff in front of a bright sky hides under half of what it covers", 
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     int32_t cursors[kParticleSubPassCount] = {};
     REQUIRE(drawParticleSubPasses(s.renderer, s.cache, frame, mirrored, {false, false, true}, cursors, 1000) > 0);
-    const float* seen = texel(s.base->readColorPixels(0), kSide, kSide / 2, kSide / 2);
+    const std::vector<float> pixels = s.base->readColorPixels(0);
+    const float* seen = texel(pixels, kSide, kSide / 2, kSide / 2);
     for (int c = 0; c < 3; ++c) {
       INFO("channel " << c << ": " << seen[c] << " of the sky's " << sky[c]);
       // A puff that hid all it covered left the sky black behind it: a dark
