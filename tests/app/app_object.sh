@@ -103,8 +103,16 @@ session gpu "[corvelApp 'noWindow]"
 # With GL disabled: the low-performance settings and the warning.
 MESA_LOADER_DRIVER_OVERRIDE=nonexistent GALLIUM_DRIVER=nonexistent
 export MESA_LOADER_DRIVER_OVERRIDE GALLIUM_DRIVER
+# Under the sanitizers: Mesa's eglInitialize, its driver refused, leaves
+# what the driver it loaded and unloaded again had allocated. The fast
+# unwinder stops in the unloaded driver; the whole stack names libEGL_mesa,
+# which tests/lsan.supp suppresses.
+saved_asan_options=${ASAN_OPTIONS-}
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0
+export ASAN_OPTIONS
 session noGl "[corvelApp 'noWindow]"
 unset MESA_LOADER_DRIVER_OVERRIDE GALLIUM_DRIVER
+ASAN_OPTIONS=$saved_asan_options
 [ "$(setting downscaleRender)|$(setting disable_motion_paths)|$(setting drawReflections)|$(setting drawSmoke)" = \
   "downscale2x|true|false|false" ] || fail "noGl: render settings $(sqlite3 "$user/settings.db" 'SELECT * FROM per_machine_settings')"
 grep -q '^Warning: Corvel$' "$err" && grep -q 'running on a low-performance GPU' "$err" ||
