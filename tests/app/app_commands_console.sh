@@ -74,9 +74,16 @@ expectAnswers commands '#{corvelApp 0x*}|1|error|error|{}|\[0 0 0\]|true|false|e
 # violation.
 session crash "-u DISPLAY CORVEL3D_ADMIN_MODE=1" "[crash]" "[+ 1 2]"
 [ $status -ne 0 ] || fail "crash: the console program ended with 0"
-log=$(find "$work/crash" -name 'crashlog.*.txt' | head -n 1)
-[ -n "$log" ] || fail "crash: no crash log"
-[ -n "$log" ] && { grep -q 'EXCEPTION_ACCESS_VIOLATION' "$log" || fail "crash: the crash log names no access violation"; }
+if grep -q 'sanitizer build: its handlers take the crash signals' "$err"; then
+  # The sanitizer build leaves the crash to the sanitizers, which say where
+  # the null pointer was written; no crash log is written.
+  grep -q -e 'runtime error: store to null pointer' -e 'AddressSanitizer: SEGV' "$err" ||
+    fail "crash: the sanitizers did not report the null pointer"
+else
+  log=$(find "$work/crash" -name 'crashlog.*.txt' | head -n 1)
+  [ -n "$log" ] || fail "crash: no crash log"
+  [ -n "$log" ] && { grep -q 'EXCEPTION_ACCESS_VIOLATION' "$log" || fail "crash: the crash log names no access violation"; }
+fi
 grep -q 'CRASH() crash_type: :dereference_null crash_where: undefined' "$err" || fail "crash: the crash was not logged"
 answers | grep -q '^3$' && fail "crash: the program went on after the crash"
 

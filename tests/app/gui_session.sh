@@ -225,12 +225,19 @@ running || fail "the program ended on Cancel"
 keys ctrl+q
 waitFor 100 question || fail "Control+Q asked nothing the second time"
 answerWith Tab Return
-waitFor 100 '! running' || fail "Don't save did not end the program"
+# The sanitizer build (its crash signals left to the sanitizers, as the log
+# says at the start) also scans the whole heap for leaks at the end, and has
+# no crash handler to tell the agent of a clean shutdown.
+sanitized() { grep -q 'sanitizer build: its handlers take the crash signals' "$log"; }
+endTenths=100
+sanitized && endTenths=300
+waitFor $endTenths '! running' || fail "Don't save did not end the program"
 wait "$pid"
 status=$?
 [ $status -eq 0 ] || fail "the program ended with $status"
 session=$(ls "$user"/corvel3d-files/logs/log.*.txt 2>/dev/null | head -n 1)
 [ -n "$session" ] || fail "no session log"
-grep -q 'signalProcessEvent(): CORVEL_clean_shutdown' "$session" || fail "the clean-shutdown event was not set"
+sanitized || grep -q 'signalProcessEvent(): CORVEL_clean_shutdown' "$session" ||
+  fail "the clean-shutdown event was not set"
 echo "Control+Q asked; Cancel kept it running; Don't save ended it with 0 and a clean shutdown"
 echo PASS

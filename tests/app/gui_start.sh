@@ -142,14 +142,21 @@ fi
 
 "$close" "$window" || fail "the close request could not be sent"
 ended() { ! kill -0 "$pid" 2>/dev/null; }
-waitFor 50 ended || fail "the program did not end within 5 s of the close request"
+# The sanitizer build (its crash signals left to the sanitizers, as the log
+# says at the start) also scans the whole heap for leaks at the end, and has
+# no crash handler to tell the agent of a clean shutdown.
+sanitized() { grep -q 'sanitizer build: its handlers take the crash signals' "$log"; }
+endTenths=50
+sanitized && endTenths=300
+waitFor $endTenths ended || fail "the program did not end within $((endTenths / 10)) s of the close request"
 wait "$pid"
 status=$?
 [ $status -eq 0 ] || fail "the program ended with $status"
 session=$(ls "$user"/corvel3d-files/logs/log.*.txt 2>/dev/null | head -n 1)
 [ -n "$session" ] || fail "no session log"
 grep -q 'Vey_app::~Vey_app()' "$session" || fail "the log lacks the application object's teardown"
-grep -q 'signalProcessEvent(): CORVEL_clean_shutdown' "$session" || fail "the clean-shutdown event was not set"
+sanitized || grep -q 'signalProcessEvent(): CORVEL_clean_shutdown' "$session" ||
+  fail "the clean-shutdown event was not set"
 missing=$(grep -h -e 'failed to load' -e 'missing built-in texture' "$log" "$session" | head -n 3)
 [ -z "$missing" ] || fail "started away from the application folder, the program missed assets: $missing"
 if grep -q 'quality_agent_main(): process ended' "$log"; then
