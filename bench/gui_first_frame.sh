@@ -3,8 +3,9 @@
 # fresh per-user folder: the time to its mapped app window (titled
 # "Corvel", or already after the new show it opens on; target under 1.5 s
 # on the reference machine) and to the first finished frame of its 3D view,
-# the log line of the new show's design window (target under 5 s on
-# llvmpipe). Runs on a virtual display of its own when none is given:
+# the log line of the new show's design window (target 1.0 s at most, on
+# llvmpipe too). A figure over its target is marked SLOW. Runs on a virtual
+# display of its own when none is given:
 #   bench/gui_first_frame.sh [BUILD_FOLDER] [RUNS]
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,5 +60,8 @@ while [ $i -lt "$runs" ]; do
   bestFrame=$(least "$bestFrame" "$frame")
   i=$((i + 1))
 done
-echo "gui startup: best $bestWindow s of $runs runs to the mapped window (target under 1.5 s)"
-echo "gui first frame: best $bestFrame s of $runs runs (target under 5 s on llvmpipe)"
+# " SLOW" when the time is over its target.
+verdict() { awk -v t="$1" -v m="$2" 'BEGIN { if (t > m) printf " SLOW" }'; }
+echo "gui startup: best $bestWindow s of $runs runs to the mapped window (target under 1.5 s)$(verdict "$bestWindow" 1.5)"
+echo "gui first frame: best $bestFrame s of $runs runs (target 1.0 s)$(verdict "$bestFrame" 1.0)"
+echo "load average: $(cut -d ' ' -f 1-3 /proc/loadavg)"
