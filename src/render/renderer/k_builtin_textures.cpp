@@ -92,27 +92,34 @@ void forEachRingTexel(int32_t side, int32_t r, Visit visit) {
 // image column-wise on the side columns, a cache miss per texel, and a
 // maximum does not depend on the order its values come in. Texel (y, x)
 // lies on ring max(|y - c|, |x - c|); row 0 and column 0 of an even side lie
-// on no ring below c.
+// on no ring below c. Texels of Channels floats, the first three (or all
+// when fewer) the colour: a one-channel image gives the maxima of the RGBA
+// image that repeats it in R, G and B.
+template <int Channels>
 std::vector<double> ringMaxes(const float* image, int32_t side) {
   int32_t c = side / 2;
   std::vector<double> out(size_t(c), 0.0);
   if (c == 0) return out;
-  const float* centre = image + (size_t(c) * side + c) * 4;
-  auto texelMax = [](double m, const float* t) { return std::max({m, double(t[0]), double(t[1]), double(t[2])}); };
+  const float* centre = image + (size_t(c) * side + c) * Channels;
+  auto texelMax = [](double m, const float* t) {
+    if constexpr (Channels == 1) return std::max(m, double(t[0]));
+    else return std::max({m, double(t[0]), double(t[1]), double(t[2])});
+  };
   for (int32_t y = 1; y <= 2 * c - 1; ++y) {
     const int32_t dy = std::abs(y - c);
-    const float* row = image + size_t(y) * side * 4;
+    const float* row = image + size_t(y) * side * Channels;
     // Columns nearer the centre than the row lie on the row's ring.
     double m = out[size_t(dy)];
     for (int32_t x = c - dy; x <= c + dy; ++x)
-      if (dy != 0 || x != c) m = texelMax(m, row + size_t(x) * 4);
+      if (dy != 0 || x != c) m = texelMax(m, row + size_t(x) * Channels);
     out[size_t(dy)] = m;
     // The others on the ring of their column.
-    for (int32_t x = 1; x < c - dy; ++x) out[size_t(c - x)] = texelMax(out[size_t(c - x)], row + size_t(x) * 4);
+    for (int32_t x = 1; x < c - dy; ++x)
+      out[size_t(c - x)] = texelMax(out[size_t(c - x)], row + size_t(x) * Channels);
     for (int32_t x = c + dy + 1; x <= 2 * c - 1; ++x)
-      out[size_t(x - c)] = texelMax(out[size_t(x - c)], row + size_t(x) * 4);
+      out[size_t(x - c)] = texelMax(out[size_t(x - c)], row + size_t(x) * Channels);
   }
-  out[0] = std::max({centre[0], centre[1], centre[2]});
+  out[0] = texelMax(-DBL_MAX, centre);
   for (int32_t r = c - 1; r >= 1; --r)
     if (out[size_t(r - 1)] < out[size_t(r)]) out[size_t(r - 1)] = out[size_t(r)];
   return out;
@@ -222,37 +229,54 @@ void loadWaterTexture(Renderer& renderer) {
   renderer.glTextures_.push_back(texture);
 }
 
-void makeSparkTextureArray(Renderer& renderer) {
+SparkLayers computeSparkLayers() {
   // The layers are made in the bytes the proxy keeps: a second copy of
   // their hundreds of megabytes made this the slowest step of the start.
   // They start as zero pages, so only layer 1 is written here.
-  K_texelBytes layers(size_t(kSparkLayers) * kSparkLayerFloats * sizeof(float));
+  SparkLayers out;
+  out.layers = K_texelBytes(size_t(kSparkLayers) * kSparkLayerFloats * sizeof(float));
   std::vector<float> radial(size_t(kSparkSide) * kSparkSide, 0.0f);
   double start = U::nowMilliseconds();
   createRadialTexture(gaussianCurveSamples(), 1024, radial.data(), int32_t(kSparkSide));
-  double elapsed = U::nowMilliseconds() - start;
-  if (elapsed >= 1.0) K_LOG_PRINTF("%s took %8.3fms\n", "createRadialTexture", elapsed);
-  // The digest reads the radial texture while layer 1 is filled from it.
-  K_sha1Digest digest;
+  out.radialMilliseconds = U::nowMilliseconds() - start;
+  // The digest reads the radial texture while layer 1 is filled from it and
+  // its rings are measured (layer 1 repeats it in R, G and B: the same rings).
   const uint32_t radialBytes = uint32_t(radial.size() * sizeof(float));
-  alongside([&] { sha1OfBytes(radial.data(), radialBytes, &digest); },
+  alongside([&] { sha1OfBytes(radial.data(), radialBytes, &out.radialDigest); },
             [&] {
-              float* layer1 = reinterpret_cast<float*>(layers.data()) + kSparkLayerFloats;
-              for (size_t i = 0; i < radial.size(); ++i)
-                for (int k = 0; k < 4; ++k) layer1[i * 4 + size_t(k)] = radial[i];
+              alongside([&] { out.radialRings = ringMaxes<1>(radial.data(), int32_t(kSparkSide)); },
+                        [&] {
+                          float* layer1 = reinterpret_cast<float*>(out.layers.data()) + kSparkLayerFloats;
+                          for (size_t i = 0; i < radial.size(); ++i)
+                            for (int k = 0; k < 4; ++k) layer1[i * 4 + size_t(k)] = radial[i];
+                        });
             });
+  return out;
+}
+
+void installSparkTextureArray(Renderer& renderer, SparkLayers&& made) {
+  if (made.radialMilliseconds >= 1.0)
+    K_LOG_PRINTF("%s took %8.3fms\n", "createRadialTexture", made.radialMilliseconds);
   char16_t hex[41];
-  sha1DigestToWcs(hex, 41, digest);
+  sha1DigestToWcs(hex, 41, made.radialDigest);
   U_LOG(u"gaussian radial texture digest ~p", U_val(hex));
   std::shared_ptr<RenderTexture2dArrayProxy> array = newRenderTexture2dArrayProxy(u"Renderer::spark_texture_array_");
   renderer.spark_texture_array_ = array;
   array->setData(GL_RGBA32F, int32_t(kSparkSide), int32_t(kSparkSide), kSparkLayers, GL_RGBA, GL_FLOAT,
-                 std::move(layers));
+                 std::move(made.layers));
   array->wrapS_ = array->wrapT_ = GL_CLAMP_TO_BORDER;
   array->magFilter_ = GL_LINEAR;
   array->minFilter_ = GL_LINEAR_MIPMAP_LINEAR;
   array->generateMipmaps_ = true;
+  // The layers but 1 are zero: every ring 0.
+  Renderer::SparkLayerRings& rings = renderer.sparkLayerRings_;
+  rings.serial = array->serial_;
+  rings.generation = array->generation_;
+  rings.layers.assign(size_t(kSparkLayers), std::vector<double>(kSparkSide / 2, 0.0));
+  rings.layers[1] = std::move(made.radialRings);
 }
+
+void makeSparkTextureArray(Renderer& renderer) { installSparkTextureArray(renderer, computeSparkLayers()); }
 
 void ImpulseLoader::operator()() const {
   std::shared_ptr<RenderTexture2dProxy> image = loadExrTexture(renderer->platform_, path);
@@ -279,7 +303,18 @@ void ImpulseLoader::operator()() const {
     std::memcpy(buffer.data() + size_t(i + 1) * kSparkSide * 4 + 4, pixels + size_t(i) * kImpulseSide * 4,
                 size_t(kImpulseSide) * 4 * sizeof(float));
   uint32_t bytes = layerFloats * uint32_t(sizeof(float));
-  renderer->spark_texture_array_->setSubData(uint32_t(layer) * bytes, bytes, buffer.data());
+  RenderTexture2dArrayProxy& array = *renderer->spark_texture_array_;
+  // Rings measured for this array stay so with the new layer's.
+  Renderer::SparkLayerRings& rings = renderer->sparkLayerRings_;
+  const bool measured = rings.serial == array.serial_ && rings.generation == array.generation_ &&
+                        size_t(layer) < rings.layers.size() && layerFloats == kSparkLayerFloats;
+  std::vector<double> layerRings;
+  if (measured) layerRings = ringMaxes<4>(buffer.data(), int32_t(kSparkSide));
+  array.setSubData(uint32_t(layer) * bytes, bytes, buffer.data());
+  if (measured) {
+    rings.layers[size_t(layer)] = std::move(layerRings);
+    rings.generation = array.generation_;
+  }
   renderer->spark_texture_intensity_radiuses_.reset();
   renderer->spark_texture_intensity_maxes_.reset();
 }
@@ -307,7 +342,7 @@ std::shared_ptr<RenderTexture2dProxy> loadExrTexture(K_platformApi* platform, co
   return proxy;
 }
 
-U_val calculate_radius_maxes(const float* image, int32_t side) { return arrayOf(ringMaxes(image, side)); }
+U_val calculate_radius_maxes(const float* image, int32_t side) { return arrayOf(ringMaxes<4>(image, side)); }
 
 U_val calculate_radius_sums(const float* image, int32_t side) {
   int32_t c = side / 2;
@@ -353,14 +388,22 @@ void Renderer::updateSparkTextureIntensities(double m) {
   std::vector<float> radiuses(size_t(kSparkSide) * kSparkSide, 0.0f);
   std::vector<float> maxes(size_t(n), 0.0f);
   const double k = 2.4663034623764317;
-  // The layers' rings are measured side by side: each reads its 64 MiB,
-  // most of them pages never touched.
-  std::vector<std::vector<double>> rings(static_cast<size_t>(n));
-  eachOnItsThread(n, [&](int32_t p) {
-    const float* layer =
-        reinterpret_cast<const float*>(spark_texture_array_->data_.data()) + size_t(p) * kSparkLayerFloats;
-    rings[size_t(p)] = ringMaxes(layer, int32_t(kSparkSide));
-  });
+  // The rings measured where the layers were written; an array made or
+  // changed elsewhere has its layers measured side by side: each reads its
+  // 64 MiB, most of them pages never touched.
+  SparkLayerRings& measured = sparkLayerRings_;
+  if (!spark_texture_array_ || measured.serial != spark_texture_array_->serial_ ||
+      measured.generation != spark_texture_array_->generation_ || measured.layers.size() != size_t(n)) {
+    measured.layers.assign(size_t(n), {});
+    eachOnItsThread(n, [&](int32_t p) {
+      const float* layer =
+          reinterpret_cast<const float*>(spark_texture_array_->data_.data()) + size_t(p) * kSparkLayerFloats;
+      measured.layers[size_t(p)] = ringMaxes<4>(layer, int32_t(kSparkSide));
+    });
+    measured.serial = spark_texture_array_ ? spark_texture_array_->serial_ : 0;
+    measured.generation = spark_texture_array_ ? spark_texture_array_->generation_ : -1;
+  }
+  const std::vector<std::vector<double>>& rings = measured.layers;
   for (int32_t p = 0; p < n; ++p) {
     const std::vector<double>& a = rings[size_t(p)];
     double e = a.back();

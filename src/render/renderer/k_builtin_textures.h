@@ -10,7 +10,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "k/session/k_sha1.h"
+#include "render/proxy/k_texel_bytes.h"
 #include "u/value/u_val.h"
 
 class K_platformApi;
@@ -31,6 +34,19 @@ void loadBlackbodyTexture(Renderer& renderer);
 void loadSpectralRgbTexture(Renderer& renderer);
 void loadWaterTexture(Renderer& renderer);
 void makeSparkTextureArray(Renderer& renderer);
+
+// The spark array's step in two: the layers, the radial texture's digest
+// and the radial layer's rings, made without GL or the renderer (on a thread
+// of their own while the reset task's other steps run), then made the
+// renderer's array, the making's time and digest logged.
+struct SparkLayers {
+  K_texelBytes layers;
+  std::vector<double> radialRings;
+  K_sha1Digest radialDigest;
+  double radialMilliseconds = 0.0;
+};
+SparkLayers computeSparkLayers();
+void installSparkTextureArray(Renderer& renderer, SparkLayers&& made);
 
 // Reads an impulse file into its layer of the spark array; a file that
 // cannot be read or is not 2047 x 2047 RGBA floats leaves the layer alone.

@@ -203,6 +203,16 @@ class Renderer : public RendererPassApi {
   std::shared_ptr<RenderTexture2dProxy> smoke_flipbook_texture_;
   std::shared_ptr<RenderTexture2dProxy> smoke_puff_texture_;
   double sparkIntensityParameter_ = 0.0;
+  // The ring maxima of each layer of spark_texture_array_ (see
+  // calculate_radius_maxes), measured where a layer is written, for the
+  // array of that serial and generation: the intensity tables read these,
+  // not the layers' 448 MB. Any other array or generation is measured anew.
+  struct SparkLayerRings {
+    uint64_t serial = 0;
+    int32_t generation = -1;
+    std::vector<std::vector<double>> layers;
+  };
+  SparkLayerRings sparkLayerRings_;
   std::shared_ptr<RenderTexture2dArrayProxy> spark_texture_array_;
   std::shared_ptr<RenderTexture2dProxy> spark_texture_intensity_radiuses_;
   std::shared_ptr<RenderBufferProxy> spark_texture_intensity_maxes_;

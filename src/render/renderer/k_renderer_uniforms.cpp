@@ -93,7 +93,12 @@ void Renderer::satisfyUniforms(const std::shared_ptr<HotReloadProgramInfo>& info
     if (show.isPointer()) sources.show = static_cast<Vey_showSettingsApi*>(show.getPointerZ());
     minContribution = renderSceneNumber(scene, S::R_sparkMinContribution.get(), 0.001);
   }
-  updateSparkTextureIntensities(minContribution);
+  // The intensity tables are made for the programs that read them: the
+  // first to draw would otherwise measure the spark array for the others.
+  U_map* locations = info->uniformLocations_.getMapZ();
+  if (locations->containsKey(S::uSparkTextureIntensityRadiuses.get()) ||
+      locations->containsKey(S::uSparkTextureIntensityMaxes.get()))
+    updateSparkTextureIntensities(minContribution);
   if (params && scene.isMap()) sources.sources[0] = scene.getMapZ();
   // The configuration is a file people edit: while it has no base section
   // (missing, or not parsing) the binder goes on without it.

@@ -1,7 +1,7 @@
 // The built-in textures: the radial spark layer and its digest, the ring
 // measures of a full layer and of small images against a ring-by-ring walk, the impulse layers read from EXR files
-// (wrong sizes refused, a right one placed at row and column 1, a saved file reloaded through the folder watch), and
-// the spark intensity tables with their cache by minimum contribution.
+// (wrong sizes refused, a right one placed at row and column 1, a saved file reloaded through the folder watch), and the
+// spark intensity tables with their cache by minimum contribution and the rings they are made from.
 #include <catch.hpp>
 
 #include <glad/gl.h>
@@ -240,6 +240,54 @@ TEST_CASE("Spark intensity tables are cached by minimum contribution, with finit
     REQUIRE(renderer.sparkIntensityParameter_ == 0.002);
   });
   CHECK(countContaining(lines, "updateSparkTextureIntensities") == 2);
+}
+
+TEST_CASE("The intensity tables from the rings measured as the layers are written equal those of the layers",
+          "[renderer]") {
+  ShaderFolder folder;
+  writeExr(folder.path("textures/impulse_texture_2.exr"), 2047, 2047, 0.5f);
+  runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    Renderer renderer(platform.get());
+    REQUIRE(U::waitForTask(renderer.getResetTask(), 120.0).isOk());
+    auto tables = [&](double m) {
+      renderer.updateSparkTextureIntensities(m);
+      const std::vector<uint8_t>& radii = renderer.spark_texture_intensity_radiuses_->data_;
+      const std::vector<uint8_t>& maxes = renderer.spark_texture_intensity_maxes_->data_;
+      return std::make_pair(std::vector<float>(reinterpret_cast<const float*>(radii.data()),
+                                               reinterpret_cast<const float*>(radii.data() + radii.size())),
+                            std::vector<float>(reinterpret_cast<const float*>(maxes.data()),
+                                               reinterpret_cast<const float*>(maxes.data() + maxes.size())));
+    };
+    // Measured where written: the radial layer at its making, layer 6 as its
+    // file was read.
+    REQUIRE(renderer.sparkLayerRings_.serial == renderer.spark_texture_array_->serial_);
+    REQUIRE(renderer.sparkLayerRings_.generation == renderer.spark_texture_array_->generation_);
+    const auto kept = tables(0.001);
+    // Both lit layers reach out, the dark ones not at all.
+    REQUIRE(kept.first[size_t(1) * 2048 + 2047] > 0.0f);
+    REQUIRE(kept.first[size_t(6) * 2048 + 2047] > 0.0f);
+    REQUIRE(kept.second[6] < FLT_MAX);
+    REQUIRE(kept.second[5] == FLT_MAX);
+    // A changed generation is measured anew from the layers themselves.
+    ++renderer.spark_texture_array_->generation_;
+    renderer.spark_texture_intensity_radiuses_.reset();
+    const auto measured = tables(0.001);
+    REQUIRE(renderer.sparkLayerRings_.generation == renderer.spark_texture_array_->generation_);
+    CHECK(measured.first == kept.first);
+    CHECK(measured.second == kept.second);
+    // And a file saved over a layer keeps them so.
+    writeExr(folder.path("textures/impulse_texture_2.exr"), 2047, 2047, 3.0f);
+    REQUIRE(K_fileProviders::processFileWatchNotifications(*platform) >= 1);
+    REQUIRE(renderer.sparkLayerRings_.generation == renderer.spark_texture_array_->generation_);
+    const auto reloaded = tables(0.001);
+    ++renderer.spark_texture_array_->generation_;
+    renderer.spark_texture_intensity_radiuses_.reset();
+    const auto remeasured = tables(0.001);
+    CHECK(reloaded.first == remeasured.first);
+    CHECK(reloaded.second == remeasured.second);
+    CHECK(reloaded.second[6] != kept.second[6]);
+  });
 }
 
 TEST_CASE("The built-in texture files of the tree have their sizes and colours", "[renderer]") {

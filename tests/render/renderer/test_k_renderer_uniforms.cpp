@@ -88,11 +88,16 @@ struct UniformScene {
   std::shared_ptr<FboInfo> target;
 };
 
+// A program that samples none of the built-in textures.
+const char kPlainFragment[] =
+    "uniform float uTimeInstant;\nout vec4 fragColor;\nvoid main() { fragColor = vec4(uTimeInstant); }\n";
+
 class UniformFolder : public GpuFolder {
  public:
   UniformFolder() {
     write("gpu/u.vert", kVertex);
     write("gpu/u.frag", kFragment);
+    write("gpu/plain.frag", kPlainFragment);
     writeRenderConfig(
         "[R_test_tunable 2.5] [R_test_switch true] [R_break_flash_near 200.0] [R_break_flash_far 1000.0] "
         "[R_break_flash_world_brightness 2] [uCameraFovY 33.0]");
@@ -293,4 +298,27 @@ TEST_CASE("The built-in textures sit on their units, and a definition adds its c
     s.renderer.satisfyUniforms(s.program, s.target, &params);
     REQUIRE(s.floats("uBreakFlashIntensity")[0] == 0.0f);
   });
+}
+
+TEST_CASE("The spark intensity tables are made for the first program that reads them, not before", "[uniforms]") {
+  UniformFolder folder;
+  std::vector<std::string> lines = runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    UniformScene s(platform.get());
+    std::shared_ptr<HotReloadProgramInfo> plain =
+        s.renderer.programInfo(list({U_val(u"gpu/u.vert"), U_val(u"gpu/plain.frag")}), U_val());
+    REQUIRE(s.renderer.useProgram(plain));
+    DrawParams params;
+    params.time = 0.5;
+    s.renderer.satisfyUniforms(plain, s.target, &params);
+    REQUIRE(uniformFloats(plain->getProgram()->id_, "uTimeInstant", 1)[0] == 0.5f);
+    REQUIRE_FALSE(s.renderer.spark_texture_intensity_radiuses_);
+    REQUIRE_FALSE(s.renderer.spark_texture_intensity_maxes_);
+    REQUIRE(s.renderer.useProgram(s.program));
+    s.renderer.satisfyUniforms(s.program, s.target, &params);
+    REQUIRE(s.renderer.spark_texture_intensity_radiuses_);
+    REQUIRE(s.renderer.spark_texture_intensity_maxes_);
+    s.draw();
+  });
+  CHECK(countContaining(lines, "updateSparkTextureIntensities") == 1);
 }
