@@ -4,6 +4,9 @@
 
 #include <glad/gl.h>
 
+#include <future>
+#include <system_error>
+
 #include "k/files/k_file_val_provider.h"
 #include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_event_bus.h"
@@ -74,7 +77,19 @@ std::shared_ptr<U_task> Renderer::getResetTask() {
   step(loadBlackbodyTexture);
   step(loadSpectralRgbTexture);
   step(loadWaterTexture);
-  step(makeSparkTextureArray);
+  // The spark layers need no GL: they are made on a thread of their own
+  // from now on, beside the steps before theirs, and their step takes them
+  // over. Without a thread to be had they are made in their step.
+  std::shared_ptr<std::future<SparkLayers>> layers = std::make_shared<std::future<SparkLayers>>();
+  try {
+    *layers = std::async(std::launch::async, computeSparkLayers);
+  } catch (const std::system_error&) {
+    *layers = std::async(std::launch::deferred, computeSparkLayers);
+  }
+  chain = chain->then([this, layers]() {
+    installSparkTextureArray(*this, layers->get());
+    return Result2::Ok(U_val());
+  });
   for (int32_t layer = 4; layer <= 6; ++layer) {
     U_val path = U_val::newFormatted(u"textures/impulse_texture_~p.exr", U_val(layer - 4));
     const char16_t* text = path.getWcsPermissive();
