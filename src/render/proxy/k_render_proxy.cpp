@@ -1,6 +1,7 @@
 // The proxies' makers and setters.
 #include "render/proxy/k_render_proxy.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "k/pixmap/k_pixmap.h"
@@ -100,4 +101,22 @@ std::shared_ptr<RenderTexture2dArrayProxy> newRenderTexture2dArrayProxy(const ch
   auto proxy = std::make_shared<RenderTexture2dArrayProxy>();
   proxy->name_ = name;
   return proxy;
+}
+
+std::vector<uint8_t> halvedRgba8(const std::vector<uint8_t>& rgba, int32_t width, int32_t height) {
+  const int32_t w = std::max(1, width / 2), h = std::max(1, height / 2);
+  // A side of 1 is taken once on that axis.
+  const int32_t dx = width > 1 ? 1 : 0, dy = height > 1 ? 1 : 0;
+  const uint32_t count = uint32_t(1 + dx) * uint32_t(1 + dy);
+  std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int k = 0; k < 4; ++k) {
+        uint32_t sum = 0;
+        for (int32_t j = 0; j <= dy; ++j)
+          for (int32_t i = 0; i <= dx; ++i)
+            sum += rgba[((size_t(2 * y + j) * size_t(width)) + size_t(2 * x + i)) * 4 + size_t(k)];
+        out[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(k)] = uint8_t((sum + count / 2) / count);
+      }
+  return out;
 }

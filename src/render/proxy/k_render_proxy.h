@@ -88,6 +88,12 @@ struct RenderTexture2dArrayProxy {
   void setSubData(uint32_t offset, uint32_t size, const void* bytes);
 };
 
+// The next mipmap level of an image of four bytes a texel (rows of width
+// texels, the sides powers of two): half each side (at least 1), each texel
+// the rounded mean of the 2 x 2 texels it covers, or of the 2 (or 1) there
+// are along a side of 1.
+std::vector<uint8_t> halvedRgba8(const std::vector<uint8_t>& rgba, int32_t width, int32_t height);
+
 std::shared_ptr<RenderBufferProxy> newRenderBufferProxy(const char16_t* name);
 std::shared_ptr<RenderTexture2dProxy> newRenderTexture2dProxy(const char16_t* name);
 std::shared_ptr<RenderTexture2dArrayProxy> newRenderTexture2dArrayProxy(const char16_t* name);

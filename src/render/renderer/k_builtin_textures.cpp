@@ -217,11 +217,21 @@ void loadSpectralRgbTexture(Renderer& renderer) {
 void loadWaterTexture(Renderer& renderer) {
   std::shared_ptr<ModelTextureImage> image = loadImageOrWhite(renderer.platform_, u"textures/water0.jpg");
   std::shared_ptr<GLTexture> texture;
-  allocateGLTexture2d(u"Renderer::waterTextureData", texture, image->width, image->height, GL_RGBA32F);
+  allocateGLTexture2d(u"Renderer::waterTextureData", texture, image->width, image->height, GL_RGBA8);
   glBindTexture(GL_TEXTURE_2D, texture->id_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                image->rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels are halved here: the driver's own mipmaps cost
+  // llvmpipe a shader compiled for them, a tenth of a second of the start,
+  // for an image a few milliseconds halve.
+  std::vector<uint8_t> level = image->rgba;
+  int32_t width = image->width, height = image->height;
+  for (int32_t l = 1; width > 1 || height > 1; ++l) {
+    level = halvedRgba8(level, width, height);
+    width = std::max(1, width / 2);
+    height = std::max(1, height / 2);
+    glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

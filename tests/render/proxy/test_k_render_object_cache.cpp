@@ -3,6 +3,8 @@
 // of a buffer, cleanup's log, and proxies born where dead ones lived.
 #include <catch.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -91,6 +93,56 @@ TEST_CASE("A texture's changed filter takes effect only once its generation move
     REQUIRE(again == texture);  // the texture object is reused
     REQUIRE(textureParameter(GL_TEXTURE_2D, *again, GL_TEXTURE_MIN_FILTER) == GL_NEAREST);
     REQUIRE(textureWidth(*again) == 2);
+  });
+}
+
+TEST_CASE("A mipmapped texture has every level down to one texel, made again with new contents", "[render_cache]") {
+  struct Case {
+    const char* what;
+    int32_t width, height;
+    GLenum format;
+    double tolerance;  // of the last level from the mean, per channel
+  } cases[] = {
+      {"8 x 2 RGBA, halved on the processor", 8, 2, GL_RGBA, 1.5},
+      {"2 x 4 BGRA, halved on the processor", 2, 4, GL_BGRA, 1.0},
+      {"3 x 2 RGBA, not a power of two: the driver's", 3, 2, GL_RGBA, 255.0},
+  };
+  runWithGl([&] {
+    for (const Case& c : cases) {
+      INFO(c.what);
+      GlRenderObjectCache cache;
+      auto proxy = newRenderTexture2dProxy(u"Test::texture_");
+      std::vector<uint8_t> texels(size_t(c.width) * size_t(c.height) * 4);
+      for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t((i * 37) % 251);
+      proxy->setData(GL_RGBA8, c.width, c.height, c.format, GL_UNSIGNED_BYTE, uint32_t(texels.size()),
+                     texels.data());
+      std::shared_ptr<GLTexture> texture = cache.texture2dFor(proxy);
+      glBindTexture(GL_TEXTURE_2D, texture->id_);
+      GLint level = 0;
+      for (int32_t w = c.width, h = c.height;; ++level, w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+        GLint width = 0, height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+        INFO("level " << level);
+        REQUIRE(width == w);
+        REQUIRE(height == h);
+        if (w == 1 && h == 1) break;
+      }
+      uint8_t last[4] = {};
+      glGetTexImage(GL_TEXTURE_2D, level, c.format, GL_UNSIGNED_BYTE, last);
+      for (int k = 0; k < 4; ++k) {
+        double sum = 0;
+        for (size_t i = size_t(k); i < texels.size(); i += 4) sum += texels[i];
+        CHECK(std::abs(double(last[k]) - sum / double(c.width * c.height)) <= c.tolerance);
+      }
+      // New contents reach every level, not only the first.
+      std::fill(texels.begin(), texels.end(), uint8_t(200));
+      proxy->setData(GL_RGBA8, c.width, c.height, c.format, GL_UNSIGNED_BYTE, uint32_t(texels.size()),
+                     texels.data());
+      glBindTexture(GL_TEXTURE_2D, cache.texture2dFor(proxy)->id_);
+      glGetTexImage(GL_TEXTURE_2D, level, c.format, GL_UNSIGNED_BYTE, last);
+      for (int k = 0; k < 4; ++k) CHECK(int(last[k]) == 200);
+    }
   });
 }
 

@@ -1,5 +1,6 @@
 // The render proxies: their defaults, the generation every setter moves on,
-// the sub-data range check, the pixmap upload and the zero-page texel bytes.
+// the sub-data range check, the pixmap upload, the zero-page texel bytes and
+// the halving of an 8-bit image into its next mipmap level.
 #include <catch.hpp>
 
 #include <unistd.h>
@@ -182,4 +183,32 @@ TEST_CASE("New texel bytes are zero, also in reused memory, and untouched until 
   CHECK(array->data_.data() == at);
   CHECK(array->data_.size() == size_t(256) << 20);
   CHECK(array->generation_ == 1);
+}
+
+TEST_CASE("A halved RGBA8 image is the rounded mean of the texels each texel covers", "[renderer]") {
+  struct Case {
+    const char* what;
+    int32_t width, height;
+    std::vector<uint8_t> rgba, halved;
+  };
+  const Case cases[] = {
+      {"2 x 2: all four, rounded to nearest",
+       2,
+       2,
+       {0, 10, 255, 1, 1, 10, 255, 1, 0, 11, 254, 0, 1, 11, 254, 1},
+       {1, 11, 255, 1}},
+      {"4 x 1: pairs along the row", 4, 1, {0, 0, 0, 0, 2, 4, 6, 8, 100, 101, 200, 255, 102, 100, 201, 254},
+       {1, 2, 3, 4, 101, 101, 201, 255}},
+      {"1 x 2: the column's two", 1, 2, {9, 8, 7, 6, 0, 1, 2, 3}, {5, 5, 5, 5}},
+      {"1 x 1 stays", 1, 1, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {"2 x 4: the rows of each block",
+       2,
+       4,
+       {0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 40, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2},
+       {6, 6, 6, 6, 20, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    CHECK(halvedRgba8(c.rgba, c.width, c.height) == c.halved);
+  }
 }

@@ -1,7 +1,8 @@
 // The built-in textures: the radial spark layer and its digest, the ring
 // measures of a full layer and of small images against a ring-by-ring walk, the impulse layers read from EXR files
-// (wrong sizes refused, a right one placed at row and column 1, a saved file reloaded through the folder watch), and the
-// spark intensity tables with their cache by minimum contribution and the rings they are made from.
+// (wrong sizes refused, a right one placed at row and column 1, a saved file reloaded through the folder watch), the
+// spark intensity tables with their cache by minimum contribution and the rings they are made from, and the water
+// texture's levels.
 #include <catch.hpp>
 
 #include <glad/gl.h>
@@ -15,6 +16,7 @@
 
 #include "k/files/k_file_val_provider.h"
 #include "k/platform/k_platform_services.h"
+#include "render/gl/k_gl_handles.h"
 #include "render/proxy/k_render_proxy.h"
 #include "render/renderer/k_builtin_textures.h"
 #include "render/renderer/k_renderer.h"
@@ -287,6 +289,43 @@ TEST_CASE("The intensity tables from the rings measured as the layers are writte
     CHECK(reloaded.first == remeasured.first);
     CHECK(reloaded.second == remeasured.second);
     CHECK(reloaded.second[6] != kept.second[6]);
+  });
+}
+
+TEST_CASE("The water texture has every level down to one texel, the last the image's mean", "[renderer]") {
+  std::string root = sourceTreeFile("");
+  REQUIRE_FALSE(root.empty());
+  runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(root));
+    Renderer renderer(platform.get());
+    loadWaterTexture(renderer);
+    REQUIRE(renderer.glTextures_.size() == 1);
+    std::shared_ptr<ModelTextureImage> image = loadModelTexture(platform.get(), u"textures/water0.jpg", -1);
+    REQUIRE(image->width == 512);
+    REQUIRE(image->height == 512);
+    glBindTexture(GL_TEXTURE_2D, renderer.glTextures_[0]->id_);
+    for (GLint level = 0; level <= 9; ++level) {
+      GLint width = 0, height = 0, format = 0;
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_INTERNAL_FORMAT, &format);
+      INFO("level " << level);
+      REQUIRE(width == 512 >> level);
+      REQUIRE(height == 512 >> level);
+      REQUIRE(format == GL_RGBA8);
+    }
+    uint8_t last[4] = {};
+    glGetTexImage(GL_TEXTURE_2D, 9, GL_RGBA, GL_UNSIGNED_BYTE, last);
+    // Nine halvings round nine times: half a step each at the most.
+    for (int k = 0; k < 4; ++k) {
+      double sum = 0;
+      for (size_t i = size_t(k); i < image->rgba.size(); i += 4) sum += image->rgba[i];
+      INFO("channel " << k);
+      CHECK(std::abs(double(last[k]) - sum / (512.0 * 512.0)) <= 4.5);
+    }
+    GLint minFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    CHECK(minFilter == GL_LINEAR_MIPMAP_LINEAR);
   });
 }
 
