@@ -172,6 +172,8 @@ uint64_t groupRoomBytes() {
 
 void Os::releaseFreeHeapMemory() { ::malloc_trim(0); }
 
+void Os::keepLargeBlocksOutOfTheHeap() { ::mallopt(M_MMAP_THRESHOLD, 1 << 20); }
+
 uint64_t Os::availableMemoryBytes() {
   uint64_t room = kernelAvailableBytes();
   room = std::min(room, groupRoomBytes());

@@ -50,6 +50,13 @@ void unmapAnonymous(void* data, size_t bytes);
 // would otherwise keep resident, scattered between pieces still in use,
 // for whatever comes next. Walks the heap's free lists once.
 void releaseFreeHeapMemory();
+// From now on every block of a mebibyte or more is a mapping of its own,
+// given back to the system when it is freed. The C library otherwise
+// raises that bound to each large block freed (up to 32 MiB): a movie's
+// frames, pictures and the driver's targets then came from the heap, which
+// kept them resident (a hundred and more megabytes) after the movie, and a
+// second movie, finding them scattered, grew the program again.
+void keepLargeBlocksOutOfTheHeap();
 // The machine's physical memory in bytes; 0 when the system does not say.
 uint64_t physicalMemoryBytes();
 // What the process could still take into memory without being killed for

@@ -2,10 +2,13 @@
 // never leave half a result, whole-file reads with limits, wildcards.
 #include <catch.hpp>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -188,6 +191,24 @@ TEST_CASE("Anonymous memory is aligned to a huge page, zero-filled and writable"
   // More than the address space holds.
   CHECK(Os::mapAnonymous(size_t(1) << 60, true) == nullptr);
   CHECK(Os::mapAnonymous(SIZE_MAX, false) == nullptr);
+}
+
+TEST_CASE("Once large blocks are kept out of the heap, one freed goes back to the system at once", "[os][mmap]") {
+  // A large block freed raises the C library's bound for mapped blocks to
+  // its size: without the setting the next 2 MiB block came from the heap
+  // and stayed there, resident, after its free.
+  constexpr size_t kLarge = size_t(20) << 20, kBlock = size_t(2) << 20;
+  void* large = std::malloc(kLarge);
+  REQUIRE(large != nullptr);
+  std::memset(large, 1, kLarge);
+  std::free(large);
+  Os::keepLargeBlocksOutOfTheHeap();
+  const size_t mapped = mallinfo2().hblkhd;
+  void* block = std::malloc(kBlock);
+  REQUIRE(block != nullptr);
+  CHECK(mallinfo2().hblkhd >= mapped + kBlock);
+  std::free(block);
+  CHECK(mallinfo2().hblkhd == mapped);
 }
 
 TEST_CASE("A lock is seen by every other open and ends with its descriptor", "[os][lock]") {

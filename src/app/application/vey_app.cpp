@@ -37,6 +37,7 @@
 #include "k/platform/k_timer_api.h"
 #include "k/session/k_session_event_recorder.h"
 #include "k/window/k_window_api.h"
+#include "os/os_mmap.h"
 #include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_intern.h"
@@ -243,6 +244,9 @@ void* Vey_app::queryInterface(U_symbol* interfaceName, U_map*, void*) {
 // ---- Construction and teardown --------------------------------------------------------
 
 Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow) : evaluator_(evaluator), noWindow_(noWindow) {
+  // A movie or a large show lets go of large blocks that must not stay
+  // resident for the program's life.
+  Os::keepLargeBlocksOutOfTheHeap();
   // Each neighbour whose factory is empty is absent: its step is skipped.
   const Vey_appFactories& factories = Vey_appFactories::installed();
   if (factories.playback) playback_ = factories.playback();
