@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "app/movies/vey_render_movie_job.h"
 #include "app/show/vey_show.h"
 #include "app_windows_fixture.h"
+#include "child_process.h"
 #include "icons/icon_render_support.h"
 #include "icons/render_platform.h"
 #include "k/k_test_support.h"
@@ -603,48 +605,63 @@ TEST_CASE("Movie job: the memory a movie takes does not grow with its frames", "
 // The bounds of a client's preview: a 720p movie of 120 frames and one of
 // 360 peak within 300 MB of the size before the job, and their peaks within
 // 10 % of each other; a second movie of the same program does not grow it
-// again. Minutes of rendering: run with the label long.
+// again. Each length is a program of its own, as when a person makes it:
+// in one process the second would start on what the first program's
+// fixture let go into the heap, not on a program's start. Minutes of
+// rendering: run with the label long.
 TEST_CASE("Movie job: 120 and 360 frames at 720p take the same memory", "[.][long][app][movies][gl]") {
-  MemoryRun runs[2], again;
   const double lengths[2] = {4.0, 12.0};
+  double peaks[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
-    GlMovie m;
-    if (!m.ready()) {
-      WARN("no GL context: the movie was NOT rendered");
-      return;
-    }
-    const fs::path folder = fs::absolute("test-output/movie_memory_720p_" + std::to_string(i));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    runs[i] = renderMovieMeasured(m, folder, lengths[i], 720.0);
-    INFO(runs[i].state);
-    REQUIRE(isOk(runs[i].state));
-    const std::string movie = (folder / "M.mp4").string();
-    std::map<std::string, std::string> video = mediaProbe::stream(movie, "v");
-    CHECK(video["codec_name"] == "h264");
-    CHECK(video["nb_read_frames"] == std::to_string(int(lengths[i] * 30)));
-    std::map<std::string, std::string> audio = mediaProbe::stream(movie, "a");
-    CHECK(audio["codec_name"] == "aac");
-    CHECK(std::abs(std::atof(audio["duration"].c_str()) - lengths[i]) <= 0.05);
-    CHECK(std::abs(std::atof(mediaProbe::format(movie)["duration"].c_str()) - lengths[i]) <= 0.05);
-    WARN(lengths[i] * 30 << " frames: resident " << runs[i].beforeMb << " MB before, " << runs[i].peakMb
-                         << " MB at the peak");
-    CHECK(runs[i].peakMb - runs[i].beforeMb <= 300);
-    if (i == 0) continue;
-    // The first movie's frames, its encoder's pictures and the driver's
-    // buffers are given back: the next one of the program peaks where the
-    // first did, not above it.
-    const fs::path next = fs::absolute("test-output/movie_memory_720p_again");
-    fs::remove_all(next);
-    fs::create_directories(next);
-    again = renderMovieMeasured(m, next, lengths[0], 720.0, false);
-    INFO(again.state);
-    REQUIRE(isOk(again.state));
-    WARN("again " << lengths[0] * 30 << " frames: resident " << again.beforeMb << " MB before, " << again.peakMb
-                  << " MB at the peak");
-    CHECK(again.peakMb <= runs[i].peakMb * 1.05);
+    ChildResult child = runInChild([&] {
+      GlMovie m;
+      if (!m.ready()) {
+        WARN("no GL context: the movie was NOT rendered");
+        std::cout.flush();
+        return;
+      }
+      const fs::path folder = fs::absolute("test-output/movie_memory_720p_" + std::to_string(i));
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+      const MemoryRun run = renderMovieMeasured(m, folder, lengths[i], 720.0);
+      INFO(run.state);
+      REQUIRE(isOk(run.state));
+      const std::string movie = (folder / "M.mp4").string();
+      std::map<std::string, std::string> video = mediaProbe::stream(movie, "v");
+      CHECK(video["codec_name"] == "h264");
+      CHECK(video["nb_read_frames"] == std::to_string(int(lengths[i] * 30)));
+      std::map<std::string, std::string> audio = mediaProbe::stream(movie, "a");
+      CHECK(audio["codec_name"] == "aac");
+      CHECK(std::abs(std::atof(audio["duration"].c_str()) - lengths[i]) <= 0.05);
+      CHECK(std::abs(std::atof(mediaProbe::format(movie)["duration"].c_str()) - lengths[i]) <= 0.05);
+      WARN(lengths[i] * 30 << " frames: resident " << run.beforeMb << " MB before, " << run.peakMb
+                           << " MB at the peak");
+      CHECK(run.peakMb - run.beforeMb <= 300);
+      std::fprintf(stderr, "\nmovie peak %.3f MB\n", run.peakMb);
+      if (i == 1) {
+        // The first movie's frames, its encoder's pictures and the driver's
+        // buffers are given back: the next one of the program peaks where
+        // the first did, not above it.
+        const fs::path next = fs::absolute("test-output/movie_memory_720p_again");
+        fs::remove_all(next);
+        fs::create_directories(next);
+        const MemoryRun again = renderMovieMeasured(m, next, lengths[0], 720.0, false);
+        INFO(again.state);
+        REQUIRE(isOk(again.state));
+        WARN("again " << lengths[0] * 30 << " frames: resident " << again.beforeMb << " MB before, " << again.peakMb
+                      << " MB at the peak");
+        CHECK(again.peakMb <= run.peakMb * 1.05);
+      }
+      std::cout.flush();
+    });
+    INFO(child.err.substr(child.err.size() > 4000 ? child.err.size() - 4000 : 0));
+    REQUIRE(child.status == 0);
+    const size_t at = child.err.rfind("\nmovie peak ");
+    if (at == std::string::npos) return;  // no GL context: said above
+    peaks[i] = std::atof(child.err.c_str() + at + 12);
   }
-  CHECK(std::abs(runs[1].peakMb - runs[0].peakMb) <= 0.1 * runs[0].peakMb);
+  WARN("peaks " << peaks[0] << " MB and " << peaks[1] << " MB");
+  CHECK(std::abs(peaks[1] - peaks[0]) <= 0.1 * peaks[0]);
 }
 
 TEST_CASE("Movie job: two minutes at 1080p", "[.][long][app][movies][gl]") {
