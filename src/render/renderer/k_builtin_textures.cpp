@@ -114,8 +114,7 @@ std::vector<double> ringMaxes(const float* image, int32_t side) {
       if (dy != 0 || x != c) m = texelMax(m, row + size_t(x) * Channels);
     out[size_t(dy)] = m;
     // The others on the ring of their column.
-    for (int32_t x = 1; x < c - dy; ++x)
-      out[size_t(c - x)] = texelMax(out[size_t(c - x)], row + size_t(x) * Channels);
+    for (int32_t x = 1; x < c - dy; ++x) out[size_t(c - x)] = texelMax(out[size_t(c - x)], row + size_t(x) * Channels);
     for (int32_t x = c + dy + 1; x <= 2 * c - 1; ++x)
       out[size_t(x - c)] = texelMax(out[size_t(x - c)], row + size_t(x) * Channels);
   }
@@ -265,8 +264,7 @@ SparkLayers computeSparkLayers() {
 }
 
 void installSparkTextureArray(Renderer& renderer, SparkLayers&& made) {
-  if (made.radialMilliseconds >= 1.0)
-    K_LOG_PRINTF("%s took %8.3fms\n", "createRadialTexture", made.radialMilliseconds);
+  if (made.radialMilliseconds >= 1.0) K_LOG_PRINTF("%s took %8.3fms\n", "createRadialTexture", made.radialMilliseconds);
   char16_t hex[41];
   sha1DigestToWcs(hex, 41, made.radialDigest);
   U_LOG(u"gaussian radial texture digest ~p", U_val(hex));

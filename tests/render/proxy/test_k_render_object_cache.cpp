@@ -114,8 +114,7 @@ TEST_CASE("A mipmapped texture has every level down to one texel, made again wit
       auto proxy = newRenderTexture2dProxy(u"Test::texture_");
       std::vector<uint8_t> texels(size_t(c.width) * size_t(c.height) * 4);
       for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t((i * 37) % 251);
-      proxy->setData(GL_RGBA8, c.width, c.height, c.format, GL_UNSIGNED_BYTE, uint32_t(texels.size()),
-                     texels.data());
+      proxy->setData(GL_RGBA8, c.width, c.height, c.format, GL_UNSIGNED_BYTE, uint32_t(texels.size()), texels.data());
       std::shared_ptr<GLTexture> texture = cache.texture2dFor(proxy);
       glBindTexture(GL_TEXTURE_2D, texture->id_);
       GLint level = 0;
@@ -137,8 +136,7 @@ TEST_CASE("A mipmapped texture has every level down to one texel, made again wit
       }
       // New contents reach every level, not only the first.
       std::fill(texels.begin(), texels.end(), uint8_t(200));
-      proxy->setData(GL_RGBA8, c.width, c.height, c.format, GL_UNSIGNED_BYTE, uint32_t(texels.size()),
-                     texels.data());
+      proxy->setData(GL_RGBA8, c.width, c.height, c.format, GL_UNSIGNED_BYTE, uint32_t(texels.size()), texels.data());
       glBindTexture(GL_TEXTURE_2D, cache.texture2dFor(proxy)->id_);
       glGetTexImage(GL_TEXTURE_2D, level, c.format, GL_UNSIGNED_BYTE, last);
       for (int k = 0; k < 4; ++k) CHECK(int(last[k]) == 200);
