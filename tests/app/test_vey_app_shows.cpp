@@ -415,7 +415,7 @@ TEST_CASE("Vey_app as its shows' application: names, texts, tables and services"
     int source = 0;
     // The show's own parts come first while they are the active collection;
     // the application's lookup holds the collections alone.
-    REQUIRE(show->lookupPartNumber(U::internSymbol(u"P100"), &row, &source) == Ok);
+    REQUIRE(show->parts().lookupPartNumber(U::internSymbol(u"P100"), &row, &source) == Ok);
     CHECK(source == 2);
     CHECK(row->symbolAtKey(S::partNumber.get()) == U::internSymbol(u"P100"));
     CHECK(app->lookupPart(U::internSymbol(u"P100"), &row, &source) == 1);

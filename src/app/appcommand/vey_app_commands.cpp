@@ -212,7 +212,7 @@ U_val Vey_appCommands::appCommand(U_array* args) {
     case 9: {  // :breakApartAssortmentQuotas
       if (!show) return error();
       U_val message;
-      if (show->redistributeAssortmentQuotas(index == 8, &message, 0) != 0) return error();
+      if (show->parts().redistributeAssortmentQuotas(index == 8, &message, 0) != 0) return error();
       return message.isDefined() ? message : ok();
     }
     case 10:    // :clearAllTubeAssignments
@@ -229,7 +229,7 @@ U_val Vey_appCommands::appCommand(U_array* args) {
       return ok();
     }
     case 13:  // :showMetrics
-      return show ? show->showMetrics() : U_val::newMap();
+      return show ? show->parts().showMetrics() : U_val::newMap();
     case 14: {  // :selectedRowInEffectsWindowIsRack
       host_->activatePartsWindow();
       Vey_editSessionApi* parts = show ? host_->activePartsSession() : nullptr;
@@ -251,9 +251,9 @@ U_val Vey_appCommands::appCommand(U_array* args) {
       return script ? script->chains().eventSelectionMetrics() : U_val::newMap();
     }
     case 17:  // :deleteUnreferencedEffects
-      return show ? okOrError(show->deleteUnreferencedEffects() == 0) : error();
+      return show ? okOrError(show->parts().deleteUnreferencedEffects() == 0) : error();
     case 18:  // :clearQuotas
-      return show ? okOrError(show->clearQuotas(false) == 0) : error();
+      return show ? okOrError(show->parts().clearQuotas(false) == 0) : error();
     case 19: {  // :addTemporaryStateLease
       U_symbol* key = symbolAt(args, 1);
       if (!key) return error();
@@ -336,7 +336,7 @@ U_val Vey_appCommands::appCommand(U_array* args) {
     case 38: {  // :subtractUsedFromAvailablePreflight
       if (!show) return error();
       U_val message;
-      show->subtractUsedFromAvailable(&message, host_->activePartsId(), index == 38);
+      show->parts().subtractUsedFromAvailable(&message, host_->activePartsId(), index == 38);
       return message;
     }
     case 35:  // :closeContextMenuOrChooserOrPreviewer

@@ -497,7 +497,7 @@ U_val pasteSections(Vey_editHostApi* host, Vey_show* show, U_array* args, const 
   if (eventsPasted && supplement && perShowParts) pasteUnknownRows(perShowParts, supplement, S::partNumber.get());
   if (f.align) alignRowsAddedSince(script, before);
   scope.reset();
-  show->addMissingPerShowParts(false);
+  show->parts().addMissingPerShowParts(false);
   return anyPasted ? A::ok() : A::error();
 }
 

@@ -130,7 +130,7 @@ void Vey_effectChooserRows::collectRows(Vey_editSessionApi* session, int sortKin
   for (const Sorted& entry : order) {
     U_symbol* number = entry.row->symbolAtKey(S::partNumber.get());
     if (!number || seen->valAtKey(number).isDefined()) continue;
-    if (!Vey_show::isPartType(entry.row->symbolAtKey(S::partType.get()))) continue;
+    if (!Vey_showParts::isPartType(entry.row->symbolAtKey(S::partType.get()))) continue;
     out->push_back({entry.row, table, number});
     seen->setAtKey(number, U_val(true));
   }

@@ -211,7 +211,7 @@ U_val Vey_partsRegistry::addPartToTarget(U_evaluator* evaluator, int32_t target,
     if (app_->activePartsCollectionId() != Vey_auxParts::kPerShowEffectsId)
       selectParts(Vey_auxParts::kPerShowEffectsId);
     if (part.isMap()) {
-      status = show->addToPerShowParts(part.getMapZ(), false, false);
+      status = show->parts().addToPerShowParts(part.getMapZ(), false, false);
     } else {
       auto* own = dynamic_cast<Vey_sessionFace*>(show->tables().session(Vey_tables::KindParts));
       status = own ? own->parts().addDefaultParts(count) : 1;
@@ -258,7 +258,7 @@ U_val Vey_partsRegistry::addToPerShowParts(U_array* args) {
     U_map* row = nullptr;
     int32_t id = 0;
     U_val part = lookupPart(number, &row, &id) == Ok ? U_val(row) : U_val::newMap(S::partNumber.get(), U_val(number));
-    show->addToPerShowParts(part.getMapZ(), fill, false);
+    show->parts().addToPerShowParts(part.getMapZ(), fill, false);
   }
   const int added = store->numUndoSteps() - before;
   if (added > 1) store->combineUndoSteps(uint32_t(added));
@@ -319,7 +319,7 @@ U_val Vey_partsRegistry::replacePart(U_array* args) {
   if (selectAllUsing) return selectUsing(number);
   U_map* row = nullptr;
   int source = 0;
-  if (show->lookupPartNumber(number, &row, &source) == Ok && row) {
+  if (show->parts().lookupPartNumber(number, &row, &source) == Ok && row) {
     if (selectPart) {
       selectParts(source);
       U_val sid = row->valAtKey(S::sid.get());
@@ -352,7 +352,7 @@ int Vey_partsRegistry::selectEffectReferencedByScriptEvent(std::u16string* outTe
   U_symbol* number = event ? event->symbolAtKey(S::partNumber.get()) : nullptr;
   U_map* row = nullptr;
   int source = 0;
-  if (!number || show->lookupPartNumber(number, &row, &source) != Ok || !row) return 1;
+  if (!number || show->parts().lookupPartNumber(number, &row, &source) != Ok || !row) return 1;
   if (nameOnly) {
     if (!outText) return Ok;
     if (source == app_->activePartsCollectionId()) {

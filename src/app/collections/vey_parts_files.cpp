@@ -427,7 +427,7 @@ U_val Vey_partsFiles::importQuotas(const U_val& rows) {
   Vey_show* show = app_->activeShow();
   if (!show || !rows.isArray()) return sym(S::error);
   const bool perShell = app_->perUserSettingValue(S::interpretChainQuantitiesAsPerShell.get()).isTruthy();
-  const int status = show->applyQuotasCsv(rows.getArrayZ(), false, !perShell, app_->activePartsCollectionId());
+  const int status = show->parts().applyQuotasCsv(rows.getArrayZ(), false, !perShell, app_->activePartsCollectionId());
   refreshCollectionScriptBases();
   return okOrError(status == Ok);
 }

@@ -295,7 +295,7 @@ int Vey_partsRegistry::updatePerShowEffects(Vey_show* show, int32_t* outCount, b
       U_val kept = filled->valAtKey(number);
       if (kept.isMap()) return kept;
       U_val copy(false, row->newClone());
-      show->fillSuggestedPartFields(copy.getMapZ());
+      show->parts().fillSuggestedPartFields(copy.getMapZ());
       filled->setAtKey(number, copy);
       return copy;
     };

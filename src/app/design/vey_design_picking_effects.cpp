@@ -89,8 +89,9 @@ int Vey_designPicking::pickEffectIn(const std::vector<Vey_trajectoryPickRecord>&
   if (event->partNumber && event->row.isMap()) {
     U_map* part = nullptr;
     // Parts keep their descriptions as texts or symbols.
-    const U_val description =
-        show_->partRowOfRow(event->row.getMapZ(), &part) == Ok && part ? part->valAtKey(S::description.get()) : U_val();
+    const U_val description = show_->parts().partRowOfRow(event->row.getMapZ(), &part) == Ok && part
+                                  ? part->valAtKey(S::description.get())
+                                  : U_val();
     const char16_t* text = description.isDefined() ? description.getWcsPermissive() : nullptr;
     if (text) out->effectDescription = U::internSymbol(text);
   }

@@ -65,7 +65,7 @@ U_map* rowWithPartNumber(K_table* const* tables, int count, U_symbol* number) {
     for (uint32_t r = 0; rows && r < rows->length(); ++r)
       if (U_map* row = rows->valAtIndex(r).isMap() ? rows->mapAtIndexZ(r) : nullptr;
           row && row->symbolAtKey(S::partNumber.get()) == number &&
-          Vey_show::isPartType(row->symbolAtKey(S::partType.get())))
+          Vey_showParts::isPartType(row->symbolAtKey(S::partType.get())))
         return row;
   }
   return nullptr;

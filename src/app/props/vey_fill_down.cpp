@@ -120,7 +120,7 @@ U_val readdressWithBlueprint(Vey_editHostApi* host, U_symbol* blueprint) {
   Vey_show* show = host->activeShow();
   Vey_sessionFace* script = Vey_editTargets::showSession(host, Vey_tables::KindScript);
   if (!show || !script || !blueprint || !host->addressing()) return error();
-  U_map* row = show->findBlueprintByName(blueprint->name_);
+  U_map* row = show->parts().findBlueprintByName(blueprint->name_);
   if (!row) return error();
   const U_val phrase = script->readTableBlueprint(row);
   const char16_t* text = phrase.getWcsPermissive();

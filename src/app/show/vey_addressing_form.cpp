@@ -291,7 +291,7 @@ U_val Vey_show::readdressFormFields(int variant, const char16_t* phrase, const c
     // Unchecked only when the default names another blueprint that exists.
     U_symbol* current = settings->defaultAddressingBlueprint;
     std::u16string given = name ? name : u"";
-    bool otherDefault = current && findBlueprintByName(current->name_) && given != current->name_;
+    bool otherDefault = current && parts().findBlueprintByName(current->name_) && given != current->name_;
     K_dialog::appendCheckboxFormField(form, S::makeDefault.get(), u"||Make this the default", !otherDefault, false,
                                       false, false);
     Vey_form::appendClassToLastRow(form);

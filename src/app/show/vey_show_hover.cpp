@@ -73,7 +73,7 @@ int Vey_show::hoverTextOfRow(char16_t* buffer, size_t capacity, U_map* row, bool
     mark = side < 0 ? u"/" : side > 0 ? u"\\" : u"";
   }
   U_map* part = nullptr;
-  partRowOfRow(row, &part);
+  parts().partRowOfRow(row, &part);
   U_symbol* description = part ? part->symbolAtKey(S::description.get()) : nullptr;
   const char16_t* descriptionText = description ? description->name_ : u"";
   U_val size = part ? part->valAtKey(S::size.get()) : U_val();

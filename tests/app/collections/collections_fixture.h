@@ -140,7 +140,7 @@ struct CollectionsFixture {
   }
   void putOwn(Vey_show* show, const char16_t* number, const char16_t* description) {
     U_val row = part(number, description);
-    REQUIRE(show->addToPerShowParts(row.getMapZ(), false, true) == Ok);
+    REQUIRE(show->parts().addToPerShowParts(row.getMapZ(), false, true) == Ok);
   }
   // The queued commands' verbs, and the queue emptied.
   std::vector<U_val> commands() {

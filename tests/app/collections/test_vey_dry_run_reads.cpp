@@ -64,12 +64,12 @@ TEST_CASE("dry run: the fill writes no field outside the suggested ones", "[coll
         if (!stripped) before.getMapZ()->setAtKey(e.getKey(), e.getValue());
       }
       U_val after(false, before.getMapZ()->newClone());
-      show->fillSuggestedPartFields(after.getMapZ());
+      show->parts().fillSuggestedPartFields(after.getMapZ());
       std::set<std::string> changed = changedKeys(before.getMapZ(), after.getMapZ());
       if (!changed.empty()) ++filledSomething;
       for (const std::string& key : changed) {
         INFO(u8(it.getKey().getSymbolZ()->name_) << " " << stringified(before) << " -> " << stringified(after));
-        CHECK(Vey_show::isSuggestedPartField(U::internSymbol(U_string::fromUtf8String(key).c_str())));
+        CHECK(Vey_showParts::isSuggestedPartField(U::internSymbol(U_string::fromUtf8String(key).c_str())));
       }
     }
   }
@@ -103,7 +103,7 @@ TEST_CASE("dry run: answers as the applying run, reading only the descriptions i
       f.put(f.mine(), u"D1", c.mine);
       Vey_show* show = f.newShow();
       U_val own = c.own ? part(u"D1", c.own) : part(u"D1", c.mine);
-      REQUIRE(show->addToPerShowParts(own.getMapZ(), c.fillOwn, true) == Ok);
+      REQUIRE(show->parts().addToPerShowParts(own.getMapZ(), c.fillOwn, true) == Ok);
       if (c.editOwn) {
         U_map* row = show->tables().partNumbersMap()->mapAtKey(sym(u"D1"));
         REQUIRE(row != nullptr);
@@ -142,7 +142,7 @@ TEST_CASE("dry run: an edit of my effects still finds rows differing only in sug
   f.put(f.mine(), u"E1", u"12 in silver willow");
   Vey_show* show = f.newShow();
   U_val own = part(u"E1", u"2.5 in purple crossette");
-  REQUIRE(show->addToPerShowParts(own.getMapZ(), false, true) == Ok);
+  REQUIRE(show->parts().addToPerShowParts(own.getMapZ(), false, true) == Ok);
   f.clearQueue();
   f.put(f.mine(), u"E1", u"2.5 in purple crossette");
   std::vector<U_val> queued = f.commands();

@@ -291,7 +291,7 @@ TEST_CASE("part commands: the rack lists and their versions", "[collections]") {
   // A show's own racks count for that show.
   Vey_show* show = f.newShow();
   U_val own = rack(u"OWN");
-  REQUIRE(show->addToPerShowParts(own.getMapZ(), false, true) == Ok);
+  REQUIRE(show->parts().addToPerShowParts(own.getMapZ(), false, true) == Ok);
   REQUIRE(f.app->face().rackParts(show->instanceNumber(), &generic, &genericVersion, &other, &otherVersion) == Ok);
   CHECK(otherVersion == v0 + 2);
   CHECK(other->length() == 2);
@@ -348,9 +348,9 @@ TEST_CASE("part commands: a show's own parts brought in line with the collection
   // The show's own lookup goes through the application's registry.
   U_map* row = nullptr;
   int source = 0;
-  REQUIRE(show->lookupPartNumber(sym(u"U2"), &row, &source) == Ok);
+  REQUIRE(show->parts().lookupPartNumber(sym(u"U2"), &row, &source) == Ok);
   CHECK(source == 3);
-  REQUIRE(show->lookupPartNumber(sym(u"U3"), &row, &source) == Ok);
+  REQUIRE(show->parts().lookupPartNumber(sym(u"U3"), &row, &source) == Ok);
   CHECK(source == 2);
 }
 

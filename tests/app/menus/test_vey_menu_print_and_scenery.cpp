@@ -46,7 +46,7 @@ std::string head(const std::filesystem::path& path, size_t count) {
 // A show with its built-in blueprints, three positions and twelve events.
 void addShowWithBlueprints(ScriptedApp& s) {
   s.addShow();
-  REQUIRE(s.f.app->activeShow()->addInitialBlueprints() == Ok);
+  REQUIRE(s.f.app->activeShow()->parts().addInitialBlueprints() == Ok);
   REQUIRE(s.f.app->activeShow()->tables().blueprintNamed(U::internSymbol(u"cue_list")));
 }
 
@@ -335,7 +335,7 @@ TEST_CASE("New shows start from the default configuration saved", "[app][menus][
   }
   SECTION("a built-in template changed in the show comes along changed") {
     U_map* builtIn = nullptr;
-    REQUIRE(s.f.app->activeShow()->addInitialBlueprints() == Ok);
+    REQUIRE(s.f.app->activeShow()->parts().addInitialBlueprints() == Ok);
     builtIn = blueprintRow(s, u"cue_list");
     REQUIRE(builtIn);
     s.run(u"[filterBarOperation corvel_ 'script :selectBlueprint 'cue_list]");

@@ -107,7 +107,7 @@ TEST_CASE("Collection upkeep: the usage table", "[app][props][collections]") {
   REQUIRE(script->addRows(rows.getArrayZ(), false) == Ok);
   U_val usage = f.app->collections()->usageCsv(false, false, 0);
   REQUIRE(usage.isArray());
-  CHECK(stringified(usage) == stringified(show->partUsageRows(false)));
+  CHECK(stringified(usage) == stringified(show->parts().partUsageRows(false)));
   CHECK(stringified(U_val(usage.getArrayZ()->arrayAtIndexZ(0))) == "[#[\"partNumber\"] #[\"quantity\"]]");
   CHECK(usage.getArrayZ()->length() == 3);
   // No assortments in the collection: breaking apart changes nothing.
@@ -230,7 +230,7 @@ TEST_CASE("Collection upkeep: the show's own parts counted and updated against t
   // The show's P300 is filled in as the collection's rows are when they
   // are compared, so that only the description of P100 differs.
   U_val mineP300 = U_val(false, f.mine()->partNumberMap()->mapAtKey(sym(u"P300"))->newClone());
-  show->fillSuggestedPartFields(mineP300.getMapZ());
+  show->parts().fillSuggestedPartFields(mineP300.getMapZ());
   mineP300.getMapZ()->setAtKey(S::quota.get(), U_val(5.0));
   REQUIRE(sessionOf(own)->parts().updatePartRow(mineP300.getMapZ(), false) == Ok);
   auto counts = [&] {

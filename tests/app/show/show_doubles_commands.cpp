@@ -61,7 +61,7 @@ int RecordingSession::addPart(U_map* row, bool fillSuggestions, bool quiet) {
   log_->add("addPart " + nameOf(number) + (fillSuggestions ? " fill" : "") + (quiet ? " quiet" : ""));
   if (!number) return 1;
   U_val copy(false, row->newClone());
-  if (fillSuggestions) params.show->fillSuggestedPartFields(copy.getMapZ());
+  if (fillSuggestions) params.show->parts().fillSuggestedPartFields(copy.getMapZ());
   U_map* index = store_->keyIndex();
   if (U_map* existing = index ? index->mapAtKey(number) : nullptr) {
     U_val rows = U_val::newArray({U_val(existing)});

@@ -74,7 +74,7 @@ std::string optionsOf(const U_val& form, const char16_t* key) {
 // A new show with its initial settings and blueprints.
 void newShow(ShowFixture& f) {
   REQUIRE(f.show->settings().writeInitialPerShowSettings(false, -1) == Ok);
-  REQUIRE(f.show->addInitialBlueprints() == Ok);
+  REQUIRE(f.show->parts().addInitialBlueprints() == Ok);
 }
 
 U_val answers(const char16_t* text) {

@@ -112,7 +112,7 @@ std::string field(U_map* row, const U_symbolConstant& key) { return stringified(
 // A show with the initial settings and the built-in blueprints.
 void newShow(ShowFixture& f) {
   REQUIRE(f.show->settings().writeInitialPerShowSettings(false, -1) == Ok);
-  REQUIRE(f.show->addInitialBlueprints() == Ok);
+  REQUIRE(f.show->parts().addInitialBlueprints() == Ok);
 }
 
 void removeBlueprint(ShowFixture& f, const char16_t* name) {
@@ -133,7 +133,7 @@ std::vector<std::string> applications(ShowFixture& f) {
 TEST_CASE("Built-in blueprints: 48 rows in one addition, in order, none selected", "[show][blueprints]") {
   ShowFixture f;
   f.app.log.clear();
-  REQUIRE(f.show->addInitialBlueprints() == Ok);
+  REQUIRE(f.show->parts().addInitialBlueprints() == Ok);
   CHECK(f.app.log.withPrefix("addRows ") == Strings({"addRows blueprints 48"}));
   std::vector<U_map*> rows = blueprintRows(f);
   REQUIRE(rows.size() == kBuiltInOrder.size());
@@ -211,7 +211,7 @@ TEST_CASE("Default blueprints applied to a new show's tables, quietly", "[show][
     ShowFixture f;
     newShow(f);
     f.app.log.clear();
-    REQUIRE(f.show->applyDefaultBlueprints() == Ok);
+    REQUIRE(f.show->parts().applyDefaultBlueprints() == Ok);
     CHECK(applications(f) ==
           Strings({"applyBlueprint script basic_script_fields quiet", "applyBlueprint parts all_effects quiet",
                    "app applyBlueprintToEffectCollections all_effects quiet"}));
@@ -224,21 +224,21 @@ TEST_CASE("Default blueprints applied to a new show's tables, quietly", "[show][
     REQUIRE(f.show->settings().setPerShowSetting(S::defaultPartsBlueprint.get(),
                                                  U_val(U::internSymbol(u"quota_negative"))) == Ok);
     f.app.log.clear();
-    f.show->applyDefaultBlueprints();
+    f.show->parts().applyDefaultBlueprints();
     CHECK(applications(f) ==
           Strings({"applyBlueprint script cue_list quiet", "applyBlueprint parts quota_negative quiet",
                    "app applyBlueprintToEffectCollections quota_negative quiet"}));
     removeBlueprint(f, u"cue_list");
     removeBlueprint(f, u"quota_negative");
     f.app.log.clear();
-    f.show->applyDefaultBlueprints();
+    f.show->parts().applyDefaultBlueprints();
     CHECK(applications(f) ==
           Strings({"applyBlueprint script basic_script_fields quiet", "applyBlueprint parts all_effects quiet",
                    "app applyBlueprintToEffectCollections all_effects quiet"}));
     removeBlueprint(f, u"basic_script_fields");
     removeBlueprint(f, u"all_effects");
     f.app.log.clear();
-    f.show->applyDefaultBlueprints();
+    f.show->parts().applyDefaultBlueprints();
     CHECK(applications(f).empty());
   }
   SECTION("without the settings nothing is applied, no fallback either") {
@@ -246,12 +246,12 @@ TEST_CASE("Default blueprints applied to a new show's tables, quietly", "[show][
     newShow(f);
     REQUIRE(f.removePerShowSetting(S::defaultScriptBlueprint.get()) == Ok);
     f.app.log.clear();
-    f.show->applyDefaultBlueprints();
+    f.show->parts().applyDefaultBlueprints();
     CHECK(applications(f) == Strings({"applyBlueprint parts all_effects quiet",
                                       "app applyBlueprintToEffectCollections all_effects quiet"}));
     REQUIRE(f.removePerShowSetting(S::defaultPartsBlueprint.get()) == Ok);
     f.app.log.clear();
-    f.show->applyDefaultBlueprints();
+    f.show->parts().applyDefaultBlueprints();
     CHECK(applications(f).empty());
   }
 }
@@ -261,10 +261,10 @@ TEST_CASE("Blueprints are found by name ignoring letter case", "[show][blueprint
   newShow(f);
   U_map* cueList = f.show->tables().blueprintNamed(U::internSymbol(u"cue_list"));
   REQUIRE(cueList);
-  CHECK(f.show->findBlueprintByName(u"CUE_LIST") == cueList);
-  CHECK(f.show->findBlueprintByName(u"cue_list") == cueList);
-  CHECK(f.show->findBlueprintByName(u"cue_lis") == nullptr);
-  CHECK(f.show->findBlueprintByName(u"") == nullptr);
+  CHECK(f.show->parts().findBlueprintByName(u"CUE_LIST") == cueList);
+  CHECK(f.show->parts().findBlueprintByName(u"cue_list") == cueList);
+  CHECK(f.show->parts().findBlueprintByName(u"cue_lis") == nullptr);
+  CHECK(f.show->parts().findBlueprintByName(u"") == nullptr);
 }
 
 TEST_CASE("Label measurements: defaults, whole numbers, bounds and bad numbers", "[show][blueprints][labels]") {

@@ -53,7 +53,7 @@ TEST_CASE("clearQuotas: unused quota-only rows removed, the rest lose their quot
     Fixture f;
     const int steps = f.store(KindParts)->numUndoSteps();
     const int scopes = f.app.log.count("scope+ parts");
-    REQUIRE(f.show->clearQuotas(true) == Ok);
+    REQUIRE(f.show->parts().clearQuotas(true) == Ok);
     // A and D go: unused and holding nothing but basic fields and a quota;
     // B is used, C has a description; E had no quota and is untouched.
     CHECK(f.parts() ==
@@ -67,7 +67,7 @@ TEST_CASE("clearQuotas: unused quota-only rows removed, the rest lose their quot
   SECTION("without the flag nothing is removed") {
     Fixture f;
     const int steps = f.store(KindParts)->numUndoSteps();
-    f.show->clearQuotas(false);
+    f.show->parts().clearQuotas(false);
     CHECK(f.parts() ==
           "[{[duration 2000] [internalDelay 100] [numDevices 1] [partNumber A]} "
           "{[duration 2000] [internalDelay 100] [numDevices 1] [partNumber B]} "
@@ -79,7 +79,7 @@ TEST_CASE("clearQuotas: unused quota-only rows removed, the rest lose their quot
     ShowFixture f;
     REQUIRE(f.addRows(KindParts, u"[{[partNumber A] [duration 1000]}]") == Ok);
     const int steps = f.store(KindParts)->numUndoSteps();
-    f.show->clearQuotas(true);
+    f.show->parts().clearQuotas(true);
     CHECK(f.store(KindParts)->numUndoSteps() == steps);
     CHECK(f.rowsText(KindParts) == "[{[duration 1000] [partNumber A]}]");
   }
@@ -91,14 +91,14 @@ TEST_CASE("deleteUnreferencedEffects removes only what no event uses", "[show][m
     REQUIRE(f.addRows(KindParts, u"[{[partNumber A]} {[partNumber B]}]") == Ok);
     REQUIRE(f.addRows(KindScript, u"[{[partNumber B]} {[partNumber A]} {[partNumber A]}]") == Ok);
     const int steps = f.store(KindParts)->numUndoSteps();
-    f.show->deleteUnreferencedEffects();
+    f.show->parts().deleteUnreferencedEffects();
     CHECK(f.rowsText(KindParts) == "[{[partNumber A]} {[partNumber B]}]");
     CHECK(f.store(KindParts)->numUndoSteps() == steps);
   }
   SECTION("the unused ones go in one removal") {
     Fixture f;
     const int steps = f.store(KindParts)->numUndoSteps();
-    f.show->deleteUnreferencedEffects();
+    f.show->parts().deleteUnreferencedEffects();
     CHECK(f.parts() == "[{[duration 2000] [internalDelay 100] [numDevices 1] [partNumber B] [quota 3]}]");
     CHECK(f.store(KindParts)->numUndoSteps() == steps + 1);
   }
@@ -108,7 +108,7 @@ TEST_CASE("showMetrics counts events, effects and what the effects hold", "[show
   SECTION("a fixture of every kind of row") {
     Fixture f;
     f.app.matchingEffects = 4;
-    U_val m = f.show->showMetrics();
+    U_val m = f.show->parts().showMetrics();
     // D (duration and quota) counts as data here, unlike for clearQuotas.
     CHECK(stringified(m) ==
           "{[numDevices 1] [numEvents 2] [numEffects 5] [numMatchingEffects 4] [numUnreferencedEffects 4] "
@@ -130,7 +130,7 @@ TEST_CASE("showMetrics counts events, effects and what the effects hold", "[show
       REQUIRE(f.addRows(KindScript, u"[{[partNumber A]} {[partNumber A]} {[partNumber A]}]") == Ok);
       INFO(u8(c.devices));
       int32_t devices = -1;
-      f.show->showMetrics().getMapZ()->intAtKeyPermissive(S::numDevices.get(), &devices);
+      f.show->parts().showMetrics().getMapZ()->intAtKeyPermissive(S::numDevices.get(), &devices);
       CHECK(devices == c.expected);
     }
   }
@@ -138,7 +138,7 @@ TEST_CASE("showMetrics counts events, effects and what the effects hold", "[show
     ShowFixture f{ShowFixture::RealSessions{}};
     REQUIRE(f.addRows(KindParts,
                       u"[{[partNumber A]} {[partNumber B] [quota 2]} {[partNumber C] [quota 1] [size 3]}]") == Ok);
-    U_val m = f.show->showMetrics();
+    U_val m = f.show->parts().showMetrics();
     CHECK(stringified(m) ==
           "{[numDevices 0] [numEvents 0] [numEffects 3] [numMatchingEffects 0] [numUnreferencedEffects 3] "
           "[numBlankEffects 1] [numQuotaOnlyEffects 1] [numQuotas 2]}");
@@ -156,21 +156,21 @@ TEST_CASE("lookupPartNumber: the show's own effects or the active collection", "
   auto description = [&] { return u8(row->valAtKey(S::description.get()).getWcsPermissive()); };
 
   // The show's own effects are the active collection: they answer first.
-  REQUIRE(f.show->lookupPartNumber(U::internSymbol(u"A"), &row, &source) == Ok);
+  REQUIRE(f.show->parts().lookupPartNumber(U::internSymbol(u"A"), &row, &source) == Ok);
   CHECK(description() == "own");
   CHECK(source == 2);
   // Another collection is active: it answers, and the show's own when it
   // lacks the part.
   f.app.activePartsId = 5;
-  REQUIRE(f.show->lookupPartNumber(U::internSymbol(u"A"), &row, &source) == Ok);
+  REQUIRE(f.show->parts().lookupPartNumber(U::internSymbol(u"A"), &row, &source) == Ok);
   CHECK(description() == "collection");
   CHECK(source == 5);
   U_val all(false, collection.store(KindParts)->rows()->newClone());
   collection.store(KindParts)->removeRows(all.getArrayZ());
-  REQUIRE(f.show->lookupPartNumber(U::internSymbol(u"A"), &row, &source) == Ok);
+  REQUIRE(f.show->parts().lookupPartNumber(U::internSymbol(u"A"), &row, &source) == Ok);
   CHECK(description() == "own");
   CHECK(source == 2);
   // A show that is not the active one asks only the collection.
   f.app.activeShow_ = nullptr;
-  CHECK(f.show->lookupPartNumber(U::internSymbol(u"A"), &row, &source) == 1);
+  CHECK(f.show->parts().lookupPartNumber(U::internSymbol(u"A"), &row, &source) == 1);
 }

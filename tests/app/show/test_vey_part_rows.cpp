@@ -31,7 +31,7 @@ std::string at(const U_val& map, U_symbol* key) {
 std::string filled(ShowFixture& f, const char16_t* rowText, int* status) {
   U_val row = U::read(rowText);
   REQUIRE(row.isMap());
-  *status = f.show->fillSuggestedPartFields(row.getMapZ());
+  *status = f.show->parts().fillSuggestedPartFields(row.getMapZ());
   return stringified(row);
 }
 
@@ -56,7 +56,7 @@ TEST_CASE("suggested part fields", "[show][parts]") {
   }
   SECTION("a cake takes type, vdl, height, prefire and duration; a prefire of 250 stays, 0 is replaced") {
     U_val row = U::read(u"{[description #<\"5 shot peony\">] [internalDelay 250]}");
-    REQUIRE(f.show->fillSuggestedPartFields(row.getMapZ()) == Ok);
+    REQUIRE(f.show->parts().fillSuggestedPartFields(row.getMapZ()) == Ok);
     CHECK(at(row, S::partType.get()) == "cake");
     CHECK(at(row, S::vdl.get()) == "#<\"5 Shot Peony Cake (1 Row)\">");
     CHECK(at(row, S::internalDelay.get()) == "250");
@@ -65,14 +65,14 @@ TEST_CASE("suggested part fields", "[show][parts]") {
     CHECK(at(row, S::size.get()) == at(cake, S::size.get()));
 
     row = U::read(u"{[description #<\"5 shot peony\">] [internalDelay 0] [height 0]}");
-    REQUIRE(f.show->fillSuggestedPartFields(row.getMapZ()) == Ok);
+    REQUIRE(f.show->parts().fillSuggestedPartFields(row.getMapZ()) == Ok);
     CHECK(at(row, S::internalDelay.get()) == at(cake, S::internalDelay.get()));
     CHECK(at(row, S::height.get()) == at(cake, S::height.get()));
   }
   SECTION("an own size leads the text and is kept") {
     // 3 inches typed (the tenth records the unit).
     U_val row = U::read(u"{[description #<\"red peony\">] [size 76200.1]}");
-    REQUIRE(f.show->fillSuggestedPartFields(row.getMapZ()) == Ok);
+    REQUIRE(f.show->parts().fillSuggestedPartFields(row.getMapZ()) == Ok);
     CHECK(at(row, S::size.get()) == "76200.1");
     // The parsed text was the size text and the description: the template
     // of that text is what the row got.
@@ -96,12 +96,12 @@ TEST_CASE("suggested part fields", "[show][parts]") {
     int32_t nominal = 0;
     REQUIRE(f.app.descriptionParser_.nominalDurationFromDescription(&nominal, text, devices) == Ok);
     U_val row = U::read(u"{[description #<\"5 red peony chain\">]}");
-    REQUIRE(f.show->fillSuggestedPartFields(row.getMapZ()) == Ok);
+    REQUIRE(f.show->parts().fillSuggestedPartFields(row.getMapZ()) == Ok);
     CHECK(at(row, S::numDevices.get()) == std::to_string(devices));
     CHECK(at(row, S::duration.get()) == std::to_string(nominal));
     // A chain's duration of 0 stays.
     row = U::read(u"{[description #<\"5 red peony chain\">] [duration 0]}");
-    REQUIRE(f.show->fillSuggestedPartFields(row.getMapZ()) == Ok);
+    REQUIRE(f.show->parts().fillSuggestedPartFields(row.getMapZ()) == Ok);
     CHECK(at(row, S::duration.get()) == "0");
   }
 }
@@ -116,19 +116,19 @@ TEST_CASE("parts rows of script rows, missing parts and usage", "[show][parts]")
 
   U_map* part = nullptr;
   U_map* first = f.store(KindScript)->rows()->mapAtIndexZ(0);
-  REQUIRE(f.show->partRowOfRow(first, &part) == Ok);
+  REQUIRE(f.show->parts().partRowOfRow(first, &part) == Ok);
   CHECK(part == f.show->tables().partNumbersMap()->mapAtKey(U::internSymbol(u"CH5")));
-  CHECK(f.show->partRowOfRow(f.store(KindScript)->rows()->mapAtIndexZ(11), &part) == 1);
+  CHECK(f.show->parts().partRowOfRow(f.store(KindScript)->rows()->mapAtIndexZ(11), &part) == 1);
 
-  CHECK(stringified(f.show->partUsageRows(true)) ==
+  CHECK(stringified(f.show->parts().partUsageRows(true)) ==
         "[[#[\"partNumber\"] #[\"quantity\"]] [#[\"CH5\"] #[\"2\"]] [#[\"S1\"] #[\"1\"]] [#[\"X9\"] #[\"2\"]] "
         "[#[\"\"] #[\"1\"]] [#[\"Y2\"] #[\"1\"]]]");
-  CHECK(stringified(f.show->partUsageRows(false)).find("[#[\"CH5\"] #[\"10\"]]") != std::string::npos);
+  CHECK(stringified(f.show->parts().partUsageRows(false)).find("[#[\"CH5\"] #[\"10\"]]") != std::string::npos);
 
   f.app.log.clear();
-  REQUIRE(f.show->addMissingPerShowParts(true) == Ok);
+  REQUIRE(f.show->parts().addMissingPerShowParts(true) == Ok);
   CHECK(f.app.log.withPrefix("app addToPerShowParts").empty());
-  REQUIRE(f.show->addMissingPerShowParts(false) == Ok);
+  REQUIRE(f.show->parts().addMissingPerShowParts(false) == Ok);
   CHECK(f.app.log.withPrefix("app addToPerShowParts") ==
         std::vector<std::string>{"app addToPerShowParts [[X9 X9 Y2] :fillMissingSuggestedFields]"});
 }
@@ -136,12 +136,12 @@ TEST_CASE("parts rows of script rows, missing parts and usage", "[show][parts]")
 TEST_CASE("adding parts rows", "[show][parts]") {
   ShowFixture f;
   f.app.log.clear();
-  REQUIRE(f.show->addPart(2) == Ok);
+  REQUIRE(f.show->parts().addPart(2) == Ok);
   CHECK(f.store(KindParts)->rows()->length() == 2);
   CHECK(f.store(KindParts)->numSelectedRows() == 2);
   CHECK(f.app.log.count("leaveBox parts") == 1);
   U_val row = U::read(u"{[partNumber C3] [description #<\"5 shot peony\">]}");
-  REQUIRE(f.show->addToPerShowParts(row.getMapZ(), true, true) == Ok);
+  REQUIRE(f.show->parts().addToPerShowParts(row.getMapZ(), true, true) == Ok);
   U_map* added = f.show->tables().partNumbersMap()->mapAtKey(U::internSymbol(u"C3"));
   REQUIRE(added != nullptr);
   CHECK(added->symbolAtKey(S::partType.get()) == S::cake.get());

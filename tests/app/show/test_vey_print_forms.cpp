@@ -71,7 +71,7 @@ std::string optionsOf(const U_val& form, const std::u16string& key) {
 
 void newShow(ShowFixture& f) {
   REQUIRE(f.show->settings().writeInitialPerShowSettings(false, -1) == Ok);
-  REQUIRE(f.show->addInitialBlueprints() == Ok);
+  REQUIRE(f.show->parts().addInitialBlueprints() == Ok);
 }
 
 const std::u16string kSort = u"reportsAndLabelsDefaultSortBy";

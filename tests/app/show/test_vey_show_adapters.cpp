@@ -33,7 +33,7 @@ std::string text(const char16_t* t) { return t ? u8(t) : "<null>"; }
 // A new show: its initial settings and built-in blueprints.
 void newShow(ShowFixture& f) {
   REQUIRE(f.show->settings().writeInitialPerShowSettings(false, -1) == Ok);
-  REQUIRE(f.show->addInitialBlueprints() == Ok);
+  REQUIRE(f.show->parts().addInitialBlueprints() == Ok);
 }
 
 std::vector<std::string> choiceKeys(const U_val& choices) {

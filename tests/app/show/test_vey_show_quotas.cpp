@@ -206,13 +206,13 @@ TEST_CASE("The show's quotas and assortments against a parts collection", "[show
                         {u"X", -1, 0, -1}});
 
   SECTION("assortments and device counts of the collection; none without one") {
-    CHECK(stringified(f.show->findAssortments(0)) == R"([[ABC [#<"ABC-01"> #<"ABC-02"> #<"ABC-03">]]])");
-    CHECK(stringified(f.show->numDevicesByPartNumber(0)) ==
+    CHECK(stringified(f.show->parts().findAssortments(0)) == R"([[ABC [#<"ABC-01"> #<"ABC-02"> #<"ABC-03">]]])");
+    CHECK(stringified(f.show->parts().numDevicesByPartNumber(0)) ==
           stringified(U_val::newMap(U::internSymbol(u"CH"), U_val(2.0))));
     f.app.partsCollection = nullptr;
-    CHECK(f.show->findAssortments(0).isUndefined());
+    CHECK(f.show->parts().findAssortments(0).isUndefined());
     U_val message;
-    CHECK(f.show->redistributeAssortmentQuotas(false, &message, 0) == 1);
+    CHECK(f.show->parts().redistributeAssortmentQuotas(false, &message, 0) == 1);
     CHECK(message.isUndefined());
   }
   SECTION("a quota CSV with redistribution: one undo step, unlisted parts 0, shares 3 3 4") {
@@ -220,7 +220,7 @@ TEST_CASE("The show's quotas and assortments against a parts collection", "[show
     f.app.perUserSettings["interpretChainQuantitiesAsPerShell"] = U_val(true);
     U_val csv = csvOf({{u"partNumber", u"quantity"}, {u"ABC", u"10"}, {u"CH", u"1"}, {u"P", u"2.5"}});
     const int steps = f.store(KindParts)->numUndoSteps();
-    REQUIRE(f.show->applyQuotasCsv(csv.getArrayZ(), true, true, 0) == 0);
+    REQUIRE(f.show->parts().applyQuotasCsv(csv.getArrayZ(), true, true, 0) == 0);
     CHECK(f.store(KindParts)->numUndoSteps() == steps + 1);
     CHECK(quotaOf(f, u"OLD") == 0);
     CHECK(quotaOf(f, u"ABC") == 0);
@@ -234,25 +234,25 @@ TEST_CASE("The show's quotas and assortments against a parts collection", "[show
     addParts(f, {{u"ABC", 2, -1, -1}});
     U_val message;
     const std::string before = f.rowsText(KindParts);
-    REQUIRE(f.show->redistributeAssortmentQuotas(true, &message, 0) == 0);
+    REQUIRE(f.show->parts().redistributeAssortmentQuotas(true, &message, 0) == 0);
     CHECK(f.rowsText(KindParts) == before);
     CHECK(messageText(message) ==
           "||This function looks for effects representing assortments, and redistributes quotas to their "
           "constituents.  An assortment with part number XYZ should have constituents with part numbers XYZ-01, "
           "XYZ-02, etc.\nNumber of assortments: {{1}}\nPart numbers: {{ABC}}.");
-    REQUIRE(f.show->redistributeAssortmentQuotas(false, &message, 0) == 0);
+    REQUIRE(f.show->parts().redistributeAssortmentQuotas(false, &message, 0) == 0);
     CHECK(messageText(message) == "||Summary\nNumber of assortments: {{1}}\nPart numbers: {{ABC}}.");
     CHECK(quotaOf(f, u"ABC") == 0);
     CHECK(quotaOf(f, u"ABC-01") == 0);
     CHECK(quotaOf(f, u"ABC-02") == 1);
     CHECK(quotaOf(f, u"ABC-03") == 1);
-    CHECK(f.show->redistributeAssortmentQuotas(false, &message, 0) == 1);
+    CHECK(f.show->parts().redistributeAssortmentQuotas(false, &message, 0) == 1);
   }
   SECTION("a CSV that fails changes nothing") {
     addParts(f, {{u"OLD", 5, -1, -1}});
     const std::string before = f.rowsText(KindParts);
     U_val csv = csvOf({{u"partNumber", u"qty"}, {u"A", u"1"}});
-    CHECK(f.show->applyQuotasCsv(csv.getArrayZ(), true, false, 0) == 1);
+    CHECK(f.show->parts().applyQuotasCsv(csv.getArrayZ(), true, false, 0) == 1);
     CHECK(f.rowsText(KindParts) == before);
   }
 }
@@ -266,13 +266,13 @@ TEST_CASE("Subtracting the show's use from a collection's available quantities",
                     u"[{[partNumber CH]} {[partNumber CH]} {[partNumber CH]} {[partNumber S]} "
                     u"{[partNumber NONE]}]") == Ok);
   U_val message;
-  f.show->subtractUsedFromAvailable(&message, 0, true);
+  f.show->parts().subtractUsedFromAvailable(&message, 0, true);
   CHECK(availableOf(collection, u"CH") == 10);
   CHECK(messageText(message) ==
         "||This function subtracts the quantities of effects used in the show from the available quantities in the "
         "My effects or effects file window, for simple inventory management.\nNumber of matching part numbers: "
         "{{2}}\nNumber of non-matching part numbers: {{1}}\nTotal part numbers used in show: {{3}}\n");
-  f.show->subtractUsedFromAvailable(&message, 0, false);
+  f.show->parts().subtractUsedFromAvailable(&message, 0, false);
   CHECK(availableOf(collection, u"CH") == 9);
   CHECK(availableOf(collection, u"S") == -1);
   CHECK(messageText(message) == "||Success!\nNumber of effect quantities updated: {{2}}");

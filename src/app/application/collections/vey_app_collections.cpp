@@ -107,15 +107,15 @@ U_val Vey_appCollections::subtractUsedFromAvailable(bool preflight) {
   const int32_t id = activePartsCollectionId();
   if (!isMyEffectsCollectionId(id) && !isPartsFileCollectionId(id)) return U_val(S::error.get());
   U_val message;
-  app_.activeShow()->subtractUsedFromAvailable(&message, id, preflight);
+  app_.activeShow()->parts().subtractUsedFromAvailable(&message, id, preflight);
   return message;
 }
 
 U_val Vey_appCollections::usageCsv(bool perDevice, bool breakApartAssortments, int32_t collectionId) {
   if (!app_.activeShow()) return U_val(S::error.get());
-  U_val usage = app_.activeShow()->partUsageRows(perDevice);
+  U_val usage = app_.activeShow()->parts().partUsageRows(perDevice);
   if (breakApartAssortments && usage.isArray()) {
-    U_val assortments = app_.activeShow()->findAssortments(collectionId);
+    U_val assortments = app_.activeShow()->parts().findAssortments(collectionId);
     usage = Vey_usageCsv::breakApartAssortments(usage.getArrayZ(),
                                                 assortments.isArray() ? assortments.getArrayZ() : nullptr);
   }

@@ -217,7 +217,7 @@ U_val Vey_appCollections::applyOrderQuotas(U_array* quotaRows) {
   const int32_t preferredId = isNetworkInventoryCollectionId(activePartsCollectionId_) ? activePartsCollectionId_ : 0;
   const bool breakApart = breakApartAndRecombineAssortmentQuantities();
   // A failure must not read as applied: the show's quotas then stay.
-  if (show->applyQuotasCsv(quotaRows, breakApart, false, preferredId) != Ok) return U_val(S::error.get());
+  if (show->parts().applyQuotasCsv(quotaRows, breakApart, false, preferredId) != Ok) return U_val(S::error.get());
   refreshCollectionScriptBases();
   return U_val(S::ok.get());
 }

@@ -61,9 +61,9 @@ int32_t Vey_appShows::initializeNewShow(U_array* args) {
   const bool initialBlueprints = hasOption(args, S::kw_addInitialBlueprints.get());
   if (initialSettings)
     perShowSettings_->initialPerShowSettings(show, false, intAfterOption(args, S::kw_durationMs.get(), -1));
-  if (initialBlueprints) show->addInitialBlueprints();
+  if (initialBlueprints) show->parts().addInitialBlueprints();
   perShowSettings_->applyDefaultConfiguration(show, initialSettings, initialBlueprints);
-  if (hasOption(args, S::kw_applyDefaultBlueprints.get())) show->applyDefaultBlueprints();
+  if (hasOption(args, S::kw_applyDefaultBlueprints.get())) show->parts().applyDefaultBlueprints();
   // Nine positions: the show lines up a new group of that size.
   if (hasOption(args, S::kw_addInitialLaunchPosition.get())) show->addPositions(9, nullptr);
   show->tables().clearTableChangeLists();

@@ -74,7 +74,7 @@ bool Vey_sessionForms::selectionUnsuitableForLetters(bool vertical) {
   for (uint32_t i = 0; i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_map* part = nullptr;
-    if (row && s_.show() && s_.show()->partRowOfRow(row, &part) == Ok && part) {
+    if (row && s_.show() && s_.show()->parts().partRowOfRow(row, &part) == Ok && part) {
       U_symbol* type = part->symbolAtKey(S::partType.get());
       if (type == S::shell.get() || type == S::cake.get()) return true;
     }

@@ -90,7 +90,7 @@ int Vey_sessionParts::addPartWithOptions(U_map* part, bool skipQuota, bool compl
   if (completeFromDescription) {
     copy = U_val(false, part->newClone());
     part = copy.getMapZ();
-    if (core_.show()) core_.show()->fillSuggestedPartFields(part);
+    if (core_.show()) core_.show()->parts().fillSuggestedPartFields(part);
   }
   int status = 1;
   U_symbol* number = part->symbolAtKey(S::partNumber.get());

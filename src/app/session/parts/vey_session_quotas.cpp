@@ -41,7 +41,7 @@ int Vey_sessionParts::updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_a
   if (completeFromDescription)
     complete = [this](U_symbol*, U_map* incoming) {
       U_val completed(false, incoming->newClone());
-      core_.show()->fillSuggestedPartFields(completed.getMapZ());
+      core_.show()->parts().fillSuggestedPartFields(completed.getMapZ());
       return completed;
     };
   return updatePartRowsFromMap(parts, outCount, outNumbers, applied, seen, complete, collectOnly);
@@ -63,7 +63,9 @@ int Vey_sessionParts::updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_a
   // The values of the incoming part that the row lacks or holds otherwise;
   // without suggested, the fields a completion may write are left out.
   auto differences = [&](U_map* row, U_map* incoming, bool suggested, U_map* change) {
-    auto compared = [&](U_symbol* k) { return considered(k) && (suggested || !Vey_show::isSuggestedPartField(k)); };
+    auto compared = [&](U_symbol* k) {
+      return considered(k) && (suggested || !Vey_showParts::isSuggestedPartField(k));
+    };
     for (U_mapIterator it = row->begin(); !it.atEnd(); it.next()) {
       U_val key = it.getKey();
       U_symbol* k = key.isSymbol() ? key.getSymbolZ() : nullptr;

@@ -26,7 +26,7 @@ int Vey_sessionParts::replacePart(U_map* part, bool keepPositions) {
   U_val selected(false, core_.rowStore()->newSelectedRows());
   if (!selected.isArray() || selected.getArrayZ()->length() == 0) return 1;
   Vey_undoStepScope step(core_.rowStore());
-  if (core_.show()->addToPerShowParts(part, true, true) != Ok) return 1;
+  if (core_.show()->parts().addToPerShowParts(part, true, true) != Ok) return 1;
   U_symbol* position = nullptr;
   Vey_editSessionApi* positions = core_.show()->tables().session(Vey_tables::KindPositions);
   if (!keepPositions && positions && positions->table()) {

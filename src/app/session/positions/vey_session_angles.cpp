@@ -62,7 +62,7 @@ int Vey_sessionChoreography::applyAngleOperation(int code, bool onlyCakes) {
     U_map* row = rows->mapAtIndexZ(i);
     if (!row) continue;
     U_map* part = nullptr;
-    if (!core_.show() || core_.show()->partRowOfRow(row, &part) != Ok) part = nullptr;
+    if (!core_.show() || core_.show()->parts().partRowOfRow(row, &part) != Ok) part = nullptr;
     if (onlyCakes && !isPartType(part, u"cake")) continue;
     double pan = angleOf(row, S::pan.get()), tilt = angleOf(row, S::tilt.get()), spin = angleOf(row, S::spin.get());
     const bool aimable = part && Vey_functions::isAimablePartType(part->symbolAtKey(S::partType.get()));

@@ -157,7 +157,7 @@ U_symbol* Vey_sessionPrinting::labelStyleClass(U_symbol* style, U_map* row,
   if (is(u"sizeBasedColors") || is(u"sizeBasedColorsWithOutline")) {
     int n = 0;
     U_map* part = nullptr;
-    if (s_.show() && row && s_.show()->partRowOfRow(row, &part) == Ok && part) {
+    if (s_.show() && row && s_.show()->parts().partRowOfRow(row, &part) == Ok && part) {
       U_val size = part->valAtKey(S::size.get());
       double microns = 0;
       if (size.isNumber() && size.doublePermissive(&microns) == Ok && std::isfinite(microns))

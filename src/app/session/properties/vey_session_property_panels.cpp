@@ -253,7 +253,7 @@ class Vey_positionContentCounter {
       times.insert(e->fireTime != uint32_t(-1) ? int64_t(e->fireTime) : int64_t(e->actionTime));
       U_map* part = nullptr;
       if (e->numDevices >= 0) counts->devices += e->numDevices;
-      else if (show_->partRowOfRow(row, &part) == Ok && part) counts->devices += 1;
+      else if (show_->parts().partRowOfRow(row, &part) == Ok && part) counts->devices += 1;
       std::u16string rail = textOf(row->valAtKey(S::railAddress.get()));
       if (!rail.empty() && rails.insert(rail).second) {
         U_val label = railLabel(rail);

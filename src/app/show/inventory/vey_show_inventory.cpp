@@ -21,14 +21,14 @@ U_array* collectionRows(Vey_appApi* app, int partsId) {
 
 }  // namespace
 
-U_val Vey_show::findAssortments(int partsId) {
-  K_table* table = app_->partsCollectionTable(partsId);
+U_val Vey_showParts::findAssortments(int partsId) {
+  K_table* table = show_.app_->partsCollectionTable(partsId);
   if (!table) return U_val();
   return Vey_quotas::newAssortments(table->rowStore()->rows());
 }
 
-U_val Vey_show::numDevicesByPartNumber(int partsId) {
-  K_table* table = app_->partsCollectionTable(partsId);
+U_val Vey_showParts::numDevicesByPartNumber(int partsId) {
+  K_table* table = show_.app_->partsCollectionTable(partsId);
   if (!table) return U_val();
   U_val out = U_val::newMap();
   U_array* rows = table->rowStore()->rows();
@@ -42,13 +42,14 @@ U_val Vey_show::numDevicesByPartNumber(int partsId) {
   return out;
 }
 
-int Vey_show::applyQuotasCsv(U_array* csv, bool breakApartAssortmentQuotas, bool chainsCountAsOneUnitInCsv,
-                             int preferredPartsId) {
+int Vey_showParts::applyQuotasCsv(U_array* csv, bool breakApartAssortmentQuotas, bool chainsCountAsOneUnitInCsv,
+                                  int preferredPartsId) {
   U_LOG(
-      u"Vey_show::applyQuotasCsv() pbreakApartAssortmentQuotas ~p pchainsCountAsOneUnitInCsv ~p "
+      u"Vey_showParts::applyQuotasCsv() pbreakApartAssortmentQuotas ~p pchainsCountAsOneUnitInCsv ~p "
       u"preferredPartsIdOrPartsIdNull ~p",
       breakApartAssortmentQuotas, chainsCountAsOneUnitInCsv, preferredPartsId);
-  const bool userCountsDevices = app_->perUserSettingValue(S::interpretChainQuantitiesAsPerShell.get()).isTruthy();
+  const bool userCountsDevices =
+      show_.app_->perUserSettingValue(S::interpretChainQuantitiesAsPerShell.get()).isTruthy();
   U_val devices = numDevicesByPartNumber(preferredPartsId);
   std::vector<Vey_quotas::QuotaEntry> entries;
   if (Vey_quotas::readQuotaCsv(&entries, csv, devices.isMap() ? devices.getMapZ() : nullptr, chainsCountAsOneUnitInCsv,
@@ -58,13 +59,13 @@ int Vey_show::applyQuotasCsv(U_array* csv, bool breakApartAssortmentQuotas, bool
   // quotas follow the same rules (new rows from the parts template, the
   // changed rows selected); this side reads the file and finds the rows.
   U_val numbers = U_val::newArray(), rows = U_val::newArray(), quotas = U_val::newArray();
-  U_map* parts = tables_.partNumbersMap();
+  U_map* parts = show_.tables_.partNumbersMap();
   for (const Vey_quotas::QuotaEntry& e : entries) {
     numbers.push(U_val(e.partNumber));
     rows.push(U_val(parts ? parts->mapAtKey(e.partNumber) : nullptr));
     quotas.push(U_val(e.quota));
   }
-  Vey_editSessionApi* session = tables_.session(Vey_tables::KindParts);
+  Vey_editSessionApi* session = show_.tables_.session(Vey_tables::KindParts);
   K_rowStoreApi* store = session->rowStore();
   const int stepsBefore = store->numUndoSteps();
   if (session->applyQuotas(numbers.getArrayZ(), rows.getArrayZ(), quotas.getArrayZ(), false) != Ok) return 1;
@@ -78,11 +79,11 @@ int Vey_show::applyQuotasCsv(U_array* csv, bool breakApartAssortmentQuotas, bool
   return Ok;
 }
 
-int Vey_show::redistributeAssortmentQuotas(bool preflight, U_val* message, int partsId) {
+int Vey_showParts::redistributeAssortmentQuotas(bool preflight, U_val* message, int partsId) {
   U_val assortments = findAssortments(partsId);
   if (!assortments.isArray()) return 1;
-  Vey_editSessionApi* session = tables_.session(Vey_tables::KindParts);
-  U_map* parts = tables_.partNumbersMap();
+  Vey_editSessionApi* session = show_.tables_.session(Vey_tables::KindParts);
+  U_map* parts = show_.tables_.partNumbersMap();
   // The quotas written so far, by row (existing) or part number (new rows).
   std::vector<U_map*> changedOrder;
   std::map<U_map*, double> changed;
@@ -180,17 +181,17 @@ int Vey_show::redistributeAssortmentQuotas(bool preflight, U_val* message, int p
   return Ok;
 }
 
-int Vey_show::recombineAssortmentQuantities(U_array* usageCsv, int partsId) {
+int Vey_showParts::recombineAssortmentQuantities(U_array* usageCsv, int partsId) {
   if (!usageCsv || usageCsv->length() == 0) return 1;
   U_val assortments = findAssortments(partsId);
   if (!assortments.isArray()) return 1;
   return Vey_quotas::recombineAssortmentQuantities(usageCsv, assortments.getArrayZ());
 }
 
-void Vey_show::subtractUsedFromAvailable(U_val* message, int collection, bool preflight) {
+void Vey_showParts::subtractUsedFromAvailable(U_val* message, int collection, bool preflight) {
   std::vector<U_symbol*> order;
   std::map<U_symbol*, int> uses;
-  U_array* scriptRows = tables_.session(Vey_tables::KindScript)->rowStore()->rows();
+  U_array* scriptRows = show_.tables_.session(Vey_tables::KindScript)->rowStore()->rows();
   for (uint32_t i = 0; scriptRows && i < scriptRows->length(); ++i) {
     U_map* row = scriptRows->mapAtIndexZ(i);
     U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
@@ -198,11 +199,12 @@ void Vey_show::subtractUsedFromAvailable(U_val* message, int collection, bool pr
     if (!uses.count(number)) order.push_back(number);
     ++uses[number];
   }
-  const bool userCountsDevices = app_->perUserSettingValue(S::interpretChainQuantitiesAsPerShell.get()).isTruthy();
-  K_table* table = app_->partsCollectionTable(collection);
+  const bool userCountsDevices =
+      show_.app_->perUserSettingValue(S::interpretChainQuantitiesAsPerShell.get()).isTruthy();
+  K_table* table = show_.app_->partsCollectionTable(collection);
   if (table && !preflight) table->unselectAll();
   std::map<U_symbol*, U_map*> byNumber;
-  U_array* rows = collectionRows(app_, collection);
+  U_array* rows = collectionRows(show_.app_, collection);
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;

@@ -1,8 +1,7 @@
 // The show's own parts rows: the fields a row lacks suggested from what its
 // description says, the parts row of a script row, the part numbers the
 // script uses but the parts table lacks, the usage count per part, the
-// additions through the parts session, and the dialog handler that keeps a
-// module-type choice in line with the chosen controller.
+// additions through the parts session.
 #include <cmath>
 
 #include "app/show/vey_show.h"
@@ -33,29 +32,29 @@ bool noneOrZero(U_map* row, const U_symbolConstant& key) {
 
 }  // namespace
 
-bool Vey_show::isPartType(U_symbol* type) {
+bool Vey_showParts::isPartType(U_symbol* type) {
   for (const U_symbolConstant* known : {&S::cake, &S::candle, &S::shell, &S::ground, &S::other_effect, &S::flame,
                                         &S::rocket, &S::mine, &S::comet, &S::single_shot})
     if (type && type == known->get()) return true;
   return false;
 }
 
-int Vey_show::partRowOfRow(U_map* row, U_map** out) {
+int Vey_showParts::partRowOfRow(U_map* row, U_map** out) {
   U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
-  U_map* part = number && tables_.partNumbersMap() ? tables_.partNumbersMap()->mapAtKey(number) : nullptr;
+  U_map* part = number && show_.tables_.partNumbersMap() ? show_.tables_.partNumbersMap()->mapAtKey(number) : nullptr;
   if (!part) return 1;
   *out = part;
   return Ok;
 }
 
-bool Vey_show::isSuggestedPartField(U_symbol* key) {
+bool Vey_showParts::isSuggestedPartField(U_symbol* key) {
   for (const U_symbolConstant* written : {&S::vdl, &S::internalDelay, &S::height, &S::numDevices, &S::duration,
                                           &S::partType, &S::color, &S::subtype, &S::size})
     if (key && key == written->get()) return true;
   return false;
 }
 
-int Vey_show::fillSuggestedPartFields(U_map* row) {
+int Vey_showParts::fillSuggestedPartFields(U_map* row) {
   if (!row) return 1;
   U_symbol* rowType = row->symbolAtKey(S::partType.get());
   if (rowType == S::rack.get() || rowType == S::not_an_effect.get()) return 1;
@@ -72,9 +71,10 @@ int Vey_show::fillSuggestedPartFields(U_map* row) {
   std::u16string text = sizeText.empty() ? u"" : sizeText + u" ";
   text += vdl ? vdl : description;
 
-  Vey_descriptionParser* parser = app_->descriptionParser();
+  Vey_descriptionParser* parser = show_.app_->descriptionParser();
   bool chain = parser && parser->descriptionImpliesChain(text.c_str());
-  U_val parsed = app_->rackFunctions()->newPartTemplateFromInputDescription(text.c_str(), app_->decimalMarkIsComma());
+  U_val parsed =
+      show_.app_->rackFunctions()->newPartTemplateFromInputDescription(text.c_str(), show_.app_->decimalMarkIsComma());
   U_map* tmpl = parsed.isMap() ? parsed.getMapZ() : nullptr;
   U_val templateVdl = tmpl ? tmpl->valAtKey(S::vdl.get()) : U_val();
   if (templateVdl.isUndefined() && !vdl) return 1;
@@ -127,11 +127,11 @@ int Vey_show::fillSuggestedPartFields(U_map* row) {
   return Ok;
 }
 
-int Vey_show::addMissingPerShowParts(bool suppress) {
+int Vey_showParts::addMissingPerShowParts(bool suppress) {
   if (suppress) return Ok;
   U_val missing = U_val::newArray();
-  U_map* parts = tables_.partNumbersMap();
-  U_array* rows = tables_.session(Vey_tables::KindScript)->rowStore()->rows();
+  U_map* parts = show_.tables_.partNumbersMap();
+  U_array* rows = show_.tables_.session(Vey_tables::KindScript)->rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
@@ -140,13 +140,13 @@ int Vey_show::addMissingPerShowParts(bool suppress) {
   }
   if (missing.getArrayZ()->length() == 0) return Ok;
   U_val command = U_val::newArray({missing, U_val(S::kw_fillMissingSuggestedFields.get())});
-  app_->addToPerShowParts(command.getArrayZ());
+  show_.app_->addToPerShowParts(command.getArrayZ());
   return Ok;
 }
 
-U_val Vey_show::partUsageRows(bool perDevice) {
+U_val Vey_showParts::partUsageRows(bool perDevice) {
   U_val counts = U_val::newMap();
-  U_array* rows = tables_.session(Vey_tables::KindScript)->rowStore()->rows();
+  U_array* rows = show_.tables_.session(Vey_tables::KindScript)->rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
@@ -159,7 +159,7 @@ U_val Vey_show::partUsageRows(bool perDevice) {
   for (U_mapIterator it = counts.getMapZ()->begin(); !it.atEnd(); it.next()) {
     U_symbol* number = it.getKey().getSymbolZ();
     U_val quantity = it.getValue();
-    U_map* part = tables_.partNumbersMap() ? tables_.partNumbersMap()->mapAtKey(number) : nullptr;
+    U_map* part = show_.tables_.partNumbersMap() ? show_.tables_.partNumbersMap()->mapAtKey(number) : nullptr;
     int devices = 0;
     if (perDevice && part && part->intAtKeyPermissive(S::numDevices.get(), &devices) == Ok && devices != 0)
       quantity = U_val(quantity.getIntZ() / devices);
@@ -170,8 +170,8 @@ U_val Vey_show::partUsageRows(bool perDevice) {
   return out;
 }
 
-int Vey_show::addPart(int count) {
-  Vey_editSessionApi* session = tables_.session(Vey_tables::KindParts);
+int Vey_showParts::addPart(int count) {
+  Vey_editSessionApi* session = show_.tables_.session(Vey_tables::KindParts);
   U_val rows = U_val::newArray();
   for (int i = 0; i < count; ++i) rows.getArrayZ()->push(session->newRow());
   K_tableChangeScope scope(session->table());
@@ -180,54 +180,6 @@ int Vey_show::addPart(int count) {
   return session->rowStore()->addRows(nullptr, rows.getArrayZ());
 }
 
-int Vey_show::addToPerShowParts(U_map* row, bool fillSuggestions, bool quiet) {
-  return tables_.session(Vey_tables::KindParts)->addPart(row, fillSuggestions, quiet);
-}
-
-// ---- Module choices of a dialog
-// -----------------------------------------------------------
-
-U_val Vey_show::handleDomEventOptionalArgs(U_array* args) {
-  U_map* event = args ? args->mapAtIndexZ(0) : nullptr;
-  U_symbol* keyword = args && args->length() > 1 ? args->symbolAtIndexZ(1) : nullptr;
-  bool properties = keyword == S::kw_editPropertiesDialogEventNotificationHandler.get();
-  bool customSort = keyword == S::kw_customSortDialogEventNotificationHandler.get();
-  U_map* handler = event ? event->mapAtKey(S::deepestHandlerNode.get()) : nullptr;
-  K_nob* nob = handler ? K_nob::of(handler) : nullptr;
-  K_domApi* dom = nob ? nob->dom_ : nullptr;
-  if ((!properties && !customSort) || !dom || !nodeHasClass(handler, S::controllerType.get())) return U_val(true);
-  U_val controllerValue;
-  nodeAttribute(handler, S::value.get(), &controllerValue);
-  U_symbol* controller = controllerValue.isSymbol() ? controllerValue.getSymbolZ() : nullptr;
-  if (!controller) return U_val(true);
-  if (properties && (controller == S::undefined.get() || controller == S::tx_empty.get())) return U_val(true);
-  U_map* moduleNode = dom->findNodeWithClass(nullptr, S::moduleType.get());
-  U_val options;
-  if (!moduleNode || nodeAttribute(moduleNode, S::options.get(), &options) != Ok || !options.isArray())
-    return U_val(true);
-
-  U_val choices = app_->addresser()->moduleTypeChoices(controller);
-  if (!choices.isArray()) choices = U_val::newArray();
-  if (properties) {
-    choices.getArrayZ()->push(U_val::newArray({U_val(S::tx_empty.get()), U_val::newText(u"||<Use Default>")}));
-    choices.getArrayZ()->push(U_val::newArray({U_val(S::undefined.get()), U_val::newText(S::undefined.get()->name_)}));
-  }
-  if (U_val::equalDeep(choices, options)) return U_val(true);
-  dom->setAttribute(moduleNode, S::options.get(), choices);
-  if (properties) U_LOG(u"Updating module options");
-  U_val current;
-  bool hadValue = nodeAttribute(moduleNode, S::value.get(), &current) == Ok && current.isSymbol();
-  U_array* first = choices.getArrayZ()->arrayAtIndexZ(0);
-  if ((hadValue || customSort) && first) {
-    if (properties) U_LOG(u"Updating module value");
-    dom->setAttribute(moduleNode, S::value.get(), first->valAtIndex(0));
-    const char16_t* display = first->length() > 1 ? textOf(first->valAtIndex(1)) : nullptr;
-    U_map* textNode = display && display[0] ? dom->findTextNode(moduleNode) : nullptr;
-    if (textNode) {
-      U_array* translated = app_->newLocalized(display);
-      textNode->setAtKey(S::data.get(), U_val(false, translated));
-      dom->invalidateNode(textNode);
-    }
-  }
-  return U_val(true);
+int Vey_showParts::addToPerShowParts(U_map* row, bool fillSuggestions, bool quiet) {
+  return show_.tables_.session(Vey_tables::KindParts)->addPart(row, fillSuggestions, quiet);
 }

@@ -73,11 +73,11 @@ bool isBasicPartField(U_symbol* key) {
          key == S::numDevices.get();
 }
 
-int Vey_show::clearQuotas(bool removeUnusedQuotaOnlyRows) {
-  Vey_editSessionApi* session = tables_.session(Vey_tables::KindParts);
+int Vey_showParts::clearQuotas(bool removeUnusedQuotaOnlyRows) {
+  Vey_editSessionApi* session = show_.tables_.session(Vey_tables::KindParts);
   K_rowStoreApi* store = session->rowStore();
   U_array* partsRows = store->rows();
-  UseCounts counts = useCounts(partsRows, tables_.session(Vey_tables::KindScript)->rowStore()->rows());
+  UseCounts counts = useCounts(partsRows, show_.tables_.session(Vey_tables::KindScript)->rowStore()->rows());
   U_val clear = U_val::newArray();
   U_val remove = U_val::newArray();
   for (uint32_t i = 0; partsRows && i < partsRows->length(); ++i) {
@@ -102,12 +102,12 @@ int Vey_show::clearQuotas(bool removeUnusedQuotaOnlyRows) {
   return Ok;
 }
 
-int Vey_show::deleteUnreferencedEffects() {
-  Vey_editSessionApi* session = tables_.session(Vey_tables::KindParts);
+int Vey_showParts::deleteUnreferencedEffects() {
+  Vey_editSessionApi* session = show_.tables_.session(Vey_tables::KindParts);
   UseCounts counts =
-      useCounts(session->rowStore()->rows(), tables_.session(Vey_tables::KindScript)->rowStore()->rows());
+      useCounts(session->rowStore()->rows(), show_.tables_.session(Vey_tables::KindScript)->rowStore()->rows());
   U_val remove = U_val::newArray();
-  U_map* parts = tables_.partNumbersMap();
+  U_map* parts = show_.tables_.partNumbersMap();
   for (const auto& [number, count] : counts) {
     U_map* row = count == 0 && parts ? parts->mapAtKey(number) : nullptr;
     if (row) remove.getArrayZ()->push(U_val(row));
@@ -118,13 +118,13 @@ int Vey_show::deleteUnreferencedEffects() {
   return Ok;
 }
 
-U_val Vey_show::showMetrics() {
-  Vey_editSessionApi* session = tables_.session(Vey_tables::KindParts);
-  U_array* scriptRows = tables_.session(Vey_tables::KindScript)->rowStore()->rows();
+U_val Vey_showParts::showMetrics() {
+  Vey_editSessionApi* session = show_.tables_.session(Vey_tables::KindParts);
+  U_array* scriptRows = show_.tables_.session(Vey_tables::KindScript)->rowStore()->rows();
   U_array* partsRows = session->rowStore()->rows();
-  const int matching = app_->updatePerShowEffects(true);
+  const int matching = show_.app_->updatePerShowEffects(true);
   // The update may have replaced the rows.
-  scriptRows = tables_.session(Vey_tables::KindScript)->rowStore()->rows();
+  scriptRows = show_.tables_.session(Vey_tables::KindScript)->rowStore()->rows();
   partsRows = session->rowStore()->rows();
   UseCounts counts = useCounts(partsRows, scriptRows);
   int blank = 0, quotaOnly = 0, quotas = 0, unreferenced = 0;
@@ -138,7 +138,7 @@ U_val Vey_show::showMetrics() {
     blank += !content.quota && !content.otherData;
   }
   int devices = 0;
-  U_map* parts = tables_.partNumbersMap();
+  U_map* parts = show_.tables_.partNumbersMap();
   for (uint32_t i = 0; scriptRows && i < scriptRows->length(); ++i) {
     U_map* row = scriptRows->mapAtIndexZ(i);
     U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
@@ -159,16 +159,17 @@ U_val Vey_show::showMetrics() {
                         U_val(quotas)});
 }
 
-int Vey_show::lookupPartNumber(U_symbol* partNumber, U_map** outRow, int* outSource) {
+int Vey_showParts::lookupPartNumber(U_symbol* partNumber, U_map** outRow, int* outSource) {
   constexpr int kShowEffects = 2;
-  const bool active = app_->activeShow() == this;
-  U_map* own = partNumber && tables_.partNumbersMap() ? tables_.partNumbersMap()->mapAtKey(partNumber) : nullptr;
-  if (app_->activePartsCollectionId() == kShowEffects && active && own) {
+  const bool active = show_.app_->activeShow() == &show_;
+  U_map* own =
+      partNumber && show_.tables_.partNumbersMap() ? show_.tables_.partNumbersMap()->mapAtKey(partNumber) : nullptr;
+  if (show_.app_->activePartsCollectionId() == kShowEffects && active && own) {
     *outRow = own;
     *outSource = kShowEffects;
     return Ok;
   }
-  if (app_->lookupPart(partNumber, outRow, outSource) == Ok) return Ok;
+  if (show_.app_->lookupPart(partNumber, outRow, outSource) == Ok) return Ok;
   if (active && own) {
     *outRow = own;
     *outSource = kShowEffects;
