@@ -5,7 +5,8 @@
 // off as 1 - exp(-m), the other channels scaled with it so that hues keep
 // their ratios, and is encoded for the display with the sRGB curve; opaque.
 // With uDoExposureAdjustment set, uPostscale scales the rolled-off colour
-// instead (a display gain). Unrolled to the capacity of uTextures.
+// instead (a display gain). Unrolled to the capacity of uTextures; a frame
+// alone (tonemap-one-input.glsl in front) is read without the others.
 uniform sampler2D uTextures[8];
 uniform float uPrescales[8];
 uniform int uNumTextures;
@@ -17,6 +18,9 @@ out vec4 fragColor;
 vec3 inputAt(int i, vec3 texel) { return texel * uPrescales[i]; }
 
 vec3 sceneColor() {
+#ifdef TONEMAP_ONE_INPUT
+  return inputAt(0, texture(uTextures[0], gl_FragCoord.xy / vec2(textureSize(uTextures[0], 0))).rgb);
+#else
   vec3 sum = vec3(0.0);
   if (uNumTextures > 0) sum += inputAt(0, texture(uTextures[0], gl_FragCoord.xy / vec2(textureSize(uTextures[0], 0))).rgb);
   if (uNumTextures > 1) sum += inputAt(1, texture(uTextures[1], gl_FragCoord.xy / vec2(textureSize(uTextures[1], 0))).rgb);
@@ -27,6 +31,7 @@ vec3 sceneColor() {
   if (uNumTextures > 6) sum += inputAt(6, texture(uTextures[6], gl_FragCoord.xy / vec2(textureSize(uTextures[6], 0))).rgb);
   if (uNumTextures > 7) sum += inputAt(7, texture(uTextures[7], gl_FragCoord.xy / vec2(textureSize(uTextures[7], 0))).rgb);
   return sum;
+#endif
 }
 
 vec3 srgbEncode(vec3 linear) {

@@ -119,8 +119,12 @@ static U_val drawTonemapWith(Renderer& renderer, const U_val& renderCache, const
   std::shared_ptr<FboInfo> output =
       getOrCreateRenderTarget(renderCache.getMapZ(), S::n_main.get(), variant.outputName, maxW, maxH, GL_RGBA32F);
   if (!anyGlUseProgramFailed()) {
-    std::shared_ptr<HotReloadProgramInfo> program = renderer.programInfo(
-        U_val::newArray({U_val(u"gpu/shader_fullscreen.vert"), U_val(variant.fragmentShader)}), U_val());
+    // A frame alone gets the program built for one input: the general one
+    // reads all eight slots on a software renderer, used or not.
+    U_val files = U_val::newArray({U_val(u"gpu/shader_fullscreen.vert")});
+    if (inputs.length() == 1) files.push(U_val(u"gpu/tonemap-one-input.glsl"));
+    files.push(U_val(variant.fragmentShader));
+    std::shared_ptr<HotReloadProgramInfo> program = renderer.programInfo(files, U_val());
     if (renderer.useProgram(program)) {
       std::vector<GLint> units;
       std::vector<GLfloat> weights;

@@ -73,6 +73,38 @@ TEST_CASE("One target and one number tone-map as the lists of one do, onto an ou
   });
 }
 
+TEST_CASE("A frame alone tone-maps as it does beside inputs that add nothing", "[tonemap]") {
+  // The frame alone has a program of its own; the general one sums every
+  // input. Both must give the same picture, prescale and gain included,
+  // with the shader and through the cube.
+  for (const char* config : {"[R_use_cubemap_tonemap false]", "[R_use_cubemap_tonemap true]"}) {
+    GpuFolder folder;
+    folder.writeRenderConfig(config);
+    runWithScene(folder, 64, 32, [&](SceneFixture& s) {
+      std::shared_ptr<FboInfo> frame =
+          getOrCreateRenderTarget(s.cache.getMapZ(), S::n_main.get(), U::internSymbol(u"frame"), 64, 32, GL_RGBA32F);
+      std::vector<float> texels;
+      for (int32_t i = 0; i < 64 * 32; ++i)
+        for (float f : {float(i % 64) * 0.05f, float(i / 64) * 0.1f, float(i % 7) * 0.3f, 1.0f}) texels.push_back(f);
+      fillTarget(*frame, texels);
+      std::shared_ptr<FboInfo> black = filled(s, u"black", 64, 32, 0.0f, 0.0f, 0.0f);
+      for (double prescale : {1.0, 0.25}) {
+        std::vector<float> alone = outputOf(s.renderer.tonemap(s.cache, U_val::newArray({U_val(frame)}),
+                                                               U_val::newArray({U_val(prescale)}), 3.0))
+                                       ->readColorPixels(0);
+        std::vector<float> beside = outputOf(s.renderer.tonemap(s.cache, U_val::newArray({U_val(frame), U_val(black)}),
+                                                                U_val::newArray({U_val(prescale), U_val(1.0)}), 3.0))
+                                        ->readColorPixels(0);
+        REQUIRE(alone.size() == beside.size());
+        CHECK(alone == beside);
+        // Not a blank or signal picture: the colours run across the frame.
+        CHECK(texel(alone, 64, 40, 20)[0] > texel(alone, 64, 2, 20)[0]);
+        CHECK(texel(alone, 64, 40, 20)[2] < 1.0f);
+      }
+    });
+  }
+}
+
 TEST_CASE("The cube is built once per power, and tone-maps close to the shader", "[tonemap]") {
   GpuFolder folder;
   folder.writeRenderConfig("[R_use_cubemap_tonemap true] [R_cubemap_power 4.0]");
