@@ -11,6 +11,8 @@
 // Ok(undefined).
 #include <glad/gl.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "k/platform/desktop/k_gl_context.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/support/k_vector_values.h"
+#include "render/definitions/vey_particle_definition.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_render_values.h"
 #include "render/models/k_render_scene_defaults.h"
@@ -105,6 +108,12 @@ struct FrameStepState {
   std::shared_ptr<FboInfo> base;
   U_val sparkFiles, flameFiles, smokeFiles;
   int32_t cursors[kParticleSubPassCount] = {};
+  // The launches of the frame's definition: a sub-pass whose cursor is past
+  // them has nothing left to draw.
+  int32_t launches = 0;
+  // The sub-pass steps, made on first use and kept for the frame's later
+  // steps (the launch drawer draws from copies).
+  U_val subPassSteps[4];
   bool aurasAdded = false;
   std::weak_ptr<U_promise> promise;
 };
@@ -134,13 +143,14 @@ bool frameStep(Renderer& renderer, FrameStepState& s) {
   ++s.step;
   U_val stats = renderer.beginStats(U::internSymbol(U_val::newFormatted(u"step_~p", U_val(s.step)).getWcsPermissive()));
   const bool trailAuras = renderSceneTruthy(s.params.render_scene, S::R_drawTrailSparkAuras.get());
-  U_val steps[4];
   int32_t used = 0;
   bool spent = false;
   auto runSubPass = [&](int32_t i) {
     const ParticleSubPass& pass = kParticleSubPasses[i];
-    if (!subPassOn(s, pass, trailAuras)) return;
-    U_val& step = steps[int(pass.step)];
+    // A finished sub-pass binds, builds and draws nothing more: with a
+    // budget of one draw call a frame has as many steps as draws.
+    if (s.cursors[i] >= s.launches || !subPassOn(s, pass, trailAuras)) return;
+    U_val& step = s.subPassSteps[int(pass.step)];
     if (step.isUndefined()) step = newParticleSubPassStep(renderer, pass.step, s.params.render_scene);
     const U_val& files = pass.program == ParticleProgramKind::Sparks   ? s.sparkFiles
                          : pass.program == ParticleProgramKind::Flames ? s.flameFiles
@@ -284,6 +294,11 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
   state->smokeFiles = particleProgramFiles(ParticleProgramKind::Smoke, disableMotionPaths);
   state->renderCache = renderCache;
   state->base = renderTargetAt(cache, S::n_main.get(), S::base.get());
+  std::shared_ptr<Vey_particleDefinition> definition;
+  if (particleDefinitionFromVal(U_val::access(U_val(), scene, U_val(S::particle_definition.get())), &definition) ==
+          Ok &&
+      definition)
+    state->launches = int32_t(std::min<size_t>(definition->compiled_launches_.size(), INT32_MAX));
 
   if (meshes) {
     U_val stats = beginStats(S::mesh_entries.get());
