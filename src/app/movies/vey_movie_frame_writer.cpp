@@ -5,8 +5,9 @@
 #include "k/platform/desktop/k_video_encoder_api.h"
 #include "u/base/u_base.h"
 
-Vey_movieFrameWriter::Vey_movieFrameWriter(std::shared_ptr<K_videoEncoderApi> encoder, size_t frameBytes)
-    : encoder_(std::move(encoder)) {
+Vey_movieFrameWriter::Vey_movieFrameWriter(std::shared_ptr<K_videoEncoderApi> encoder, size_t frameBytes,
+                                           Picture picture)
+    : encoder_(std::move(encoder)), picture_(std::move(picture)) {
   for (std::vector<uint8_t>& buffer : buffers_) buffer.assign(frameBytes, 0);
   thread_ = std::thread([this] { run(); });
 }
@@ -22,7 +23,8 @@ void Vey_movieFrameWriter::run() {
     handed_ = -1;
     changed_.notify_all();
     lock.unlock();
-    const int status = encoder_->addFrame(buffers_[encoding_].data());
+    const uint8_t* frame = buffers_[encoding_].data();
+    const int status = encoder_->addFrame(picture_ ? picture_(frame) : frame);
     lock.lock();
     if (status != Ok) failed_ = true;
     else ++encoded_;

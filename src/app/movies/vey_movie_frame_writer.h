@@ -4,7 +4,10 @@
 // Two picture buffers take turns: the job fills one (nextFrame) and hands it
 // over (submit) while the thread encodes the other; a job a frame ahead of
 // the thread waits for it in nextFrame. The movie's memory stays two
-// pictures, whatever its length. The first failure of the writer is kept:
+// pictures, whatever its length. A frame may come in another form than the
+// encoder's picture (the renderer's floats, say): the writer's picture
+// function then makes the picture of it on the thread, into memory of its
+// own that serves every frame. The first failure of the writer is kept:
 // every later submit and finish answer it. The encoder is reached from the
 // thread only between the first submit and the end of finish or close, so
 // its owner keeps it but leaves it alone meanwhile. The calls come from one
@@ -13,6 +16,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,8 +26,12 @@ class K_videoEncoderApi;
 
 class Vey_movieFrameWriter {
  public:
-  // Frames of frameBytes each (width x height x 3, rows top first).
-  Vey_movieFrameWriter(std::shared_ptr<K_videoEncoderApi> encoder, size_t frameBytes);
+  // The picture the encoder takes (width x height x 3, rows top first) of
+  // a frame handed over, valid until the next call; on the thread.
+  using Picture = std::function<const uint8_t*(const uint8_t* frame)>;
+  // Frames of frameBytes each, encoded as they are (width x height x 3,
+  // rows top first), or through picture when it is given.
+  Vey_movieFrameWriter(std::shared_ptr<K_videoEncoderApi> encoder, size_t frameBytes, Picture picture = nullptr);
   // Waits for the frame in hand and stops the thread; the encoder is left
   // as it is (finished, or to be closed by its owner).
   ~Vey_movieFrameWriter();
@@ -48,6 +56,7 @@ class Vey_movieFrameWriter {
   void run();
 
   std::shared_ptr<K_videoEncoderApi> encoder_;
+  Picture picture_;
   std::vector<uint8_t> buffers_[2];
   // The buffer the job fills next; the one handed over and not yet taken
   // (-1: none), and the one the thread encodes (-1: none).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -67,10 +68,14 @@ std::function<uint64_t()>& Vey_renderMovieJob::availableMemory() {
 
 uint64_t Vey_renderMovieJob::bytesNeeded(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return 0;
-  // The encoder's pictures in flight (its look-ahead holds a few dozen)
-  // and the job's pixel buffer, beside the renderer's frames.
+  // The encoder's pictures in flight (its look-ahead holds a few dozen),
+  // and the frames on their way to it: two pack buffers and the writer's
+  // two frames, of four floats a pixel, and the picture made of each;
+  // beside the renderer's frames.
   constexpr uint64_t kEncoderBytesPerPixel = 60;
-  return Vey_offscreenFrames::bytesNeeded(width, height) + uint64_t(width) * uint64_t(height) * kEncoderBytesPerPixel;
+  constexpr uint64_t kFramesOnTheWayBytesPerPixel = 4 * 4 * sizeof(float) + 3;
+  return Vey_offscreenFrames::bytesNeeded(width, height) +
+         uint64_t(width) * uint64_t(height) * (kEncoderBytesPerPixel + kFramesOnTheWayBytesPerPixel);
 }
 
 std::u16string Vey_renderMovieJob::clockText(double seconds) {
@@ -324,7 +329,17 @@ void Vey_renderMovieJob::videoPass() {
       fail(u"||Error writing file.");
       return;
     }
-    writer_ = std::make_unique<Vey_movieFrameWriter>(encoder_, size_t(width_) * size_t(height_) * 3);
+    // The frames come as the renderer's floats, read back without waiting
+    // for each; the writer's thread turns them into the encoder's pictures
+    // while the next frame renders.
+    const int32_t width = width_, height = height_;
+    auto picture = std::make_shared<std::vector<uint8_t>>(size_t(width) * size_t(height) * 3);
+    writer_ = std::make_unique<Vey_movieFrameWriter>(encoder_, size_t(width) * size_t(height) * 4 * sizeof(float),
+                                                     [picture, width, height](const uint8_t* floats) -> const uint8_t* {
+                                                       Vey_offscreenFrames::pictureOfFloats(floats, width, height,
+                                                                                            picture->data());
+                                                       return picture->data();
+                                                     });
   }
   if (!frames_) {
     frames_ = std::make_unique<Vey_offscreenFrames>(width_, height_);
@@ -336,6 +351,12 @@ void Vey_renderMovieJob::videoPass() {
     if (renderFrame(*renderer) != Ok) return;
   } while (frameIndex_ < totalFrames_ && U::nowSeconds() - started <= kStepSeconds);
   if (frameIndex_ < totalFrames_) return;
+  // The last frame is still on its way back.
+  if (mp4_ && frames_->readsWaiting() > 0 &&
+      !frames_->takeRead([this](const uint8_t* floats) { return submitFrame(floats) == Ok; })) {
+    fail(u"||Error writing file.");
+    return;
+  }
   videoDone_ = true;
   // Still current: the targets' GL objects go on this context, and so do
   // the buffers and textures the scene alone held, which the renderer
@@ -379,37 +400,52 @@ int Vey_renderMovieJob::renderFrame(Renderer& renderer) {
   else scene_ = vey_showFrameScene(show_, showRenderer_.get(), t);
   const double gain = std::pow(2.0, vey_showNumberSetting(show_, S::cameraExposureStops_playback.get()));
   const double renderStarted = U::nowSeconds();
-  const std::vector<uint8_t>& frame = frames_->render(renderer, scene_, t, gain, !mp4_);
+  if (mp4_) {
+    // The frame before this one, read back while this one rendered, goes
+    // to the writer, which encodes it on its own thread.
+    int submitted = Ok;
+    double submitMs = 0;
+    const bool rendered = frames_->renderAndRead(renderer, scene_, t, gain, [&](const uint8_t* floats) {
+      const double submitStarted = U::nowSeconds();
+      submitted = submitFrame(floats);
+      submitMs = (U::nowSeconds() - submitStarted) * 1000;
+      return submitted == Ok;
+    });
+    if (submitted != Ok) {
+      fail(u"||Error writing file.");
+      return 1;
+    }
+    if (!rendered) {
+      fail(u"||The picture could not be rendered.");
+      return 1;
+    }
+    U_LOG(u"movie frame ~p of ~p t=~000f render ~00fms encode ~00fms", frameIndex_, totalFrames_, t,
+          (U::nowSeconds() - renderStarted) * 1000 - submitMs, submitMs);
+    ++frameIndex_;
+    return Ok;
+  }
+  const std::vector<uint8_t>& frame = frames_->render(renderer, scene_, t, gain, true);
   const double renderMs = (U::nowSeconds() - renderStarted) * 1000;
   if (frame.empty()) {
     fail(u"||The picture could not be rendered.");
     return 1;
   }
   const double encodeStarted = U::nowSeconds();
-  if (mp4_) {
-    // The frame comes bottom row first; the writer takes the top first. It
-    // encodes on its own thread while the next frame renders.
-    uint8_t* picture = writer_->nextFrame();
-    const size_t row = size_t(width_) * 3;
-    for (int32_t y = 0; y < height_; ++y)
-      std::copy_n(frame.data() + size_t(height_ - 1 - y) * row, row, picture + size_t(y) * row);
-    if (writer_->submit() != Ok) {
-      fail(u"||Error writing file.");
-      return 1;
-    }
-    U_LOG(u"movie frame ~p of ~p t=~000f render ~00fms encode ~00fms", frameIndex_, totalFrames_, t, renderMs,
-          (U::nowSeconds() - encodeStarted) * 1000);
-  } else {
-    const std::u16string file = framePathname(frameIndex_);
-    if (writePngFile(file.c_str(), width_, height_, frame.data(), true) != Ok) {
-      fail(u"||Error writing file.");
-      return 1;
-    }
-    U_LOG(u"movie frame ~p of ~p t=~000f render ~00fms encode ~00fms ~p", frameIndex_, totalFrames_, t, renderMs,
-          (U::nowSeconds() - encodeStarted) * 1000, U_val(file.c_str()));
+  const std::u16string file = framePathname(frameIndex_);
+  if (writePngFile(file.c_str(), width_, height_, frame.data(), true) != Ok) {
+    fail(u"||Error writing file.");
+    return 1;
   }
+  U_LOG(u"movie frame ~p of ~p t=~000f render ~00fms encode ~00fms ~p", frameIndex_, totalFrames_, t, renderMs,
+        (U::nowSeconds() - encodeStarted) * 1000, U_val(file.c_str()));
   ++frameIndex_;
   return Ok;
+}
+
+int Vey_renderMovieJob::submitFrame(const uint8_t* floats) {
+  uint8_t* frame = writer_->nextFrame();
+  std::memcpy(frame, floats, size_t(width_) * size_t(height_) * 4 * sizeof(float));
+  return writer_->submit();
 }
 
 void Vey_renderMovieJob::updateProgress() {

@@ -104,6 +104,9 @@ class Vey_renderMovieJob : public K_jobBase {
   void audioPass();
   void videoPass();
   int renderFrame(Renderer& renderer);
+  // Hands a frame read back (the renderer's floats) to the writer; Ok, or
+  // the writer's failure.
+  int submitFrame(const uint8_t* floats);
   void fail(const char16_t* message);
   // The success map of the finished file, with its message for people.
   U_val successMap() const;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "k/platform/k_platform_services.h"
@@ -30,15 +31,74 @@ Vey_masterContextScope::~Vey_masterContextScope() {
   if (services_.makeGlContextCurrent) services_.makeGlContextCurrent(nullptr);
 }
 
+Vey_offscreenFrames::Vey_offscreenFrames(int width, int height) : width_(width), height_(height) {}
+
+Vey_offscreenFrames::~Vey_offscreenFrames() { release(); }
+
 const std::vector<uint8_t>& Vey_offscreenFrames::render(Renderer& renderer, const U_val& scene, double time,
                                                         double exposureGain, bool alpha) {
   pixels_.clear();
-  if (width_ <= 0 || height_ <= 0) return pixels_;
+  std::shared_ptr<FboInfo> out = renderMapped(renderer, scene, time, exposureGain);
+  if (!out) return pixels_;
+  // Read back as bytes: the floats were four times the bytes, made and let
+  // go each frame, and a pass of our own to convert.
+  out->readColorBytes(alpha, &pixels_);
+  return pixels_;
+}
+
+bool Vey_offscreenFrames::renderAndRead(Renderer& renderer, const U_val& scene, double time, double exposureGain,
+                                        const Take& take) {
+  std::shared_ptr<FboInfo> out = renderMapped(renderer, scene, time, exposureGain);
+  if (!out) return false;
+  if (!packs_) packs_ = std::make_unique<FramePackBuffers>();
+  packs_->read(*out);
+  // The frame before this one was read while this one rendered.
+  return packs_->waiting() < 2 || takeRead(take);
+}
+
+bool Vey_offscreenFrames::takeRead(const Take& take) {
+  if (!packs_ || packs_->waiting() == 0) return false;
+  const size_t expected = size_t(width_) * size_t(height_) * 4 * sizeof(float);
+  return packs_->take([&](const uint8_t* floats, size_t bytes) { return bytes == expected && take(floats); });
+}
+
+int Vey_offscreenFrames::readsWaiting() const { return packs_ ? packs_->waiting() : 0; }
+
+namespace {
+
+// A channel as GL turns a float into a byte: clamped to 0..1 and rounded
+// to the nearest of 0..255, halves to even (NaN gives 0).
+uint8_t channelByte(float value) {
+  if (!(value > 0.0f)) return 0;
+  if (value >= 1.0f) return 255;
+  return uint8_t(std::lrintf(value * 255.0f));
+}
+
+}  // namespace
+
+void Vey_offscreenFrames::pictureOfFloats(const uint8_t* floats, int width, int height, uint8_t* rgb) {
+  const size_t row = size_t(width) * 4 * sizeof(float);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* from = floats + size_t(height - 1 - y) * row;
+    uint8_t* to = rgb + size_t(y) * size_t(width) * 3;
+    for (int x = 0; x < width; ++x) {
+      float texel[4];
+      std::memcpy(texel, from + size_t(x) * sizeof(texel), sizeof(texel));
+      to[3 * x] = channelByte(texel[0]);
+      to[3 * x + 1] = channelByte(texel[1]);
+      to[3 * x + 2] = channelByte(texel[2]);
+    }
+  }
+}
+
+std::shared_ptr<FboInfo> Vey_offscreenFrames::renderMapped(Renderer& renderer, const U_val& scene, double time,
+                                                           double exposureGain) {
+  if (width_ <= 0 || height_ <= 0) return nullptr;
   // A program without a 3D canvas (the console program) has not started the
   // renderer yet: its GL objects are made here, on the master context, once.
   if (!renderer.resetTaskComplete() && !U::waitForTask(renderer.getResetTask(), kStartSeconds).isOk()) {
     U_LOG(u"the renderer did not start");
-    return pixels_;
+    return nullptr;
   }
   // The renderer makes its targets in the state map on the first frame and
   // clears them on the next: a new map a frame would make a new set each
@@ -69,14 +129,12 @@ const std::vector<uint8_t>& Vey_offscreenFrames::render(Renderer& renderer, cons
   std::shared_ptr<FboInfo> out;
   if (fboInfoFromVal(mapped[U_val(S::output_fbo.get())], &out) != Ok || !out || out->width_ != width_ ||
       out->height_ != height_)
-    return pixels_;
-  // Read back as bytes: the floats were four times the bytes, made and let
-  // go each frame, and a pass of our own to convert.
-  out->readColorBytes(alpha, &pixels_);
-  return pixels_;
+    return nullptr;
+  return out;
 }
 
 void Vey_offscreenFrames::release() {
+  packs_.reset();
   renderState_ = U_val();
   std::vector<uint8_t>().swap(pixels_);
 }

@@ -6,11 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "u/value/u_val.h"
 
 struct K_platformServices;
+class FboInfo;
+class FramePackBuffers;
 class Renderer;
 class K_glContext;
 
@@ -41,8 +45,8 @@ class Vey_masterContextScope {
 // run with it current.
 class Vey_offscreenFrames {
  public:
-  Vey_offscreenFrames(int width, int height) : width_(width), height_(height) {}
-  ~Vey_offscreenFrames() { release(); }
+  Vey_offscreenFrames(int width, int height);
+  ~Vey_offscreenFrames();
   Vey_offscreenFrames(const Vey_offscreenFrames&) = delete;
   Vey_offscreenFrames& operator=(const Vey_offscreenFrames&) = delete;
 
@@ -52,7 +56,25 @@ class Vey_offscreenFrames {
   // the master context current.
   const std::vector<uint8_t>& render(Renderer& renderer, const U_val& scene, double time, double exposureGain,
                                      bool alpha);
-  // Lets the targets and buffers go.
+
+  // A movie's frames, read back without waiting for each: the frame is
+  // rendered as render() does and its tone-mapped floats start their way
+  // into one of two pack buffers that take turns; the frame rendered
+  // before it, read meanwhile, is then handed to take (RGBA floats, bottom
+  // row first, as bytes; see pictureOfFloats), valid during the call. The
+  // last frame waits for takeRead(). False when the frame could not be
+  // rendered or take answered false.
+  using Take = std::function<bool(const uint8_t* floats)>;
+  bool renderAndRead(Renderer& renderer, const U_val& scene, double time, double exposureGain, const Take& take);
+  // Hands the oldest frame read and not yet taken to take; false when none
+  // waits or take answered false.
+  bool takeRead(const Take& take);
+  int readsWaiting() const;
+  // The 8-bit RGB picture, top row first, of a frame handed to take, each
+  // channel clamped and rounded as GL turns floats into bytes, so that it
+  // matches render()'s bytes turned the right way up.
+  static void pictureOfFloats(const uint8_t* floats, int width, int height, uint8_t* rgb);
+  // Lets the targets and buffers go (a frame not yet taken with them).
   void release();
 
   // What frames of a size hold at their largest, in bytes: the renderer's
@@ -65,6 +87,10 @@ class Vey_offscreenFrames {
   // The renderer's named targets, kept from frame to frame.
   U_val renderState_;
   std::vector<uint8_t> pixels_;
+  std::unique_ptr<FramePackBuffers> packs_;
+
+  // The frame rendered, divided and tone mapped; null when it could not be.
+  std::shared_ptr<FboInfo> renderMapped(Renderer& renderer, const U_val& scene, double time, double exposureGain);
 };
 
 // One frame with targets of its own, let go before it answers (icons and

@@ -4,6 +4,7 @@
 #include <glad/gl.h>
 
 #include "render/gl/k_render_values.h"
+#include "u/base/u_base.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -97,6 +98,50 @@ void FboInfo::readColorBytes(bool alpha, std::vector<uint8_t>* bytes) {
   // The pictures written to files are opaque, whatever the target's alpha.
   if (alpha)
     for (size_t i = 3; i < bytes->size(); i += 4) (*bytes)[i] = 255;
+}
+
+void FramePackBuffers::read(FboInfo& target) {
+  U_VERIFY(waiting_ < 2);
+  const size_t bytes = size_t(target.width_) * size_t(target.height_) * 4 * sizeof(float);
+  std::shared_ptr<GLBuffer>& buffer = buffers_[next_];
+  // Storage of the frame's size, made again only when the size changes;
+  // the contents are GL's to write.
+  if (!buffer || bytes_[next_] != bytes)
+    uploadGLBuffer(u"FramePackBuffers::buffers_", buffer, GL_STREAM_READ, int64_t(bytes), nullptr);
+  bytes_[next_] = bytes;
+  GLint packAlignment = 4;
+  glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer->id_);
+  glBindTexture(GL_TEXTURE_2D, target.colorTexture_->id_);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, nullptr);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+  next_ = 1 - next_;
+  ++waiting_;
+}
+
+const uint8_t* FramePackBuffers::mapOldest(size_t* bytes) {
+  if (waiting_ == 0) return nullptr;
+  const int oldest = waiting_ == 2 ? next_ : 1 - next_;
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[oldest]->id_);
+  const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(bytes_[oldest]), GL_MAP_READ_BIT);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  if (!mapped) {
+    // Nothing to unmap: the copy is let go all the same.
+    --waiting_;
+    return nullptr;
+  }
+  *bytes = bytes_[oldest];
+  return static_cast<const uint8_t*>(mapped);
+}
+
+void FramePackBuffers::unmapOldest() {
+  const int oldest = waiting_ == 2 ? next_ : 1 - next_;
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[oldest]->id_);
+  glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  --waiting_;
 }
 
 FboInfo& bindFbo(FboInfo& target) {

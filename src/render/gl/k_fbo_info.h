@@ -56,6 +56,44 @@ class FboInfo : public K_renderTarget {
   void readColorBytes(bool alpha, std::vector<uint8_t>* bytes);
 };
 
+// Two pixel-pack buffers that take turns, so that reading frames back does
+// not wait for each one: read() starts copying a target's level-0 colour,
+// four floats a texel, bottom row first, into the buffer whose turn it is,
+// and take() hands the oldest copy not yet taken to its caller. A caller
+// that takes each frame after it has started the next one never waits for
+// a frame in flight on a graphics card (a software renderer copies at
+// once). At most two copies wait at a time. UI thread only, with the
+// context of the targets current; the destructor needs it too.
+class FramePackBuffers {
+ public:
+  // Starts the copy of the target; there must be fewer than two waiting.
+  void read(FboInfo& target);
+  // How many copies wait to be taken.
+  int waiting() const { return waiting_; }
+  // Maps the oldest waiting copy and hands it to take (its bytes and their
+  // count), unmaps it, and answers take's answer; false when none waits or
+  // the buffer cannot be mapped.
+  template <class Take>
+  bool take(Take&& take) {
+    size_t bytes = 0;
+    const uint8_t* floats = mapOldest(&bytes);
+    if (!floats) return false;
+    const bool taken = take(floats, bytes);
+    unmapOldest();
+    return taken;
+  }
+
+ private:
+  const uint8_t* mapOldest(size_t* bytes);
+  void unmapOldest();
+
+  std::shared_ptr<GLBuffer> buffers_[2];
+  size_t bytes_[2] = {0, 0};
+  // The buffer the next read fills, and how many copies wait before it.
+  int next_ = 0;
+  int waiting_ = 0;
+};
+
 // Binds the framebuffer and sets the viewport to the target; returns it.
 FboInfo& bindFbo(FboInfo& target);
 // bindFbo, then clears color to 0 and depth to 1.

@@ -113,3 +113,23 @@ TEST_CASE("Movie frame writer: a stopped writer encodes and completes nothing mo
   }
   CHECK(encoder->finished == 0);
 }
+
+TEST_CASE("Movie frame writer: a frame of another form becomes the encoder's picture on the thread", "[app][movies]") {
+  // Frames of two bytes a pixel, pictures of three: the picture is made of
+  // the frame handed over (its first byte plus 100), on the writer's thread,
+  // while the job fills the other frame.
+  const size_t pictureBytes = 32 * 16 * 3, frameBytes = 32 * 16 * 2;
+  auto encoder = std::make_shared<SlowEncoder>(pictureBytes, -1, 3);
+  std::vector<uint8_t> picture(pictureBytes);
+  std::thread::id madeOn;
+  Vey_movieFrameWriter writer(encoder, frameBytes, [&](const uint8_t* frame) -> const uint8_t* {
+    madeOn = std::this_thread::get_id();
+    std::memset(picture.data(), frame[frameBytes - 1] + 100, pictureBytes);
+    return picture.data();
+  });
+  CHECK(writeFrames(writer, frameBytes, 6) == 6);
+  REQUIRE(writer.finish() == Ok);
+  CHECK((encoder->firstBytes == std::vector<uint8_t>{100, 101, 102, 103, 104, 105}));
+  CHECK(madeOn == encoder->threadSeen);
+  CHECK(madeOn != std::this_thread::get_id());
+}

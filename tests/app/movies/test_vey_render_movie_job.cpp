@@ -1,12 +1,16 @@
 // The movie job's PNG sequences: frames and times of a stretch, the frame
 // file names, the refusals at creation, a show closed between two polls,
-// and a short sequence, an MP4 with a song and a cancelled MP4 rendered for
+// frames read back a frame late as the stills read them, and a short
+// sequence, an MP4 with a song and a cancelled MP4 rendered for
 // real on the master GL context (EGL surfaceless without a display) into
 // the build folder's test-output.
+#include <glad/gl.h>
 #include <catch.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +24,7 @@
 #include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
 #include "app/movies/vey_render_movie_job.h"
+#include "app/render/vey_offscreen_frame.h"
 #include "app/show/vey_show.h"
 #include "app_windows_fixture.h"
 #include "child_process.h"
@@ -34,6 +39,7 @@
 #include "k/win32/k_win32_platform.h"
 #include "media_probe.h"
 #include "movie_show_support.h"
+#include "render/gl/k_fbo_info.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
@@ -308,6 +314,56 @@ struct GlMovie {
 };
 
 }  // namespace
+
+TEST_CASE("Movie job: frames read back a frame late give the bytes a still reads, upright and in order",
+          "[app][movies][gl]") {
+  GlMovie m;
+  if (!m.render->hasGlContext()) {
+    WARN("no GL context: nothing was read back");
+    return;
+  }
+  Vey_masterContextScope context(m.render->services());
+  REQUIRE(context.current());
+  // An odd width (rows of three-byte texels are not padded), values below
+  // 0, above 1 and halfway between two bytes, which GL rounds to even.
+  constexpr int32_t w = 61, h = 9;
+  std::vector<float> texels;
+  for (int32_t i = 0; i < w * h * 4; ++i)
+    texels.push_back(i % 5 == 0 ? (float(i % 255) + 0.5f) / 255.0f : -0.2f + 1.4f * float(i) / float(w * h * 4));
+  FboInfo target;
+  target.allocate(u"test frame", w, h, GL_RGBA32F);
+  auto upload = [&](const std::vector<float>& values) {
+    glBindTexture(GL_TEXTURE_2D, target.colorTexture_->id_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, values.data());
+  };
+  upload(texels);
+  std::vector<uint8_t> still;
+  target.readColorBytes(false, &still);
+  REQUIRE(still.size() == size_t(w) * h * 3);
+
+  FramePackBuffers packs;
+  packs.read(target);
+  // The next frame is drawn before the first is taken.
+  upload(std::vector<float>(texels.size(), 1.0f));
+  packs.read(target);
+  REQUIRE(packs.waiting() == 2);
+  std::vector<uint8_t> picture(still.size());
+  auto takePicture = [&](const uint8_t* floats, size_t bytes) {
+    if (bytes != size_t(w) * h * 4 * sizeof(float)) return false;
+    Vey_offscreenFrames::pictureOfFloats(floats, w, h, picture.data());
+    return true;
+  };
+  REQUIRE(packs.take(takePicture));
+  int differingRows = 0;
+  for (int32_t y = 0; y < h; ++y)
+    if (std::memcmp(picture.data() + size_t(y) * w * 3, still.data() + size_t(h - 1 - y) * w * 3, size_t(w) * 3) != 0)
+      ++differingRows;
+  CHECK(differingRows == 0);
+  REQUIRE(packs.take(takePicture));
+  CHECK(std::count(picture.begin(), picture.end(), uint8_t(255)) == std::ptrdiff_t(picture.size()));
+  CHECK(packs.waiting() == 0);
+  CHECK_FALSE(packs.take(takePicture));
+}
 
 TEST_CASE("Movie job: an MP4 with a song renders offscreen and plays", "[app][movies][gl]") {
   GlMovie m;
