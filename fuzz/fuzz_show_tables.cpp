@@ -20,7 +20,7 @@ namespace {
 
 std::string bytesOf(ShowFixture& f) {
   U_val csv;
-  if (f.show->showTablesCsv(&csv, true, true, nullptr) != Ok) {
+  if (f.show->tables().showTablesCsv(&csv, true, true, nullptr) != Ok) {
     std::fprintf(stderr, "a loaded show did not write its tables text\n");
     std::abort();
   }
@@ -58,7 +58,7 @@ int load(ShowFixture& f, const uint8_t* data, size_t size) {
   char16_t* text = U_string::newInternalWcsFromEncodedText(data, size, 0, nullptr, nullptr, nullptr);
   U_array* rows = K_file::newCsvFromText(text ? text : u"", K_file::CsvTab, false);
   delete[] text;
-  int status = f.show->loadShowTablesCsv(rows);
+  int status = f.show->tables().loadShowTablesCsv(rows);
   U_array::release(rows);
   return status;
 }
