@@ -27,27 +27,12 @@ const void* dataOrNull(const Bytes& data) {
 }
 
 // The 8-bit images of four channels whose sides are powers of two get
-// their smaller levels halved here: the driver's own mipmaps cost llvmpipe
-// a shader compiled for them at the first one, a tenth of a second of the
-// first 3D frame, for images a few milliseconds halve.
+// their smaller levels halved here (uploadHalvedRgba8Levels).
 bool halvesOnTheCpu(const RenderTexture2dProxy& proxy) {
   auto powerOfTwo = [](int32_t side) { return side > 0 && (side & (side - 1)) == 0; };
   return proxy.internalFormat_ == GL_RGBA8 && (proxy.format_ == GL_RGBA || proxy.format_ == GL_BGRA) &&
          proxy.type_ == GL_UNSIGNED_BYTE && powerOfTwo(proxy.width_) && powerOfTwo(proxy.height_) &&
          proxy.data_.size() == size_t(proxy.width_) * size_t(proxy.height_) * 4;
-}
-
-// Levels 1 to the last (1 x 1) of the bound GL_TEXTURE_2D.
-void uploadHalvedLevels(const RenderTexture2dProxy& proxy) {
-  std::vector<uint8_t> level = proxy.data_;
-  int32_t width = proxy.width_, height = proxy.height_;
-  for (GLint l = 1; width > 1 || height > 1; ++l) {
-    level = halvedRgba8(level, width, height);
-    width = std::max(1, width / 2);
-    height = std::max(1, height / 2);
-    glTexImage2D(GL_TEXTURE_2D, l, GLint(proxy.internalFormat_), width, height, 0, proxy.format_, proxy.type_,
-                 level.data());
-  }
 }
 
 // How many names a cleanup forgot of one kind, and which.
@@ -104,7 +89,8 @@ std::shared_ptr<GLTexture> GlRenderObjectCache::texture2dFor(const std::shared_p
     glBindTexture(GL_TEXTURE_2D, entry.texture->id_);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(proxy->internalFormat_), proxy->width_, proxy->height_, 0, proxy->format_,
                  proxy->type_, dataOrNull(proxy->data_));
-    if (proxy->generateMipmaps_ && halvesOnTheCpu(*proxy)) uploadHalvedLevels(*proxy);
+    if (proxy->generateMipmaps_ && halvesOnTheCpu(*proxy))
+      uploadHalvedRgba8Levels(proxy->data_, proxy->width_, proxy->height_, proxy->internalFormat_, proxy->format_);
     else if (proxy->generateMipmaps_) glGenerateMipmap(GL_TEXTURE_2D);
     setSampling(GL_TEXTURE_2D, *proxy);
     glBindTexture(GL_TEXTURE_2D, GLuint(saved));
@@ -227,4 +213,15 @@ void GlRenderObjectCache::release_gl_objects() {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   if (const auto& audit = K_platformServices::installed().auditGlObjects) audit();
+}
+
+void uploadHalvedRgba8Levels(const std::vector<uint8_t>& rgba, int32_t width, int32_t height, uint32_t internalFormat,
+                             uint32_t format) {
+  std::vector<uint8_t> level = rgba;
+  for (GLint l = 1; width > 1 || height > 1; ++l) {
+    level = halvedRgba8(level, width, height);
+    width = std::max(1, width / 2);
+    height = std::max(1, height / 2);
+    glTexImage2D(GL_TEXTURE_2D, l, GLint(internalFormat), width, height, 0, format, GL_UNSIGNED_BYTE, level.data());
+  }
 }

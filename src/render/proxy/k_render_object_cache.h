@@ -19,6 +19,14 @@
 #include "render/gl/k_gl_handles.h"
 #include "render/proxy/k_render_proxy.h"
 
+// Levels 1 to the last (1 x 1) of the bound GL_TEXTURE_2D, each halved on
+// the processor from the one before (halvedRgba8), level 0 being the image
+// of four bytes a texel given. The driver's own mipmaps cost llvmpipe a
+// shader compiled for them at the first one, a tenth of a second of the
+// first 3D frame, for images a few milliseconds halve.
+void uploadHalvedRgba8Levels(const std::vector<uint8_t>& rgba, int32_t width, int32_t height, uint32_t internalFormat,
+                             uint32_t format);
+
 class GlRenderObjectCache {
  public:
   GlRenderObjectCache() = default;

@@ -20,6 +20,7 @@
 #include "k/util/k_log_printf.h"
 #include "render/gl/k_gl_handles.h"
 #include "render/particles/vey_particle_tables.h"
+#include "render/proxy/k_render_object_cache.h"
 #include "render/proxy/k_render_proxy.h"
 #include "render/renderer/k_renderer.h"
 #include "render/textures/k_model_texture.h"
@@ -220,17 +221,8 @@ void loadWaterTexture(Renderer& renderer) {
   glBindTexture(GL_TEXTURE_2D, texture->id_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                image->rgba.data());
-  // The smaller levels are halved here: the driver's own mipmaps cost
-  // llvmpipe a shader compiled for them, a tenth of a second of the start,
-  // for an image a few milliseconds halve.
-  std::vector<uint8_t> level = image->rgba;
-  int32_t width = image->width, height = image->height;
-  for (int32_t l = 1; width > 1 || height > 1; ++l) {
-    level = halvedRgba8(level, width, height);
-    width = std::max(1, width / 2);
-    height = std::max(1, height / 2);
-    glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
-  }
+  // The smaller levels are halved on the processor, not by the driver.
+  uploadHalvedRgba8Levels(image->rgba, image->width, image->height, GL_RGBA8, GL_RGBA);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
