@@ -94,13 +94,6 @@ const ExportOption kExportLineEnds[] = {
     {S::cr, u"||CR"},
 };
 
-// A phrase as the dialog shows it: translated, and without its bars when
-// there is no table or no entry.
-std::u16string shownText(const char16_t* phrase, U_map* translation) {
-  std::u16string text = K_translate::translate(phrase, translation);
-  return text.rfind(u"||", 0) == 0 ? text.substr(2) : text;
-}
-
 U_symbol* keyword(const char16_t* name) { return U::internSymbol(name); }
 
 const ExportType* exportTypeOf(const U_val& value) {
@@ -189,14 +182,8 @@ int Vey_fileOutputs::choosePrintPathname(bool startOnXlsx, bool pdfOnly, bool la
   U_symbol* format = formType ? formType->format.get() : startOnXlsx ? S::xlsx.get() : S::pdf.get();
   const int filterSet = pdfOnly ? 4 : 6;
   const int preselected = pdfOnly || formType ? 0 : K_file::saveFilterIndex(6, format, kind, mark, lineEnding);
-  char16_t* filter = nullptr;
-  if (formType) {
-    const std::u16string text = shownText(formType->label, translation) + u"\\" + formType->patterns + u"\\" +
-                                shownText(u"||All files", translation) + u"\\*\\\\";
-    filter = U_string::newWcsFromWchars(text.data(), text.size());
-  } else {
-    filter = K_file::newSaveFilterText(filterSet, translation);
-  }
+  char16_t* filter = formType ? K_file::newOneTypeSaveFilterText(formType->label, formType->patterns, translation)
+                              : K_file::newSaveFilterText(filterSet, translation);
   char16_t* answer = nullptr;
   int chosen = preselected;
   // The dialog opens beside the show's file (the platform's dialog falls

@@ -79,6 +79,11 @@ class K_file {
   };
   // Sets 1 to 6 (the table is not used); null for any other set.
   static char16_t* newSaveFilterText(int filterSet, U_map* translationTable);
+  // One type's entry (its description, translated, and its patterns, such
+  // as "*.csv;*.CSV"), then "All files": the save dialog of a type chosen
+  // beforehand.
+  static char16_t* newOneTypeSaveFilterText(const char16_t* description, const char16_t* patterns,
+                                            U_map* translationTable);
   static int saveFilterIndex(int filterSet, U_symbol* format, int encodingKind, bool byteOrderMark, int lineEnding);
   static int decodeSaveFilterIndex(int filterSet, int index, SaveChoice* out);
   // Entries 0..23: txt then csv, twelve encodings each.

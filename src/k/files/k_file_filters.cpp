@@ -83,6 +83,19 @@ char16_t* K_file::newSaveFilterText(int filterSet, U_map*) {
   return newWcs(text + u"\\");
 }
 
+char16_t* K_file::newOneTypeSaveFilterText(const char16_t* description, const char16_t* patterns,
+                                           U_map* translationTable) {
+  // A phrase without an entry (or without a table) shows without its bars.
+  auto shown = [translationTable](const char16_t* phrase) {
+    std::u16string text = K_translate::translate(phrase, translationTable);
+    return text.rfind(u"||", 0) == 0 ? text.substr(2) : text;
+  };
+  std::u16string text;
+  addEntry(&text, shown(description), patterns);
+  addEntry(&text, shown(u"||All files"), u"*");
+  return newWcs(text + u"\\");
+}
+
 int K_file::saveFilterIndex(int filterSet, U_symbol* format, int encodingKind, bool byteOrderMark, int lineEnding) {
   const int entry = encodingEntry(encodingKind, byteOrderMark, lineEnding);
   const int csv = format == S::csv.get() ? kEncodingEntryCount : 0;
