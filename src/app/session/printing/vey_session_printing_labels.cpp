@@ -32,6 +32,7 @@
 #include "u/base/u_log.h"
 #include "u/text/u_format.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -267,7 +268,8 @@ int Vey_sessionPrinting::printLabelPages(const char16_t* path, U_map* blueprint)
     planLabelPages(labelSize ? 2 : orientation, sizeKind, pageBreak.getArrayZ(), blueprint, &plan);
     // A template that starts a sheet at each change of a column (a rail,
     // a position) can print many part-filled sheets: said, with the columns.
-    if (!plan.labelSize && plan.pageCount > sheetsWithoutBreaks(plan)) {
+    const int32_t unbrokenSheets = sheetsWithoutBreaks(plan);
+    if (!plan.labelSize && plan.pageCount > unbrokenSheets) {
       U_array* keys = pageBreak.getArrayZ()->length() > 0 ? pageBreak.getArrayZ()->arrayAtIndexZ(0) : nullptr;
       U_val columns = s_.columnChoices(false);
       std::u16string titles;
@@ -278,15 +280,11 @@ int Vey_sessionPrinting::printLabelPages(const char16_t* path, U_map* blueprint)
         titles += (titles.empty() ? u"" : u", ") + printLocalized(label);
       }
       if (!titles.empty()) {
-        auto number = [](int32_t n) {
-          std::u16string text;
-          for (char c : std::to_string(n)) text += char16_t(c);
-          return text;
-        };
+        auto number = [](int32_t n) { return U_string::fromUtf8String(std::to_string(n)); };
         labelSheetNote_ = printLocalized(u"||This template starts a new sheet of labels at each change of:") + u" " +
                           titles + u". " + printLocalized(u"||Sheets printed:") + u" " + number(plan.pageCount) +
-                          u"; " + printLocalized(u"||without those page breaks:") + u" " +
-                          number(sheetsWithoutBreaks(plan)) + u".";
+                          u"; " + printLocalized(u"||without those page breaks:") + u" " + number(unbrokenSheets) +
+                          u".";
       }
     }
 
