@@ -112,7 +112,7 @@ void Vey_designCamera::selectViewButton(int32_t previous, int32_t index) {
     cameraCommand(S::kw_top.get(), nullptr);
   } else if (index == 2) {
     cameraCommand(S::kw_side.get(), nullptr);
-  } else if (index >= 3 && index <= int32_t(view_.presetButtons().size()) - 2) {
+  } else if (index >= 3 && index <= int32_t(view_.buttons().presetButtons().size()) - 2) {
     // The show's camera presets in the column's order, which is not the
     // camera table's.
     U_val presets = cameraPresets();

@@ -85,7 +85,7 @@ int Vey_designCamera::selectPresetByName(U_symbol* name) {
   for (uint32_t i = 0; i < list->length(); ++i) {
     U_map* row = list->mapAtIndexZ(i);
     if (row && row->symbolAtKey(S::name.get()) == name) {
-      view_.setSelectedPreset(int32_t(i) + 3);
+      view_.buttons().setSelectedPreset(int32_t(i) + 3);
       if (view_.document()) view_.requestRedraw();
       return Ok;
     }
@@ -102,17 +102,17 @@ int Vey_designCamera::deletePreset(int32_t a) {
   bool shift = false;
   if (a > 2 && a - 3 < count) {
     n = a - 3;
-    shift = a < view_.selectedPreset() && view_.selectedPreset() != -1;
-  } else if (view_.selectedPreset() > 2 && view_.selectedPreset() - 3 < count) {
-    n = view_.selectedPreset() - 3;
+    shift = a < view_.buttons().selectedPreset() && view_.buttons().selectedPreset() != -1;
+  } else if (view_.buttons().selectedPreset() > 2 && view_.buttons().selectedPreset() - 3 < count) {
+    n = view_.buttons().selectedPreset() - 3;
   } else {
     n = count - 1;
   }
   const int status = removeStoredRow(cameraTable(show_), list->mapAtIndexZ(uint32_t(n)));
-  if (view_.selectedPreset() == n + 3) {
-    view_.setSelectedPreset(-1);
+  if (view_.buttons().selectedPreset() == n + 3) {
+    view_.buttons().setSelectedPreset(-1);
   } else if (shift) {
-    view_.setSelectedPreset(view_.selectedPreset() - 1);
+    view_.buttons().setSelectedPreset(view_.buttons().selectedPreset() - 1);
   }
   view_.requestRedraw();
   return status;

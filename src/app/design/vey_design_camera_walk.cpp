@@ -50,7 +50,7 @@ int Vey_designCamera::walk(const U_dvec3& eye, const U_dvec3& grabbed, const U_d
   const U_dvec3 d = (towards - start) / k;
   // 4. The flat walk.
   if (!ground) {
-    view_.clearSelectedPreset();
+    view_.buttons().clearSelectedPreset();
     controller_->setTarget({towards.x + d.x * 200 * amount, towards.y, towards.z + d.z * 200 * amount});
     view_.requestRedraw();
     return Ok;
@@ -117,7 +117,7 @@ int Vey_designCamera::walk(const U_dvec3& eye, const U_dvec3& grabbed, const U_d
   // 5.5 The camera moves.
   controller_->setDistance(newDistance);
   controller_->setTarget(newTarget);
-  view_.clearSelectedPreset();
+  view_.buttons().clearSelectedPreset();
   view_.requestRedraw();
   return Ok;
 }
@@ -170,7 +170,7 @@ void Vey_designCamera::followGroundUnderTarget(double before) {
   y = std::max(y, now);
   if (y == target.y) return;
   controller_->setTarget({target.x, y, target.z});
-  view_.clearSelectedPreset();
+  view_.buttons().clearSelectedPreset();
   view_.requestRedraw();
 }
 

@@ -138,7 +138,7 @@ void Vey_designDrags::updateViewDrag(const double* localPoint, const double* can
         std::fabs(localPoint[1] - press[1]) < kViewDragStartDistance)
       return;
     r.moved = startedNow = true;
-    view_.clearSelectedPreset();
+    view_.buttons().clearSelectedPreset();
     view_.flashLabels().clear();
   }
   // 2. The pointer's move in canvas heights.

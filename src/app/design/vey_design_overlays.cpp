@@ -269,9 +269,9 @@ void Vey_designOverlays::addButtons(bool hideLock) {
     }
   };
   if (w > 0 && h > 0) {
-    appendBar(view_.controlButtons(), hideLock);
-    appendBar(view_.presetButtons(), false);
-    appendBar(view_.groupButtons(), false);
+    appendBar(view_.buttons().controlButtons(), hideLock);
+    appendBar(view_.buttons().presetButtons(), false);
+    appendBar(view_.buttons().groupButtons(), false);
   }
   U_val::access(U_val(), view_.renderScene(), U_val(S::rect2ds.get())).setAtKey(S::overlayButton.get(), rects);
 }

@@ -95,7 +95,8 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
       designCamera_(*this, app, show),
       drags_(*this, app, show),
       overlays_(*this, app, show),
-      picking_(*this, app, show) {
+      picking_(*this, app, show),
+      buttons_(*this, app, show) {
   // 1. and 2. The members' first values and the scene kept between frames.
   eventBusListeners_ = U_val::newArray();
   renderScene_ = newDefaultRenderScene();
@@ -114,9 +115,7 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
       },
       nullptr);
   // The control bar lives as long as the view.
-  controlButtons_ = Vey_overlayButtons::controlBar();
-  rebuildPresetButtons();
-  rebuildGroupButtons();
+  buttons_.build();
   // 6. The script object.
   objectMap_ = U_map::newObjectMap(S::designView.get(), this, this);
   // 9. and 10. Textures and the marker mesh.
@@ -141,7 +140,7 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
 
 Vey_designView::~Vey_designView() {
   overlays_.releaseLabels();
-  for (ButtonBar* bar : {&controlButtons_, &presetButtons_, &groupButtons_}) bar->clear();
+  buttons_.release();
   if (objectMap_) {
     U_map::setObjectPointer(objectMap_, nullptr);
     U::forgetLiveObject(this);  // copies of the map name nothing either
@@ -337,4 +336,15 @@ void Vey_designView::onTuningFileChanged(const U_val& event) {
     renderScene_.getMapZ()->setAtKey(U_val(S::particle_definition.get()), U_val());
   }
   requestRedraw();
+}
+
+U_symbol* Vey_designView::translatedSymbol(const char16_t* phrase) {
+  U_array* text = app_ ? app_->newLocalized(phrase) : nullptr;
+  U_symbol* symbol = U::internSymbol(text ? text->stringBuffer() : phrase);
+  U_array::release(text);
+  return symbol;
+}
+
+void Vey_designView::playSound(U_symbol* sound) {
+  if (app_) app_->playUiSound(sound);
 }

@@ -6,19 +6,18 @@
 // on demand: requestRedraw marks the view's canvas node dirty, the document
 // renders, and the canvas calls the view back with updateCanvas.
 //
-// The frame is assembled in vey_design_view_frame.cpp; the button bars in
-// vey_design_view_buttons.cpp and _button_input.cpp and the groups behind
-// their column in _groups.cpp; the effects' flight paths and their pick
-// records in _trajectories.cpp; the hover that follows the pointer in
-// _hover.cpp. The mouse events reach the view in _input.cpp and the
-// developer's slider panel takes its presses in _sliders.cpp. The view
-// owns the parts that stand apart, each reaching back to it through its
-// accessors: the camera, its commands, walks and saved views
-// (Vey_designCamera), what lies under the pointer (Vey_designPicking), the
-// drags the presses start (Vey_designDrags) and what it draws over the
-// show with its labels (Vey_designOverlays). The view lives exactly as
-// long as its design window and tolerates a missing document. UI thread
-// only.
+// The frame is assembled in vey_design_view_frame.cpp; the effects' flight
+// paths and their pick records in _trajectories.cpp; the hover that
+// follows the pointer in _hover.cpp. The mouse events reach the view in
+// _input.cpp and the developer's slider panel takes its presses in
+// _sliders.cpp. The view owns the parts that stand apart, each reaching
+// back to it through its accessors: the camera, its commands, walks and
+// saved views (Vey_designCamera), what lies under the pointer
+// (Vey_designPicking), the drags the presses start (Vey_designDrags), what
+// it draws over the show with its labels (Vey_designOverlays) and the
+// button bars with the position groups behind their column
+// (Vey_designButtons). The view lives exactly as long as its design window
+// and tolerates a missing document. UI thread only.
 #pragma once
 
 #include <array>
@@ -29,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/design/vey_design_buttons.h"
 #include "app/design/vey_design_camera.h"
 #include "app/design/vey_design_drags.h"
 #include "app/design/vey_design_overlays.h"
@@ -97,6 +97,7 @@ class Vey_designView : public K_callbackHandlerApi,
   // of the control bar is the positions lock.
   using OverlayButton = Vey_overlayButton;
   using ButtonBar = Vey_buttonBar;
+  using ButtonCommands = Vey_designButtons::ButtonCommands;
   // The draw flags of the view's rectangles and triangle sets.
   static constexpr int32_t kLabelDrawFlags = 2057;
   static constexpr int32_t kButtonDrawFlags = 2073;
@@ -361,82 +362,8 @@ class Vey_designView : public K_callbackHandlerApi,
   int32_t modeQuitPanelOpens_ = 0;
 
  public:
-  // ---- Overlay buttons (vey_design_view_buttons.cpp) ------------------------
-  // Lays out one bar for the canvas's pixel size; playing is not used.
-  void layoutButtons(bool playing, ButtonBar& bar);
-  // The cursor (points of the canvas) hits button index of the bar.
-  bool buttonHit(const double* cursorPoints, const ButtonBar& bar, int32_t index);
-  // The lock's icons from the show's positionsLockedInPlace.
-  void updateLockIcon();
-  // The three bars by kind, with their pressed and lit indices.
-  enum BarKind { BarControl = 0, BarPresets = 1, BarGroups = 2 };
-  ButtonBar& bar(int kind);
-  int32_t& pressedIndex(int kind);
-  int32_t& litIndex(int kind);
-  // (vey_design_view_button_input.cpp) Button a of the bar shows down with
-  // that hovered and pressed index.
-  bool buttonShownDown(const ButtonBar& buttons, int32_t a, int32_t hovered, int32_t pressed);
-  // The pointer moved (points of the canvas): each bar's lit index, with
-  // hoverOn or hoverOff, and the toggled state of its play and one-shot
-  // buttons.
-  void hoverButtons(const double* cursorPoints);
-  void hoverBar(int kind, const double* cursorPoints);
-  // The lit index of each bar without a pressed button, from the
-  // selections alone; silent.
-  void updateButtonHighlights();
-  // The mouse went up: the pressed button's action when the cursor still
-  // hits it; the pressed index cleared in any case.
-  void releaseButtonBars(const double* cursorPoints);
-  void releaseBar(int kind, const double* cursorPoints);
-  // The per-show positionsLockedInPlace flipped (missing counts as true);
-  // the menus rebuilt.
-  void togglePositionsLock();
-  // What the play, rewind and add-preset buttons ask of the application.
-  struct ButtonCommands {
-    virtual void playOrPause() = 0;
-    virtual void gotoBeginning() = 0;
-    virtual void addCameraPreset() = 0;
-    virtual ~ButtonCommands() = default;
-  };
-  void setButtonCommands(ButtonCommands* commands) { buttonCommands_ = commands; }
-  int32_t tool() const { return tool_; }
-  int32_t litControl() const { return litControl_; }
-  int32_t litPreset() const { return litPreset_; }
-  int32_t litGroup() const { return litGroup_; }
-
-  int32_t selectedPreset() const { return selectedPreset_; }
-  void setSelectedPreset(int32_t index) { selectedPreset_ = litPreset_ = index; }
-  // The preset column built again from the show: Front, Top, Side, the
-  // presets in list order, the add button; refreshPresetButtons only when
-  // the camera table changed since or the column is empty.
-  void rebuildPresetButtons();
-  void refreshPresetButtons();
-  // The group column: All positions, the show's groups, the add button;
-  // refreshGroupButtons only when the positions changed or it is empty.
-  void rebuildGroupButtons();
-  void refreshGroupButtons();
-  // selectedGroup_ from the positions' selection: -1 without positions, 0
-  // with all selected, else the button of the group of exactly the
-  // selected positions (-1 for none). Only when the selection changed.
-  void syncSelectedGroup();
-  int32_t selectedGroup() const { return selectedGroup_; }
-
   void setHoveredEvent(int32_t index) { hoveredEvent_ = index; }
 
-  // ---- Position groups (vey_design_view_groups.cpp) ------------------------
-  // Deletes the group of button a, else the selected group, else the last
-  // one; the selection follows the buttons that moved. 1 when the show has
-  // no group.
-  int deleteGroup(int32_t a);
-  // The group column's selection went from button a to b: All positions
-  // selects every represented position, a group button the positions of
-  // its group (added to the selection with Shift); the add button and -1
-  // change nothing.
-  void applyGroupChoice(int32_t a, int32_t b);
-  void selectAllRepresentedPositions();
-  // The add-group button: a group of the selected positions, with
-  // pickupBright, or cancel when the show refuses (status 1).
-  int addGroupOfSelectedPositions();
   // The last pointer position (points of the canvas) lies in the
   // statistics box of the last frame.
   bool pointerOverStatistics() const;
@@ -500,8 +427,6 @@ class Vey_designView : public K_callbackHandlerApi,
   bool handleHighlighted() const { return handleHighlighted_ != 0; }
   int32_t statusEvent() const { return statusEvent_; }
   const std::u16string& statusText() const { return statusText_; }
-  void setTool(int32_t tool) { tool_ = tool; }
-  void setPressedControl(int32_t index) { pressedControl_ = index; }
   // The pointer went elsewhere in the window: the hover ends when the view
   // has one.
   void pointerLeft();
@@ -559,6 +484,8 @@ class Vey_designView : public K_callbackHandlerApi,
   Vey_designPicking& picking() { return picking_; }
   // What the view draws over the show.
   Vey_designOverlays& overlays() { return overlays_; }
+  // The button bars over the picture and the selections they stand for.
+  Vey_designButtons& buttons() { return buttons_; }
   LabelList& overlayLabels() { return overlays_.overlayLabels(); }
   // The texts and styles of the overlay labels, in the same order.
   const std::vector<Vey_overlayLabel>& overlayLabelRecords() const { return overlayLabelRecords_; }
@@ -568,9 +495,6 @@ class Vey_designView : public K_callbackHandlerApi,
   LabelList& presetLabels() { return overlays_.presetLabels(); }
   LabelList& groupLabels() { return overlays_.groupLabels(); }
   LabelList& statisticsLabels() { return overlays_.statisticsLabels(); }
-  ButtonBar& controlButtons() { return controlButtons_; }
-  ButtonBar& presetButtons() { return presetButtons_; }
-  ButtonBar& groupButtons() { return groupButtons_; }
   // What the hover and drag handling set, for the drawing.
   void setHoveredPosition(int32_t sid) { hoveredPosition_ = sid; }
   void setHoveredModel(int32_t sid) { hoveredModel_ = sid; }
@@ -598,8 +522,6 @@ class Vey_designView : public K_callbackHandlerApi,
     return {frameOrientation_[0], frameOrientation_[1], frameOrientation_[2], frameOrientation_[3]};
   }
   U_dvec3 frameEyePoint() const { return {frameEye_[0], frameEye_[1], frameEye_[2]}; }
-  // The selected preset cleared (and its light) with a redraw.
-  void clearSelectedPreset();
   // The timeline the frame reads its time and drag mode from.
   Vey_timelineApi* timelineFace();
   // The application clock in seconds (0 when it cannot be read).
@@ -609,14 +531,11 @@ class Vey_designView : public K_callbackHandlerApi,
   // The per-show setting holds the boolean true.
   bool showSettingIsTrue(U_symbol* name);
   void playSound(U_symbol* sound);
-
- private:
   // The phrase in the application's language, interned (the phrase itself
   // without an application).
   U_symbol* translatedSymbol(const char16_t* phrase);
-  // tool_, selectedPreset_ or selectedGroup_ by a button's action; -1 for
-  // the others.
-  int32_t selectionOfAction(int32_t action) const;
+
+ private:
   // A log line naming what the hover now holds.
   void logHover();
   U_map* canvasNode();
@@ -676,16 +595,6 @@ class Vey_designView : public K_callbackHandlerApi,
   double debugMouseClick_[2] = {0.5, 0.5};
   uint8_t debugSlidersShown_ = 0;
   int redrawRequests_ = 0;
-  ButtonBar controlButtons_, presetButtons_, groupButtons_;
-  int32_t pressedControl_ = -1, pressedPreset_ = -1, pressedGroup_ = -1;
-  int32_t litControl_ = -1, litPreset_ = 0, litGroup_ = -1;
-  int32_t tool_ = -1;
-  int32_t selectedPreset_ = 0;
-  int32_t selectedGroup_ = -1;
-  int32_t presetsChangeCount_ = 0;
-  int32_t groupsChangeCount_ = 0;
-  int32_t groupSelectionChangeCount_ = -1;
-  ButtonCommands* buttonCommands_ = nullptr;
   Vey_timelineApi* timelineOverride_ = nullptr;
   double canvasSizePoints_[2] = {0, 0};
   uint8_t canvasSizePointsValid_ = 0;
@@ -716,4 +625,5 @@ class Vey_designView : public K_callbackHandlerApi,
   Vey_designDrags drags_;
   Vey_designOverlays overlays_;
   Vey_designPicking picking_;
+  Vey_designButtons buttons_;
 };

@@ -106,12 +106,13 @@ void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
   U_val scene = renderScene_;
 
   // 5. The buttons: the lock's icon, then the bars laid out for the canvas.
-  refreshPresetButtons();
-  refreshGroupButtons();
-  syncSelectedGroup();
-  updateButtonHighlights();
-  updateLockIcon();
-  for (ButtonBar* bar : {&controlButtons_, &presetButtons_, &groupButtons_}) layoutButtons(playing, *bar);
+  buttons_.refreshPresetButtons();
+  buttons_.refreshGroupButtons();
+  buttons_.syncSelectedGroup();
+  buttons_.updateButtonHighlights();
+  buttons_.updateLockIcon();
+  for (ButtonBar* bar : {&buttons_.controlButtons(), &buttons_.presetButtons(), &buttons_.groupButtons()})
+    buttons_.layoutButtons(playing, *bar);
   // 6. The labels.
   overlays_.refreshPositionLabels();
   overlays_.refreshHoverLabel();
@@ -124,7 +125,7 @@ void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
   Vey_hostCanvas hostCanvas(canvas);
   updateHud(&hostCanvas, playing, hide);
   // 9. The positions lock sits left of the statistics box.
-  for (const std::unique_ptr<OverlayButton>& button : controlButtons_)
+  for (const std::unique_ptr<OverlayButton>& button : buttons_.controlButtons())
     if (button->placement == 2) {
       button->offsetX = -overlays_.widestStatisticsWidth();
       button->offsetY = 0;

@@ -71,10 +71,10 @@ void Vey_designView::clearHover() {
 }
 
 int32_t Vey_designView::buttonUnderPointer(const double* point, int* outBar) {
-  for (int kind : {BarControl, BarPresets, BarGroups}) {
-    const ButtonBar& buttons = bar(kind);
+  for (int kind : {Vey_designButtons::BarControl, Vey_designButtons::BarPresets, Vey_designButtons::BarGroups}) {
+    const ButtonBar& buttons = buttons_.bar(kind);
     for (size_t i = 0; i < buttons.size(); ++i)
-      if (buttonHit(point, buttons, int32_t(i))) {
+      if (buttons_.buttonHit(point, buttons, int32_t(i))) {
         if (outBar) *outBar = kind;
         return int32_t(i);
       }
@@ -123,10 +123,10 @@ void Vey_designView::updateHover(const double* point, const double* canvasSize, 
   if (!inside) {
     // 3. Outside the canvas.
     clearHover();
-  } else if (tool_ != -1) {
+  } else if (buttons_.tool() != -1) {
     // 4. Another tool than the pointer.
     clearHover();
-    cursorKind_ = cursorKindForTool(tool_);
+    cursorKind_ = cursorKindForTool(buttons_.tool());
     if (!playing && (buttonUnderPointer(point, nullptr) != -1 || captionUnder())) cursorKind_ = kHand;
   } else if (dragState() != 0) {
     // 5. A drag shows its own cursor.
@@ -191,7 +191,7 @@ void Vey_designView::updateHover(const double* point, const double* canvasSize, 
     }
     // 8. Sounds, labels and a redraw when the hover changed.
     lastHoverPick_ = button;
-    lastTool_ = tool_;
+    lastTool_ = buttons_.tool();
     if (hoveredPosition_ != oldPosition || hoveredModel_ != oldModel || originFigureHovered_ != oldFigure) {
       const bool now = hoveredPosition_ != -1 || hoveredModel_ != -1 || originFigureHovered_;
       playSound(now ? S::hoverOn.get() : S::hoverOff.get());
@@ -312,9 +312,11 @@ void Vey_designView::addHoverLabel(int32_t eventIndex, bool selected,
 int Vey_designView::showControlTip(const double* point, const double* canvasSize) {
   (void)canvasSize;
   // 1. The pressed control button, still under the pointer.
-  if (pressedControl_ < 0 || size_t(pressedControl_) >= controlButtons_.size()) return 1;
-  if (!buttonHit(point, controlButtons_, pressedControl_)) return 1;
-  const OverlayButton& b = *controlButtons_[size_t(pressedControl_)];
+  const int32_t pressed = buttons_.pressedControl();
+  const ButtonBar& controls = buttons_.controlButtons();
+  if (pressed < 0 || size_t(pressed) >= controls.size()) return 1;
+  if (!buttons_.buttonHit(point, controls, pressed)) return 1;
+  const OverlayButton& b = *controls[size_t(pressed)];
   if (!b.laidOut) return 1;
   // 2. and 3. Which buttons tip, and where.
   const double x = b.x + b.offsetX, y = b.y + b.offsetY, w = b.width, h = b.height;
@@ -330,7 +332,7 @@ int Vey_designView::showControlTip(const double* point, const double* canvasSize
   } else if (b.id == Vey_overlayButtons::Rewind) {
     Vey_timelineApi* timeline = timelineFace();
     if (timeline && timeline->currentTimeMs() == 0) text = u"||Rewind (hot key = Shift-Space)";
-  } else if (b.action == OverlayButton::SelectTool && pressedControl_ == tool_) {
+  } else if (b.action == OverlayButton::SelectTool && pressed == buttons_.tool()) {
     static const char16_t* const kTools[3] = {u"||Pointer (hot key = X)", u"||Translate (hot key = V)",
                                               u"||Rotate (hot key = R)"};
     if (b.id >= 0 && b.id < 3) text = kTools[b.id];
@@ -363,4 +365,19 @@ bool Vey_designView::isPointerOverStatistics() {
   if (pointerInCanvas(point, size) != Ok || !statisticsBoxValid_) return false;
   return point[0] >= statisticsBoxPosition_[0] && point[1] >= statisticsBoxPosition_[1] && point[0] < size[0] &&
          point[1] < size[1];
+}
+
+bool Vey_designView::pointerOverStatistics() const {
+  if (!statisticsBoxValid_ || canvasWidth_ <= 0 || canvasHeight_ <= 0) return false;
+  const double toPoints = 72 / (pixelsPerInch_ > 0 ? pixelsPerInch_ : 96);
+  const double x = lastEventPosition_[0], y = lastEventPosition_[1];
+  return x >= statisticsBoxPosition_[0] && y >= statisticsBoxPosition_[1] && x < canvasWidth_ * toPoints &&
+         y < canvasHeight_ * toPoints;
+}
+
+void Vey_designView::redrawIfStatisticsHoverChanged() {
+  const uint8_t inside = pointerOverStatistics() ? 1 : 0;
+  if (inside == cursorOverStatistics_) return;
+  cursorOverStatistics_ = inside;
+  requestRedraw();
 }

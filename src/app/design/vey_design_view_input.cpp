@@ -101,40 +101,41 @@ void Vey_designView::rightButtonDown(const PointerEvent& e) {
     return;
   }
   // 3. The move and rotate tools go back to the pointer first.
-  if (tool_ == 1 || tool_ == 2) {
-    tool_ = -1;
-    hoverButtons(e.local);
+  if (const int32_t tool = buttons_.tool(); tool == 1 || tool == 2) {
+    buttons_.setTool(-1);
+    buttons_.hoverButtons(e.local);
     updateHover(e.local, e.canvas, e.shift());
     requestRedraw();
     return;
   }
   // 4. A named preset or group is deleted.
-  const int32_t presets = int32_t(presetButtons_.size()), groups = int32_t(groupButtons_.size());
+  const int32_t presets = int32_t(buttons_.presetButtons().size()), groups = int32_t(buttons_.groupButtons().size());
   for (int32_t i = 3; i < presets - 1; ++i)
-    if (buttonHit(e.local, presetButtons_, i)) {
+    if (buttons_.buttonHit(e.local, buttons_.presetButtons(), i)) {
       designCamera_.deletePreset(i);
       playSound(S::kerchunk.get());
       return;
     }
   for (int32_t i = 1; i < groups - 1; ++i)
-    if (buttonHit(e.local, groupButtons_, i)) {
-      deleteGroup(i);
+    if (buttons_.buttonHit(e.local, buttons_.groupButtons(), i)) {
+      buttons_.deleteGroup(i);
       playSound(S::kerchunk.get());
       return;
     }
   // 5. The fixed views and All positions have no menu; everything else
   // opens the menu of what lies under the pointer.
   for (int32_t i = 0; i < 3 && i < presets; ++i)
-    if (buttonHit(e.local, presetButtons_, i)) {
+    if (buttons_.buttonHit(e.local, buttons_.presetButtons(), i)) {
       playSound(S::cancel.get());
       return;
     }
-  if (groups > 0 && buttonHit(e.local, groupButtons_, 0)) {
+  if (groups > 0 && buttons_.buttonHit(e.local, buttons_.groupButtons(), 0)) {
     playSound(S::cancel.get());
     return;
   }
+  const int32_t tool = buttons_.tool();
   const int32_t exclude =
-      tool_ == 1 || tool_ == 2 ? Vey_viewPick::kNoPositions | Vey_viewPick::kNoEffects | Vey_viewPick::kNoFigure : 0;
+      tool == 1 || tool == 2 ? Vey_viewPick::kNoPositions | Vey_viewPick::kNoEffects | Vey_viewPick::kNoFigure : 0;
   const Vey_viewPick pick = picking_.pickAt(e.local, e.canvas, exclude, false);
   if (dragState() == 0) openPickContextMenu(pick, e);
 }
@@ -205,7 +206,7 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
     return;
   }
   // 3. What lies under the pointer; nothing more during a drag.
-  const bool editTool = tool_ == 1 || tool_ == 2;
+  const bool editTool = buttons_.tool() == 1 || buttons_.tool() == 2;
   const int32_t exclude =
       editTool ? Vey_viewPick::kNoPositions | Vey_viewPick::kNoEffects | Vey_viewPick::kNoFigure : 0;
   const Vey_viewPick pick = picking_.pickAt(e.local, e.canvas, exclude, false);
@@ -223,26 +224,26 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
   }
   // 5. The overlay buttons.
   auto pressButton = [&](int kind, int32_t index) {
-    if (!buttonHit(e.local, bar(kind), index)) return false;
-    pressedIndex(kind) = index;
-    hoverButtons(e.local);
+    if (!buttons_.buttonHit(e.local, buttons_.bar(kind), index)) return false;
+    buttons_.pressedIndex(kind) = index;
+    buttons_.hoverButtons(e.local);
     return true;
   };
   for (int32_t i : {0, 2, 1, 3, 4, 5})
-    if (i < int32_t(controlButtons_.size()) && pressButton(BarControl, i)) return;
-  for (int kind : {BarPresets, BarGroups})
-    for (int32_t i = 0; i < int32_t(bar(kind).size()); ++i)
+    if (i < int32_t(buttons_.controlButtons().size()) && pressButton(Vey_designButtons::BarControl, i)) return;
+  for (int kind : {Vey_designButtons::BarPresets, Vey_designButtons::BarGroups})
+    for (int32_t i = 0; i < int32_t(buttons_.bar(kind).size()); ++i)
       if (pressButton(kind, i)) return;
   // 6. The pick's own action.
   bool leave = true;
   int32_t kind = 0;  // 0: a selection rectangle
   if (e.doubleClick || e.shift()) {
     leave = true, kind = 0;
-  } else if (tool_ == -1) {
+  } else if (buttons_.tool() == -1) {
     leave = !e.control(), kind = e.control() ? 1 : 3;
-  } else if (tool_ == 0) {
+  } else if (buttons_.tool() == 0) {
     leave = true, kind = 0;
-  } else if (tool_ == 1) {
+  } else if (buttons_.tool() == 1) {
     leave = false, kind = e.control() ? 3 : 2;
   } else {
     leave = false, kind = e.control() ? 3 : 1;
@@ -257,7 +258,7 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
     } else if (kind != 0) {
       viewDrag(kind, onObject);
     } else {
-      drags_.beginSelectionRectangle(e.local, e.canvas, e.shift() && tool_ == 0);
+      drags_.beginSelectionRectangle(e.local, e.canvas, e.shift() && buttons_.tool() == 0);
     }
   };
   const bool hasSid = pick.sid != -1;
@@ -356,7 +357,8 @@ void Vey_designView::pressModel(const Vey_viewPick& pick, const PointerEvent& e,
   if (show_ && show_->modelsLockedInPlace()) {
     if (terrainMode(mode)) {
       if (show_) show_->tables().unselectAllScriptRows();
-      const int32_t k = tool_ == 1 ? 2 : tool_ == 2 ? 1 : tool_ == -1 ? 3 : 0;
+      const int32_t tool = buttons_.tool();
+      const int32_t k = tool == 1 ? 2 : tool == 2 ? 1 : tool == -1 ? 3 : 0;
       if (e.control() && k != 0) viewDrag(k);
     } else if (mode == 10) {
       viewDrag(2);
@@ -365,7 +367,7 @@ void Vey_designView::pressModel(const Vey_viewPick& pick, const PointerEvent& e,
     } else if (kind != 0) {
       viewDrag(kind);
     } else {
-      drags_.beginSelectionRectangle(e.local, e.canvas, e.shift() && tool_ == 0);
+      drags_.beginSelectionRectangle(e.local, e.canvas, e.shift() && buttons_.tool() == 0);
     }
     return;
   }
@@ -447,12 +449,12 @@ void Vey_designView::buttonStateUp(const PointerEvent& e) {
   showControlTip(e.local, e.canvas);
   drags_.enterDragState(0);
   // 2. The buttons let go; a changed preset or group applies.
-  const int32_t preset = selectedPreset_, group = selectedGroup_;
-  releaseButtonBars(e.local);
-  if (selectedPreset_ != preset) designCamera_.selectViewButton(preset, selectedPreset_);
-  if (selectedGroup_ != group) applyGroupChoice(group, selectedGroup_);
+  const int32_t preset = buttons_.selectedPreset(), group = buttons_.selectedGroup();
+  buttons_.releaseButtonBars(e.local);
+  if (buttons_.selectedPreset() != preset) designCamera_.selectViewButton(preset, buttons_.selectedPreset());
+  if (buttons_.selectedGroup() != group) buttons_.applyGroupChoice(group, buttons_.selectedGroup());
   if (state != 0) requestRedraw();
-  hoverButtons(e.local);
+  buttons_.hoverButtons(e.local);
   redrawIfStatisticsHoverChanged();
 }
 
@@ -486,7 +488,7 @@ void Vey_designView::cursorPosition(const PointerEvent& e) {
     if (app_) app_->setTickTimerActive(true);
   }
   // 2. The buttons light under the pointer.
-  hoverButtons(e.local);
+  buttons_.hoverButtons(e.local);
   // 3. By the drag state.
   switch (dragState()) {
     case 0: {
@@ -525,19 +527,19 @@ void Vey_designView::cursorPosition(const PointerEvent& e) {
 // ---- The pointer tool and the play button ------------------------------------------------
 
 int Vey_designView::setPointerMode(U_symbol* tool, bool silent) {
-  if (pressedControl_ != -1) return 1;
+  if (buttons_.pressedControl() != -1) return 1;
   int32_t next = 0;
   if (tool == S::pointer.get()) next = -1;
   else if (tool == S::selectionRectPointer.get()) next = 0;
   else if (tool == S::translate.get()) next = 1;
   else if (tool == S::rotate.get()) next = 2;
   else return 1;
-  if (next == tool_) return Ok;
-  tool_ = next;
+  if (next == buttons_.tool()) return Ok;
+  buttons_.setTool(next);
   if (!silent) playSound(S::hoverOn.get());
   double point[2] = {0, 0}, size[2] = {0, 0};
   if (pointerInCanvas(point, size) != Ok) point[0] = point[1] = 0;
-  hoverButtons(point);
+  buttons_.hoverButtons(point);
   requestRedraw();
   refreshPointerCursor();
   return Ok;
@@ -545,11 +547,11 @@ int Vey_designView::setPointerMode(U_symbol* tool, bool silent) {
 
 void Vey_designView::refreshPlayButton() {
   const bool playing = app_ && show_ && app_->activeShow() == show_ && app_->isPlaying();
-  for (const auto& b : controlButtons_) {
+  for (const auto& b : buttons_.controlButtons()) {
     if (b->id != Vey_overlayButtons::Play || b->active == playing) continue;
     double point[2] = {0, 0}, size[2] = {0, 0};
     if (pointerInCanvas(point, size) != Ok) point[0] = point[1] = 0;
-    hoverButtons(point);
+    buttons_.hoverButtons(point);
     requestRedraw();
     return;
   }

@@ -37,7 +37,7 @@ Vey_appDesignWindow::Vey_appDesignWindow(const Vey_designWindowParams& params) {
   timelineHost_ = std::make_unique<Vey_designTimelineHost>(app_, view_.get());
   timeline_->setHost(timelineHost_.get());
   buttonCommands_ = std::make_unique<Vey_designButtonCommands>(app_);
-  view_->setButtonCommands(buttonCommands_.get());
+  view_->buttons().setButtonCommands(buttonCommands_.get());
   // 5. and 6. The window's handlers and its document.
   if (platformWindow_) {
     if (K_eventHandlerApi* handler = app_ ? app_->windowEventHandler() : nullptr)

@@ -11,7 +11,7 @@
 #include "u/value/u_symbols.h"
 
 void Vey_appDesignWindow::refreshCameraPresets() {
-  if (view_) view_->refreshPresetButtons();
+  if (view_) view_->buttons().refreshPresetButtons();
 }
 
 void Vey_appDesignWindow::selectCameraPreset(U_symbol* name) {

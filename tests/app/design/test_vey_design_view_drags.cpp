@@ -317,12 +317,12 @@ TEST_CASE("A rectangle holding a burst point selects effects, not positions", "[
     CHECK_FALSE(f.selected(KindScript, 2));
   }
   SECTION("a drawn rectangle gives the widget back its target and the pointer tool") {
-    f.view->setTool(0);
+    f.view->buttons().setTool(0);
     r.startRotationWidgetSid = 77;
     f.moveTo(x1, y1);
     f.release(x1, y1);
     CHECK(f.view->rotationWidgetSid() == 77);
-    CHECK(f.view->tool() == -1);
+    CHECK(f.view->buttons().tool() == -1);
   }
 }
 

@@ -366,12 +366,12 @@ TEST_CASE("What playback and scrubbing leave out", "[design][frame]") {
   f.view->statisticsLabels().clear();
   f.view->statisticsLabels().push_back(label(3, 0));
   f.view->flashLabels().push_back(label(2));
-  f.view->controlButtons().clear();
-  f.view->controlButtons().push_back(button(1));
-  f.view->controlButtons().push_back(button(2));
+  f.view->buttons().controlButtons().clear();
+  f.view->buttons().controlButtons().push_back(button(1));
+  f.view->buttons().controlButtons().push_back(button(2));
   // The two columns: Front, Top, Side, the show's presets and the add
   // button; All positions, the show's groups and the add button.
-  const uint32_t presets = uint32_t(f.view->presetButtons().size() + f.view->groupButtons().size());
+  const uint32_t presets = uint32_t(f.view->buttons().presetButtons().size() + f.view->buttons().groupButtons().size());
   CHECK(presets >= 6);
   auto count = [&](U_symbol* list) { return at(f.scene(), S::rect2ds.get(), list).length(); };
   auto rectList = [&](U_symbol* list) { return at(f.scene(), S::rect2ds.get(), list); };
@@ -384,8 +384,8 @@ TEST_CASE("What playback and scrubbing leave out", "[design][frame]") {
     CHECK(f.markers().length() == 3);
     CHECK(f.view->clockMask() == Vey_designView::kClockPassIdle);
     // The lock sits left of the statistics box.
-    CHECK(f.view->controlButtons()[1]->offsetX == -120);
-    CHECK(f.view->controlButtons()[0]->offsetX == 0);
+    CHECK(f.view->buttons().controlButtons()[1]->offsetX == -120);
+    CHECK(f.view->buttons().controlButtons()[0]->offsetX == 0);
     CHECK(f.view->statisticsBoxValid());
   }
   SECTION("playing") {
@@ -688,7 +688,7 @@ TEST_CASE("Camera commands", "[design][camera]") {
                            u"[{[type preset] [name B] [cameraCoordinates [0 10 -100]] [lookAtCoordinates [7 0 0]]}"
                            u" {[type preset] [name A] [cameraCoordinates [0 10 -100]] [lookAtCoordinates [3 0 0]]}]") ==
             Ok);
-    f.view->refreshPresetButtons();
+    f.view->buttons().refreshPresetButtons();
     f.view->designCamera().selectViewButton(0, 3);
     CHECK(camera->target().x == 3);
     f.view->designCamera().selectViewButton(3, 4);

@@ -41,7 +41,7 @@ struct GroupFixture {
       REQUIRE(positions()->setRowProps(position(i), props.getMapZ(), false) == 1);
     }
     positions()->unselectAllRows();
-    view->refreshGroupButtons();
+    view->buttons().refreshGroupButtons();
   }
   std::vector<std::string> groupNames() {
     std::vector<std::string> out;
@@ -58,14 +58,14 @@ struct GroupFixture {
   }
   // Selects button index of the group column as a release on it does.
   void choose(int32_t index) {
-    view->pressedIndex(Vey_designView::BarGroups) = -1;
-    const int32_t before = view->selectedGroup();
-    for (int kind : {0, 1, 2}) view->layoutButtons(false, view->bar(kind));
-    const Vey_overlayButton& b = *view->groupButtons()[size_t(index)];
+    view->buttons().pressedIndex(Vey_designButtons::BarGroups) = -1;
+    const int32_t before = view->buttons().selectedGroup();
+    for (int kind : {0, 1, 2}) view->buttons().layoutButtons(false, view->buttons().bar(kind));
+    const Vey_overlayButton& b = *view->buttons().groupButtons()[size_t(index)];
     const double at[2] = {b.x + b.width / 2, b.y + b.height / 2};
-    view->pressedIndex(Vey_designView::BarGroups) = index;
-    view->releaseButtonBars(at);
-    view->applyGroupChoice(before, view->selectedGroup());
+    view->buttons().pressedIndex(Vey_designButtons::BarGroups) = index;
+    view->buttons().releaseButtonBars(at);
+    view->buttons().applyGroupChoice(before, view->buttons().selectedGroup());
   }
   int sounds(const char* name) { return show.app.log.count(std::string("app playUiSound ") + name); }
 };
@@ -79,15 +79,15 @@ TEST_CASE("Deleting a position group from its button", "[design][groups]") {
   GroupFixture f;
   f.tag({{u"@a", u"@c"}, {u"@b"}, {u"@c"}});
   REQUIRE(f.groupNames() == names({"@a", "@b", "@c"}));
-  REQUIRE(f.view->groupButtons().size() == 5);
+  REQUIRE(f.view->buttons().groupButtons().size() == 5);
 
   SECTION("a button before the selected one shifts the selection") {
     f.choose(3);
-    REQUIRE(f.view->selectedGroup() == 3);
-    CHECK(f.view->deleteGroup(1) == Ok);
+    REQUIRE(f.view->buttons().selectedGroup() == 3);
+    CHECK(f.view->buttons().deleteGroup(1) == Ok);
     CHECK(f.groupNames() == names({"@b", "@c"}));
-    CHECK(f.view->selectedGroup() == 2);
-    CHECK(f.view->litGroup() == 2);
+    CHECK(f.view->buttons().selectedGroup() == 2);
+    CHECK(f.view->buttons().litGroup() == 2);
     // The group left the tags of its positions only.
     U_array* tags = f.position(0)->arrayAtKey(S::tags.get());
     REQUIRE(tags);
@@ -96,16 +96,16 @@ TEST_CASE("Deleting a position group from its button", "[design][groups]") {
   }
   SECTION("deleting the selected group clears the selection") {
     f.choose(2);
-    CHECK(f.view->deleteGroup(2) == Ok);
+    CHECK(f.view->buttons().deleteGroup(2) == Ok);
     CHECK(f.groupNames() == names({"@a", "@c"}));
-    CHECK(f.view->selectedGroup() == -1);
-    CHECK(f.view->litGroup() == -1);
+    CHECK(f.view->buttons().selectedGroup() == -1);
+    CHECK(f.view->buttons().litGroup() == -1);
   }
   SECTION("a button after the selected one keeps it") {
     f.choose(1);
-    CHECK(f.view->deleteGroup(3) == Ok);
+    CHECK(f.view->buttons().deleteGroup(3) == Ok);
     CHECK(f.groupNames() == names({"@a", "@b"}));
-    CHECK(f.view->selectedGroup() == 1);
+    CHECK(f.view->buttons().selectedGroup() == 1);
   }
   SECTION("no group button: the selected group, else the last") {
     struct Case {
@@ -119,12 +119,12 @@ TEST_CASE("Deleting a position group from its button", "[design][groups]") {
       g.tag({{u"@a", u"@c"}, {u"@b"}, {u"@c"}});
       if (c.selected >= 0) g.choose(c.selected);
       INFO("button " << c.button << " selected " << c.selected);
-      CHECK(g.view->deleteGroup(c.button) == Ok);
+      CHECK(g.view->buttons().deleteGroup(c.button) == Ok);
       CHECK(g.groupNames() == c.left);
     }
   }
   SECTION("the deletion is one undo step") {
-    CHECK(f.view->deleteGroup(1) == Ok);
+    CHECK(f.view->buttons().deleteGroup(1) == Ok);
     REQUIRE(f.positions()->undoOrRedo(false) == Ok);
     CHECK(f.groupNames() == names({"@a", "@b", "@c"}));
   }
@@ -132,15 +132,15 @@ TEST_CASE("Deleting a position group from its button", "[design][groups]") {
 
 TEST_CASE("A show without position groups deletes nothing", "[design][groups]") {
   GroupFixture f;
-  CHECK(f.view->deleteGroup(1) == 1);
-  CHECK(f.view->deleteGroup(-1) == 1);
+  CHECK(f.view->buttons().deleteGroup(1) == 1);
+  CHECK(f.view->buttons().deleteGroup(-1) == 1);
   CHECK(f.groupNames().empty());
 }
 
 TEST_CASE("Choosing a position group selects its positions", "[design][groups]") {
   GroupFixture f;
   f.tag({{u"@a"}, {u"@a", u"@b"}, {}});
-  REQUIRE(f.view->groupButtons().size() == 4);
+  REQUIRE(f.view->buttons().groupButtons().size() == 4);
 
   SECTION("All positions selects every position") {
     f.choose(0);
@@ -161,16 +161,16 @@ TEST_CASE("Choosing a position group selects its positions", "[design][groups]")
   }
   SECTION("the add button and an unchanged choice select nothing") {
     f.positions()->selectRow(f.position(2));
-    f.view->applyGroupChoice(-1, 3);
-    f.view->applyGroupChoice(-1, -1);
-    f.view->applyGroupChoice(1, 1);
+    f.view->buttons().applyGroupChoice(-1, 3);
+    f.view->buttons().applyGroupChoice(-1, -1);
+    f.view->buttons().applyGroupChoice(1, 1);
     CHECK(f.selection() == flags({false, false, true}));
   }
 }
 
 TEST_CASE("The add-group button makes a group of the selected positions", "[design][groups]") {
   GroupFixture f;
-  const int32_t add = int32_t(f.view->groupButtons().size()) - 1;
+  const int32_t add = int32_t(f.view->buttons().groupButtons().size()) - 1;
   SECTION("two selected positions become a group") {
     f.positions()->selectRow(f.position(0));
     f.positions()->selectRow(f.position(2));
@@ -179,7 +179,7 @@ TEST_CASE("The add-group button makes a group of the selected positions", "[desi
     CHECK(f.sounds("pickupBright") == 1);
     CHECK(f.sounds("cancel") == 0);
     // The add button selects no group.
-    CHECK(f.view->selectedGroup() == -1);
+    CHECK(f.view->buttons().selectedGroup() == -1);
   }
   SECTION("the show refuses a single position") {
     f.positions()->selectRow(f.position(1));

@@ -134,7 +134,7 @@ TEST_CASE("The hover follows the pointer from position to position and off", "[d
   f.hover(-5, 10);
   CHECK(f.view->hoveredPosition() == -1);
   CHECK(f.view->cursorKind() == 1);
-  f.view->setTool(1);
+  f.view->buttons().setTool(1);
   f.hover(p1[0], p1[1]);
   CHECK(f.view->hoveredPosition() == -1);
   CHECK(f.view->cursorKind() == 11);
@@ -218,12 +218,12 @@ TEST_CASE("The status of a hovered model or effect", "[design][hover]") {
 
 TEST_CASE("Released control buttons flash their tips", "[design][hover]") {
   HoverFixture f;
-  f.view->layoutButtons(false, f.view->controlButtons());
+  f.view->buttons().layoutButtons(false, f.view->buttons().controlButtons());
   int32_t lock = -1;
-  for (size_t i = 0; i < f.view->controlButtons().size(); ++i)
-    if (f.view->controlButtons()[i]->id == Vey_overlayButtons::PositionsLock) lock = int32_t(i);
+  for (size_t i = 0; i < f.view->buttons().controlButtons().size(); ++i)
+    if (f.view->buttons().controlButtons()[i]->id == Vey_overlayButtons::PositionsLock) lock = int32_t(i);
   REQUIRE(lock >= 0);
-  const Vey_overlayButton& b = *f.view->controlButtons()[size_t(lock)];
+  const Vey_overlayButton& b = *f.view->buttons().controlButtons()[size_t(lock)];
   REQUIRE(b.laidOut);
   const double at[2] = {b.x + b.offsetX + b.width / 2, b.y + b.offsetY + b.height / 2};
   f.show.app.keysPlatform()->clock = 10;
@@ -231,7 +231,7 @@ TEST_CASE("Released control buttons flash their tips", "[design][hover]") {
   SECTION("the lock, while positions are locked, says they are about to be unlocked") {
     f.show.removePerShowSetting(S::positionsLockedInPlace.get());
     f.show.addRows(Vey_tables::KindPerShowSettings, u"[{[settingName positionsLockedInPlace] [settingValue true]}]");
-    f.view->setPressedControl(lock);
+    f.view->buttons().setPressedControl(lock);
     REQUIRE(f.view->showControlTip(at, f.canvas) == Ok);
     REQUIRE(f.view->flashLabels().size() == 1);
     CHECK(U_string::toUtf8String(f.view->flashLabels()[0]->text.c_str()) == "Positions unlocked");
@@ -246,9 +246,9 @@ TEST_CASE("Released control buttons flash their tips", "[design][hover]") {
   }
   SECTION("no tip when the pointer left the button, or nothing was pressed") {
     const double away[2] = {1, 1};
-    f.view->setPressedControl(lock);
+    f.view->buttons().setPressedControl(lock);
     CHECK(f.view->showControlTip(away, f.canvas) == 1);
-    f.view->setPressedControl(-1);
+    f.view->buttons().setPressedControl(-1);
     CHECK(f.view->showControlTip(at, f.canvas) == 1);
     CHECK(f.view->flashLabels().empty());
   }

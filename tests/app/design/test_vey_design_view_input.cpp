@@ -39,9 +39,9 @@ constexpr uint32_t kShift = 1, kControl = 2;
 
 struct InputFixture : PickedViewFixture {
   InputFixture() {
-    view->refreshPresetButtons();
-    view->refreshGroupButtons();
-    for (int kind : {0, 1, 2}) view->layoutButtons(false, view->bar(kind));
+    view->buttons().refreshPresetButtons();
+    view->buttons().refreshGroupButtons();
+    for (int kind : {0, 1, 2}) view->buttons().layoutButtons(false, view->buttons().bar(kind));
     show.app.log.clear();
   }
   Event at(double x, double y, uint32_t modifiers = 0, bool doubleClick = false) {
@@ -223,9 +223,9 @@ TEST_CASE("Right clicks open the context menu of what lies under the pointer", "
     CHECK(coordinates.getArrayZ()->valAtIndex(2).getDoubleZ() == Approx(hit.z));
   }
   SECTION("with the rotate tool the first right click only returns to the pointer") {
-    f.view->setTool(2);
+    f.view->buttons().setTool(2);
     f.view->rightButtonDown(f.at(p1[0], p1[1]));
-    CHECK(f.view->tool() == -1);
+    CHECK(f.view->buttons().tool() == -1);
     CHECK(f.logged("app openContextMenu").empty());
     f.view->rightButtonDown(f.at(p1[0], p1[1]));
     REQUIRE(f.logged("app openContextMenu").size() == 1);
@@ -247,9 +247,9 @@ TEST_CASE("Right clicks open the context menu of what lies under the pointer", "
 TEST_CASE("Right clicks on the preset and group buttons", "[design][input]") {
   InputFixture f;
   REQUIRE(f.show.addRows(Vey_tables::KindCamera, u"[{[type preset] [name Sunset] [cameraCoordinates [1 2 3]]}]") == Ok);
-  f.view->rebuildPresetButtons();
-  f.view->layoutButtons(false, f.view->presetButtons());
-  Vey_designView::ButtonBar& bar = f.view->presetButtons();
+  f.view->buttons().rebuildPresetButtons();
+  f.view->buttons().layoutButtons(false, f.view->buttons().presetButtons());
+  Vey_designView::ButtonBar& bar = f.view->buttons().presetButtons();
   REQUIRE(bar.size() == 5);
   auto centre = [&](size_t i) {
     const Vey_overlayButton& b = *bar[i];
@@ -304,7 +304,7 @@ TEST_CASE("Presses on empty ground and sky start camera drags or a rectangle", "
     for (bool ground : {false, true}) {
       INFO(c.name << (ground ? " on the ground" : " on the sky"));
       InputFixture f;
-      f.view->setTool(c.tool);
+      f.view->buttons().setTool(c.tool);
       if (ground) f.picks.terrain = 300;
       f.view->buttonDown(ground ? f.at(600, 400, c.modifiers, c.doubleClick) : f.sky(c.modifiers, c.doubleClick));
       CHECK(f.view->dragState() == c.state);
@@ -328,7 +328,7 @@ TEST_CASE("The dolly plane of a press tilts towards an eye low over the pivot", 
     InputFixture f;
     f.view->camera()->setPitch(pitch);
     f.view->publishCamera();
-    f.view->setTool(1);
+    f.view->buttons().setTool(1);
     // The ground right at the target: the pivot, seen 80 degrees off the
     // vertical at a pitch of 10, from straight above at 89.9.
     f.picks.terrain = 100;
@@ -700,7 +700,7 @@ TEST_CASE("A selection rectangle records the selection it started from", "[desig
   f.show.selectPositions({u"P3"});
   f.view->setRotationWidgetSid(f.sidOf(u"P2"));
   SECTION("Shift with the rectangle tool keeps the effects") {
-    f.view->setTool(0);
+    f.view->buttons().setTool(0);
     f.view->buttonDown(f.sky(kShift));
     REQUIRE(f.view->dragState() == 7);
     const Vey_designView::DragRecord::Rectangle& r = f.view->drags().dragRecord().rectangle;
@@ -724,16 +724,16 @@ TEST_CASE("A selection rectangle records the selection it started from", "[desig
   SECTION("a plain click on empty ground clears the positions and returns to the pointer") {
     f.selectEvents({});
     f.show.store(Vey_tables::KindScript)->unselectAllRows();
-    f.view->setTool(0);
+    f.view->buttons().setTool(0);
     f.view->buttonDown(f.sky());
     f.view->buttonStateUp(f.sky());
     CHECK(f.selectedPositions().empty());
-    CHECK(f.view->tool() == -1);
+    CHECK(f.view->buttons().tool() == -1);
     // Silently.
     CHECK(f.sounds("hoverOn") == 0);
   }
   SECTION("a click that let effects go keeps the positions") {
-    f.view->setTool(0);
+    f.view->buttons().setTool(0);
     f.view->buttonDown(f.sky());
     f.view->buttonStateUp(f.sky());
     CHECK(f.selectedPositions() == ints({f.sidOf(u"P3")}));
@@ -870,7 +870,7 @@ TEST_CASE("setPointerMode selects the pointer tool by name", "[design][input]") 
                  Case{S::pointer.get(), 0, -1}, Case{S::position.get(), 1, -1}}) {
     CAPTURE(U_string::toUtf8String(c.name->name_));
     CHECK(f.view->setPointerMode(c.name, false) == c.status);
-    CHECK(f.view->tool() == c.tool);
+    CHECK(f.view->buttons().tool() == c.tool);
   }
   // The same tool again changes nothing.
   f.show.app.log.clear();
@@ -880,25 +880,25 @@ TEST_CASE("setPointerMode selects the pointer tool by name", "[design][input]") 
   InputFixture loud, silent;
   loud.view->setPointerMode(S::rotate.get(), false);
   silent.view->setPointerMode(S::rotate.get(), true);
-  CHECK(silent.view->tool() == 2);
+  CHECK(silent.view->buttons().tool() == 2);
   CHECK(loud.sounds("hoverOn") == silent.sounds("hoverOn") + 1);
   // Refused while a control button is held down.
-  f.view->setPressedControl(1);
+  f.view->buttons().setPressedControl(1);
   CHECK(f.view->setPointerMode(S::rotate.get(), false) == 1);
-  CHECK(f.view->tool() == -1);
+  CHECK(f.view->buttons().tool() == -1);
 }
 
 TEST_CASE("Presses on the overlay buttons hold them until the release", "[design][input]") {
   InputFixture f;
-  const Vey_overlayButton& b = *f.view->controlButtons()[1];
+  const Vey_overlayButton& b = *f.view->buttons().controlButtons()[1];
   const Event e = f.at(b.x + b.offsetX + b.width / 2, b.y + b.offsetY + b.height / 2);
   f.picks.terrain = 300;
   f.view->buttonDown(e);
   CHECK(f.view->dragState() == 0);
-  CHECK(f.view->pressedIndex(Vey_designView::BarControl) == 1);
+  CHECK(f.view->buttons().pressedIndex(Vey_designButtons::BarControl) == 1);
   f.view->buttonStateUp(e);
-  CHECK(f.view->pressedIndex(Vey_designView::BarControl) == -1);
-  CHECK(f.view->tool() == 1);
+  CHECK(f.view->buttons().pressedIndex(Vey_designButtons::BarControl) == -1);
+  CHECK(f.view->buttons().tool() == 1);
 }
 
 TEST_CASE("The developer's slider panel", "[design][input]") {
@@ -1129,10 +1129,10 @@ TEST_CASE("An idle move over the view hovers there and reaches its design window
 TEST_CASE("The navigation-mode command sets the 3D view's pointer tool", "[design][input]") {
   WindowFixture f;
   CHECK(f.window->setNavigationMode(S::translate.get()) == Ok);
-  CHECK(f.view().tool() == 1);
+  CHECK(f.view().buttons().tool() == 1);
   CHECK(f.show.app.log.count("app playUiSound hoverOn") >= 1);
   CHECK(f.window->setNavigationMode(S::model.get()) == 1);
-  CHECK(f.view().tool() == 1);
+  CHECK(f.view().buttons().tool() == 1);
 }
 
 TEST_CASE("The play button follows playback through its design window's redraw", "[design][input]") {
@@ -1140,7 +1140,7 @@ TEST_CASE("The play button follows playback through its design window's redraw",
   // when it stops.
   WindowFixture f;
   Vey_overlayButton* play = nullptr;
-  for (const auto& b : f.view().controlButtons())
+  for (const auto& b : f.view().buttons().controlButtons())
     if (b->id == Vey_overlayButtons::Play) play = b.get();
   REQUIRE(play != nullptr);
   REQUIRE_FALSE(play->active);
@@ -1156,7 +1156,7 @@ TEST_CASE("The play button follows playback through its design window's redraw",
 TEST_CASE("The play button follows the application's playback", "[design][input]") {
   InputFixture f;
   Vey_overlayButton* play = nullptr;
-  for (const auto& b : f.view->controlButtons())
+  for (const auto& b : f.view->buttons().controlButtons())
     if (b->id == Vey_overlayButtons::Play) play = b.get();
   REQUIRE(play != nullptr);
   REQUIRE_FALSE(play->active);

@@ -102,7 +102,7 @@ struct LabelFixture {
     U_val data =
         U_val::newMap({S::rect.get(), U_val::newArray({U_val(1280), U_val(800)}), S::pixelsPerInch.get(), U_val(72.0)});
     view->onCanvasChanged(U_val::newMap(S::eventData.get(), data));
-    for (int kind : {0, 1, 2}) view->layoutButtons(false, view->bar(kind));
+    for (int kind : {0, 1, 2}) view->buttons().layoutButtons(false, view->buttons().bar(kind));
   }
   ~LabelFixture() {
     view.reset();
@@ -292,7 +292,7 @@ TEST_CASE("Captions under the column buttons", "[design][labels]") {
   // Front, Top and Side; the add button has none.
   REQUIRE(f.view->presetLabels().size() == 3);
   REQUIRE(f.view->groupLabels().size() == 1);
-  const Vey_overlayButton& front = *f.view->presetButtons()[0];
+  const Vey_overlayButton& front = *f.view->buttons().presetButtons()[0];
   const Vey_designView::ToolTip& caption = *f.view->presetLabels()[0];
   CHECK(U_string::toUtf8String(caption.text.c_str()) == "Front");
   CHECK(caption.kind == 4);
@@ -316,9 +316,9 @@ TEST_CASE("Captions under the column buttons", "[design][labels]") {
   }
   SECTION("the caption under the pointer is lit") {
     REQUIRE(f.show.addRows(Vey_tables::KindCamera, u"[{[type preset] [name Aerial]}]") == Ok);
-    f.view->refreshPresetButtons();
-    f.view->layoutButtons(false, f.view->presetButtons());
-    const int32_t sid = f.view->presetButtons()[3]->presetSid;
+    f.view->buttons().refreshPresetButtons();
+    f.view->buttons().layoutButtons(false, f.view->buttons().presetButtons());
+    const int32_t sid = f.view->buttons().presetButtons()[3]->presetSid;
     REQUIRE(sid != -1);
     f.view->overlays().refreshPresetCaptions(1280, 800);
     REQUIRE(f.view->presetLabels().size() == 4);

@@ -69,8 +69,8 @@ TEST_CASE("Camera presets are listed by name, translated default names last", "[
   CHECK(f.presetNames() == names({"Aerial", "Sunset", "Preset 1", "Preset 2"}));
 
   SECTION("the preset column follows the list") {
-    f.view->refreshPresetButtons();
-    Vey_designView::ButtonBar& bar = f.view->presetButtons();
+    f.view->buttons().refreshPresetButtons();
+    Vey_designView::ButtonBar& bar = f.view->buttons().presetButtons();
     REQUIRE(bar.size() == 3 + 4 + 1);
     const char* labels[] = {"Front", "Top", "Side", "Aerial", "Sunset", "Preset 1", "Preset 2", "-"};
     for (size_t i = 0; i < bar.size(); ++i) {
@@ -86,27 +86,27 @@ TEST_CASE("Camera presets are listed by name, translated default names last", "[
   }
   SECTION("selecting by name lights the button") {
     CHECK(f.view->designCamera().selectPresetByName(U::internSymbol(u"Preset 1")) == Ok);
-    CHECK(f.view->selectedPreset() == 5);
-    CHECK(f.view->litPreset() == 5);
+    CHECK(f.view->buttons().selectedPreset() == 5);
+    CHECK(f.view->buttons().litPreset() == 5);
     CHECK(f.view->designCamera().selectPresetByName(U::internSymbol(u"Nowhere")) == 1);
-    CHECK(f.view->selectedPreset() == 5);
+    CHECK(f.view->buttons().selectedPreset() == 5);
   }
 }
 
 TEST_CASE("The preset column without presets, and an unnamed preset", "[design][presets]") {
   PresetFixture f;
   // Built by the view itself: Front, Top, Side and the add button.
-  REQUIRE(f.view->presetButtons().size() == 4);
-  CHECK(f.view->presetButtons()[3]->action == Vey_overlayButton::OneShot);
+  REQUIRE(f.view->buttons().presetButtons().size() == 4);
+  CHECK(f.view->buttons().presetButtons()[3]->action == Vey_overlayButton::OneShot);
   f.addPresets({u""});
   // A camera-table change rebuilds the column at the next refresh.
-  f.view->refreshPresetButtons();
-  REQUIRE(f.view->presetButtons().size() == 5);
-  CHECK(labelOf(*f.view->presetButtons()[3]) == "Preset");
+  f.view->buttons().refreshPresetButtons();
+  REQUIRE(f.view->buttons().presetButtons().size() == 5);
+  CHECK(labelOf(*f.view->buttons().presetButtons()[3]) == "Preset");
   // Translated captions.
   f.show.app.translations[u"||Front"] = u"Vorne";
-  f.view->rebuildPresetButtons();
-  CHECK(labelOf(*f.view->presetButtons()[0]) == "Vorne");
+  f.view->buttons().rebuildPresetButtons();
+  CHECK(labelOf(*f.view->buttons().presetButtons()[0]) == "Vorne");
 }
 
 TEST_CASE("Deleting presets keeps the selection on the same preset", "[design][presets]") {
@@ -115,37 +115,37 @@ TEST_CASE("Deleting presets keeps the selection on the same preset", "[design][p
   REQUIRE(f.cameraRows() == 4);
 
   SECTION("button 4 while button 6 is selected: the second preset goes, 5 stays lit") {
-    f.view->setSelectedPreset(6);
+    f.view->buttons().setSelectedPreset(6);
     REQUIRE(f.view->designCamera().deletePreset(4) == Ok);
     CHECK(f.presetNames() == names({"A", "C", "D"}));
-    CHECK(f.view->selectedPreset() == 5);
-    CHECK(f.view->litPreset() == 5);
+    CHECK(f.view->buttons().selectedPreset() == 5);
+    CHECK(f.view->buttons().litPreset() == 5);
   }
   SECTION("a preset after the selected one: no shift") {
-    f.view->setSelectedPreset(3);
+    f.view->buttons().setSelectedPreset(3);
     REQUIRE(f.view->designCamera().deletePreset(5) == Ok);
     CHECK(f.presetNames() == names({"A", "B", "D"}));
-    CHECK(f.view->selectedPreset() == 3);
+    CHECK(f.view->buttons().selectedPreset() == 3);
   }
   SECTION("deleting the selected preset clears the selection") {
-    f.view->setSelectedPreset(4);
+    f.view->buttons().setSelectedPreset(4);
     REQUIRE(f.view->designCamera().deletePreset(4) == Ok);
-    CHECK(f.view->selectedPreset() == -1);
-    CHECK(f.view->litPreset() == -1);
+    CHECK(f.view->buttons().selectedPreset() == -1);
+    CHECK(f.view->buttons().litPreset() == -1);
   }
   SECTION("without a button: the selected preset") {
-    f.view->setSelectedPreset(5);
+    f.view->buttons().setSelectedPreset(5);
     REQUIRE(f.view->designCamera().deletePreset(-1) == Ok);
     CHECK(f.presetNames() == names({"A", "B", "D"}));
-    CHECK(f.view->selectedPreset() == -1);
+    CHECK(f.view->buttons().selectedPreset() == -1);
   }
   SECTION("without a button or a selection: the last preset") {
     for (int32_t selection : {-1, 1}) {
-      f.view->setSelectedPreset(selection);
+      f.view->buttons().setSelectedPreset(selection);
       REQUIRE(f.view->designCamera().deletePreset(-1) == Ok);
     }
     CHECK(f.presetNames() == names({"A", "B"}));
-    CHECK(f.view->selectedPreset() == 1);
+    CHECK(f.view->buttons().selectedPreset() == 1);
   }
   SECTION("each deletion is one undo step") {
     const int steps = f.cameras()->numUndoSteps();

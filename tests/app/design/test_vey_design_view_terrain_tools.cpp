@@ -505,7 +505,7 @@ TEST_CASE("The camera's target follows the ground it stands on through a terrain
   for (const Case& c : cases) {
     INFO(c.what);
     f.cameraAt(0, 5, 120, {-300, c.targetY, 200});
-    f.view->setSelectedPreset(0);
+    f.view->buttons().setSelectedPreset(0);
     REQUIRE(isOk(f.terrainCommand(u"[:bump -300 200 120 400]")));
     const double peak = f.terrainAt(-300, 200);
     REQUIRE(peak > 100);
@@ -513,13 +513,13 @@ TEST_CASE("The camera's target follows the ground it stands on through a terrain
     CHECK(camera->target().y == Approx(c.stays ? c.targetY : peak + c.onTop));
     // A target the ground moved lights no preset: a click on Front aims
     // the camera again.
-    CHECK(f.view->selectedPreset() == (c.stays ? 0 : -1));
-    f.view->setSelectedPreset(0);
+    CHECK(f.view->buttons().selectedPreset() == (c.stays ? 0 : -1));
+    f.view->buttons().setSelectedPreset(0);
 
     REQUIRE(f.history()->undo() == Ok);
     REQUIRE(f.terrainAt(-300, 200) == Approx(0).margin(1e-6));
     CHECK(camera->target().y == Approx(c.undone));
-    CHECK(f.view->selectedPreset() == (c.stays ? 0 : -1));
+    CHECK(f.view->buttons().selectedPreset() == (c.stays ? 0 : -1));
     // The view is back over the ground, not 100 m up over it.
     CHECK(camera->eyePosition().y < c.undone + 120 * std::sin(5 * M_PI / 180) + 1);
 

@@ -1,7 +1,10 @@
-// The 3D view's button bars as the view sees them: laying a bar out for
-// the canvas with the view's lit indices, the hit test in the canvas's
+// The 3D view's button bars: the bars made and let go, a bar laid out for
+// the canvas with its lit index, the hit test in the canvas's
 // points, the positions lock's icon taken from the show each frame, and
 // the preset column built from the show's camera presets.
+#include "app/design/vey_design_buttons.h"
+
+#include "app/design/vey_design_camera.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_edit_session_api.h"
@@ -13,27 +16,40 @@
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
-void Vey_designView::layoutButtons(bool, ButtonBar& bar) {
+Vey_designButtons::Vey_designButtons(Vey_designView& view, Vey_appApi* app, Vey_show* show)
+    : view_(view), app_(app), show_(show) {}
+
+void Vey_designButtons::build() {
+  controlButtons_ = Vey_overlayButtons::controlBar();
+  rebuildPresetButtons();
+  rebuildGroupButtons();
+}
+
+void Vey_designButtons::release() {
+  for (ButtonBar* bar : {&controlButtons_, &presetButtons_, &groupButtons_}) bar->clear();
+}
+
+void Vey_designButtons::layoutButtons(bool, ButtonBar& bar) {
   Vey_overlayButtons::LitIndices lit;
   lit.control = litControl_;
   lit.preset = litPreset_;
   lit.group = litGroup_;
-  Vey_overlayButtons::layoutBar(bar, canvasWidth_, canvasHeight_, lit);
+  Vey_overlayButtons::layoutBar(bar, view_.canvasWidth(), view_.canvasHeight(), lit);
 }
 
-bool Vey_designView::buttonHit(const double* cursorPoints, const ButtonBar& bar, int32_t index) {
+bool Vey_designButtons::buttonHit(const double* cursorPoints, const ButtonBar& bar, int32_t index) {
   if (index < 0 || size_t(index) >= bar.size() || !cursorPoints) return false;
-  const double pixelsPerPoint = (pixelsPerInch_ > 0 ? pixelsPerInch_ : 96) / 72;
+  const double pixelsPerPoint = (view_.pixelsPerInch() > 0 ? view_.pixelsPerInch() : 96) / 72;
   return Vey_overlayButtons::hit(*bar[size_t(index)], cursorPoints[0] * pixelsPerPoint,
                                  cursorPoints[1] * pixelsPerPoint);
 }
 
-void Vey_designView::updateLockIcon() {
+void Vey_designButtons::updateLockIcon() {
   if (controlButtons_.size() <= size_t(Vey_overlayButtons::PositionsLock)) return;
   U_val value;
   const bool locked =
       show_ && show_->settings().perShowSettingValue(S::positionsLockedInPlace.get(), &value) == Ok && value.isTruthy();
-  OverlayButton& lock = *controlButtons_[Vey_overlayButtons::PositionsLock];
+  Vey_overlayButton& lock = *controlButtons_[Vey_overlayButtons::PositionsLock];
   lock.icon = locked ? Vey_overlayButtons::IconLocked : Vey_overlayButtons::IconUnlocked;
   lock.iconDown = lock.icon + 1;
 }
@@ -56,14 +72,7 @@ std::unique_ptr<Vey_overlayButton> columnButton(int32_t id, int32_t placement, i
 
 }  // namespace
 
-U_symbol* Vey_designView::translatedSymbol(const char16_t* phrase) {
-  U_array* text = app_ ? app_->newLocalized(phrase) : nullptr;
-  U_symbol* symbol = U::internSymbol(text ? text->stringBuffer() : phrase);
-  U_array::release(text);
-  return symbol;
-}
-
-void Vey_designView::rebuildPresetButtons() {
+void Vey_designButtons::rebuildPresetButtons() {
   K_table* table = show_ && show_->tables().session(Vey_tables::KindCamera)
                        ? show_->tables().session(Vey_tables::KindCamera)->table()
                        : nullptr;
@@ -72,13 +81,13 @@ void Vey_designView::rebuildPresetButtons() {
   int32_t id = 0;
   for (const char16_t* phrase : {u"||Front", u"||Top", u"||Side"})
     presetButtons_.push_back(columnButton(id++, Vey_overlayButton::RightColumn, Vey_overlayButton::SelectPreset,
-                                          Vey_overlayButtons::IconCamera, translatedSymbol(phrase)));
-  U_val presets = designCamera_.cameraPresets();
+                                          Vey_overlayButtons::IconCamera, view_.translatedSymbol(phrase)));
+  U_val presets = view_.designCamera().cameraPresets();
   U_symbol* unnamed = nullptr;
   for (uint32_t i = 0; i < presets.getArrayZ()->length(); ++i) {
     U_map* row = presets.getArrayZ()->mapAtIndexZ(i);
     U_symbol* name = row ? row->symbolAtKey(S::name.get()) : nullptr;
-    if (!name) name = unnamed ? unnamed : (unnamed = translatedSymbol(u"||Preset"));
+    if (!name) name = unnamed ? unnamed : (unnamed = view_.translatedSymbol(u"||Preset"));
     auto b = columnButton(id++, Vey_overlayButton::RightColumn, Vey_overlayButton::SelectPreset,
                           Vey_overlayButtons::IconCamera, name);
     if (row && row->valAtKey(S::sid.get()).isInt()) b->presetSid = row->valAtKey(S::sid.get()).getIntZ();
@@ -91,7 +100,7 @@ void Vey_designView::rebuildPresetButtons() {
     if (*index >= length) *index = -1;
 }
 
-void Vey_designView::refreshPresetButtons() {
+void Vey_designButtons::refreshPresetButtons() {
   K_table* table = show_ && show_->tables().session(Vey_tables::KindCamera)
                        ? show_->tables().session(Vey_tables::KindCamera)->table()
                        : nullptr;
@@ -109,13 +118,14 @@ K_rowStoreApi* positionsStore(Vey_show* show) {
 
 }  // namespace
 
-void Vey_designView::rebuildGroupButtons() {
+void Vey_designButtons::rebuildGroupButtons() {
   K_rowStoreApi* store = positionsStore(show_);
   groupsChangeCount_ = store ? store->changeCount() : 0;
   groupButtons_.clear();
   int32_t id = 0;
   groupButtons_.push_back(columnButton(id++, Vey_overlayButton::LeftColumn, Vey_overlayButton::SelectGroup,
-                                       Vey_overlayButtons::IconPositionGroup, translatedSymbol(u"||All positions")));
+                                       Vey_overlayButtons::IconPositionGroup,
+                                       view_.translatedSymbol(u"||All positions")));
   U_val names = show_ ? show_->positionGroupNames(nullptr) : U_val::newArray();
   for (uint32_t i = 0; names.isArray() && i < names.getArrayZ()->length(); ++i)
     groupButtons_.push_back(columnButton(id++, Vey_overlayButton::LeftColumn, Vey_overlayButton::SelectGroup,
@@ -127,13 +137,13 @@ void Vey_designView::rebuildGroupButtons() {
     if (*index >= length) *index = -1;
 }
 
-void Vey_designView::refreshGroupButtons() {
+void Vey_designButtons::refreshGroupButtons() {
   K_rowStoreApi* store = positionsStore(show_);
   const int32_t count = store ? store->changeCount() : 0;
   if (groupButtons_.empty() || count != groupsChangeCount_) rebuildGroupButtons();
 }
 
-void Vey_designView::syncSelectedGroup() {
+void Vey_designButtons::syncSelectedGroup() {
   K_rowStoreApi* store = positionsStore(show_);
   if (!store || store->changeCount() == groupSelectionChangeCount_) return;
   groupSelectionChangeCount_ = store->changeCount();
@@ -154,8 +164,8 @@ void Vey_designView::syncSelectedGroup() {
   }
 }
 
-void Vey_designView::clearSelectedPreset() {
+void Vey_designButtons::clearSelectedPreset() {
   if (selectedPreset_ == -1) return;
   selectedPreset_ = litPreset_ = -1;
-  requestRedraw();
+  view_.requestRedraw();
 }

@@ -4,6 +4,8 @@
 // button making a group of the selected positions. Groups are names in the
 // positions' tags; every change is one undoable change of the positions
 // table, made by the show.
+#include "app/design/vey_design_buttons.h"
+
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_edit_session_api.h"
@@ -16,7 +18,7 @@
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
-int Vey_designView::deleteGroup(int32_t a) {
+int Vey_designButtons::deleteGroup(int32_t a) {
   U_val names = show_ ? show_->positionGroupNames(nullptr) : U_val();
   const int32_t count = names.isArray() ? int32_t(names.getArrayZ()->length()) : 0;
   if (count == 0) return 1;
@@ -36,11 +38,11 @@ int Vey_designView::deleteGroup(int32_t a) {
   } else if (shift) {
     selectedGroup_ = litGroup_ = selectedGroup_ - 1;
   }
-  requestRedraw();
+  view_.requestRedraw();
   return Ok;
 }
 
-void Vey_designView::applyGroupChoice(int32_t a, int32_t b) {
+void Vey_designButtons::applyGroupChoice(int32_t a, int32_t b) {
   if (a == b || !show_) return;
   if (b == 0) {
     selectAllRepresentedPositions();
@@ -56,11 +58,11 @@ void Vey_designView::applyGroupChoice(int32_t a, int32_t b) {
   } else {
     return;
   }
-  requestRedraw();
-  redrawIfStatisticsHoverChanged();
+  view_.requestRedraw();
+  view_.redrawIfStatisticsHoverChanged();
 }
 
-void Vey_designView::selectAllRepresentedPositions() {
+void Vey_designButtons::selectAllRepresentedPositions() {
   Vey_editSessionApi* session = show_ ? show_->tables().session(Vey_tables::KindPositions) : nullptr;
   K_table* table = session ? session->table() : nullptr;
   const std::vector<Vey_representedPosition*>* positions = nullptr;
@@ -73,7 +75,7 @@ void Vey_designView::selectAllRepresentedPositions() {
   table->rowStore()->setRowsSelected(rows.getArrayZ(), true);
 }
 
-int Vey_designView::addGroupOfSelectedPositions() {
+int Vey_designButtons::addGroupOfSelectedPositions() {
   U_LOG(u"ADD POSITION GROUP BUTTON -- IMPLEMENT ME!");
   Vey_editSessionApi* session = show_ ? show_->tables().session(Vey_tables::KindPositions) : nullptr;
   K_rowStoreApi* store = session && session->table() ? session->table()->rowStore() : nullptr;
@@ -83,21 +85,6 @@ int Vey_designView::addGroupOfSelectedPositions() {
     status = show_->autoCreatePositionGroup(selected);
     U_array::release(selected);
   }
-  playSound(status == Ok ? S::pickupBright.get() : S::cancel.get());
+  view_.playSound(status == Ok ? S::pickupBright.get() : S::cancel.get());
   return status;
-}
-
-bool Vey_designView::pointerOverStatistics() const {
-  if (!statisticsBoxValid_ || canvasWidth_ <= 0 || canvasHeight_ <= 0) return false;
-  const double toPoints = 72 / (pixelsPerInch_ > 0 ? pixelsPerInch_ : 96);
-  const double x = lastEventPosition_[0], y = lastEventPosition_[1];
-  return x >= statisticsBoxPosition_[0] && y >= statisticsBoxPosition_[1] && x < canvasWidth_ * toPoints &&
-         y < canvasHeight_ * toPoints;
-}
-
-void Vey_designView::redrawIfStatisticsHoverChanged() {
-  const uint8_t inside = pointerOverStatistics() ? 1 : 0;
-  if (inside == cursorOverStatistics_) return;
-  cursorOverStatistics_ = inside;
-  requestRedraw();
 }

@@ -2,6 +2,8 @@
 // the lit index of each bar with its interface sounds as the pointer
 // moves, the toggled state of the play and one-shot buttons, and what a
 // release on a button does.
+#include "app/design/vey_design_buttons.h"
+
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
@@ -17,12 +19,12 @@ template <typename Shown>
 int32_t litIndexOf(int kind, const Vey_buttonBar& bar, Shown shown) {
   const int32_t n = int32_t(bar.size());
   auto is = [&](int32_t i) { return i >= 0 && i < n && shown(i); };
-  if (kind == Vey_designView::BarControl) {
+  if (kind == Vey_designButtons::BarControl) {
     if (is(1)) return 1;
     if (is(2)) return 2;
     return is(0) ? 0 : -1;
   }
-  const int32_t first = kind == Vey_designView::BarPresets ? 3 : 1;
+  const int32_t first = kind == Vey_designButtons::BarPresets ? 3 : 1;
   for (int32_t i = first; i < n - 1; ++i)
     if (is(i)) return i;
   for (int32_t i = first - 1; i >= 0; --i)
@@ -32,26 +34,26 @@ int32_t litIndexOf(int kind, const Vey_buttonBar& bar, Shown shown) {
 
 }  // namespace
 
-Vey_designView::ButtonBar& Vey_designView::bar(int kind) {
+Vey_designButtons::ButtonBar& Vey_designButtons::bar(int kind) {
   return kind == BarControl ? controlButtons_ : kind == BarPresets ? presetButtons_ : groupButtons_;
 }
 
-int32_t& Vey_designView::pressedIndex(int kind) {
+int32_t& Vey_designButtons::pressedIndex(int kind) {
   return kind == BarControl ? pressedControl_ : kind == BarPresets ? pressedPreset_ : pressedGroup_;
 }
 
-int32_t& Vey_designView::litIndex(int kind) {
+int32_t& Vey_designButtons::litIndex(int kind) {
   return kind == BarControl ? litControl_ : kind == BarPresets ? litPreset_ : litGroup_;
 }
 
-int32_t Vey_designView::selectionOfAction(int32_t action) const {
+int32_t Vey_designButtons::selectionOfAction(int32_t action) const {
   return action == Button::SelectTool     ? tool_
          : action == Button::SelectPreset ? selectedPreset_
          : action == Button::SelectGroup  ? selectedGroup_
                                           : -1;
 }
 
-bool Vey_designView::buttonShownDown(const ButtonBar& buttons, int32_t a, int32_t hovered, int32_t pressed) {
+bool Vey_designButtons::buttonShownDown(const ButtonBar& buttons, int32_t a, int32_t hovered, int32_t pressed) {
   if (a < 0 || size_t(a) >= buttons.size()) return false;
   const Button& b = *buttons[size_t(a)];
   const bool pressedHere = a == pressed && a == hovered;
@@ -70,11 +72,11 @@ bool Vey_designView::buttonShownDown(const ButtonBar& buttons, int32_t a, int32_
   }
 }
 
-void Vey_designView::hoverButtons(const double* cursorPoints) {
+void Vey_designButtons::hoverButtons(const double* cursorPoints) {
   for (int kind : {BarControl, BarPresets, BarGroups}) hoverBar(kind, cursorPoints);
 }
 
-void Vey_designView::hoverBar(int kind, const double* cursorPoints) {
+void Vey_designButtons::hoverBar(int kind, const double* cursorPoints) {
   ButtonBar& buttons = bar(kind);
   const int32_t pressed = pressedIndex(kind);
   int32_t hovered = -1;
@@ -84,10 +86,10 @@ void Vey_designView::hoverBar(int kind, const double* cursorPoints) {
       litIndexOf(kind, buttons, [&](int32_t i) { return buttonShownDown(buttons, i, hovered, pressed); });
   int32_t& stored = litIndex(kind);
   if (lit != stored) {
-    playSound(stored == pressed ? S::hoverOn.get() : S::hoverOff.get());
+    view_.playSound(stored == pressed ? S::hoverOn.get() : S::hoverOff.get());
     stored = lit;
-    requestRedraw();
-    redrawIfStatisticsHoverChanged();
+    view_.requestRedraw();
+    view_.redrawIfStatisticsHoverChanged();
   }
   for (size_t i = 0; i < buttons.size(); ++i) {
     Button& b = *buttons[i];
@@ -98,14 +100,14 @@ void Vey_designView::hoverBar(int kind, const double* cursorPoints) {
     const bool down = b.action == Button::Toggle ? (b.active || pressedHere) : pressedHere;
     if (down != b.toggled) {
       b.toggled = down;
-      playSound(down ? S::hoverOn.get() : S::hoverOff.get());
-      requestRedraw();
-      redrawIfStatisticsHoverChanged();
+      view_.playSound(down ? S::hoverOn.get() : S::hoverOff.get());
+      view_.requestRedraw();
+      view_.redrawIfStatisticsHoverChanged();
     }
   }
 }
 
-void Vey_designView::updateButtonHighlights() {
+void Vey_designButtons::updateButtonHighlights() {
   for (int kind : {BarControl, BarPresets, BarGroups}) {
     if (pressedIndex(kind) != -1) continue;
     ButtonBar& buttons = bar(kind);
@@ -115,17 +117,17 @@ void Vey_designView::updateButtonHighlights() {
     });
     if (lit != litIndex(kind)) {
       litIndex(kind) = lit;
-      requestRedraw();
-      redrawIfStatisticsHoverChanged();
+      view_.requestRedraw();
+      view_.redrawIfStatisticsHoverChanged();
     }
   }
 }
 
-void Vey_designView::releaseButtonBars(const double* cursorPoints) {
+void Vey_designButtons::releaseButtonBars(const double* cursorPoints) {
   for (int kind : {BarControl, BarPresets, BarGroups}) releaseBar(kind, cursorPoints);
 }
 
-void Vey_designView::releaseBar(int kind, const double* cursorPoints) {
+void Vey_designButtons::releaseBar(int kind, const double* cursorPoints) {
   ButtonBar& buttons = bar(kind);
   const int32_t r = pressedIndex(kind);
   if (r == -1) return;
@@ -154,7 +156,7 @@ void Vey_designView::releaseBar(int kind, const double* cursorPoints) {
   }
 }
 
-void Vey_designView::togglePositionsLock() {
+void Vey_designButtons::togglePositionsLock() {
   if (!show_) return;
   U_val value;
   // A show without the setting counts as locked.
@@ -162,8 +164,4 @@ void Vey_designView::togglePositionsLock() {
                       !value.isDefined() || value.isTruthy();
   show_->settings().setPerShowSetting(S::positionsLockedInPlace.get(), U_val(!locked));
   if (app_) app_->invalidateMenus();
-}
-
-void Vey_designView::playSound(U_symbol* sound) {
-  if (app_) app_->playUiSound(sound);
 }
