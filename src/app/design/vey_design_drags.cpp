@@ -201,7 +201,7 @@ void Vey_designDrags::updatePositionDrag(const double* localPoint, const double*
     const Vey_representedModel* target = models && r.modelIndex >= 0 && size_t(r.modelIndex) < models->size()
                                              ? (*models)[size_t(r.modelIndex)]
                                              : nullptr;
-    const bool inModelFrame = target && view_.specialInteractionMode() == 8;
+    const bool inModelFrame = target && view_.modes().specialInteractionMode() == 8;
     U_fori frame = U_fori::identity();
     double current = 0;
     Vey_rotationWidget::widgetFrame(&heading, &pitch, &roll, &frame, &current, r.positionOrientation, kind,

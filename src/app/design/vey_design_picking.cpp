@@ -78,9 +78,10 @@ Vey_viewPick Vey_designPicking::pickAt(const double* point, const double* canvas
   int32_t positionSid = -1;
   U_dvec3 positionPoint;
   bool byCaption = false, onHandle = false;
-  const bool position = !(exclude & Vey_viewPick::kNoPositions) &&
-                        pickPosition(&positionSid, &positionPoint, &byCaption, &onHandle, point, canvasSize,
-                                     view_.specialInteractionMode() == 8 ? view_.rotateAxis() : 0) == Ok;
+  const bool position =
+      !(exclude & Vey_viewPick::kNoPositions) &&
+      pickPosition(&positionSid, &positionPoint, &byCaption, &onHandle, point, canvasSize,
+                   view_.modes().specialInteractionMode() == 8 ? view_.modes().rotateAxis() : 0) == Ok;
   // 5. Effects.
   Vey_viewPick effect;
   const bool hasEffect =
@@ -173,7 +174,7 @@ int Vey_designPicking::pickPosition(int32_t* outSid, U_dvec3* outPoint, bool* ou
   // 1. The handle test.
   double heading = 0, pitch = 0, roll = 0;
   U_math::hprDegreesFromQuaternion(view_.frameOri(), heading, pitch, roll);
-  const bool handles = pitch < 0 || view_.specialInteractionMode() == 8;
+  const bool handles = pitch < 0 || view_.modes().specialInteractionMode() == 8;
   const int32_t draggedSid = view_.dragState() == 2 ? view_.drags().positionSid() : -1;
   const int32_t widgetSid = widgetTargetSid();
   const std::vector<Vey_representedPosition*>* positions = nullptr;

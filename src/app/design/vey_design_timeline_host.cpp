@@ -14,7 +14,7 @@ void Vey_designTimelineHost::pausePlayback() {
 }
 
 void Vey_designTimelineHost::endSpecialInteractionMode() {
-  if (view_) view_->setSpecialInteractionMode(0);
+  if (view_) view_->modes().setSpecialInteractionMode(0);
 }
 
 void Vey_designTimelineHost::clearDesignViewCameraOverride() {

@@ -96,7 +96,8 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
       drags_(*this, app, show),
       overlays_(*this, app, show),
       picking_(*this, app, show),
-      buttons_(*this, app, show) {
+      buttons_(*this, app, show),
+      modes_(*this, app, show) {
   // 1. and 2. The members' first values and the scene kept between frames.
   eventBusListeners_ = U_val::newArray();
   renderScene_ = newDefaultRenderScene();
@@ -153,7 +154,7 @@ Vey_designView::~Vey_designView() {
   loadedTextureProxies_.clear();
   shapeTextureProxies_.clear();
   // A hint panel does not outlive its view.
-  closeModeQuitPanel();
+  modes_.closeModeQuitPanel();
   selectionRectRenderTexture_.reset();
   showRenderer_.reset();
   renderScene_ = U_val();
@@ -285,7 +286,7 @@ void Vey_designView::setSatelliteData(const U_val& value) {
 
 void* Vey_designView::queryInterface(U_symbol* interfaceName, U_map*, void*) {
   if (interfaceName == S::handleDomEventApi.get()) return static_cast<K_handleDomEventApi*>(this);
-  if (interfaceName == S::modifyTerrainApi.get()) return static_cast<K_modifyTerrainApi*>(this);
+  if (interfaceName == S::modifyTerrainApi.get()) return static_cast<K_modifyTerrainApi*>(&modes_);
   return nullptr;
 }
 

@@ -14,9 +14,10 @@
 // back to it through its accessors: the camera, its commands, walks and
 // saved views (Vey_designCamera), what lies under the pointer
 // (Vey_designPicking), the drags the presses start (Vey_designDrags), what
-// it draws over the show with its labels (Vey_designOverlays) and the
+// it draws over the show with its labels (Vey_designOverlays), the
 // button bars with the position groups behind their column
-// (Vey_designButtons). The view lives exactly as long as its design window
+// (Vey_designButtons) and the special interaction modes with the terrain
+// tools (Vey_designModes). The view lives exactly as long as its design window
 // and tolerates a missing document. UI thread only.
 #pragma once
 
@@ -31,6 +32,7 @@
 #include "app/design/vey_design_buttons.h"
 #include "app/design/vey_design_camera.h"
 #include "app/design/vey_design_drags.h"
+#include "app/design/vey_design_modes.h"
 #include "app/design/vey_design_overlays.h"
 #include "app/design/vey_design_picking.h"
 #include "app/design/vey_design_view_drag_record.h"
@@ -78,10 +80,7 @@ struct Vey_markerMesh {
   static Vey_markerMesh build();
 };
 
-class Vey_designView : public K_callbackHandlerApi,
-                       public U_objectApi,
-                       public K_handleDomEventApi,
-                       public K_modifyTerrainApi {
+class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K_handleDomEventApi {
  public:
   // The marker mesh's buffers and its index count.
   struct MarkBufferGroup {
@@ -120,7 +119,8 @@ class Vey_designView : public K_callbackHandlerApi,
   // listens for its canvasChanged; anything else answers error.
   int handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& argument) override;
   int copyObject(U_map*, void*, void**, U_objectApi**) override { return 1; }
-  // handleDomEventApi and modifyTerrainApi; null for every other name.
+  // handleDomEventApi, and modifyTerrainApi (the modes' terrain command);
+  // null for every other name.
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
   // Every mouse event on the canvas: presses, right clicks, releases,
   // pointer moves and the wheel (vey_design_view_input.cpp). Always true.
@@ -144,10 +144,6 @@ class Vey_designView : public K_callbackHandlerApi,
   void tick(bool* outKeepTicking);
   // The value goes under satdata of the render scene; one redraw.
   void setSatelliteData(const U_val& value);
-  // The special interaction mode (0 none; see the terrain tools below).
-  int specialInteractionMode() const { return specialInteractionMode_; }
-  // The current mode's mode-quit panel is open.
-  bool modeQuitPanelShown() const { return modeQuitPanel_.isDefined(); }
   void clearUserCameraOverride() { userCameraOverride_ = 0; }
   // A timeline drag moved what the time overlays show: the trajectories are
   // built afresh at the next frame, which is requested now.
@@ -302,66 +298,6 @@ class Vey_designView : public K_callbackHandlerApi,
   // one of the two corner boxes (random values, back to the file).
   void debugSliderPress(const double* localPoint, const double* canvasSize);
 
-  // ---- Special interaction modes and terrain tools (vey_design_view_terrain_tools.cpp)
-  // In a special interaction mode a left click does something else than
-  // selecting: 1 to 7 the terrain tools (small hill, steep hill, mountain,
-  // small water, large water, valley, flatten), 8 turning positions with the
-  // pointer about rotateAxis_ (0 local up, 1 heading, 2 pitch, 3 roll), 9
-  // turning models, 10 moving the view by dragging the ground; 0 none.
-  static constexpr int32_t kSpecialModeCount = 11;
-  // The lines of a mode's mode-quit panel: translatable phrases ("||"),
-  // except the second line of mode 10; null where the mode has none (modes
-  // 0 and 8 have no panel).
-  struct ModeHint {
-    const char16_t* text = nullptr;
-    const char16_t* secondLine = nullptr;
-  };
-  static ModeHint modeHint(int32_t mode);
-  // Where the mode-quit panel goes, in pixels of the main window of that
-  // size (pixels): across the window above the timeline, at the view's
-  // pixels per inch and the evaluator's emToPoints_ (10 when it has none).
-  struct PanelBox {
-    double x = 0, y = 0, width = 0, height = 0;
-  };
-  static PanelBox modeQuitPanelBox(double windowWidth, double windowHeight, double pixelsPerInch, double emToPoints);
-  // Enters the mode (axis: mode 8's, ignored by the others): leaving a mode
-  // plays shortWelcome, and the panel of the new mode (none for 0 and 8)
-  // replaces the old one. Setting the current mode again changes nothing
-  // but the axis. Always 0.
-  int setSpecialInteractionMode(int mode, int axis = 0);
-  int32_t rotateAxis() const { return rotateAxis_; }
-  // How many panels the view asked to open so far.
-  int32_t modeQuitPanelOpenCount() const { return modeQuitPanelOpens_; }
-  // The terrain press (drag state 6): the height of the ground point picked
-  // at the press, the mountain radius of that point (mountainRadius), the
-  // press point and the canvas size (canvas points).
-  void recordTerrainPress(float groundHeight, int32_t toolDistance, const double* localPoint, const double* canvasSize);
-  // ---- Terrain tools (vey_design_view_terrain_tools.cpp) -------------------
-  // Applies the active terrain tool (modes 1 to 7) at the ground point the
-  // state-6 drag record holds.
-  void applyTerrainTool();
-  // The terrain command, K_modifyTerrainApi: [kind x z height radius] with
-  // kind :bump, :flatten or :water (x, z and radius integers, |x| and |z| at
-  // most 20000, 0 < radius <= 40000, a finite height), or [:snapshot] to
-  // erase the ground. One undo step of the show (the positions and models
-  // the change moved back onto the ground join it); undoing or redoing it
-  // moves the terrain's own history. ok, or error with nothing changed.
-  U_val modifyTerrainForScript(U_array* rest) override;
-
- private:
-  // Opens the panel of the mode into modeQuitPanel_ (none for 0 and 8, nor
-  // without a main window to lie in).
-  void openModeQuitPanel(int32_t mode);
-  // Closes and lets go of the open panel.
-  void closeModeQuitPanel();
-  // The undo and redo halves of the terrain command.
-  U_val undoOrRedoTerrain(bool redo);
-  // The positions and models within the radius of (x, z) put back onto the
-  // ground, each table's step merged into the terrain's.
-  void settleOnNewGround(double x, double z, double radius);
-  int32_t modeQuitPanelOpens_ = 0;
-
- public:
   void setHoveredEvent(int32_t index) { hoveredEvent_ = index; }
 
   // The last pointer position (points of the canvas) lies in the
@@ -382,7 +318,6 @@ class Vey_designView : public K_callbackHandlerApi,
     statisticsBoxValid_ = 1;
   }
 
-  void setRotateAxis(int32_t axis) { rotateAxis_ = axis; }
   void setRotationWidgetSid(int32_t sid) { rotationWidgetSid_ = sid; }
 
   // ---- Hover (vey_design_view_hover.cpp) ---------------------------------------
@@ -430,12 +365,6 @@ class Vey_designView : public K_callbackHandlerApi,
   // The pointer went elsewhere in the window: the hover ends when the view
   // has one.
   void pointerLeft();
-
-  // ---- Terrain tool geometry ---------------------------------------------------
-  // The mountain tool's radius for a point seen from the eye.
-  static int32_t mountainRadius(const U_dvec3& eye, const U_dvec3& point);
-  // The interaction mode of a terrain draw mode (0 none).
-  static int32_t terrainModeOf(int32_t drawMode);
 
   // ---- Resources --------------------------------------------------------------
   // Makes what is missing of the selection texture, the 53 loaded textures
@@ -486,6 +415,8 @@ class Vey_designView : public K_callbackHandlerApi,
   Vey_designOverlays& overlays() { return overlays_; }
   // The button bars over the picture and the selections they stand for.
   Vey_designButtons& buttons() { return buttons_; }
+  // The special interaction modes and the terrain tools.
+  Vey_designModes& modes() { return modes_; }
   LabelList& overlayLabels() { return overlays_.overlayLabels(); }
   // The texts and styles of the overlay labels, in the same order.
   const std::vector<Vey_overlayLabel>& overlayLabelRecords() const { return overlayLabelRecords_; }
@@ -578,9 +509,7 @@ class Vey_designView : public K_callbackHandlerApi,
   float frameOrientation_[4] = {1, 0, 0, 0};
   Vey_appDesignWindow* window_;
   U_map* objectMap_ = nullptr;
-  int32_t specialInteractionMode_ = 0;
   std::shared_ptr<RenderTexture2dProxy> selectionRectRenderTexture_;
-  U_val modeQuitPanel_;
   std::vector<std::shared_ptr<RenderTexture2dProxy>> loadedTextureProxies_;
   std::vector<std::shared_ptr<RenderTexture2dProxy>> shapeTextureProxies_;
   int32_t statusEvent_ = -1;
@@ -607,7 +536,6 @@ class Vey_designView : public K_callbackHandlerApi,
   std::vector<double> overlayGeometryKey_;
   K_platformApi* texturePlatform_ = nullptr;
   std::u16string textureFolder_;
-  int32_t rotateAxis_ = 0;
   U_symbol* statusGroup_ = nullptr;
   int32_t statusChain_ = 0;
   std::u16string statusText_;
@@ -626,4 +554,5 @@ class Vey_designView : public K_callbackHandlerApi,
   Vey_designOverlays overlays_;
   Vey_designPicking picking_;
   Vey_designButtons buttons_;
+  Vey_designModes modes_;
 };

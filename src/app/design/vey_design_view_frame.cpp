@@ -190,7 +190,7 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   const bool playing = app_ && app_->isPlaying();
   const bool locked = show_ && show_->settings().positionsLockedInPlace();
   // Mode 8 turns positions with the pointer.
-  const bool rotateMode = specialInteractionMode_ == 8;
+  const bool rotateMode = modes_.specialInteractionMode() == 8;
   // A show that never chose hides its rulers.
   U_val hideSetting;
   const bool hideRulers = show_ && !rotateMode &&

@@ -96,8 +96,8 @@ void Vey_designView::rightButtonDown(const PointerEvent& e) {
   if (app_) app_->pausePlayback();
   if (show_) show_->tables().unselectAllSongs();
   // 2. A special interaction mode is only left.
-  if (specialInteractionMode_ != 0) {
-    setSpecialInteractionMode(0);
+  if (modes_.specialInteractionMode() != 0) {
+    modes_.setSpecialInteractionMode(0);
     return;
   }
   // 3. The move and rotate tools go back to the pointer first.
@@ -248,13 +248,13 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
   } else {
     leave = false, kind = e.control() ? 3 : 1;
   }
-  const int32_t mode = specialInteractionMode_;
+  const int32_t mode = modes_.specialInteractionMode();
   auto viewDrag = [&](int32_t k, bool onObject) {
     drags_.beginViewDrag(onObject ? pick.hitPoint : U_dvec3(), e.at, e.local, e.canvas, k, onObject);
   };
   auto groundAction = [&](bool onObject) {
     if (mode != 0 && leave) {
-      setSpecialInteractionMode(0);
+      modes_.setSpecialInteractionMode(0);
     } else if (kind != 0) {
       viewDrag(kind, onObject);
     } else {
@@ -289,8 +289,9 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
         viewDrag(2, true);
       } else if (terrainMode(mode)) {
         drags_.enterDragState(6);
-        recordTerrainPress(float(pick.hitPoint.y), mountainRadius(frameEyePoint(), pick.hitPoint), e.local, e.canvas);
-        applyTerrainTool();
+        modes_.recordTerrainPress(float(pick.hitPoint.y),
+                                  Vey_designModes::mountainRadius(frameEyePoint(), pick.hitPoint), e.local, e.canvas);
+        modes_.applyTerrainTool();
       }
       return;
     case Vey_viewPick::Figure: openPickContextMenu(pick, e); return;
@@ -352,7 +353,7 @@ void Vey_designView::pressEffect(const Vey_viewPick& pick, const PointerEvent& e
 
 void Vey_designView::pressModel(const Vey_viewPick& pick, const PointerEvent& e, int32_t kind, bool leave) {
   if (show_) show_->tables().unselectAllSongs();
-  const int32_t mode = specialInteractionMode_;
+  const int32_t mode = modes_.specialInteractionMode();
   auto viewDrag = [&](int32_t k) { drags_.beginViewDrag(pick.hitPoint, e.at, e.local, e.canvas, k, true); };
   if (show_ && show_->modelsLockedInPlace()) {
     if (terrainMode(mode)) {
@@ -363,7 +364,7 @@ void Vey_designView::pressModel(const Vey_viewPick& pick, const PointerEvent& e,
     } else if (mode == 10) {
       viewDrag(2);
     } else if (mode != 0 && leave) {
-      setSpecialInteractionMode(0);
+      modes_.setSpecialInteractionMode(0);
     } else if (kind != 0) {
       viewDrag(kind);
     } else {
@@ -372,7 +373,7 @@ void Vey_designView::pressModel(const Vey_viewPick& pick, const PointerEvent& e,
     return;
   }
   if (mode != 0 && mode != 9) {
-    setSpecialInteractionMode(0);
+    modes_.setSpecialInteractionMode(0);
     return;
   }
   if (show_) show_->tables().unselectAllScriptRows();
@@ -390,9 +391,9 @@ void Vey_designView::pressModel(const Vey_viewPick& pick, const PointerEvent& e,
 }
 
 void Vey_designView::pressPosition(const Vey_viewPick& pick, const PointerEvent& e) {
-  const int32_t mode = specialInteractionMode_;
+  const int32_t mode = modes_.specialInteractionMode();
   if (mode != 0 && mode != 8) {
-    setSpecialInteractionMode(0);
+    modes_.setSpecialInteractionMode(0);
     return;
   }
   if (show_) {
@@ -401,7 +402,7 @@ void Vey_designView::pressPosition(const Vey_viewPick& pick, const PointerEvent&
   }
   const int32_t sid = pick.sid;
   const bool locked = positionsLocked();
-  const int32_t axis = mode == 8 ? rotateAxis_ : 0;
+  const int32_t axis = mode == 8 ? modes_.rotateAxis() : 0;
   if (pick.kind == Vey_viewPick::RotationHandle) {
     if (!locked) drags_.beginPositionDrag(e.at, e.local, e.canvas, e.shift(), e.origin, sid, true, false, false, axis);
     return;

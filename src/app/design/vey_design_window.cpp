@@ -146,16 +146,16 @@ Vey_cameraController* Vey_appDesignWindow::cameraController() { return view_ ? v
 int Vey_appDesignWindow::designViewInteractionMode() { return view_ ? view_->dragState() : 0; }
 
 void Vey_appDesignWindow::setSpecialInteractionMode(int mode) {
-  if (view_) view_->setSpecialInteractionMode(mode);
+  if (view_) view_->modes().setSpecialInteractionMode(mode);
 }
 
 int Vey_appDesignWindow::setSpecialInteractionMode(int mode, int subMode) {
-  return view_ ? view_->setSpecialInteractionMode(mode, subMode) : 1;
+  return view_ ? view_->modes().setSpecialInteractionMode(mode, subMode) : 1;
 }
 
-K_modifyTerrainApi* Vey_appDesignWindow::modifyTerrainApi() { return view_.get(); }
+K_modifyTerrainApi* Vey_appDesignWindow::modifyTerrainApi() { return view_ ? &view_->modes() : nullptr; }
 
-bool Vey_appDesignWindow::showsModeHint() { return view_ && view_->modeQuitPanelShown(); }
+bool Vey_appDesignWindow::showsModeHint() { return view_ && view_->modes().modeQuitPanelShown(); }
 void Vey_appDesignWindow::setNewEventSids(U_map* sids) {
   if (view_) view_->designCamera().scheduleAutoFrame(sids);
 }
@@ -170,7 +170,7 @@ void Vey_appDesignWindow::ensureCameraDistance(double extentMetres) {
   if (view_) view_->designCamera().ensureCameraDistance(extentMetres);
 }
 
-int Vey_appDesignWindow::terrainModeOf(int drawMode) { return Vey_designView::terrainModeOf(drawMode); }
+int Vey_appDesignWindow::terrainModeOf(int drawMode) { return Vey_designModes::terrainModeOf(drawMode); }
 
 void Vey_appDesignWindow::hover(Vey_hoverResult* result) {
   if (!result || !view_) return;

@@ -131,7 +131,7 @@ class Vey_appDesignWindow : public Vey_designWindow,
   // sound; 1 without a view).
   int setNavigationMode(U_symbol* mode) override;
   void ensureCameraDistance(double extentMetres) override;
-  // Vey_designView::terrainModeOf.
+  // Vey_designModes::terrainModeOf.
   int terrainModeOf(int drawMode) override;
 
   // ---- Interfaces -----------------------------------------------------------

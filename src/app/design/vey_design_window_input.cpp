@@ -63,7 +63,7 @@ U_val Vey_appDesignWindow::handleDomEvent(U_map* event) {
   U_map* node = eventDeepestHandlerNode(event);
   // 4. A press anywhere leaves the special interaction mode and pauses.
   if (type == S::buttonDown.get()) {
-    if (view_) view_->setSpecialInteractionMode(0);
+    if (view_) view_->modes().setSpecialInteractionMode(0);
     pausePlayback();
   }
   // 5. Keys and the scroll bar.
@@ -171,7 +171,7 @@ void Vey_appDesignWindow::handleSpecialKey(int32_t key, bool shift, bool ctrl) {
     case KeyF2:
     case KeyEscape:
       if (view_) {
-        view_->setSpecialInteractionMode(0);
+        view_->modes().setSpecialInteractionMode(0);
         view_->clearUserCameraOverride();
       }
       if (key == KeyEscape) {

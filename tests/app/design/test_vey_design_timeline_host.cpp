@@ -82,10 +82,10 @@ TEST_CASE("The design window serves its timeline's mouse input", "[design][timel
   REQUIRE(f.window->layoutViews(f.window->document()) == Ok);
 
   SECTION("a press on the timeline pauses playback and ends the special mode") {
-    f.window->view()->setSpecialInteractionMode(3);
+    f.window->view()->modes().setSpecialInteractionMode(3);
     f.pointer(S::buttonDown.get(), 300, 60);
     CHECK(f.show.app.pauses == 1);
-    CHECK(f.window->view()->specialInteractionMode() == 0);
+    CHECK(f.window->view()->modes().specialInteractionMode() == 0);
     f.pointer(S::buttonStateUp.get(), 300, 60);
     CHECK(f.timeline().interactionMode() == Vey_timeline::DragNone);
   }
@@ -137,11 +137,11 @@ TEST_CASE("The design window's timeline host", "[design][timeline]") {
     CHECK((f.show.app.viewDragHolds == std::vector<bool>{true, false}));
   }
   SECTION("the special mode ends and the camera follows the show again") {
-    view->setSpecialInteractionMode(2);
+    view->modes().setSpecialInteractionMode(2);
     view->setUserCameraOverride(true);
     host.endSpecialInteractionMode();
     host.clearDesignViewCameraOverride();
-    CHECK(view->specialInteractionMode() == 0);
+    CHECK(view->modes().specialInteractionMode() == 0);
     CHECK_FALSE(view->userCameraOverride());
   }
   SECTION("without an application or a view every service is skipped") {

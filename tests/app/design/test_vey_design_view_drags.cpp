@@ -999,7 +999,7 @@ TEST_CASE("In the rotate-position mode a position on a model turns in the model'
   REQUIRE(f.show.addRows(KindPositions, u"[{[position P4] [coordinates [0 2 0]] [size 3] [modelRef 1]}]") == Ok);
   f.store(Vey_tables::KindModels)->unselectAllRows();
   f.show.selectPositions({u"P4"});
-  f.view->setSpecialInteractionMode(8, 1);
+  f.view->modes().setSpecialInteractionMode(8, 1);
   CanvasDouble canvas;
   f.view->renderFrame(&canvas);
   // P4 stands 2 above the model's placement.

@@ -342,16 +342,16 @@ TEST_CASE("Ground points, plane points and the terrain tools' numbers", "[design
     };
     for (Case c : {Case{500, 400}, Case{800, 400}, Case{5400, 950}, Case{10000, 1500}, Case{30000, 1500}}) {
       CAPTURE(c.distance);
-      CHECK(Vey_designView::mountainRadius({0, 0, 0}, {0, 0, c.distance}) == c.radius);
+      CHECK(Vey_designModes::mountainRadius({0, 0, 0}, {0, 0, c.distance}) == c.radius);
     }
   }
   SECTION("terrainModeOf") {
     const int expected[11] = {0, 1, 2, 3, 0, 6, 4, 5, 7, 0, 0};
     for (int mode = 0; mode <= 10; ++mode) {
       CAPTURE(mode);
-      CHECK(Vey_designView::terrainModeOf(mode) == expected[mode]);
+      CHECK(Vey_designModes::terrainModeOf(mode) == expected[mode]);
     }
-    CHECK(Vey_designView::terrainModeOf(-3) == 0);
+    CHECK(Vey_designModes::terrainModeOf(-3) == 0);
   }
   SECTION("the pointer on a horizontal plane, the ground under it, the target above the surface") {
     const double centre[2] = {400, 400};

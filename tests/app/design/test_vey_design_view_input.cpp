@@ -232,9 +232,9 @@ TEST_CASE("Right clicks open the context menu of what lies under the pointer", "
     CHECK(f.logged("app openContextMenu")[0].rfind("app openContextMenu {[contextType position]", 0) == 0);
   }
   SECTION("a special interaction mode is only left") {
-    f.view->setSpecialInteractionMode(3);
+    f.view->modes().setSpecialInteractionMode(3);
     f.view->rightButtonDown(f.at(p1[0], p1[1]));
-    CHECK(f.view->specialInteractionMode() == 0);
+    CHECK(f.view->modes().specialInteractionMode() == 0);
     CHECK(f.logged("app openContextMenu").empty());
   }
   SECTION("during a drag no menu opens") {
@@ -443,9 +443,9 @@ TEST_CASE("Presses on positions select them or start a position drag", "[design]
     CHECK(f.selectedPositions() == ints({p1Sid}));
   }
   SECTION("a press on a position leaves a terrain mode and does nothing else") {
-    f.view->setSpecialInteractionMode(2);
+    f.view->modes().setSpecialInteractionMode(2);
     f.view->buttonDown(f.at(p1[0], p1[1]));
-    CHECK(f.view->specialInteractionMode() == 0);
+    CHECK(f.view->modes().specialInteractionMode() == 0);
     CHECK(f.view->dragState() == 0);
     CHECK(f.selectedPositions().empty());
   }
@@ -780,7 +780,7 @@ TEST_CASE("Captions rename or delete their preset or group through the queue", "
 
 TEST_CASE("A press on the ground in a terrain mode records the press", "[design][input]") {
   InputFixture f;
-  f.view->setSpecialInteractionMode(3);
+  f.view->modes().setSpecialInteractionMode(3);
   f.picks.terrain = 80;
   SECTION("without Control: the terrain press") {
     f.view->buttonDown(f.at(400, 300));
@@ -791,7 +791,7 @@ TEST_CASE("A press on the ground in a terrain mode records the press", "[design]
     REQUIRE(f.view->picking().pickRay(&origin, &direction, p, f.canvas) == Ok);
     const U_dvec3 hit = origin + direction * 80;
     CHECK(t.groundHeight == Approx(hit.y));
-    CHECK(t.toolDistance == Vey_designView::mountainRadius(f.eye(), hit));
+    CHECK(t.toolDistance == Vey_designModes::mountainRadius(f.eye(), hit));
     CHECK(t.localPressPoint[1] == 300);
     CHECK(t.canvasSize[0] == 800);
     // The press point follows the pointer; the state stays.
@@ -801,7 +801,7 @@ TEST_CASE("A press on the ground in a terrain mode records the press", "[design]
     CHECK(t.localPressPoint[1] == 310);
     f.view->buttonStateUp(f.at(420, 310));
     CHECK(f.view->dragState() == 0);
-    CHECK(f.view->specialInteractionMode() == 3);
+    CHECK(f.view->modes().specialInteractionMode() == 3);
   }
   SECTION("with Control: a dolly") {
     f.view->buttonDown(f.at(400, 300, kControl));
@@ -812,7 +812,7 @@ TEST_CASE("A press on the ground in a terrain mode records the press", "[design]
     f.picks.terrain.reset();
     f.view->buttonDown(f.sky());
     CHECK(f.view->dragState() == 0);
-    CHECK(f.view->specialInteractionMode() == 3);
+    CHECK(f.view->modes().specialInteractionMode() == 3);
   }
 }
 

@@ -109,9 +109,9 @@ struct TerrainToolsFixture : TerrainShow {
     REQUIRE(U_math::viewportPosFromPoint(at, view->camera()->fieldOfView(), glm::dvec2(800, 600), eye(),
                                          view->camera()->orientation(), world) == Ok);
     const double point[2] = {at.x, at.y};
-    if (toolDistance < 0) toolDistance = Vey_designView::mountainRadius(eye(), world);
-    view->recordTerrainPress(float(world.y), toolDistance, point, canvas);
-    view->applyTerrainTool();
+    if (toolDistance < 0) toolDistance = Vey_designModes::mountainRadius(eye(), world);
+    view->modes().recordTerrainPress(float(world.y), toolDistance, point, canvas);
+    view->modes().applyTerrainTool();
   }
   const TerrainMesh& terrain() { return *show->terrain(); }
   size_t terrainSteps() { return terrain().undoHistory().operations.size(); }
@@ -122,7 +122,7 @@ struct TerrainToolsFixture : TerrainShow {
   U_val terrainCommand(const char16_t* args) {
     U_val a = U::read(args);
     REQUIRE(a.isArray());
-    return view->modifyTerrainForScript(a.getArrayZ());
+    return view->modes().modifyTerrainForScript(a.getArrayZ());
   }
   K_table* history() { return show->tables().session(Vey_tables::KindScript)->table(); }
 };
@@ -154,9 +154,9 @@ TEST_CASE("Each special interaction mode opens its panel with its hint", "[desig
   };
   for (const Case& c : cases) {
     INFO("mode " << c.mode);
-    REQUIRE(f.view->setSpecialInteractionMode(c.mode) == Ok);
-    CHECK(f.view->specialInteractionMode() == c.mode);
-    CHECK(f.view->modeQuitPanelShown());
+    REQUIRE(f.view->modes().setSpecialInteractionMode(c.mode) == Ok);
+    CHECK(f.view->modes().specialInteractionMode() == c.mode);
+    CHECK(f.view->modes().modeQuitPanelShown());
     U_array* args = panels.last();
     CHECK(text(args->valAtIndex(0)) == text(U_val::newText(c.text)));
     CHECK(text(panels.option(u":hint")) == (c.hint ? text(U_val::newText(c.hint)) : "undefined"));
@@ -175,23 +175,23 @@ TEST_CASE("Each special interaction mode opens its panel with its hint", "[desig
   // Modes 0 and 8 have no panel.
   for (int mode : {8, 0}) {
     INFO("mode " << mode);
-    f.view->setSpecialInteractionMode(mode, 1);
-    CHECK_FALSE(f.view->modeQuitPanelShown());
+    f.view->modes().setSpecialInteractionMode(mode, 1);
+    CHECK_FALSE(f.view->modes().modeQuitPanelShown());
   }
   CHECK(panels.openings.size() == std::size(cases));
 
   // Without a main window there is no place for a panel.
   f.app.appWindow_ = nullptr;
-  f.view->setSpecialInteractionMode(2);
-  CHECK(f.view->specialInteractionMode() == 2);
-  CHECK_FALSE(f.view->modeQuitPanelShown());
+  f.view->modes().setSpecialInteractionMode(2);
+  CHECK(f.view->modes().specialInteractionMode() == 2);
+  CHECK_FALSE(f.view->modes().modeQuitPanelShown());
   CHECK(panels.openings.size() == std::size(cases));
 }
 
 TEST_CASE("The small hill's panel reads its hint in English", "[design][terrain]") {
   TerrainToolsFixture f;
   PanelRecorder panels;
-  f.view->setSpecialInteractionMode(1);
+  f.view->modes().setSpecialInteractionMode(1);
   REQUIRE(panels.openings.size() == 1);
   // The panel's own document, as the dialogs build it from these options.
   U_val kml = K_dialog::newModeQuitPanelKml(&f.evaluator, panels.last());
@@ -217,7 +217,7 @@ TEST_CASE("The mode-quit panel's place in the main window", "[design][terrain]")
     };
     for (const Case& c : cases) {
       INFO(c.width << " x " << c.height << " at " << c.ppi << " ppi");
-      const Vey_designView::PanelBox box = Vey_designView::modeQuitPanelBox(c.width, c.height, c.ppi, c.em);
+      const Vey_designModes::PanelBox box = Vey_designModes::modeQuitPanelBox(c.width, c.height, c.ppi, c.em);
       CHECK(box.x == c.x);
       CHECK(box.y == c.y);
       CHECK(box.width == c.w);
@@ -227,7 +227,7 @@ TEST_CASE("The mode-quit panel's place in the main window", "[design][terrain]")
   SECTION("the options of a panel for a 1280 x 1000 main window at 96 ppi") {
     PanelRecorder panels;
     TerrainToolsFixture f;
-    f.view->setSpecialInteractionMode(1);
+    f.view->modes().setSpecialInteractionMode(1);
     REQUIRE(panels.openings.size() == 1);
     CHECK(panels.option(u":x").getDoubleZ() == 7);
     CHECK(panels.option(u":width").getDoubleZ() == 1266);
@@ -235,7 +235,7 @@ TEST_CASE("The mode-quit panel's place in the main window", "[design][terrain]")
     CHECK(panels.option(u":height").getDoubleZ() == Approx(40.67).epsilon(1e-3));
     // With emToPoints_ bound the panel is that many ems high.
     f.evaluator.setVariable(S::emToPoints_.get(), U_val(12.0), false);
-    f.view->setSpecialInteractionMode(2);
+    f.view->modes().setSpecialInteractionMode(2);
     CHECK(panels.option(u":height").getDoubleZ() == Approx(12 * 2.9 * 96 / 72 + 2));
   }
 }
@@ -243,44 +243,44 @@ TEST_CASE("The mode-quit panel's place in the main window", "[design][terrain]")
 TEST_CASE("Changing the special interaction mode", "[design][terrain]") {
   TerrainToolsFixture f;
   PanelRecorder panels;
-  REQUIRE(f.view->setSpecialInteractionMode(3) == Ok);
+  REQUIRE(f.view->modes().setSpecialInteractionMode(3) == Ok);
   CHECK(f.sounds("shortWelcome") == 0);  // no mode was active
-  CHECK(f.view->modeQuitPanelOpenCount() == 1);
+  CHECK(f.view->modes().modeQuitPanelOpenCount() == 1);
 
   // The current mode again: no panel, no sound.
   const int redraws = f.view->requestRedrawCount();
-  f.view->setSpecialInteractionMode(3);
-  CHECK(f.view->modeQuitPanelOpenCount() == 1);
+  f.view->modes().setSpecialInteractionMode(3);
+  CHECK(f.view->modes().modeQuitPanelOpenCount() == 1);
   CHECK(f.sounds("shortWelcome") == 0);
   CHECK(f.view->requestRedrawCount() == redraws);
   CHECK_FALSE(panels.windows[0]->closed());
 
   // Mode 3 for mode 10: one sound, and the new panel replaces the old.
-  f.view->setSpecialInteractionMode(10);
+  f.view->modes().setSpecialInteractionMode(10);
   CHECK(f.sounds("shortWelcome") == 1);
-  CHECK(f.view->modeQuitPanelOpenCount() == 2);
+  CHECK(f.view->modes().modeQuitPanelOpenCount() == 2);
   CHECK(panels.windows[0]->closed());
   CHECK_FALSE(panels.windows[1]->closed());
-  CHECK(f.view->modeQuitPanelShown());
+  CHECK(f.view->modes().modeQuitPanelShown());
 
   // Turning positions about an axis: no panel; the axis is mode 8's alone.
-  f.view->setSpecialInteractionMode(8, 2);
+  f.view->modes().setSpecialInteractionMode(8, 2);
   CHECK(f.sounds("shortWelcome") == 2);
   CHECK(panels.windows[1]->closed());
-  CHECK_FALSE(f.view->modeQuitPanelShown());
-  CHECK(f.view->rotateAxis() == 2);
-  f.view->setSpecialInteractionMode(8, 3);  // the same mode, another axis
-  CHECK(f.view->rotateAxis() == 3);
+  CHECK_FALSE(f.view->modes().modeQuitPanelShown());
+  CHECK(f.view->modes().rotateAxis() == 2);
+  f.view->modes().setSpecialInteractionMode(8, 3);  // the same mode, another axis
+  CHECK(f.view->modes().rotateAxis() == 3);
   CHECK(f.sounds("shortWelcome") == 2);
-  f.view->setSpecialInteractionMode(9, 1);
-  CHECK(f.view->rotateAxis() == 0);
-  CHECK(f.view->modeQuitPanelOpenCount() == 3);
+  f.view->modes().setSpecialInteractionMode(9, 1);
+  CHECK(f.view->modes().rotateAxis() == 0);
+  CHECK(f.view->modes().modeQuitPanelOpenCount() == 3);
 
   // Leaving the modes; a view that goes closes its panel.
-  f.view->setSpecialInteractionMode(0);
+  f.view->modes().setSpecialInteractionMode(0);
   CHECK(f.sounds("shortWelcome") == 4);
   CHECK(panels.windows[2]->closed());
-  f.view->setSpecialInteractionMode(6);
+  f.view->modes().setSpecialInteractionMode(6);
   REQUIRE(panels.windows.size() == 4);
   f.view.reset();
   CHECK(panels.windows[3]->closed());
@@ -307,7 +307,7 @@ TEST_CASE("The terrain tools' modes and operations", "[design][terrain]") {
   };
   for (const Case& c : cases) {
     INFO("tool " << c.code);
-    CHECK(Vey_designView::terrainModeOf(c.code) == c.mode);
+    CHECK(Vey_designModes::terrainModeOf(c.code) == c.mode);
     CHECK(terrainOperationForTool(uint32_t(c.code)) == c.operation);
   }
 }
@@ -387,8 +387,8 @@ TEST_CASE("A terrain click beyond the site builds at its edge, a miss builds not
   // A press in the sky meets no ground.
   const size_t before = f.terrainSteps();
   const double sky[2] = {400, 2};
-  f.view->recordTerrainPress(0, 400, sky, f.canvas);
-  f.view->applyTerrainTool();
+  f.view->modes().recordTerrainPress(0, 400, sky, f.canvas);
+  f.view->modes().applyTerrainTool();
   CHECK(f.terrainSteps() == before);
 }
 
@@ -418,7 +418,7 @@ TEST_CASE("The terrain command refuses what it cannot apply and changes nothing"
   for (double height : {std::numeric_limits<double>::infinity(), std::nan(""), 1e300}) {
     INFO(height);
     U_val args = U_val::newArray({U_val(S::kw_water.get()), U_val(0), U_val(0), U_val(height), U_val(10)});
-    CHECK(isError(f.view->modifyTerrainForScript(args.getArrayZ())));
+    CHECK(isError(f.view->modes().modifyTerrainForScript(args.getArrayZ())));
   }
   CHECK(f.terrainSteps() == steps);
   CHECK(f.terrain().vertices().size() == vertices);
@@ -614,17 +614,17 @@ TEST_CASE("The terrain draw mode command puts the 3D view into its tool's mode",
     return command->setTerrainDrawModeForScript(args.getArrayZ());
   };
   CHECK(isOk(draw(u"[:hills]")));
-  CHECK(view->specialInteractionMode() == 2);
+  CHECK(view->modes().specialInteractionMode() == 2);
   CHECK(design->showsModeHint());
   CHECK(panels.openings.size() == 1);
   CHECK(isOk(draw(u"[:dips]")));
-  CHECK(view->specialInteractionMode() == 0);
+  CHECK(view->modes().specialInteractionMode() == 0);
   CHECK(f.app->face().terrainDrawMode() == 4);
   CHECK_FALSE(design->showsModeHint());
   CHECK(isOk(draw(u"[:flattenSmall]")));
-  CHECK(view->specialInteractionMode() == 7);
+  CHECK(view->modes().specialInteractionMode() == 7);
   CHECK(isError(draw(u"[:volcano]")));
-  CHECK(view->specialInteractionMode() == 7);
+  CHECK(view->modes().specialInteractionMode() == 7);
 
   // The terrain command reaches the active show's view.
   auto* terrainCommand = f.api<K_modifyTerrainApi>(u"modifyTerrainApi");

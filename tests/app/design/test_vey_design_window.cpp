@@ -368,10 +368,10 @@ TEST_CASE("Delete, Backspace, Enter and Escape", "[design]") {
   Vey_designView* view = f.window->view();
   for (int32_t key : {13, 113, 27}) {
     INFO("key " << key);
-    view->setSpecialInteractionMode(2);
+    view->modes().setSpecialInteractionMode(2);
     view->setUserCameraOverride(true);
     f.window->handleSpecialKey(key, false, false);
-    CHECK(view->specialInteractionMode() == 0);
+    CHECK(view->modes().specialInteractionMode() == 0);
     CHECK(view->userCameraOverride() == 0);
   }
   // Only Escape forgets the pending chord (and escapes the script table).
@@ -382,17 +382,17 @@ TEST_CASE("Delete, Backspace, Enter and Escape", "[design]") {
 TEST_CASE("The design window routes presses, hover moves and the scroll bar", "[design]") {
   SECTION("a press that closes a context menu does nothing else") {
     DesignFixture f;
-    f.window->view()->setSpecialInteractionMode(3);
+    f.window->view()->modes().setSpecialInteractionMode(3);
     f.show.app.contextMenuOpen = true;
     U_map* press = newEvent(S::buttonDown.get(), 0, U_val::newArray({U_val(10.0), U_val(10.0)}));
     CHECK(f.window->handleDomEvent(press).isTruthy());
     CHECK(f.show.app.log.count("app closeContextMenuOrChooser") == 1);
     CHECK(f.show.app.pauses == 0);
-    CHECK(f.window->view()->specialInteractionMode() == 3);
+    CHECK(f.window->view()->modes().specialInteractionMode() == 3);
     // Without a menu the same press leaves the mode and pauses.
     CHECK(f.window->handleDomEvent(press).isTruthy());
     CHECK(f.show.app.pauses == 1);
-    CHECK(f.window->view()->specialInteractionMode() == 0);
+    CHECK(f.window->view()->modes().specialInteractionMode() == 0);
     U::releaseMap(&press);
   }
   SECTION("a moving pointer keeps the tick timer running") {

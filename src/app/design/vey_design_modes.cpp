@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/design/vey_design_modes.h"
+
 #include "app/core/vey_terrain_tools.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
@@ -56,7 +58,7 @@ U_array* stackOf(U_map* data, U_symbol* key) {
 
 // clang-format off
 constexpr const char16_t* kTerrainSecondLine = u"||(Control-Z to undo. Control-shift-drag to move.)";
-const Vey_designView::ModeHint kModeHints[Vey_designView::kSpecialModeCount] = {
+const Vey_designModes::ModeHint kModeHints[Vey_designModes::kSpecialModeCount] = {
     {},
     {u"||Click on ground to create a small hill.", kTerrainSecondLine},
     {u"||Click on ground to create a steep hill.", kTerrainSecondLine},
@@ -74,14 +76,17 @@ const Vey_designView::ModeHint kModeHints[Vey_designView::kSpecialModeCount] = {
 
 }  // namespace
 
+Vey_designModes::Vey_designModes(Vey_designView& view, Vey_appApi* app, Vey_show* show)
+    : view_(view), app_(app), show_(show) {}
+
 // ---- Modes and their panel -------------------------------------------------------------------
 
-Vey_designView::ModeHint Vey_designView::modeHint(int32_t mode) {
+Vey_designModes::ModeHint Vey_designModes::modeHint(int32_t mode) {
   return mode >= 0 && mode < kSpecialModeCount ? kModeHints[mode] : ModeHint{};
 }
 
-Vey_designView::PanelBox Vey_designView::modeQuitPanelBox(double windowWidth, double windowHeight, double pixelsPerInch,
-                                                          double emToPoints) {
+Vey_designModes::PanelBox Vey_designModes::modeQuitPanelBox(double windowWidth, double windowHeight,
+                                                            double pixelsPerInch, double emToPoints) {
   // Lengths in points become whole device pixels.
   auto pixels = [&](double points) { return roundHalfUp(points * pixelsPerInch / 72); };
   PanelBox box;
@@ -92,22 +97,22 @@ Vey_designView::PanelBox Vey_designView::modeQuitPanelBox(double windowWidth, do
   return box;
 }
 
-int Vey_designView::setSpecialInteractionMode(int mode, int axis) {
+int Vey_designModes::setSpecialInteractionMode(int mode, int axis) {
   const int32_t effectiveAxis = mode == 8 ? axis : 0;
   if (effectiveAxis != rotateAxis_) {
     rotateAxis_ = effectiveAxis;
-    requestRedraw();
+    view_.requestRedraw();
   }
   if (mode == specialInteractionMode_) return Ok;
-  if (specialInteractionMode_ != 0) playSound(S::shortWelcome.get());
+  if (specialInteractionMode_ != 0) view_.playSound(S::shortWelcome.get());
   closeModeQuitPanel();
   if (mode != 0 && mode != 8) openModeQuitPanel(mode);
   specialInteractionMode_ = mode;
-  requestRedraw();
+  view_.requestRedraw();
   return Ok;
 }
 
-void Vey_designView::openModeQuitPanel(int32_t mode) {
+void Vey_designModes::openModeQuitPanel(int32_t mode) {
   const ModeHint hint = modeHint(mode);
   U_evaluator* ev = app_ ? app_->evaluator() : nullptr;
   // The panel lies across the main window: without one there is no place
@@ -118,7 +123,7 @@ void Vey_designView::openModeQuitPanel(int32_t mode) {
   const glm::dvec2 size = mainWindow->clientRect();
   double emToPoints = kDefaultEmToPoints;
   if (ev->lookupDouble(S::emToPoints_.get(), &emToPoints) != Ok) emToPoints = kDefaultEmToPoints;
-  const PanelBox box = modeQuitPanelBox(size.x, size.y, pixelsPerInch_, emToPoints);
+  const PanelBox box = modeQuitPanelBox(size.x, size.y, view_.pixelsPerInch(), emToPoints);
   // The panel takes the text first and the done button's action second.
   U_val done = U_val::newArray({U_val(S::setSpecialInteractionMode.get()), U_val(app_->scriptObjectMap()),
                                 U_val(S::kw_specialInteractionModeNull.get())});
@@ -149,7 +154,7 @@ void Vey_designView::openModeQuitPanel(int32_t mode) {
   else U_LOG(u"Vey_designView: the hint panel of mode ~p did not open (~p)", mode, panel);
 }
 
-void Vey_designView::closeModeQuitPanel() {
+void Vey_designModes::closeModeQuitPanel() {
   if (modeQuitPanel_.isMap())
     if (auto* window = static_cast<K_windowApi*>(U::apiFromObjectMap(modeQuitPanel_.getMapZ(), S::windowApi.get())))
       window->setClosed(true);
@@ -158,14 +163,14 @@ void Vey_designView::closeModeQuitPanel() {
 
 // ---- The terrain tools -----------------------------------------------------------------------
 
-int32_t Vey_designView::terrainModeOf(int32_t drawMode) {
+int32_t Vey_designModes::terrainModeOf(int32_t drawMode) {
   const Vey_terrainTool* tool = drawMode >= 0 ? terrainToolOfCode(uint32_t(drawMode)) : nullptr;
   return tool ? tool->viewMode : 0;
 }
 
-void Vey_designView::recordTerrainPress(float groundHeight, int32_t toolDistance, const double* localPoint,
-                                        const double* canvasSize) {
-  DragRecord::Terrain& t = drags_.record().terrain;
+void Vey_designModes::recordTerrainPress(float groundHeight, int32_t toolDistance, const double* localPoint,
+                                         const double* canvasSize) {
+  Vey_viewDragRecord::Terrain& t = view_.drags().record().terrain;
   t.groundHeight = groundHeight;
   t.toolDistance = toolDistance;
   for (int i = 0; i < 2; ++i) {
@@ -174,14 +179,14 @@ void Vey_designView::recordTerrainPress(float groundHeight, int32_t toolDistance
   }
 }
 
-void Vey_designView::applyTerrainTool() {
-  const DragRecord::Terrain& t = drags_.record().terrain;
+void Vey_designModes::applyTerrainTool() {
+  const Vey_viewDragRecord::Terrain& t = view_.drags().record().terrain;
   const Vey_terrainTool* tool = app_ ? terrainToolOfCode(uint32_t(app_->terrainDrawMode())) : nullptr;
   if (!tool || tool->viewMode == 0) return;
   // The level of the pressed ground, unbounded, so that a click beyond the
   // site's edge builds at the edge.
   U_dvec3 origin, direction, hit;
-  if (picking_.pickRay(&origin, &direction, t.localPressPoint, t.canvasSize) != Ok) return;
+  if (view_.picking().pickRay(&origin, &direction, t.localPressPoint, t.canvasSize) != Ok) return;
   if (U_math::rayPlaneIntersection(hit, origin, direction, {0, double(t.groundHeight), 0}, U_dvec3::up()) != Ok) return;
   if (!std::isfinite(hit.x) || !std::isfinite(hit.z)) return;
   const double limit = kTerrainHalfSide;
@@ -190,7 +195,8 @@ void Vey_designView::applyTerrainTool() {
   int32_t radius = tool->radius;
   double height = tool->height;
   if (tool->distanceSized) {
-    radius = std::min(t.toolDistance, mountainRadius(frameEyePoint(), {double(x), double(t.groundHeight), double(z)}));
+    radius =
+        std::min(t.toolDistance, mountainRadius(view_.frameEyePoint(), {double(x), double(t.groundHeight), double(z)}));
     height = 0.3 * radius;
   }
   if (tool->clickedHeight) height = t.groundHeight;
@@ -201,12 +207,12 @@ void Vey_designView::applyTerrainTool() {
 
 // ---- The terrain command -----------------------------------------------------------------------
 
-U_val Vey_designView::modifyTerrainForScript(U_array* rest) {
+U_val Vey_designModes::modifyTerrainForScript(U_array* rest) {
   U_map* data = show_ ? show_->tables().dataMap() : nullptr;
   TerrainMesh* terrain = show_ ? show_->terrain() : nullptr;
   U_array* undo = stackOf(data, S::undoStack.get());
   U_array* redo = stackOf(data, S::redoStack.get());
-  if (!terrain || !undo || !redo || !objectMap_) return error();
+  if (!terrain || !undo || !redo || !view_.scriptObjectMap()) return error();
   U_symbol* state = data->symbolAtKey(S::undoState.get());
   if (state == S::undoing.get()) return undoOrRedoTerrain(false);
   if (state == S::redoing.get()) return undoOrRedoTerrain(true);
@@ -214,7 +220,7 @@ U_val Vey_designView::modifyTerrainForScript(U_array* rest) {
   const int32_t kind = terrainKindFromSymbol(argumentAt(rest, 0));
   if (kind == 0) return error();
   int32_t x = 0, z = 0, radius = kMaxRadius;
-  const double groundBefore = designCamera_.surfaceUnderTarget();
+  const double groundBefore = view_.designCamera().surfaceUnderTarget();
   if (kind == kTerrainSnapshot) {
     if (terrain->snapshot() != Ok) return error();
   } else {
@@ -228,21 +234,21 @@ U_val Vey_designView::modifyTerrainForScript(U_array* rest) {
     if (radius <= 0 || radius > kMaxRadius || !std::isfinite(height)) return error();
     if (terrain->modify(x, z, height, radius, kind) != Ok) return error();
   }
-  undo->push(U_val::newArray({U_val(S::modifyTerrain.get()), U_val(objectMap_)}));
+  undo->push(U_val::newArray({U_val(S::modifyTerrain.get()), U_val(view_.scriptObjectMap())}));
   redo->setLength(0);
   settleOnNewGround(x, z, radius);
-  designCamera_.followGroundUnderTarget(groundBefore);
-  requestRedraw();
+  view_.designCamera().followGroundUnderTarget(groundBefore);
+  view_.requestRedraw();
   return ok();
 }
 
-U_val Vey_designView::undoOrRedoTerrain(bool redoing) {
+U_val Vey_designModes::undoOrRedoTerrain(bool redoing) {
   U_map* data = show_->tables().dataMap();
   U_array* undo = stackOf(data, S::undoStack.get());
   U_array* redo = stackOf(data, S::redoStack.get());
   TerrainMesh* terrain = show_->terrain();
-  U_val record = U_val::newArray({U_val(S::modifyTerrain.get()), U_val(objectMap_)});
-  const double groundBefore = designCamera_.surfaceUnderTarget();
+  U_val record = U_val::newArray({U_val(S::modifyTerrain.get()), U_val(view_.scriptObjectMap())});
+  const double groundBefore = view_.designCamera().surfaceUnderTarget();
   if ((redoing ? terrain->redo() : terrain->undo()) != Ok) {
     // The show's history holds a terrain step the terrain's does not: the
     // record stays where the step was taken from, so that the two do not
@@ -252,12 +258,12 @@ U_val Vey_designView::undoOrRedoTerrain(bool redoing) {
     return error();
   }
   (redoing ? undo : redo)->push(record);
-  designCamera_.followGroundUnderTarget(groundBefore);
-  requestRedraw();
+  view_.designCamera().followGroundUnderTarget(groundBefore);
+  view_.requestRedraw();
   return ok();
 }
 
-void Vey_designView::settleOnNewGround(double x, double z, double radius) {
+void Vey_designModes::settleOnNewGround(double x, double z, double radius) {
   // Positions on models stay where they are; models all follow the ground.
   for (const auto& [kind, skipRowsOnModels] :
        {std::pair{Vey_tables::KindPositions, true}, std::pair{Vey_tables::KindModels, false}}) {
@@ -267,6 +273,6 @@ void Vey_designView::settleOnNewGround(double x, double z, double radius) {
   }
 }
 
-int32_t Vey_designView::mountainRadius(const U_dvec3& eye, const U_dvec3& point) {
+int32_t Vey_designModes::mountainRadius(const U_dvec3& eye, const U_dvec3& point) {
   return int32_t(U_math::interp(800, 10000, 400, 1500, (point - eye).length()) + 0.5);
 }
