@@ -100,11 +100,11 @@ int main(int argc, char** argv) {
   const double moved = benchTiming::medianMs(kFrames, [&](int i) {
     timeline.currentTimeMs_ = 1000 + (events * kSpacingMs) / 2 + i * 40;
     view.renderFrame(&canvas);
-    dots += view.trajectories().vertices.size() / (3 * Vey_designView::kTrajectoryFloatsPerVertex);
+    dots += view.trajectories().dots().vertices.size() / (3 * Vey_designTrajectories::kFloatsPerVertex);
   });
   // The pick records: the trajectory pass's when it left any, else one per
   // event spread over the canvas, so that every record is tested.
-  std::vector<Vey_trajectoryPickRecord>& records = view.trajectoryPicks();
+  std::vector<Vey_trajectoryPickRecord>& records = view.trajectories().picks();
   if (records.empty()) {
     const std::vector<Vey_representedEvent*>* shown = nullptr;
     int generation = 0;

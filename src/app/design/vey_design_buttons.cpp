@@ -3,7 +3,6 @@
 // points, the positions lock's icon taken from the show each frame, and
 // the preset column built from the show's camera presets.
 #include "app/design/vey_design_buttons.h"
-
 #include "app/design/vey_design_camera.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"

@@ -5,7 +5,6 @@
 // positions' tags; every change is one undoable change of the positions
 // table, made by the show.
 #include "app/design/vey_design_buttons.h"
-
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_edit_session_api.h"

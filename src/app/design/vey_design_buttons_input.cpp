@@ -3,7 +3,6 @@
 // moves, the toggled state of the play and one-shot buttons, and what a
 // release on a button does.
 #include "app/design/vey_design_buttons.h"
-
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"

@@ -74,7 +74,7 @@ void Vey_designDrags::updateSelectionRectangle(const double* localPoint, const d
   // burst off the picture is not inside: the record's top is then its
   // launch point, and every rectangle round a position would hold it.
   bool burstInside = false;
-  for (const Vey_trajectoryPickRecord& t : view_.trajectoryPicks())
+  for (const Vey_trajectoryPickRecord& t : view_.trajectories().picks())
     if (t.valid && t.burstShown && rect.holds(t.topScreen[0], t.topScreen[1])) burstInside = true;
   std::set<int32_t> insidePositions;
   if (!burstInside && positions) {
@@ -104,7 +104,7 @@ void Vey_designDrags::updateSelectionRectangle(const double* localPoint, const d
   if (insidePositions.empty()) {
     const glm::dvec2 size(rect.x1 - rect.x0, rect.y1 - rect.y0);
     std::set<const U_map*> hitRows;
-    for (const Vey_trajectoryPickRecord& t : view_.trajectoryPicks()) {
+    for (const Vey_trajectoryPickRecord& t : view_.trajectories().picks()) {
       if (!t.valid) continue;
       const glm::dvec2 a(t.launchScreen[0] - rect.x0, t.launchScreen[1] - rect.y0);
       const glm::dvec2 b(t.topScreen[0] - rect.x0, t.topScreen[1] - rect.y0);

@@ -272,7 +272,7 @@ void Vey_designDrags::angleFromRing(double* outChange, const double* angles, con
   if (!show_ || show_->representedEventBySid(drag_.effect.sid, &event, &generation) != Ok || !event) return;
   // 1. The ring runs through the burst point: its radius is the burst
   // height.
-  const double h = view_.burstHeight(*event);
+  const double h = view_.trajectories().burstHeight(*event);
   const Vey_dragGeometry::EffectRing ring = effectDragRing(*event);
   // 2. The ring's samples on the screen.
   constexpr int32_t kSamples = 72;

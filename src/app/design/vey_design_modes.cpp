@@ -6,9 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/design/vey_design_modes.h"
-
 #include "app/core/vey_terrain_tools.h"
+#include "app/design/vey_design_modes.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_edit_session_api.h"

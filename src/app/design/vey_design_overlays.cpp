@@ -89,11 +89,11 @@ void Vey_designOverlays::addOverlaysToScene(K_canvasApi* canvas, const U_val& re
   // placed at the origin, unturned; the list is new every frame.
   U_val paths = U_val::newArray();
   triangles.setAtKey(S::trajectory.get(), paths);
-  if (view_.trajectories().renderTexture_) {
+  if (view_.trajectories().dots().renderTexture_) {
     U_val transform = U_val::newMap(
         {S::pos.get(), numbers({0, 0, 0}), S::ori.get(), numbers({1, 0, 0, 0}), S::scale.get(), U_val(1.0)});
     U_val entry = U_val::newMap({S::modelTransform.get(), transform, S::color.get(), numbers({1, 1, 1, 1}),
-                                 S::vertexBuffer.get(), U_val(view_.trajectories().renderTexture_)});
+                                 S::vertexBuffer.get(), U_val(view_.trajectories().dots().renderTexture_)});
     if (!view_.shapeTextureProxies().empty())
       entry.setAtKey(S::textureDiffuse.get(), U_val(view_.shapeTextureProxies()[0]));
     entry.setAtKey(S::drawFlags.get(), U_val(kTrajectoryDrawFlags));

@@ -85,7 +85,7 @@ Vey_viewPick Vey_designPicking::pickAt(const double* point, const double* canvas
   // 5. Effects.
   Vey_viewPick effect;
   const bool hasEffect =
-      !(exclude & Vey_viewPick::kNoEffects) && pickEffectIn(view_.trajectoryPicks(), &effect, point) == Ok;
+      !(exclude & Vey_viewPick::kNoEffects) && pickEffectIn(view_.trajectories().picks(), &effect, point) == Ok;
 
   auto takePosition = [&] {
     result.kind = onHandle ? Vey_viewPick::RotationHandle : Vey_viewPick::Position;

@@ -101,7 +101,7 @@ int Vey_designPicking::pickEffectIn(const std::vector<Vey_trajectoryPickRecord>&
 int Vey_designPicking::pickEffect(int32_t* outSid, U_symbol** outDescription, int32_t* outPart, U_dvec3* outPoint,
                                   U_symbol** outGroup, int32_t* outChain, const double* pointer) {
   Vey_viewPick pick;
-  if (pickEffectIn(view_.trajectoryPicks(), &pick, pointer) != Ok) return 1;
+  if (pickEffectIn(view_.trajectories().picks(), &pick, pointer) != Ok) return 1;
   if (outSid) *outSid = pick.sid;
   if (outDescription) *outDescription = pick.effectDescription;
   if (outPart) *outPart = pick.effectPart;

@@ -97,7 +97,8 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
       overlays_(*this, app, show),
       picking_(*this, app, show),
       buttons_(*this, app, show),
-      modes_(*this, app, show) {
+      modes_(*this, app, show),
+      trajectories_(*this, app, show) {
   // 1. and 2. The members' first values and the scene kept between frames.
   eventBusListeners_ = U_val::newArray();
   renderScene_ = newDefaultRenderScene();
@@ -265,7 +266,7 @@ void Vey_designView::requestRedraw() {
 
 void Vey_designView::redrawIfTimeChanged() {
   Vey_timeline* timeline = window_ ? window_->timelineObject() : nullptr;
-  if (timeline && timeline->currentTimeMs() != trajectoriesTimeMs_) requestRedraw();
+  if (timeline && timeline->currentTimeMs() != trajectories_.timeMs()) requestRedraw();
 }
 
 void Vey_designView::tick(bool* outKeepTicking) {

@@ -6,19 +6,19 @@
 // on demand: requestRedraw marks the view's canvas node dirty, the document
 // renders, and the canvas calls the view back with updateCanvas.
 //
-// The frame is assembled in vey_design_view_frame.cpp; the effects' flight
-// paths and their pick records in _trajectories.cpp; the hover that
+// The frame is assembled in vey_design_view_frame.cpp; the hover that
 // follows the pointer in _hover.cpp. The mouse events reach the view in
 // _input.cpp and the developer's slider panel takes its presses in
 // _sliders.cpp. The view owns the parts that stand apart, each reaching
 // back to it through its accessors: the camera, its commands, walks and
 // saved views (Vey_designCamera), what lies under the pointer
 // (Vey_designPicking), the drags the presses start (Vey_designDrags), what
-// it draws over the show with its labels (Vey_designOverlays), the
-// button bars with the position groups behind their column
-// (Vey_designButtons) and the special interaction modes with the terrain
-// tools (Vey_designModes). The view lives exactly as long as its design window
-// and tolerates a missing document. UI thread only.
+// it draws over the show with its labels (Vey_designOverlays), the button
+// bars with the position groups behind their column (Vey_designButtons),
+// the special interaction modes with the terrain tools (Vey_designModes)
+// and the effects' flight paths with their pick records
+// (Vey_designTrajectories). The view lives exactly as long as its design
+// window and tolerates a missing document. UI thread only.
 #pragma once
 
 #include <array>
@@ -35,6 +35,7 @@
 #include "app/design/vey_design_modes.h"
 #include "app/design/vey_design_overlays.h"
 #include "app/design/vey_design_picking.h"
+#include "app/design/vey_design_trajectories.h"
 #include "app/design/vey_design_view_drag_record.h"
 #include "app/design/vey_overlay_button.h"
 #include "app/design/vey_trajectory_pick_record.h"
@@ -148,7 +149,7 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // A timeline drag moved what the time overlays show: the trajectories are
   // built afresh at the next frame, which is requested now.
   void invalidateTimeOverlays() {
-    trajectoriesTimeMs_ = -1;
+    trajectories_.invalidate();
     requestRedraw();
   }
   uint8_t userCameraOverride() const { return userCameraOverride_; }
@@ -185,50 +186,6 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // The overlay's pass for the frame: 0 with hideClock, else by playback
   // and the timeline's drag mode.
   int32_t clockPass(bool playing, bool hideClock);
-
-  // ---- Trajectories (vey_design_view_trajectories.cpp) ----------------------
-  // The effects' flight paths as dots: one vertex buffer of camera-facing
-  // triangles (kTrajectoryFloatsPerVertex floats a vertex: x y z, three
-  // zeros, the dot parameters, r g b a in 0..1), and the inputs of the
-  // build that made it.
-  struct Trajectories {
-    std::shared_ptr<RenderBufferProxy> renderTexture_;
-    std::vector<float> vertices;
-    std::vector<double> key;
-  };
-  static constexpr int kTrajectoryFloatsPerVertex = 12;
-  // Samples along a path from the launch point (0) to the burst point.
-  static constexpr int kTrajectorySamples = 29;
-  // Dot kinds: the burst point, and the points along the way.
-  static constexpr int kBurstDot = 2;
-  static constexpr int kPathDot = 3;
-  // The frame's camera as the dots face it.
-  struct TrajectoryCamera {
-    U_dvec3 eye, right, up;
-    U_fori orientation;
-    double fieldOfView = 60;
-    double viewportHeight = 0;  // pixels
-    double pixelsPerInch = 96;
-  };
-  // Called once a frame after the camera is published: builds the dots and
-  // the pick records afresh when anything they are made from changed (true
-  // then).
-  bool refreshTrajectories(double widthPoints, double heightPoints);
-  // The dots and pick records of the events; playing and the pointer over
-  // the statistics box as the frame found them.
-  void buildTrajectories(const std::vector<Vey_representedEvent*>* events, double widthPoints, double heightPoints,
-                         bool playing, bool pointerInBox);
-  // One triangle facing the camera around the point, 3 to 12 points across
-  // for size 1 (the burst dot larger, unselected path dots smaller, hot dots
-  // larger still).
-  static void addTrajectoryDot(std::vector<float>& vertices, const TrajectoryCamera& camera, const U_dvec3& point,
-                               const float colour[4], double size, int kind, bool hot, bool selected);
-  // How high the event's effect bursts above its launch point, in metres:
-  // 0 for effects that do not fly, else the piece's height (100 when its
-  // parse gives none), at least 3.
-  double burstHeight(const Vey_representedEvent& event);
-  const Trajectories& trajectories() const { return trajectories_; }
-  int32_t trajectoryBuildCount() const { return trajectoryBuilds_; }
 
   // ---- Presses, releases and the pointer tool (vey_design_view_input.cpp) ----
   // What one mouse event on the canvas carries, in points of the canvas.
@@ -417,6 +374,8 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   Vey_designButtons& buttons() { return buttons_; }
   // The special interaction modes and the terrain tools.
   Vey_designModes& modes() { return modes_; }
+  // The effects' flight paths and their pick records.
+  Vey_designTrajectories& trajectories() { return trajectories_; }
   LabelList& overlayLabels() { return overlays_.overlayLabels(); }
   // The texts and styles of the overlay labels, in the same order.
   const std::vector<Vey_overlayLabel>& overlayLabelRecords() const { return overlayLabelRecords_; }
@@ -431,13 +390,6 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   void setHoveredModel(int32_t sid) { hoveredModel_ = sid; }
   void setOriginFigureHovered(bool on) { originFigureHovered_ = on ? 1 : 0; }
   void setDebugSlidersShown(bool on) { debugSlidersShown_ = on ? 1 : 0; }
-  // The show time (ms) of the last trajectory build.
-  int32_t trajectoriesTimeMs() const { return trajectoriesTimeMs_; }
-  // One record per trajectory of the last build whose launch point lay on
-  // the screen, in the order of the represented events; emptied at each
-  // build, its storage kept.
-  const std::vector<Vey_trajectoryPickRecord>& trajectoryPicks() const { return trajectoryPicks_; }
-  std::vector<Vey_trajectoryPickRecord>& trajectoryPicks() { return trajectoryPicks_; }
   U_map* scriptObjectMap() const { return objectMap_; }
   // Another source of the loaded textures: the platform that reads them
   // (the application's when null) and their folder (the application's
@@ -472,18 +424,6 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   U_map* canvasNode();
 
   MarkBufferGroup markBufferGroup_;
-  int32_t trajectoriesTimeMs_ = -1;
-  std::vector<Vey_trajectoryPickRecord> trajectoryPicks_;
-  Trajectories trajectories_;
-  int32_t trajectoryBuilds_ = 0;
-  // The show's hovered event and time as the last trajectory build read
-  // them.
-  int32_t showHoveredSid_ = -1;
-  int32_t showHoveredTimeMs_ = -1;
-  // Burst heights by event index, for the events generation they were read
-  // at (NaN: not read yet).
-  std::vector<double> burstHeights_;
-  int burstHeightsGeneration_ = -1;
   std::unique_ptr<Vey_textHudOwner> hudOwner_;
   std::shared_ptr<Vey_textHud> textHud_;
   U_val renderScene_;
@@ -555,4 +495,5 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   Vey_designPicking picking_;
   Vey_designButtons buttons_;
   Vey_designModes modes_;
+  Vey_designTrajectories trajectories_;
 };

@@ -133,7 +133,7 @@ void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
   // 10. The camera of this frame.
   publishCamera();
   // 11. The flight paths for this frame's camera and time.
-  refreshTrajectories(canvasSizePoints_[0], canvasSizePoints_[1]);
+  trajectories_.refresh(canvasSizePoints_[0], canvasSizePoints_[1]);
   // 12. The render settings of the playing state.
   U_val settings = show_ ? show_->settings().renderSettings(playing) : U_val::newMap();
   U_VERIFY(settings.isMap());

@@ -280,7 +280,7 @@ void Vey_designView::addHoverLabel(int32_t eventIndex, bool selected,
   }
   U_dvec3 aim;
   U_math::directionFromPanTiltDegrees(aim, pan, tilt);
-  aim = aim * burstHeight(*event);
+  aim = aim * trajectories_.burstHeight(*event);
   U_math::rotateByQuaternion(aim, event->positionRotation, aim);
   const U_dvec3 burst = event->positionPoint + aim;
   auto label = std::make_unique<ToolTip>();

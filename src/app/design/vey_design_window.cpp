@@ -133,7 +133,7 @@ void Vey_appDesignWindow::reacquireShowRenderer() {
   if (view_) view_->reacquireShowRenderer();
 }
 
-int Vey_appDesignWindow::lastDrawnTimeMs() { return view_ ? view_->trajectoriesTimeMs() : -1; }
+int Vey_appDesignWindow::lastDrawnTimeMs() { return view_ ? view_->trajectories().timeMs() : -1; }
 
 void Vey_appDesignWindow::invalidateLayoutDocument() {
   // The layout table's session owns the layout map and its document.

@@ -120,13 +120,13 @@ TEST_CASE("The design window's timeline host", "[design][timeline]") {
     view->onCanvasChanged(U::read(u"{[eventData {[rect [640 360]] [pixelsPerInch 96.0]}]}"));
     REQUIRE(view->handleCallback(&out, 1, S::updateCanvas.get(),
                                  U_val(static_cast<void*>(static_cast<K_renderContext3dApi*>(&frame)))) == Ok);
-    REQUIRE(view->trajectoriesTimeMs() == int(f.timeline().currentTime()));
+    REQUIRE(view->trajectories().timeMs() == int(f.timeline().currentTime()));
     const int before = view->requestRedrawCount();
     f.window->onTimelineChanged();
     REQUIRE(view->requestRedrawCount() == before);
     // Dropped, the trajectories are built again at the next frame, whatever the time.
     host.invalidateTimeOverlays();
-    CHECK(view->trajectoriesTimeMs() == -1);
+    CHECK(view->trajectories().timeMs() == -1);
     CHECK(view->requestRedrawCount() == before + 1);
     f.window->onTimelineChanged();
     CHECK(view->requestRedrawCount() == before + 2);

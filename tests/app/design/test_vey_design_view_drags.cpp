@@ -296,7 +296,7 @@ TEST_CASE("A rectangle holding a burst point selects effects, not positions", "[
     t.launchScreen[0] = p2.x, t.launchScreen[1] = p2.y;
     t.topScreen[0] = p2.x, t.topScreen[1] = p2.y - 5;
     t.burstShown = true;
-    f.view->trajectoryPicks().assign(1, t);
+    f.view->trajectories().picks().assign(1, t);
     f.moveTo(x1, y1);
     CHECK(f.selected(KindScript, 2));
     CHECK_FALSE(f.selected(KindScript, 1));
@@ -310,7 +310,7 @@ TEST_CASE("A rectangle holding a burst point selects effects, not positions", "[
     t.valid = 1;
     t.launchScreen[0] = t.topScreen[0] = p2.x;
     t.launchScreen[1] = t.topScreen[1] = p2.y;
-    f.view->trajectoryPicks().assign(1, t);
+    f.view->trajectories().picks().assign(1, t);
     f.moveTo(x1, y1);
     CHECK(f.selected(KindPositions, f.sidOf(u"P1")));
     CHECK(f.selected(KindPositions, f.sidOf(u"P2")));
@@ -405,7 +405,7 @@ struct AngleDrag {
   explicit AngleDrag(DragsFixture& fixture) : f(fixture) {
     int generation = 0;
     REQUIRE(f.show.show->representedEventBySid(2, &event, &generation) == Ok);
-    height = f.view->burstHeight(*event);
+    height = f.view->trajectories().burstHeight(*event);
     REQUIRE(height > 0);
     f.view->drags().enterDragStateForTest(5);
     Vey_viewDragRecord::Effect& r = f.view->drags().dragRecordForTest().effect;
@@ -480,15 +480,15 @@ TEST_CASE("An effect's angle follows the pointer round its ring in one undo step
     f.store(KindScript)->setSidSelected(3, true);
     CanvasDouble canvas;
     f.view->renderFrame(&canvas);
-    const std::vector<float> during = f.view->trajectories().vertices;
+    const std::vector<float> during = f.view->trajectories().dots().vertices;
     CHECK(coloured(during, 96 / 255.0f, 160 / 255.0f, 1) == 72 * 3);
-    CHECK(f.view->trajectoryPicks().empty());
+    CHECK(f.view->trajectories().picks().empty());
     f.release(a.ring[12].x, a.ring[12].y);
     f.view->drags().enterDragStateForTest(0);
     f.view->renderFrame(&canvas);
-    const std::vector<float> after = f.view->trajectories().vertices;
+    const std::vector<float> after = f.view->trajectories().dots().vertices;
     CHECK(coloured(after, 96 / 255.0f, 160 / 255.0f, 1) == 0);
-    CHECK_FALSE(f.view->trajectoryPicks().empty());
+    CHECK_FALSE(f.view->trajectories().picks().empty());
     // The white dots of effect 2 come first, then effect 3's; one dot is
     // three vertices, its first edge its size.
     auto whiteEdge = [](const std::vector<float>& v, int dot) {
@@ -517,7 +517,7 @@ TEST_CASE("The guide circle is the ring the angle drag follows, through the burs
   Vey_representedEvent* event = nullptr;
   int generation = 0;
   REQUIRE(f.show.show->representedEventBySid(2, &event, &generation) == Ok);
-  const double height = f.view->burstHeight(*event);
+  const double height = f.view->trajectories().burstHeight(*event);
   const U_dvec3 launch = event->positionPoint;
   f.view->drags().enterDragStateForTest(5);
   Vey_viewDragRecord::Effect& r = f.view->drags().dragRecordForTest().effect;
@@ -551,7 +551,7 @@ TEST_CASE("The guide circle is the ring the angle drag follows, through the burs
   f.view->renderFrame(&canvas);
   // Each blue dot's point, 0.3 of its two edges in from its first corner.
   std::vector<U_dvec3> dots;
-  const std::vector<float>& v = f.view->trajectories().vertices;
+  const std::vector<float>& v = f.view->trajectories().dots().vertices;
   for (size_t i = 0; i + 36 <= v.size(); i += 36) {
     if (std::fabs(v[i + 8] - 96 / 255.0f) > 1e-3 || std::fabs(v[i + 9] - 160 / 255.0f) > 1e-3) continue;
     const U_dvec3 p0{v[i], v[i + 1], v[i + 2]}, p1{v[i + 12], v[i + 13], v[i + 14]},

@@ -86,7 +86,7 @@ struct HoverFixture {
     r.topDistance = 90;
     r.sid = sid;
     r.valid = 1;
-    view->trajectoryPicks() = {r};
+    view->trajectories().picks() = {r};
   }
 };
 

@@ -98,7 +98,7 @@ struct InputFixture : PickedViewFixture {
     r.sid = sid;
     r.valid = 1;
     r.burstShown = true;
-    view->trajectoryPicks() = {r};
+    view->trajectories().picks() = {r};
   }
   // Events 1 and 4 (both at P1) form the group Finale.
   void groupFinale() {
@@ -168,7 +168,7 @@ TEST_CASE("Right clicks open the context menu of what lies under the pointer", "
     const std::string sid = std::to_string(p1Sid);
     for (int k = 0; k < 6; ++k) {
       InputFixture g;
-      g.view->trajectoryPicks().clear();
+      g.view->trajectories().picks().clear();
       Event e = g.at(600, 300);
       std::string expected;
       switch (k) {
@@ -615,7 +615,7 @@ TEST_CASE("The angle ring gives the angle under the pointer", "[design][input]")
   Vey_representedEvent* event = nullptr;
   int generation = 0;
   REQUIRE(f.show.show->representedEventBySid(1, &event, &generation) == Ok);
-  const double h = f.view->burstHeight(*event);
+  const double h = f.view->trajectories().burstHeight(*event);
   for (int32_t i : {2, 6, 10}) {
     CAPTURE(i);
     U_dvec3 point;

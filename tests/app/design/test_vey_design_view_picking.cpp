@@ -78,7 +78,7 @@ TEST_CASE("pickAt decides between a position, an effect, a model and the ground 
     };
     for (Case c : {Case{2.9, Vey_viewPick::Position}, Case{3.0, Vey_viewPick::Effect}}) {
       CAPTURE(c.nearer);
-      f.view->trajectoryPicks() = {f.burstUnder(p, ep - c.nearer, 2)};
+      f.view->trajectories().picks() = {f.burstUnder(p, ep - c.nearer, 2)};
       pick = f.view->picking().pickAt(p, f.canvas, 0, true);
       CHECK(pick.kind == c.kind);
       if (c.kind == Vey_viewPick::Effect) {
@@ -89,7 +89,7 @@ TEST_CASE("pickAt decides between a position, an effect, a model and the ground 
       }
     }
     // Without positions the effect is all there is.
-    f.view->trajectoryPicks() = {f.burstUnder(p, ep - 2.9, 2)};
+    f.view->trajectories().picks() = {f.burstUnder(p, ep - 2.9, 2)};
     CHECK(f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Effect);
     CHECK(f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions | Vey_viewPick::kNoEffects, true).kind ==
           Vey_viewPick::Nothing);
@@ -97,14 +97,14 @@ TEST_CASE("pickAt decides between a position, an effect, a model and the ground 
   SECTION("a model and an effect at the same distance: the model") {
     f.picks.model = 60;
     const double em = ((f.eye() + d * 60.0) - f.eye()).length();
-    f.view->trajectoryPicks() = {f.burstUnder(p, em, 3)};
+    f.view->trajectories().picks() = {f.burstUnder(p, em, 3)};
     Vey_viewPick pick = f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true);
     CHECK(pick.kind == Vey_viewPick::Model);
     CHECK(pick.sid == 77);
     CHECK(pick.modelPart == 7);
     CHECK(pick.hitNormal == U_dvec3::up());
     // A hair nearer, the effect.
-    f.view->trajectoryPicks() = {f.burstUnder(p, em - 1e-6, 3)};
+    f.view->trajectories().picks() = {f.burstUnder(p, em - 1e-6, 3)};
     CHECK(f.view->picking().pickAt(p, f.canvas, Vey_viewPick::kNoPositions, true).kind == Vey_viewPick::Effect);
   }
   SECTION("a model 3 nearer than the position wins, 2.9 nearer does not") {
@@ -115,10 +115,10 @@ TEST_CASE("pickAt decides between a position, an effect, a model and the ground 
   }
   SECTION("with all three the position keeps its 3 m lead over both") {
     f.picks.model = ep - 2;
-    f.view->trajectoryPicks() = {f.burstUnder(p, ep - 2.5, 2)};
+    f.view->trajectories().picks() = {f.burstUnder(p, ep - 2.5, 2)};
     CHECK(f.view->picking().pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Position);
     f.picks.model = ep - 4;
-    f.view->trajectoryPicks() = {f.burstUnder(p, ep - 3.5, 2)};
+    f.view->trajectories().picks() = {f.burstUnder(p, ep - 3.5, 2)};
     CHECK(f.view->picking().pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Model);
     f.picks.model = ep - 3.2;
     CHECK(f.view->picking().pickAt(p, f.canvas, 0, true).kind == Vey_viewPick::Effect);
@@ -328,22 +328,22 @@ TEST_CASE("pickEffect chooses among burst points and flight lines", "[design][pi
       const Vey_trajectoryPickRecord farther = line(2, c.farSelected, eye.z + 80, 50, 150, 150, 150);
       for (bool nearFirst : {true, false}) {
         CAPTURE(nearFirst);
-        f.view->trajectoryPicks() = nearFirst ? std::vector{nearer, farther} : std::vector{farther, nearer};
-        REQUIRE(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, q) == Ok);
+        f.view->trajectories().picks() = nearFirst ? std::vector{nearer, farther} : std::vector{farther, nearer};
+        REQUIRE(f.view->picking().pickEffectIn(f.view->trajectories().picks(), &pick, q) == Ok);
         CHECK(pick.sid == c.winner);
         CHECK(pick.effectPart == 2);
       }
     }
   }
   SECTION("the point on a flight line and its fraction") {
-    f.view->trajectoryPicks() = {line(3, false, eye.z + 50, 100, 200, 100, 100)};
+    f.view->trajectories().picks() = {line(3, false, eye.z + 50, 100, 200, 100, 100)};
     const double atQuarter[2] = {102, 175};
-    REQUIRE(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, atQuarter) == Ok);
+    REQUIRE(f.view->picking().pickEffectIn(f.view->trajectories().picks(), &pick, atQuarter) == Ok);
     CHECK(pick.effectLineFraction == Approx(0.25));
     CHECK(pick.hitPoint.y == Approx(5));
     // 8 away from the line is no candidate.
     const double beside[2] = {108, 150};
-    CHECK(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, beside) == 1);
+    CHECK(f.view->picking().pickEffectIn(f.view->trajectories().picks(), &pick, beside) == 1);
   }
   SECTION("a selected burst point within 4 beats an unselected one, though farther") {
     const Vey_trajectoryPickRecord unselected = burst(4, false, 201, 200, 50);
@@ -351,37 +351,38 @@ TEST_CASE("pickEffect chooses among burst points and flight lines", "[design][pi
     const double at[2] = {201.5, 200};
     for (bool selectedFirst : {true, false}) {
       CAPTURE(selectedFirst);
-      f.view->trajectoryPicks() = selectedFirst ? std::vector{selected, unselected} : std::vector{unselected, selected};
-      REQUIRE(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, at) == Ok);
+      f.view->trajectories().picks() =
+          selectedFirst ? std::vector{selected, unselected} : std::vector{unselected, selected};
+      REQUIRE(f.view->picking().pickEffectIn(f.view->trajectories().picks(), &pick, at) == Ok);
       CHECK(pick.sid == 5);
       CHECK(pick.effectPart == 1);
     }
     // Both unselected: the nearer.
-    f.view->trajectoryPicks() = {burst(5, false, 200, 200, 90), unselected};
-    REQUIRE(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, at) == Ok);
+    f.view->trajectories().picks() = {burst(5, false, 200, 200, 90), unselected};
+    REQUIRE(f.view->picking().pickEffectIn(f.view->trajectories().picks(), &pick, at) == Ok);
     CHECK(pick.sid == 4);
   }
   SECTION("a burst point needs less than 8 and an event the show represents") {
-    f.view->trajectoryPicks() = {burst(1, false, 300, 300, 40)};
+    f.view->trajectories().picks() = {burst(1, false, 300, 300, 40)};
     const double eight[2] = {308, 300}, under[2] = {307.9, 300};
-    CHECK(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, eight) == 1);
-    REQUIRE(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, under) == Ok);
+    CHECK(f.view->picking().pickEffectIn(f.view->trajectories().picks(), &pick, eight) == 1);
+    REQUIRE(f.view->picking().pickEffectIn(f.view->trajectories().picks(), &pick, under) == Ok);
     CHECK(pick.sid == 1);
     // A hit counts before a near miss, however near the miss is to the eye.
-    f.view->trajectoryPicks() = {burst(1, false, 306, 300, 10), burst(2, false, 302, 300, 80)};
+    f.view->trajectories().picks() = {burst(1, false, 306, 300, 10), burst(2, false, 302, 300, 80)};
     const double at[2] = {300, 300};
-    REQUIRE(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, at) == Ok);
+    REQUIRE(f.view->picking().pickEffectIn(f.view->trajectories().picks(), &pick, at) == Ok);
     CHECK(pick.sid == 2);
     // An invalid record and a sid the show does not have.
     Vey_trajectoryPickRecord invalid = burst(1, false, 300, 300, 40);
     invalid.valid = 0;
-    f.view->trajectoryPicks() = {invalid};
-    CHECK(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, at) == 1);
-    f.view->trajectoryPicks() = {burst(999, false, 300, 300, 40)};
-    CHECK(f.view->picking().pickEffectIn(f.view->trajectoryPicks(), &pick, at) == 1);
+    f.view->trajectories().picks() = {invalid};
+    CHECK(f.view->picking().pickEffectIn(f.view->trajectories().picks(), &pick, at) == 1);
+    f.view->trajectories().picks() = {burst(999, false, 300, 300, 40)};
+    CHECK(f.view->picking().pickEffectIn(f.view->trajectories().picks(), &pick, at) == 1);
   }
   SECTION("pickEffect itself gives the description, group and chain") {
-    f.view->trajectoryPicks() = {burst(3, false, 300, 300, 40)};
+    f.view->trajectories().picks() = {burst(3, false, 300, 300, 40)};
     const double at[2] = {300, 300};
     int32_t sid = -1, part = 0, chain = -1;
     U_symbol* description = nullptr;

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kFloats = Vey_designView::kTrajectoryFloatsPerVertex;
+constexpr int kFloats = Vey_designTrajectories::kFloatsPerVertex;
 
 struct CanvasDouble : K_renderContext3dApi {
   int pixelSize(int32_t* w, int32_t* h) override {
@@ -111,7 +111,7 @@ struct TrajectoryFixture {
     std::u16string row = std::u16string(u"[{[settingName ") + name + u"] [settingValue " + value + u"]}]";
     show.addRows(Vey_tables::KindPerShowSettings, row.c_str());
   }
-  std::vector<Dot> dots() { return dotsOf(view->trajectories().vertices); }
+  std::vector<Dot> dots() { return dotsOf(view->trajectories().dots().vertices); }
   const Vey_representedEvent* event(int sid) {
     const std::vector<Vey_representedEvent*>* events = nullptr;
     int generation = 0;
@@ -151,27 +151,27 @@ TEST_CASE("Which effects get a flight path", "[design][trajectories]") {
     view.onCanvasChanged(U_val::newMap(S::eventData.get(), data));
     CanvasDouble canvas;
     view.renderFrame(&canvas);
-    CHECK(view.trajectoryBuildCount() == 1);
-    CHECK_FALSE(view.trajectories().renderTexture_);
-    CHECK(view.trajectories().vertices.empty());
-    CHECK(view.trajectoryPicks().empty());
+    CHECK(view.trajectories().buildCount() == 1);
+    CHECK_FALSE(view.trajectories().dots().renderTexture_);
+    CHECK(view.trajectories().dots().vertices.empty());
+    CHECK(view.trajectories().picks().empty());
     CHECK(
         U_val::access(U_val(), view.renderScene(), U_val(S::triangle3ds.get()), U_val(S::trajectory.get())).length() ==
         0);
   }
   SECTION("nothing selected, hovered or flying: no path") {
     f.frame();
-    CHECK_FALSE(f.view->trajectories().renderTexture_);
-    CHECK(f.view->trajectoryPicks().empty());
+    CHECK_FALSE(f.view->trajectories().dots().renderTexture_);
+    CHECK(f.view->trajectories().picks().empty());
   }
   SECTION("one selected effect far from the time shows its whole path in white") {
     f.select({2});
     f.frame();
     const std::vector<Dot> dots = f.dots();
     REQUIRE(dots.size() == 29);
-    REQUIRE(f.view->trajectories().renderTexture_);
-    CHECK(f.view->trajectories().renderTexture_->data_.size() == 4176);
-    CHECK(f.view->trajectories().renderTexture_->name_ ==
+    REQUIRE(f.view->trajectories().dots().renderTexture_);
+    CHECK(f.view->trajectories().dots().renderTexture_->data_.size() == 4176);
+    CHECK(f.view->trajectories().dots().renderTexture_->name_ ==
           std::u16string(u"Vey_designView::Trajectories::renderTexture_"));
     for (const Dot& d : dots)
       for (float c : d.colour) CHECK(c == 1.0f);
@@ -188,8 +188,8 @@ TEST_CASE("Which effects get a flight path", "[design][trajectories]") {
       CHECK((d.uv[2][0] == 0 && d.uv[2][1] == 0));
     }
     // The path's pick record: both ends on the screen.
-    REQUIRE(f.view->trajectoryPicks().size() == 1);
-    const Vey_trajectoryPickRecord& r = f.view->trajectoryPicks()[0];
+    REQUIRE(f.view->trajectories().picks().size() == 1);
+    const Vey_trajectoryPickRecord& r = f.view->trajectories().picks()[0];
     CHECK(r.sid == 2);
     CHECK(r.selected);
     CHECK(r.valid == 1);
@@ -207,7 +207,7 @@ TEST_CASE("Which effects get a flight path", "[design][trajectories]") {
     }
     // The top stands above the launch point in the picture.
     CHECK(r.topScreen[1] < r.launchScreen[1]);
-    CHECK(f.view->trajectoryPicks().capacity() >= 100);
+    CHECK(f.view->trajectories().picks().capacity() >= 100);
 
     SECTION("the scene gets the dots as one triangle set") {
       U_val list =
@@ -215,7 +215,7 @@ TEST_CASE("Which effects get a flight path", "[design][trajectories]") {
       REQUIRE(list.length() == 1);
       U_map* entry = list[0].getMapZ();
       CHECK(entry->valAtKey(S::vertexBuffer.get()).getSharedPtrZ<RenderBufferProxy>() ==
-            f.view->trajectories().renderTexture_);
+            f.view->trajectories().dots().renderTexture_);
       CHECK(entry->valAtKey(S::drawFlags.get()).getIntZ() == 2113);
       REQUIRE_FALSE(f.view->shapeTextureProxies().empty());
       CHECK(entry->valAtKey(S::textureDiffuse.get()).getSharedPtrZ<RenderTexture2dProxy>() ==
@@ -239,17 +239,17 @@ TEST_CASE("Which effects get a flight path", "[design][trajectories]") {
     }
     CHECK(near(dots.front().centre(), {0, 0, 0}));
     CHECK(near(dots[29].centre(), {20, 0, 0}));
-    REQUIRE(f.view->trajectoryPicks().size() == 2);
-    CHECK(f.view->trajectoryPicks()[0].sid == 1);
-    CHECK(f.view->trajectoryPicks()[1].sid == 2);
-    CHECK_FALSE(f.view->trajectoryPicks()[0].selected);
+    REQUIRE(f.view->trajectories().picks().size() == 2);
+    CHECK(f.view->trajectories().picks()[0].sid == 1);
+    CHECK(f.view->trajectories().picks()[1].sid == 2);
+    CHECK_FALSE(f.view->trajectories().picks()[0].selected);
 
     SECTION("with hideTrajectoryDots they are not drawn, but still picked") {
       f.setting(u"hideTrajectoryDots", u"true");
       f.frame();
       CHECK(f.dots().empty());
-      CHECK_FALSE(f.view->trajectories().renderTexture_);
-      CHECK(f.view->trajectoryPicks().size() == 2);
+      CHECK_FALSE(f.view->trajectories().dots().renderTexture_);
+      CHECK(f.view->trajectories().picks().size() == 2);
     }
     SECTION("a selected one still shows with hideTrajectoryDots") {
       f.setting(u"hideTrajectoryDots", u"true");
@@ -264,11 +264,11 @@ TEST_CASE("Which effects get a flight path", "[design][trajectories]") {
     f.timeline.currentTimeMs_ = 4000;
     f.frame();
     bool one = false;
-    for (const Vey_trajectoryPickRecord& r : f.view->trajectoryPicks()) one = one || r.sid == 1;
+    for (const Vey_trajectoryPickRecord& r : f.view->trajectories().picks()) one = one || r.sid == 1;
     CHECK(one);
     f.timeline.currentTimeMs_ = 5001;
     f.frame();
-    for (const Vey_trajectoryPickRecord& r : f.view->trajectoryPicks()) CHECK(r.sid != 1);
+    for (const Vey_trajectoryPickRecord& r : f.view->trajectories().picks()) CHECK(r.sid != 1);
   }
 }
 
@@ -283,7 +283,7 @@ TEST_CASE("What hides every flight path", "[design][trajectories]") {
     f.timeline.currentTimeMs_ = 20001;
     f.frame();
     CHECK(f.dots().empty());
-    CHECK(f.view->trajectoryPicks().empty());
+    CHECK(f.view->trajectories().picks().empty());
     CHECK(U_val::access(U_val(), f.view->renderScene(), U_val(S::triangle3ds.get()), U_val(S::trajectory.get()))
               .length() == 0);
     f.show.app.trajectoriesInsteadOfEffects = true;
@@ -338,16 +338,16 @@ TEST_CASE("Hovered effects get larger dots", "[design][trajectories]") {
     f.frame();
     // sids 3 and 4 are at 3 s.
     CHECK(f.dots().size() == 2 * 29);
-    REQUIRE(f.view->trajectoryPicks().size() == 2);
-    CHECK(f.view->trajectoryPicks()[0].sid == 3);
-    CHECK(f.view->trajectoryPicks()[1].sid == 4);
+    REQUIRE(f.view->trajectories().picks().size() == 2);
+    CHECK(f.view->trajectories().picks()[0].sid == 3);
+    CHECK(f.view->trajectories().picks()[1].sid == 4);
   }
   SECTION("the view's own hovered event") {
     f.view->setHoveredEvent(f.indexOf(5));
     f.frame();
     REQUIRE(f.dots().size() == 29);
-    REQUIRE(f.view->trajectoryPicks().size() == 1);
-    CHECK(f.view->trajectoryPicks()[0].sid == 5);
+    REQUIRE(f.view->trajectories().picks().size() == 1);
+    CHECK(f.view->trajectories().picks()[0].sid == 5);
   }
 }
 
@@ -355,7 +355,7 @@ TEST_CASE("A flight path's dot is 3 to 12 points across", "[design][trajectories
   // A camera at the origin looking down -z, 600 pixels high at 96 ppi:
   // 519.6 / D pixels per unit at distance D, so four units cover
   // 1558.8 / D points.
-  Vey_designView::TrajectoryCamera camera;
+  Vey_designTrajectories::Camera camera;
   camera.eye = {0, 0, 0};
   camera.right = {1, 0, 0};
   camera.up = {0, 1, 0};
@@ -363,7 +363,7 @@ TEST_CASE("A flight path's dot is 3 to 12 points across", "[design][trajectories
   camera.pixelsPerInch = 96;
   camera.fieldOfView = 60;
   const float white[4] = {1, 1, 1, 1};
-  const int path = Vey_designView::kPathDot, burst = Vey_designView::kBurstDot;
+  const int path = Vey_designTrajectories::kPathDot, burst = Vey_designTrajectories::kBurstDot;
   struct Case {
     double distance;
     int kind;
@@ -390,7 +390,7 @@ TEST_CASE("A flight path's dot is 3 to 12 points across", "[design][trajectories
     CAPTURE(c.selected);
     std::vector<float> vertices;
     const U_dvec3 point{0, 0, -c.distance};
-    Vey_designView::addTrajectoryDot(vertices, camera, point, white, 1, c.kind, c.hot, c.selected);
+    Vey_designTrajectories::addDot(vertices, camera, point, white, 1, c.kind, c.hot, c.selected);
     const std::vector<Dot> dots = dotsOf(vertices);
     REQUIRE(dots.size() == 1);
     const double pointsPerUnit = 600 / (2 * c.distance * std::tan(M_PI / 6)) * 72 / 96;
@@ -405,7 +405,7 @@ TEST_CASE("A flight path's dot is 3 to 12 points across", "[design][trajectories
   }
   SECTION("behind the camera the dot has no size worth drawing") {
     std::vector<float> vertices;
-    Vey_designView::addTrajectoryDot(vertices, camera, {0, 0, 100}, white, 1, path, false, true);
+    Vey_designTrajectories::addDot(vertices, camera, {0, 0, 100}, white, 1, path, false, true);
     REQUIRE(dotsOf(vertices).size() == 1);
     CHECK(dotsOf(vertices)[0].across() < 1e-3);
     for (float v : vertices) CHECK(std::isfinite(v));
@@ -433,7 +433,7 @@ TEST_CASE("An effect's burst height", "[design][trajectories]") {
     CAPTURE(c.height);
     Vey_representedEvent e = *f.event(2);
     e.effectDescription = U::internSymbol(c.parse);
-    CHECK(f.view->burstHeight(e) == Approx(c.height));
+    CHECK(f.view->trajectories().burstHeight(e) == Approx(c.height));
   }
 }
 
@@ -441,38 +441,38 @@ TEST_CASE("Flight paths are built again only when what they show changed", "[des
   TrajectoryFixture f;
   f.select({2});
   f.frame();
-  const int builds = f.view->trajectoryBuildCount();
+  const int builds = f.view->trajectories().buildCount();
   f.frame();
-  CHECK(f.view->trajectoryBuildCount() == builds);
-  REQUIRE(f.view->trajectoryPicks().size() == 1);
+  CHECK(f.view->trajectories().buildCount() == builds);
+  REQUIRE(f.view->trajectories().picks().size() == 1);
 
   SECTION("a new time") {
     f.timeline.currentTimeMs_ = 2500;
     f.frame();
-    CHECK(f.view->trajectoryBuildCount() == builds + 1);
-    CHECK(f.view->trajectoriesTimeMs() == 2500);
+    CHECK(f.view->trajectories().buildCount() == builds + 1);
+    CHECK(f.view->trajectories().timeMs() == 2500);
   }
   SECTION("a timeline drag that dropped them") {
     f.view->invalidateTimeOverlays();
     f.frame();
-    CHECK(f.view->trajectoryBuildCount() == builds + 1);
+    CHECK(f.view->trajectories().buildCount() == builds + 1);
   }
   SECTION("a new selection, though the events stay as many") {
     f.select({3});
     f.frame();
-    CHECK(f.view->trajectoryBuildCount() == builds + 1);
-    REQUIRE(f.view->trajectoryPicks().size() == 1);
-    CHECK(f.view->trajectoryPicks()[0].sid == 3);
+    CHECK(f.view->trajectories().buildCount() == builds + 1);
+    REQUIRE(f.view->trajectories().picks().size() == 1);
+    CHECK(f.view->trajectories().picks()[0].sid == 3);
   }
   SECTION("the camera moved") {
     f.view->designCamera().cameraCommand(U::internSymbol(u":top"), nullptr);
     f.frame();
-    CHECK(f.view->trajectoryBuildCount() == builds + 1);
+    CHECK(f.view->trajectories().buildCount() == builds + 1);
   }
   SECTION("hideTrajectoryDots set") {
     f.setting(u"hideTrajectoryDots", u"true");
     f.frame();
-    CHECK(f.view->trajectoryBuildCount() == builds + 1);
+    CHECK(f.view->trajectories().buildCount() == builds + 1);
   }
 }
 
@@ -509,8 +509,8 @@ TEST_CASE("Pick records only for paths that start on the screen", "[design][traj
   REQUIRE(at.x > viewport.x);
   REQUIRE(U_math::viewportPosFromPoint(at, f.view->camera()->fieldOfView(), viewport, eye, ori, top) == Ok);
   REQUIRE((at.x >= 0 && at.x <= viewport.x && at.y >= 0 && at.y <= viewport.y));
-  REQUIRE(f.view->trajectoryPicks().size() == 1);
-  CHECK(f.view->trajectoryPicks()[0].sid == 2);
+  REQUIRE(f.view->trajectories().picks().size() == 1);
+  CHECK(f.view->trajectories().picks()[0].sid == 2);
 }
 
 TEST_CASE("The automatic framing learns which new tops are in the picture", "[design][trajectories]") {

@@ -589,7 +589,7 @@ TEST_CASE("The design view's callbacks", "[design]") {
   U_val out;
   CHECK(view->handleCallback(&out, 1, S::updateCanvas.get(), U_val()) == Ok);
   CHECK(out.getSymbolZ() == S::ok.get());
-  CHECK(view->trajectoriesTimeMs() == -1);  // nothing drawn
+  CHECK(view->trajectories().timeMs() == -1);  // nothing drawn
   CHECK(view->handleCallback(&out, 1, S::buttonDown.get(), U_val()) == 1);
   CHECK(out.getSymbolZ() == S::error.get());
   CHECK(view->pixelsPerInch() == 96);
@@ -646,7 +646,7 @@ TEST_CASE("A timeline change that keeps the time does not redraw the view", "[de
   view->onCanvasChanged(U::read(u"{[eventData {[rect [640 360]] [pixelsPerInch 96.0]}]}"));
   REQUIRE(view->handleCallback(&out, 1, S::updateCanvas.get(),
                                U_val(static_cast<void*>(static_cast<K_renderContext3dApi*>(&host)))) == Ok);
-  CHECK(view->trajectoriesTimeMs() == int(t.currentTime()));
+  CHECK(view->trajectories().timeMs() == int(t.currentTime()));
   // The host always gets the scene map, at the frame's time.
   CHECK(host.handed == 1);
   REQUIRE(host.scene.isMap());

@@ -12,6 +12,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "app/design/vey_design_trajectories.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_design_window.h"
@@ -44,7 +45,7 @@ constexpr double kBesideAngleDragSize = 0.6;
 constexpr double kFrameTopMargin = 0.15;
 
 // The point in points of the canvas, when it lies on the screen.
-bool onScreen(const Vey_designView::TrajectoryCamera& camera, const glm::dvec2& viewport, const U_dvec3& point,
+bool onScreen(const Vey_designTrajectories::Camera& camera, const glm::dvec2& viewport, const U_dvec3& point,
               glm::dvec2* out) {
   if (U_math::viewportPosFromPoint(*out, camera.fieldOfView, viewport, camera.eye, camera.orientation, point) != Ok)
     return false;
@@ -57,20 +58,23 @@ double distance(const U_dvec3& a, const U_dvec3& b) {
 }
 
 void putVertex(std::vector<float>& vertices, const U_dvec3& p, float u, float v, const float* colour) {
-  const float values[Vey_designView::kTrajectoryFloatsPerVertex] = {
+  const float values[Vey_designTrajectories::kFloatsPerVertex] = {
       float(p.x), float(p.y), float(p.z), 0, 0, 0, u, v, colour[0], colour[1], colour[2], colour[3]};
-  vertices.insert(vertices.end(), values, values + Vey_designView::kTrajectoryFloatsPerVertex);
+  vertices.insert(vertices.end(), values, values + Vey_designTrajectories::kFloatsPerVertex);
 }
 
 }  // namespace
 
-bool Vey_designView::refreshTrajectories(double widthPoints, double heightPoints) {
+Vey_designTrajectories::Vey_designTrajectories(Vey_designView& view, Vey_appApi* app, Vey_show* show)
+    : view_(view), app_(app), show_(show) {}
+
+bool Vey_designTrajectories::refresh(double widthPoints, double heightPoints) {
   const std::vector<Vey_representedEvent*>* events = nullptr;
   int generation = -1;
   if (show_ && show_->representedEvents(&events, &generation) != Ok) events = nullptr;
   const bool playing = app_ && app_->isPlaying();
-  const bool inBox = pointerOverStatistics();
-  Vey_timelineApi* timeline = timelineFace();
+  const bool inBox = view_.pointerOverStatistics();
+  Vey_timelineApi* timeline = view_.timelineFace();
   const int32_t now = timeline ? timeline->currentTimeMs() : 0;
   int hoveredSid = -1, hoveredTime = -1, cursor = 1, number = 0;
   U_symbol *reference = nullptr, *name = nullptr;
@@ -87,66 +91,64 @@ bool Vey_designView::refreshTrajectories(double widthPoints, double heightPoints
                              heightPoints,
                              double(events ? events->size() : 0),
                              double(generation),
-                             frameEye_[0],
-                             frameEye_[1],
-                             frameEye_[2],
-                             frameOrientation_[0],
-                             frameOrientation_[1],
-                             frameOrientation_[2],
-                             frameOrientation_[3],
+                             view_.frameEye()[0],
+                             view_.frameEye()[1],
+                             view_.frameEye()[2],
+                             view_.frameOrientation()[0],
+                             view_.frameOrientation()[1],
+                             view_.frameOrientation()[2],
+                             view_.frameOrientation()[3],
                              double(now),
-                             double(dragState()),
+                             double(view_.dragState()),
                              double(hoveredSid),
                              double(hoveredTime),
-                             double(hoveredEvent_),
-                             double(timelineDragMode()),
+                             double(view_.hoveredEvent()),
+                             double(view_.timelineDragMode()),
                              show_ && show_->settings().hideTrajectoryDots() ? 1.0 : 0.0,
                              app_ && app_->trajectoriesReplaceEffects() ? 1.0 : 0.0,
-                             double(canvasHeight_),
-                             pixelsPerInch_,
-                             double(dragState() == 5 ? drags_.record().effect.sid : -1),
-                             double(dragState() == 5 ? drags_.record().effect.ring.choice : -1)};
+                             double(view_.canvasHeight()),
+                             view_.pixelsPerInch(),
+                             double(view_.dragState() == 5 ? view_.drags().record().effect.sid : -1),
+                             double(view_.dragState() == 5 ? view_.drags().record().effect.ring.choice : -1)};
   // A timeline drag clears the time of the last build: built afresh then.
-  if (key == trajectories_.key && trajectoriesTimeMs_ == now) return false;
-  buildTrajectories(events, widthPoints, heightPoints, playing, inBox);
-  trajectories_.key = std::move(key);
-  trajectoriesTimeMs_ = now;
+  if (key == dots_.key && timeMs_ == now) return false;
+  build(events, widthPoints, heightPoints, playing, inBox);
+  dots_.key = std::move(key);
+  timeMs_ = now;
   return true;
 }
 
-void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>* events, double widthPoints,
-                                       double heightPoints, bool playing, bool pointerInBox) {
-  ++trajectoryBuilds_;
+void Vey_designTrajectories::build(const std::vector<Vey_representedEvent*>* events, double widthPoints,
+                                   double heightPoints, bool playing, bool pointerInBox) {
+  ++builds_;
   // 1. The settings, the camera of this frame, no pick records yet.
   const bool hideDots = show_ && show_->settings().hideTrajectoryDots();
-  TrajectoryCamera camera;
-  camera.eye = {frameEye_[0], frameEye_[1], frameEye_[2]};
-  camera.orientation = {frameOrientation_[0], frameOrientation_[1], frameOrientation_[2], frameOrientation_[3]};
+  Camera camera;
+  camera.eye = view_.frameEyePoint();
+  camera.orientation = view_.frameOri();
   U_dvec3 back;
   U_math::axesFromQuaternion(camera.orientation, camera.right, camera.up, back);
-  camera.fieldOfView = designCamera_.controller()->fieldOfView();
-  camera.viewportHeight = canvasHeight_;
-  camera.pixelsPerInch = pixelsPerInch_ > 0 ? pixelsPerInch_ : 96;
+  camera.fieldOfView = view_.designCamera().controller()->fieldOfView();
+  camera.viewportHeight = view_.canvasHeight();
+  camera.pixelsPerInch = view_.pixelsPerInch() > 0 ? view_.pixelsPerInch() : 96;
   const glm::dvec2 viewport(widthPoints, heightPoints);
-  trajectoryPicks_.clear();
-  if (trajectoryPicks_.capacity() < kLeastPickRecords) trajectoryPicks_.reserve(kLeastPickRecords);
+  picks_.clear();
+  if (picks_.capacity() < kLeastPickRecords) picks_.reserve(kLeastPickRecords);
   // 2. The show's hovered event and time, and the time shown.
   int hoveredSid = -1, hoveredTime = -1, cursor = 1, number = 0;
   U_symbol *reference = nullptr, *name = nullptr;
   char16_t text[1];
   if (!show_ || show_->hoveredItem(&hoveredSid, &reference, &name, &number, &hoveredTime, text, 1, &cursor) != Ok)
     hoveredSid = hoveredTime = -1;
-  showHoveredSid_ = hoveredSid;
-  showHoveredTimeMs_ = hoveredTime;
-  Vey_timelineApi* timeline = timelineFace();
+  Vey_timelineApi* timeline = view_.timelineFace();
   const int64_t now = timeline ? timeline->currentTimeMs() : 0;
-  std::vector<float>& vertices = trajectories_.vertices;
+  std::vector<float>& vertices = dots_.vertices;
   vertices.clear();
   // 3. While the show plays the effects themselves fly, unless the paths
   // replace them; over the statistics box, or while the time cursor is
   // dragged, the paths would be in the way.
   const bool replace = app_ && app_->trajectoriesReplaceEffects();
-  const bool none = (!replace && playing) || pointerInBox || timelineDragMode() == 1;
+  const bool none = (!replace && playing) || pointerInBox || view_.timelineDragMode() == 1;
   const size_t count = none || !events ? 0 : events->size();
   int generation = -1;
   if (count && show_->representedEvents(nullptr, &generation) != Ok) generation = -1;
@@ -156,13 +158,13 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
   }
   // An effect turned on its angle ring: its guide circle, the others
   // drawn smaller, and no pick records while the pointer holds it.
-  const bool angleDrag = dragState() == 5;
-  const int32_t angleDragSid = angleDrag ? drags_.record().effect.sid : -1;
+  const bool angleDrag = view_.dragState() == 5;
+  const int32_t angleDragSid = angleDrag ? view_.drags().record().effect.sid : -1;
   for (size_t index = 0; index < count; ++index) {
     const Vey_representedEvent& e = *(*events)[index];
     // An event at no launch position has nowhere to fly from.
     if (e.positionSid < 0) continue;
-    const bool hot = int32_t(index) == hoveredEvent_ || (hoveredSid >= 0 && e.sid == hoveredSid) ||
+    const bool hot = int32_t(index) == view_.hoveredEvent() || (hoveredSid >= 0 && e.sid == hoveredSid) ||
                      (hoveredTime >= 0 && e.actionTime == hoveredTime);
     const int64_t launch = e.fireTime != uint32_t(-1) ? int64_t(e.fireTime) : int64_t(e.actionTime);
     const int64_t end = int64_t(e.actionTime) + (e.duration >= 0 ? e.duration : kDefaultFlightMs);
@@ -176,12 +178,12 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
     U_math::rotateByQuaternion(U_dvec3{0, height, 0}, e.rotation, burst);
     // 5. The guide circle: the ring the pointer turns the effect on.
     if (angleDrag && e.sid == angleDragSid) {
-      const Vey_dragGeometry::EffectRing ring = drags_.effectDragRing(e);
+      const Vey_dragGeometry::EffectRing ring = view_.drags().effectDragRing(e);
       for (int32_t i = 0; i < kGuideDots; ++i) {
         U_dvec3 point;
         double pitch = 0;
         if (Vey_dragGeometry::effectRingPoint(point, pitch, i, kGuideDots, height, ring) == Ok)
-          addTrajectoryDot(vertices, camera, point, kGuideColour, 1, kPathDot, false, false);
+          addDot(vertices, camera, point, kGuideColour, 1, kPathDot, false, false);
       }
     }
     // 6. Colour and size.
@@ -190,22 +192,22 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
     const bool drawDots = e.selected || hot || (inFlight && !hideDots);
     // 7. The samples, the one just below the top left out so that the
     // burst dot stands apart.
-    for (int i = 0; i <= kTrajectorySamples; ++i) {
-      if (i == kTrajectorySamples - 1) continue;
-      const double t = double(i) / kTrajectorySamples;
+    for (int i = 0; i <= kSamples; ++i) {
+      if (i == kSamples - 1) continue;
+      const double t = double(i) / kSamples;
       U_dvec3 along;
       U_math::rotateByQuaternion(U_dvec3{burst.x * t, burst.y * t, burst.z * t}, e.positionRotation, along);
       const U_dvec3 point{e.positionPoint.x + along.x, e.positionPoint.y + along.y, e.positionPoint.z + along.z};
       glm::dvec2 screen;
-      if (i == kTrajectorySamples && designCamera_.autoFramePendingSids().isMap() &&
-          designCamera_.autoFramePendingSids().getMapZ()->valAtKey(U_val(e.sid)).isTruthy()) {
+      if (i == kSamples && view_.designCamera().autoFramePendingSids().isMap() &&
+          view_.designCamera().autoFramePendingSids().getMapZ()->valAtKey(U_val(e.sid)).isTruthy()) {
         // Behind the camera, above the picture or too near its top edge:
         // the framing goes on.
         const bool inFront = U_math::viewportPosFromPoint(screen, camera.fieldOfView, viewport, camera.eye,
                                                           camera.orientation, point) == Ok;
         const bool cutOff = !inFront || screen.y < kFrameTopMargin * viewport.y;
         if (cutOff && app_) app_->setTickTimerActive(true);
-        designCamera_.markAutoFrameEffect(e.sid, cutOff);
+        view_.designCamera().markAutoFrameEffect(e.sid, cutOff);
       }
       if (!angleDrag && i == 0 && onScreen(camera, viewport, point, &screen)) {
         Vey_trajectoryPickRecord record;
@@ -218,31 +220,29 @@ void Vey_designView::buildTrajectories(const std::vector<Vey_representedEvent*>*
         record.sid = e.sid;
         record.selected = e.selected;
         record.valid = 1;
-        trajectoryPicks_.push_back(record);
-      } else if (!angleDrag && i == kTrajectorySamples && !trajectoryPicks_.empty() &&
-                 trajectoryPicks_.back().sid == e.sid && onScreen(camera, viewport, point, &screen)) {
-        Vey_trajectoryPickRecord& record = trajectoryPicks_.back();
+        picks_.push_back(record);
+      } else if (!angleDrag && i == kSamples && !picks_.empty() && picks_.back().sid == e.sid &&
+                 onScreen(camera, viewport, point, &screen)) {
+        Vey_trajectoryPickRecord& record = picks_.back();
         record.topPoint[0] = point.x, record.topPoint[1] = point.y, record.topPoint[2] = point.z;
         record.topScreen[0] = screen.x, record.topScreen[1] = screen.y;
         record.topDistance = distance(camera.eye, point);
         record.burstShown = true;
       }
       if (drawDots)
-        addTrajectoryDot(vertices, camera, point, colour, size, i == kTrajectorySamples ? kBurstDot : kPathDot, hot,
-                         e.selected);
+        addDot(vertices, camera, point, colour, size, i == kSamples ? kBurstDot : kPathDot, hot, e.selected);
     }
   }
   // 8. One buffer for every dot, none without dots.
-  trajectories_.renderTexture_.reset();
+  dots_.renderTexture_.reset();
   if (!vertices.empty()) {
-    trajectories_.renderTexture_ = newRenderBufferProxy(u"Vey_designView::Trajectories::renderTexture_");
-    trajectories_.renderTexture_->setData(uint32_t(vertices.size() * sizeof(float)), vertices.data());
+    dots_.renderTexture_ = newRenderBufferProxy(u"Vey_designView::Trajectories::renderTexture_");
+    dots_.renderTexture_->setData(uint32_t(vertices.size() * sizeof(float)), vertices.data());
   }
 }
 
-void Vey_designView::addTrajectoryDot(std::vector<float>& vertices, const TrajectoryCamera& camera,
-                                      const U_dvec3& point, const float colour[4], double size, int kind, bool hot,
-                                      bool selected) {
+void Vey_designTrajectories::addDot(std::vector<float>& vertices, const Camera& camera, const U_dvec3& point,
+                                    const float colour[4], double size, int kind, bool hot, bool selected) {
   // 1. How many points of the canvas four world units cover at the point.
   double pixelsPerUnit = 0;
   double d = 1000000;
@@ -276,7 +276,7 @@ void Vey_designView::addTrajectoryDot(std::vector<float>& vertices, const Trajec
   putVertex(vertices, p2, 0, 0, c);
 }
 
-double Vey_designView::burstHeight(const Vey_representedEvent& event) {
+double Vey_designTrajectories::burstHeight(const Vey_representedEvent& event) {
   K_platformApi* platform = app_ ? app_->platform() : nullptr;
   std::shared_ptr<Vey_parseCache> cache = platform ? platform->parseCache() : nullptr;
   U_val parse;
