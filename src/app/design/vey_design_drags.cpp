@@ -139,7 +139,7 @@ void Vey_designDrags::updateViewDrag(const double* localPoint, const double* can
       return;
     r.moved = startedNow = true;
     view_.buttons().clearSelectedPreset();
-    view_.flashLabels().clear();
+    view_.overlays().flashLabels().clear();
   }
   // 2. The pointer's move in canvas heights.
   const double height = canvasSize[1] > 0 ? canvasSize[1] : r.start.canvasSize.y;

@@ -234,7 +234,7 @@ int Vey_designPicking::pickPosition(int32_t* outSid, U_dvec3* outPoint, bool* ou
   }
   // 4. Else a caption of a position that still exists.
   Vey_designOverlays::ToolTip* label = nullptr;
-  if (view_.overlays().labelAt(point, view_.positionLabels(), &label) != Ok || !label) return 1;
+  if (view_.overlays().labelAt(point, view_.overlays().positionLabels(), &label) != Ok || !label) return 1;
   for (size_t i = 0; positions && i < positions->size(); ++i) {
     const Vey_representedPosition& p = *(*positions)[i];
     if (p.sid != label->sid) continue;

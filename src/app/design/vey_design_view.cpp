@@ -271,7 +271,7 @@ void Vey_designView::redrawIfTimeChanged() {
 
 void Vey_designView::tick(bool* outKeepTicking) {
   designCamera_.autoFrameStep(outKeepTicking);
-  if (!flashLabels().empty()) {
+  if (!overlays_.flashLabels().empty()) {
     overlays_.expireFlashLabels();
     if (outKeepTicking) *outKeepTicking = true;
   }

@@ -363,12 +363,11 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   bool canvasSizePointsValid() const { return canvasSizePointsValid_ != 0; }
   const double* statisticsBoxPosition() const { return statisticsBoxPosition_; }
   bool statisticsBoxValid() const { return statisticsBoxValid_ != 0; }
-  // The label lists and button bars, in the order the frame draws them.
   // The camera, its commands, walks and saved views.
   Vey_designCamera& designCamera() { return designCamera_; }
   // What lies under the pointer.
   Vey_designPicking& picking() { return picking_; }
-  // What the view draws over the show.
+  // What the view draws over the show, with its label lists.
   Vey_designOverlays& overlays() { return overlays_; }
   // The button bars over the picture and the selections they stand for.
   Vey_designButtons& buttons() { return buttons_; }
@@ -376,15 +375,9 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   Vey_designModes& modes() { return modes_; }
   // The effects' flight paths and their pick records.
   Vey_designTrajectories& trajectories() { return trajectories_; }
-  LabelList& overlayLabels() { return overlays_.overlayLabels(); }
-  // The texts and styles of the overlay labels, in the same order.
+  // The texts and styles of the overlay labels, in the order of
+  // overlays().overlayLabels().
   const std::vector<Vey_overlayLabel>& overlayLabelRecords() const { return overlayLabelRecords_; }
-  LabelList& positionLabels() { return overlays_.positionLabels(); }
-  LabelList& hoverLabels() { return overlays_.hoverLabels(); }
-  LabelList& flashLabels() { return overlays_.flashLabels(); }
-  LabelList& presetLabels() { return overlays_.presetLabels(); }
-  LabelList& groupLabels() { return overlays_.groupLabels(); }
-  LabelList& statisticsLabels() { return overlays_.statisticsLabels(); }
   // What the hover and drag handling set, for the drawing.
   void setHoveredPosition(int32_t sid) { hoveredPosition_ = sid; }
   void setHoveredModel(int32_t sid) { hoveredModel_ = sid; }

@@ -270,8 +270,8 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   // overlay label list.
   // The texts that stay keep their textures: an orbiting camera rebuilds
   // the rulers every frame, mostly with the same distances.
-  LabelList previous = std::move(overlayLabels());
-  overlayLabels().clear();
+  LabelList previous = std::move(overlays_.overlayLabels());
+  overlays_.overlayLabels().clear();
   overlayLabelRecords_.clear();
   Vey_sceneOverlay* overlay = show_ ? show_->sceneOverlay() : nullptr;
   if (!overlay) return build;
@@ -327,7 +327,7 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
         old.reset();
         break;
       }
-    overlayLabels().push_back(std::move(label));
+    overlays_.overlayLabels().push_back(std::move(label));
   }
   return build;
 }

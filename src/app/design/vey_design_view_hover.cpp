@@ -59,7 +59,7 @@ int32_t Vey_designView::cursorKindForTool(int32_t tool) {
 }
 
 void Vey_designView::clearHover() {
-  const bool labelled = !positionLabels().empty() && !(app_ && app_->showAllPositionTooltips());
+  const bool labelled = !overlays_.positionLabels().empty() && !(app_ && app_->showAllPositionTooltips());
   if (statusEvent_ != -1 || hoveredEvent_ != -1 || hoveredPosition_ != -1 || hoveredModel_ != -1 || dropOnGround_ ||
       originFigureHovered_ || labelled) {
     statusEvent_ = hoveredEvent_ = hoveredPosition_ = hoveredModel_ = -1;
@@ -85,13 +85,13 @@ int32_t Vey_designView::buttonUnderPointer(const double* point, int* outBar) {
 
 int32_t Vey_designView::presetCaptionUnderPointer(const double* point) {
   ToolTip* label = nullptr;
-  if (overlays_.labelAt(point, presetLabels(), &label) != Ok || !label) return -1;
+  if (overlays_.labelAt(point, overlays_.presetLabels(), &label) != Ok || !label) return -1;
   return label->presetSid;
 }
 
 U_symbol* Vey_designView::groupCaptionUnderPointer(const double* point) {
   ToolTip* label = nullptr;
-  if (overlays_.labelAt(point, groupLabels(), &label) != Ok || !label) return nullptr;
+  if (overlays_.labelAt(point, overlays_.groupLabels(), &label) != Ok || !label) return nullptr;
   return label->name;
 }
 
@@ -306,7 +306,7 @@ void Vey_designView::addHoverLabel(int32_t eventIndex, bool selected,
   label->offsetY -= 0.2;
   label->scaleRelative = false;
   label->created = nowSeconds();
-  hoverLabels().push_back(std::move(label));
+  overlays_.hoverLabels().push_back(std::move(label));
 }
 
 int Vey_designView::showControlTip(const double* point, const double* canvasSize) {

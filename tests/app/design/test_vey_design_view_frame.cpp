@@ -363,9 +363,9 @@ TEST_CASE("What playback and scrubbing leave out", "[design][frame]") {
   // The frames build the statistics again only when the counts change, and
   // keep flash labels until they expire: textured stand-ins for both.
   f.view->overlays().refreshStatistics();
-  f.view->statisticsLabels().clear();
-  f.view->statisticsLabels().push_back(label(3, 0));
-  f.view->flashLabels().push_back(label(2));
+  f.view->overlays().statisticsLabels().clear();
+  f.view->overlays().statisticsLabels().push_back(label(3, 0));
+  f.view->overlays().flashLabels().push_back(label(2));
   f.view->buttons().controlButtons().clear();
   f.view->buttons().controlButtons().push_back(button(1));
   f.view->buttons().controlButtons().push_back(button(2));
@@ -422,10 +422,10 @@ TEST_CASE("What playback and scrubbing leave out", "[design][frame]") {
     CHECK(f.view->clockMask() == Vey_designView::kClockPassIdle);
   }
   SECTION("labels without a texture are skipped; the rest reach the host in pixels") {
-    f.view->flashLabels().push_back(label(2));
-    f.view->flashLabels().back()->renderTexture_.reset();
-    f.view->flashLabels()[0]->screenX = 100.1;
-    f.view->flashLabels()[0]->screenY = 60;
+    f.view->overlays().flashLabels().push_back(label(2));
+    f.view->overlays().flashLabels().back()->renderTexture_.reset();
+    f.view->overlays().flashLabels()[0]->screenX = 100.1;
+    f.view->overlays().flashLabels()[0]->screenY = 60;
     f.frame();
     REQUIRE(count(S::toolTip.get()) == 2);
     U_val rect = rectList(S::toolTip.get())[0];  // flash labels come before statistics

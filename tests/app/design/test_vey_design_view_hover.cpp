@@ -111,9 +111,9 @@ TEST_CASE("The hover follows the pointer from position to position and off", "[d
   CHECK(f.view->statusEvent() == f.sidOf(u"P1"));
   CHECK(f.sounds("hoverOn") == 1);
   // The position's name label, highlighted.
-  REQUIRE(f.view->positionLabels().size() == 1);
-  CHECK(U_string::toUtf8String(f.view->positionLabels()[0]->text.c_str()) == "P1");
-  CHECK(f.view->positionLabels()[0]->style == 5);
+  REQUIRE(f.view->overlays().positionLabels().size() == 1);
+  CHECK(U_string::toUtf8String(f.view->overlays().positionLabels()[0]->text.c_str()) == "P1");
+  CHECK(f.view->overlays().positionLabels()[0]->style == 5);
   // The same place again: no sound.
   f.hover(p1[0] + 0.5, p1[1]);
   CHECK(f.sounds("hoverOn") == 1);
@@ -127,7 +127,7 @@ TEST_CASE("The hover follows the pointer from position to position and off", "[d
   CHECK(f.view->hoveredPosition() == -1);
   CHECK(f.sounds("hoverOff") == 1);
   CHECK(f.view->cursorKind() == 1);
-  CHECK(f.view->positionLabels().empty());
+  CHECK(f.view->overlays().positionLabels().empty());
   CHECK(f.shownText() == "(nothing)");
   // Leaving the canvas clears it all; a non-pointer tool shows its cursor.
   f.hover(p1[0], p1[1]);
@@ -233,16 +233,16 @@ TEST_CASE("Released control buttons flash their tips", "[design][hover]") {
     f.show.addRows(Vey_tables::KindPerShowSettings, u"[{[settingName positionsLockedInPlace] [settingValue true]}]");
     f.view->buttons().setPressedControl(lock);
     REQUIRE(f.view->showControlTip(at, f.canvas) == Ok);
-    REQUIRE(f.view->flashLabels().size() == 1);
-    CHECK(U_string::toUtf8String(f.view->flashLabels()[0]->text.c_str()) == "Positions unlocked");
-    CHECK(f.view->flashLabels()[0]->anchor == 4);
-    CHECK(f.view->flashLabels()[0]->style == 5);
+    REQUIRE(f.view->overlays().flashLabels().size() == 1);
+    CHECK(U_string::toUtf8String(f.view->overlays().flashLabels()[0]->text.c_str()) == "Positions unlocked");
+    CHECK(f.view->overlays().flashLabels()[0]->anchor == 4);
+    CHECK(f.view->overlays().flashLabels()[0]->style == 5);
     CHECK(f.sounds("marimbaNote") == 1);
     // Unlocked, the other text.
     f.show.removePerShowSetting(S::positionsLockedInPlace.get());
     f.show.addRows(Vey_tables::KindPerShowSettings, u"[{[settingName positionsLockedInPlace] [settingValue false]}]");
     REQUIRE(f.view->showControlTip(at, f.canvas) == Ok);
-    CHECK(U_string::toUtf8String(f.view->flashLabels().back()->text.c_str()) == "Positions locked");
+    CHECK(U_string::toUtf8String(f.view->overlays().flashLabels().back()->text.c_str()) == "Positions locked");
   }
   SECTION("no tip when the pointer left the button, or nothing was pressed") {
     const double away[2] = {1, 1};
@@ -250,23 +250,23 @@ TEST_CASE("Released control buttons flash their tips", "[design][hover]") {
     CHECK(f.view->showControlTip(away, f.canvas) == 1);
     f.view->buttons().setPressedControl(-1);
     CHECK(f.view->showControlTip(at, f.canvas) == 1);
-    CHECK(f.view->flashLabels().empty());
+    CHECK(f.view->overlays().flashLabels().empty());
   }
   SECTION("the same flash text within 0.75 s keeps one label and restarts its time") {
     const double point[2] = {100, 100};
     f.view->flashLabel(point, u"Positions unlocked", 1, 4, 5);
     f.show.app.keysPlatform()->clock = 10.5;
     f.view->flashLabel(point, u"Positions unlocked", 1, 4, 5);
-    REQUIRE(f.view->flashLabels().size() == 1);
-    CHECK(f.view->flashLabels()[0]->created == 10.5);
+    REQUIRE(f.view->overlays().flashLabels().size() == 1);
+    CHECK(f.view->overlays().flashLabels()[0]->created == 10.5);
     CHECK(f.sounds("marimbaNote") == 2);
     // 0.75 s after the restart it is gone, not before.
     f.show.app.keysPlatform()->clock = 11.2;
     f.view->overlays().expireFlashLabels();
-    CHECK(f.view->flashLabels().size() == 1);
+    CHECK(f.view->overlays().flashLabels().size() == 1);
     f.show.app.keysPlatform()->clock = 11.25;
     f.view->overlays().expireFlashLabels();
-    CHECK(f.view->flashLabels().empty());
+    CHECK(f.view->overlays().flashLabels().empty());
   }
 }
 

@@ -753,7 +753,7 @@ TEST_CASE("Captions rename or delete their preset or group through the queue", "
     list.push_back(std::move(label));
   };
   SECTION("a preset caption") {
-    caption(f.view->presetLabels(), 4);
+    caption(f.view->overlays().presetLabels(), 4);
     f.view->buttonDown(f.at(120, 310));
     CHECK(f.logged("app enqueueCommand") == lines({"app enqueueCommand [safeRenameOrDeleteCameraPreset 4]"}));
     CHECK(f.view->clickedPresetCaption() == 4);
@@ -761,7 +761,7 @@ TEST_CASE("Captions rename or delete their preset or group through the queue", "
     CHECK(f.view->dragState() == 0);
   }
   SECTION("a group caption, its name quoted") {
-    caption(f.view->groupLabels(), 5);
+    caption(f.view->overlays().groupLabels(), 5);
     f.view->buttonDown(f.at(120, 310));
     const std::vector<std::string> queued = f.logged("app enqueueCommand");
     REQUIRE(queued.size() == 1);

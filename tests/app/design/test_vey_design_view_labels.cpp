@@ -111,7 +111,7 @@ struct LabelFixture {
   void setClock(double seconds) { show.app.keysPlatform()->clock = seconds; }
   std::vector<std::string> statistics() {
     std::vector<std::string> out;
-    for (const auto& l : view->statisticsLabels()) out.push_back(U_string::toUtf8String(l->text.c_str()));
+    for (const auto& l : view->overlays().statisticsLabels()) out.push_back(U_string::toUtf8String(l->text.c_str()));
     return out;
   }
 };
@@ -160,14 +160,14 @@ TEST_CASE("The statistics box follows the timeline's counts", "[design][labels]"
   f.timeline.counts[0] = 5;
   f.view->overlays().refreshStatistics();
   CHECK(f.statistics() == lines({"Count: 5", "Selected: 0"}));
-  const Vey_designView::ToolTip* count = f.view->statisticsLabels()[0].get();
+  const Vey_designView::ToolTip* count = f.view->overlays().statisticsLabels()[0].get();
   CHECK(count->kind == 3);
   CHECK(count->style == 2);
   CHECK(count->line == 0);
 
   SECTION("nothing changed: the lines stay") {
     f.view->overlays().refreshStatistics();
-    CHECK(f.view->statisticsLabels()[0].get() == count);
+    CHECK(f.view->overlays().statisticsLabels()[0].get() == count);
   }
   SECTION("a price adds its line, formatted as money") {
     f.timeline.priceSum = 0.4;
@@ -207,7 +207,7 @@ TEST_CASE("The statistics box follows the timeline's counts", "[design][labels]"
     f.window->languageSymbol = U::internSymbol(u"long");
     f.view->overlays().refreshStatistics();
     // The 99 units the line holds end inside the pair: it goes whole.
-    CHECK(f.view->statisticsLabels()[0]->text == std::u16string(98, u'x'));
+    CHECK(f.view->overlays().statisticsLabels()[0]->text == std::u16string(98, u'x'));
   }
 }
 
@@ -218,7 +218,7 @@ TEST_CASE("Label textures on the label canvas", "[design][labels]") {
   f.view->overlays().renderLabelTextures();
   REQUIRE(f.window->made == 1);
   CHECK(f.window->last->fontOk);
-  const Vey_designView::ToolTip& count = *f.view->statisticsLabels()[0];
+  const Vey_designView::ToolTip& count = *f.view->overlays().statisticsLabels()[0];
   REQUIRE(count.renderTexture_);
   const RenderTexture2dProxy& t = *count.renderTexture_;
   CHECK(t.width_ == 256);
@@ -268,7 +268,7 @@ TEST_CASE("Label textures on the label canvas", "[design][labels]") {
     f.window->languageSymbol = U::internSymbol(u"german");
     f.view->overlays().renderLabelTextures();
     CHECK(f.window->made == 2);
-    CHECK(f.view->flashLabels()[0]->renderTexture_);
+    CHECK(f.view->overlays().flashLabels()[0]->renderTexture_);
   }
   SECTION("only statistics lines widen the box") {
     f.view->overlays().flashLabel(std::u16string(20, u'w').c_str(), 100, 100);
@@ -282,7 +282,7 @@ TEST_CASE("Without a main window labels stay untextured", "[design][labels]") {
   f.show.app.appWindow_ = nullptr;
   f.view->overlays().flashLabel(u"Locked", 100, 100);
   f.view->overlays().renderLabelTextures();
-  CHECK_FALSE(f.view->flashLabels()[0]->renderTexture_);
+  CHECK_FALSE(f.view->overlays().flashLabels()[0]->renderTexture_);
 }
 
 TEST_CASE("Captions under the column buttons", "[design][labels]") {
@@ -290,10 +290,10 @@ TEST_CASE("Captions under the column buttons", "[design][labels]") {
   f.view->overlays().refreshPresetCaptions(1280, 800);
   f.view->overlays().refreshGroupCaptions(1280, 800);
   // Front, Top and Side; the add button has none.
-  REQUIRE(f.view->presetLabels().size() == 3);
-  REQUIRE(f.view->groupLabels().size() == 1);
+  REQUIRE(f.view->overlays().presetLabels().size() == 3);
+  REQUIRE(f.view->overlays().groupLabels().size() == 1);
   const Vey_overlayButton& front = *f.view->buttons().presetButtons()[0];
-  const Vey_designView::ToolTip& caption = *f.view->presetLabels()[0];
+  const Vey_designView::ToolTip& caption = *f.view->overlays().presetLabels()[0];
   CHECK(U_string::toUtf8String(caption.text.c_str()) == "Front");
   CHECK(caption.kind == 4);
   CHECK(caption.anchor == 2);
@@ -302,17 +302,17 @@ TEST_CASE("Captions under the column buttons", "[design][labels]") {
   CHECK(caption.screenX == Approx(front.x + front.width / 2));
   CHECK(caption.screenY == Approx(front.y + (1 - front.inset) * front.height));
   CHECK(caption.scale == Approx(0.7 * std::min(1.0, (1 - 2 * front.inset) * front.height / 48)));
-  const Vey_designView::ToolTip& all = *f.view->groupLabels()[0];
+  const Vey_designView::ToolTip& all = *f.view->overlays().groupLabels()[0];
   CHECK(all.kind == 5);
   CHECK(all.anchor == 3);
   CHECK(all.notPickable);
 
   SECTION("unchanged inputs keep the captions") {
-    const Vey_designView::ToolTip* before = f.view->presetLabels()[0].get();
+    const Vey_designView::ToolTip* before = f.view->overlays().presetLabels()[0].get();
     f.view->overlays().refreshPresetCaptions(1280, 800);
-    CHECK(f.view->presetLabels()[0].get() == before);
+    CHECK(f.view->overlays().presetLabels()[0].get() == before);
     f.view->overlays().refreshPresetCaptions(1280, 700);
-    CHECK(f.view->presetLabels()[0].get() != before);
+    CHECK(f.view->overlays().presetLabels()[0].get() != before);
   }
   SECTION("the caption under the pointer is lit") {
     REQUIRE(f.show.addRows(Vey_tables::KindCamera, u"[{[type preset] [name Aerial]}]") == Ok);
@@ -321,13 +321,13 @@ TEST_CASE("Captions under the column buttons", "[design][labels]") {
     const int32_t sid = f.view->buttons().presetButtons()[3]->presetSid;
     REQUIRE(sid != -1);
     f.view->overlays().refreshPresetCaptions(1280, 800);
-    REQUIRE(f.view->presetLabels().size() == 4);
-    CHECK(f.view->presetLabels()[3]->presetSid == sid);
-    CHECK(f.view->presetLabels()[3]->style == 2);
+    REQUIRE(f.view->overlays().presetLabels().size() == 4);
+    CHECK(f.view->overlays().presetLabels()[3]->presetSid == sid);
+    CHECK(f.view->overlays().presetLabels()[3]->style == 2);
     f.view->overlays().setHoveredCaptions(sid, nullptr);
     f.view->overlays().refreshPresetCaptions(1280, 800);
-    CHECK(f.view->presetLabels()[3]->style == 1);
-    CHECK(f.view->presetLabels()[0]->style == 2);
+    CHECK(f.view->overlays().presetLabels()[3]->style == 1);
+    CHECK(f.view->overlays().presetLabels()[0]->style == 2);
   }
 }
 
@@ -335,31 +335,31 @@ TEST_CASE("Flash labels expire on the view's tick", "[design][labels]") {
   LabelFixture f;
   f.setClock(10);
   f.view->overlays().flashLabel(u"Positions locked", 640, 700);
-  REQUIRE(f.view->flashLabels().size() == 1);
+  REQUIRE(f.view->overlays().flashLabels().size() == 1);
   bool keep = false;
   f.setClock(10.5);
   f.view->tick(&keep);
   CHECK(keep);
-  CHECK(f.view->flashLabels().size() == 1);
+  CHECK(f.view->overlays().flashLabels().size() == 1);
 
   SECTION("the same text again keeps one label with a new time") {
     f.view->overlays().flashLabel(u"Positions locked", 640, 700);
-    CHECK(f.view->flashLabels().size() == 1);
-    CHECK(f.view->flashLabels()[0]->created == 10.5);
+    CHECK(f.view->overlays().flashLabels().size() == 1);
+    CHECK(f.view->overlays().flashLabels()[0]->created == 10.5);
     f.setClock(11.2);
     f.view->tick(&keep);
-    CHECK(f.view->flashLabels().size() == 1);
+    CHECK(f.view->overlays().flashLabels().size() == 1);
     f.setClock(11.25);
     f.view->tick(&keep);
-    CHECK(f.view->flashLabels().empty());
+    CHECK(f.view->overlays().flashLabels().empty());
   }
   SECTION("gone at the first tick at t + 0.75 s") {
     f.setClock(10.7499);
     f.view->tick(&keep);
-    CHECK(f.view->flashLabels().size() == 1);
+    CHECK(f.view->overlays().flashLabels().size() == 1);
     f.setClock(10.75);
     f.view->tick(&keep);
-    CHECK(f.view->flashLabels().empty());
+    CHECK(f.view->overlays().flashLabels().empty());
     // Without flash labels the tick asks for no more ticks.
     keep = false;
     f.view->tick(&keep);
@@ -386,7 +386,7 @@ TEST_CASE("The label under the pointer", "[design][labels]") {
     label->renderTexture_ = newRenderTexture2dProxy(u"test");
     return label;
   };
-  Vey_designView::LabelList& list = f.view->positionLabels();
+  Vey_designView::LabelList& list = f.view->overlays().positionLabels();
   list.push_back(worldLabel(1.0, 0));
   list.push_back(worldLabel(0.5, 0));
   double rect[4];
@@ -446,17 +446,17 @@ TEST_CASE("Position labels follow the hovered position and the option", "[design
   const int32_t p2 = (*positions)[1]->sid;
   auto texts = [&] {
     std::vector<std::string> out;
-    for (const auto& l : f.view->positionLabels()) out.push_back(U_string::toUtf8String(l->text.c_str()));
+    for (const auto& l : f.view->overlays().positionLabels()) out.push_back(U_string::toUtf8String(l->text.c_str()));
     return out;
   };
   f.view->overlays().refreshPositionLabels();
-  CHECK(f.view->positionLabels().empty());
+  CHECK(f.view->overlays().positionLabels().empty());
 
   SECTION("the hovered position alone, highlighted") {
     f.view->setHoveredPosition(p2);
     f.view->overlays().refreshPositionLabels();
     REQUIRE(texts() == lines({"P2"}));
-    const Vey_designView::ToolTip& label = *f.view->positionLabels()[0];
+    const Vey_designView::ToolTip& label = *f.view->overlays().positionLabels()[0];
     CHECK(label.kind == 1);
     CHECK(label.style == 5);
     CHECK(label.fixedSize);
@@ -465,7 +465,7 @@ TEST_CASE("Position labels follow the hovered position and the option", "[design
     CHECK(label.world[0] == Approx(20));
     f.view->setHoveredPosition(-1);
     f.view->overlays().refreshPositionLabels();
-    CHECK(f.view->positionLabels().empty());
+    CHECK(f.view->overlays().positionLabels().empty());
   }
   SECTION("every position with the option on") {
     f.show.app.allPositionTooltips = true;
@@ -474,13 +474,13 @@ TEST_CASE("Position labels follow the hovered position and the option", "[design
     f.view->overlays().refreshPositionLabels();
     REQUIRE(texts() == lines({"P1", "P2", "P3"}));
     // Selected: style 1; hovered: 5; neither: 2.
-    CHECK(f.view->positionLabels()[0]->style == 1);
-    CHECK(f.view->positionLabels()[1]->style == 5);
-    CHECK(f.view->positionLabels()[2]->style == 2);
+    CHECK(f.view->overlays().positionLabels()[0]->style == 1);
+    CHECK(f.view->overlays().positionLabels()[1]->style == 5);
+    CHECK(f.view->overlays().positionLabels()[2]->style == 2);
     // Nothing changed: the labels stay.
-    const Vey_designView::ToolTip* first = f.view->positionLabels()[0].get();
+    const Vey_designView::ToolTip* first = f.view->overlays().positionLabels()[0].get();
     f.view->overlays().refreshPositionLabels();
-    CHECK(f.view->positionLabels()[0].get() == first);
+    CHECK(f.view->overlays().positionLabels()[0].get() == first);
   }
 }
 
@@ -526,7 +526,7 @@ TEST_CASE("The rulers' texts become label textures", "[design][labels][rulers]")
   f.view->renderFrame(&canvas);
   f.view->renderFrame(&canvas);
   // The row of three: two distances along its green ruler, style 3.
-  const Vey_designView::LabelList& labels = f.view->overlayLabels();
+  const Vey_designView::LabelList& labels = f.view->overlays().overlayLabels();
   REQUIRE(labels.size() == 2);
   for (const auto& l : labels) {
     CHECK(U_string::toUtf8String(l->text.c_str()) == "20 m");
@@ -554,9 +554,9 @@ TEST_CASE("The rulers' texts become label textures", "[design][labels][rulers]")
     f.view->designCamera().cameraCommand(U::internSymbol(u":zoomOut"), nullptr);
     f.view->renderFrame(&canvas);
     f.view->renderFrame(&canvas);
-    REQUIRE(f.view->overlayLabels().size() == 2);
-    CHECK((f.view->overlayLabels()[0]->renderTexture_.get() == first ||
-           f.view->overlayLabels()[1]->renderTexture_.get() == first));
+    REQUIRE(f.view->overlays().overlayLabels().size() == 2);
+    CHECK((f.view->overlays().overlayLabels()[0]->renderTexture_.get() == first ||
+           f.view->overlays().overlayLabels()[1]->renderTexture_.get() == first));
     CHECK(f.window->made == made);
   }
   SECTION("a new distance gets a texture of its own text") {
@@ -564,7 +564,7 @@ TEST_CASE("The rulers' texts become label textures", "[design][labels][rulers]")
     f.view->renderFrame(&canvas);
     // P1 and P2 alone: one ruler between them with its one distance.
     bool twenty = false;
-    for (const auto& l : f.view->overlayLabels()) {
+    for (const auto& l : f.view->overlays().overlayLabels()) {
       CHECK(l->renderTexture_);
       twenty = twenty || U_string::toUtf8String(l->text.c_str()) == "20 m";
     }

@@ -240,7 +240,7 @@ TEST_CASE("pickPosition prefers inner hits, then the selected, then the nearer",
     label->textureWidth = 60;
     label->sid = f.sidOfPosition(u"P2");
     label->renderTexture_ = newRenderTexture2dProxy(u"test caption");
-    f.view->positionLabels().push_back(std::move(label));
+    f.view->overlays().positionLabels().push_back(std::move(label));
     REQUIRE(f.view->picking().pickPosition(&sid, &point, &byCaption, &onHandle, elsewhere, f.canvas, 0) == Ok);
     CHECK(sid == f.sidOfPosition(u"P2"));
     CHECK(byCaption);
@@ -252,7 +252,7 @@ TEST_CASE("pickPosition prefers inner hits, then the selected, then the nearer",
     CHECK(pick.kind == Vey_viewPick::Position);
     CHECK(pick.sid == f.sidOfPosition(u"P2"));
     // A caption of a position that is gone picks nothing.
-    f.view->positionLabels().back()->sid = 9999;
+    f.view->overlays().positionLabels().back()->sid = 9999;
     f.picks.model.reset();
     f.picks.terrain.reset();
     CHECK(f.view->picking().pickAt(elsewhere, f.canvas, 0, true).kind == Vey_viewPick::Nothing);

@@ -74,7 +74,7 @@ TEST_CASE("The view's frames build the rulers of the selected positions", "[desi
   SECTION("a show that never chose hides its rulers") {
     f.frames();
     CHECK(f.overlay()->sceneRulerLines().isUndefined());
-    CHECK(f.view->overlayLabels().empty());
+    CHECK(f.view->overlays().overlayLabels().empty());
   }
   SECTION("with the rulers shown, the row of three gets one ruler and two distances") {
     f.setting(u"hideAllPositionRulers", u"false");
@@ -82,9 +82,9 @@ TEST_CASE("The view's frames build the rulers of the selected positions", "[desi
     CHECK(f.overlay()->sceneRulerLines().isMap());
     CHECK((f.labels(3) == std::vector<std::string>{"20 m", "20 m"}));
     // The view's own labels: world-anchored, one per text.
-    REQUIRE(f.view->overlayLabels().size() == 2);
-    CHECK(f.view->overlayLabels()[0]->kind == 1);
-    CHECK(f.view->overlayLabels()[0]->scale == Approx(0.8));
+    REQUIRE(f.view->overlays().overlayLabels().size() == 2);
+    CHECK(f.view->overlays().overlayLabels()[0]->kind == 1);
+    CHECK(f.view->overlays().overlayLabels()[0]->scale == Approx(0.8));
     const int builds = f.overlay()->buildCount();
     // Nothing changed: no build.
     f.frames();
@@ -93,7 +93,7 @@ TEST_CASE("The view's frames build the rulers of the selected positions", "[desi
       f.setting(u"positionsLockedInPlace", u"true");
       f.frames();
       CHECK(f.overlay()->sceneRulerLines().isUndefined());
-      CHECK(f.view->overlayLabels().empty());
+      CHECK(f.view->overlays().overlayLabels().empty());
     }
   }
 }
