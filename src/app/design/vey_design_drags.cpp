@@ -79,7 +79,7 @@ void Vey_designDrags::endDragNow(const double* localPoint, const double* canvasS
   editDrag_.end();
   dragProgress_ = DragProgress();
   enterDragState(0);
-  view_.updateHover(localPoint, canvasSize, false);
+  view_.hover().updateHover(localPoint, canvasSize, false);
 }
 
 void Vey_designDrags::duplicateForDrag(int kind) {
@@ -172,8 +172,8 @@ void Vey_designDrags::updatePositionDrag(const double* localPoint, const double*
   if (!session) return;
   dragPositionSid_ = r.sid;
   dragRotates_ = r.rotate ? 1 : 0;
-  const int32_t hoveredBefore = view_.hoveredModel();
-  view_.setHoveredModel(-1);
+  const int32_t hoveredBefore = view_.hover().hoveredModel();
+  view_.hover().setHoveredModel(-1);
   const std::vector<Vey_representedModel*>* models = representedModelsOf(show_);
   const bool terrainOnly = !(show_ && show_->settings().perShowSettingFlag(S::positionsMoveStickingToModels.get()));
   const U_dvec3 eye = frameEyePoint();
@@ -274,8 +274,8 @@ void Vey_designDrags::updatePositionDrag(const double* localPoint, const double*
   if (!editDragStep(session->table(), &r.moved, r.copyFirst, &r.undoCount, r.localPressPoint, localPoint, canvasSize,
                     change))
     return;
-  if (view_.hoveredModel() != hoveredBefore)
-    playSound(view_.hoveredModel() >= 0 ? S::hoverOn.get() : S::hoverOff.get());
+  if (view_.hover().hoveredModel() != hoveredBefore)
+    playSound(view_.hover().hoveredModel() >= 0 ? S::hoverOn.get() : S::hoverOff.get());
   view_.overlays().refreshPositionLabels();
   requestRedraw();
 }

@@ -114,7 +114,7 @@ void Vey_designDrags::endViewDrag(const double* localPoint, bool shift) {
     enterDragState(0);
     double canvas[2] = {drag_.camera.start.canvasSize.x, drag_.camera.start.canvasSize.y};
     if (view_.canvasSizePointsValid()) canvas[0] = view_.canvasSizePoints()[0], canvas[1] = view_.canvasSizePoints()[1];
-    view_.updateHover(localPoint, canvas, shift);
+    view_.hover().updateHover(localPoint, canvas, shift);
   }
   // Back to the pointer tool, silently.
   view_.setPointerMode(S::pointer.get(), true);

@@ -326,7 +326,7 @@ int Vey_designDrags::positionMoveStep(const double* pointer, const double* canva
   if (onModel || backToGround) {
     Vey_representedModel* target = nullptr;
     if (onModel) {
-      view_.setHoveredModel(pick.sid);
+      view_.hover().setHoveredModel(pick.sid);
       show_->representedModelBySid(pick.sid, &target, &generation);
     }
     const U_fori grab = frameAround(U_dvec3::up(), forward);

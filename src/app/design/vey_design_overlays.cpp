@@ -149,8 +149,8 @@ void Vey_designOverlays::addPositionMarkers(const U_val& renderSettings) {
     double size = std::clamp(p->size, 0.1, 100.0);
     if (!std::isfinite(p->size)) size = 0.1;
     const bool selected = p->selected;
-    const bool highlighted =
-        p->sid == view_.hoveredPosition() || (view_.dragState() == 7 && selected) || view_.dropOnGround();
+    const bool highlighted = p->sid == view_.hover().hoveredPosition() || (view_.dragState() == 7 && selected) ||
+                             view_.hover().dropOnGround();
     const int colour = highlighted ? (selected ? 1 : 3) : (selected ? 0 : 2);
     if (highlighted) size *= 1.2;
     U_fori ori;

@@ -272,7 +272,7 @@ void Vey_designOverlays::refreshPositionLabels() {
     positionLabels_.push_back(std::move(label));
   };
   if (all) {
-    const std::vector<double> key = {1, double(view_.hoveredPosition()), double(count), double(generation),
+    const std::vector<double> key = {1, double(view_.hover().hoveredPosition()), double(count), double(generation),
                                      double(view_.dragState())};
     if (positionLabels_.size() > 1 && key == positionLabelKey_) return;
     positionLabelKey_ = key;
@@ -281,14 +281,14 @@ void Vey_designOverlays::refreshPositionLabels() {
       const Vey_representedPosition& p = *(*positions)[i];
       // The position an effect drag has just made is not labelled yet.
       if (view_.dragState() == 4 && p.sid == view_.drags().positionSid()) continue;
-      labelFor(p, p.sid == view_.hoveredPosition());
+      labelFor(p, p.sid == view_.hover().hoveredPosition());
     }
     return;
   }
   positionLabelKey_.clear();
   positionLabels_.clear();
-  for (size_t i = 0; view_.hoveredPosition() != -1 && i < count; ++i)
-    if ((*positions)[i]->sid == view_.hoveredPosition()) {
+  for (size_t i = 0; view_.hover().hoveredPosition() != -1 && i < count; ++i)
+    if ((*positions)[i]->sid == view_.hover().hoveredPosition()) {
       labelFor(*(*positions)[i], true);
       break;
     }
@@ -300,16 +300,17 @@ void Vey_designOverlays::refreshHoverLabel() {
   if (show_) show_->representedEvents(&events, &generation);
   const bool playing = app_ && app_->isPlaying();
   const size_t count = events ? events->size() : 0;
-  const bool hoveredSelected = view_.hoveredEvent() >= 0 && size_t(view_.hoveredEvent()) < count &&
-                               (*events)[size_t(view_.hoveredEvent())]->selected;
-  const std::vector<double> key = {double(view_.hoveredEvent()), playing ? 1.0 : 0.0, double(count),
+  const bool hoveredSelected = view_.hover().hoveredEvent() >= 0 && size_t(view_.hover().hoveredEvent()) < count &&
+                               (*events)[size_t(view_.hover().hoveredEvent())]->selected;
+  const std::vector<double> key = {double(view_.hover().hoveredEvent()), playing ? 1.0 : 0.0, double(count),
                                    double(view_.dragState()), hoveredSelected ? 1.0 : 0.0};
   if (key == hoverLabelKey_) return;
   hoverLabelKey_ = key;
   hoverLabels_.clear();
   const bool dragAllows = view_.dragState() == 0 || view_.dragState() == 4 || view_.dragState() == 5;
-  if (view_.hoveredEvent() >= 0 && size_t(view_.hoveredEvent()) < count && dragAllows && hoverLabelMaker_)
-    hoverLabelMaker_(&view_, view_.hoveredEvent(), hoverLabelContext_);
+  if (view_.hover().hoveredEvent() >= 0 && size_t(view_.hover().hoveredEvent()) < count && dragAllows &&
+      hoverLabelMaker_)
+    hoverLabelMaker_(&view_, view_.hover().hoveredEvent(), hoverLabelContext_);
 }
 
 Vey_designOverlays::ToolTip* Vey_designOverlays::flashLabel(const char16_t* text, double x, double y) {

@@ -102,7 +102,7 @@ bool Vey_designTrajectories::refresh(double widthPoints, double heightPoints) {
                              double(view_.dragState()),
                              double(hoveredSid),
                              double(hoveredTime),
-                             double(view_.hoveredEvent()),
+                             double(view_.hover().hoveredEvent()),
                              double(view_.timelineDragMode()),
                              show_ && show_->settings().hideTrajectoryDots() ? 1.0 : 0.0,
                              app_ && app_->trajectoriesReplaceEffects() ? 1.0 : 0.0,
@@ -164,7 +164,7 @@ void Vey_designTrajectories::build(const std::vector<Vey_representedEvent*>* eve
     const Vey_representedEvent& e = *(*events)[index];
     // An event at no launch position has nowhere to fly from.
     if (e.positionSid < 0) continue;
-    const bool hot = int32_t(index) == view_.hoveredEvent() || (hoveredSid >= 0 && e.sid == hoveredSid) ||
+    const bool hot = int32_t(index) == view_.hover().hoveredEvent() || (hoveredSid >= 0 && e.sid == hoveredSid) ||
                      (hoveredTime >= 0 && e.actionTime == hoveredTime);
     const int64_t launch = e.fireTime != uint32_t(-1) ? int64_t(e.fireTime) : int64_t(e.actionTime);
     const int64_t end = int64_t(e.actionTime) + (e.duration >= 0 ? e.duration : kDefaultFlightMs);

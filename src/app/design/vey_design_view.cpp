@@ -98,7 +98,8 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
       picking_(*this, app, show),
       buttons_(*this, app, show),
       modes_(*this, app, show),
-      trajectories_(*this, app, show) {
+      trajectories_(*this, app, show),
+      hover_(*this, app, show) {
   // 1. and 2. The members' first values and the scene kept between frames.
   eventBusListeners_ = U_val::newArray();
   renderScene_ = newDefaultRenderScene();
@@ -113,7 +114,7 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
         if (view->show_) view->show_->representedEvents(&events, &generation);
         const bool selected =
             events && index >= 0 && size_t(index) < events->size() && (*events)[size_t(index)]->selected;
-        view->addHoverLabel(index, selected, events);
+        view->hover().addHoverLabel(index, selected, events);
       },
       nullptr);
   // The control bar lives as long as the view.

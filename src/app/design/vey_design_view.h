@@ -6,19 +6,20 @@
 // on demand: requestRedraw marks the view's canvas node dirty, the document
 // renders, and the canvas calls the view back with updateCanvas.
 //
-// The frame is assembled in vey_design_view_frame.cpp; the hover that
-// follows the pointer in _hover.cpp. The mouse events reach the view in
-// _input.cpp and the developer's slider panel takes its presses in
-// _sliders.cpp. The view owns the parts that stand apart, each reaching
-// back to it through its accessors: the camera, its commands, walks and
-// saved views (Vey_designCamera), what lies under the pointer
-// (Vey_designPicking), the drags the presses start (Vey_designDrags), what
-// it draws over the show with its labels (Vey_designOverlays), the button
-// bars with the position groups behind their column (Vey_designButtons),
-// the special interaction modes with the terrain tools (Vey_designModes)
-// and the effects' flight paths with their pick records
-// (Vey_designTrajectories). The view lives exactly as long as its design
-// window and tolerates a missing document. UI thread only.
+// The frame is assembled in vey_design_view_frame.cpp; where the pointer
+// lies over the canvas and the statistics box, and the control buttons'
+// tips, in _pointer.cpp. The mouse events reach the view in _input.cpp and
+// the developer's slider panel takes its presses in _sliders.cpp. The view
+// owns the parts that stand apart, each reaching back to it through its
+// accessors: the camera, its commands, walks and saved views
+// (Vey_designCamera), what lies under the pointer (Vey_designPicking), the
+// hover that follows it (Vey_designHover), the drags the presses start
+// (Vey_designDrags), what it draws over the show with its labels
+// (Vey_designOverlays), the button bars with the position groups behind
+// their column (Vey_designButtons), the special interaction modes with the
+// terrain tools (Vey_designModes) and the effects' flight paths with their
+// pick records (Vey_designTrajectories). The view lives exactly as long as
+// its design window and tolerates a missing document. UI thread only.
 #pragma once
 
 #include <array>
@@ -32,6 +33,7 @@
 #include "app/design/vey_design_buttons.h"
 #include "app/design/vey_design_camera.h"
 #include "app/design/vey_design_drags.h"
+#include "app/design/vey_design_hover.h"
 #include "app/design/vey_design_modes.h"
 #include "app/design/vey_design_overlays.h"
 #include "app/design/vey_design_picking.h"
@@ -235,8 +237,6 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // the script table.
   int selectEventWithGroup(int32_t sid, bool select);
   int32_t rotationWidgetSid() const { return rotationWidgetSid_; }
-  int32_t clickedPresetCaption() const { return clickedPresetCaption_; }
-  U_symbol* clickedGroupCaption() const { return clickedGroupCaption_; }
   const double* debugMouse() const { return debugMouse_; }
   const double* debugMouseClick() const { return debugMouseClick_; }
   bool debugSlidersShown() const { return debugSlidersShown_ != 0; }
@@ -254,8 +254,6 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // A press inside the canvas while the panel shows: a row's setting, or
   // one of the two corner boxes (random values, back to the file).
   void debugSliderPress(const double* localPoint, const double* canvasSize);
-
-  void setHoveredEvent(int32_t index) { hoveredEvent_ = index; }
 
   // The last pointer position (points of the canvas) lies in the
   // statistics box of the last frame.
@@ -277,22 +275,7 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
 
   void setRotationWidgetSid(int32_t sid) { rotationWidgetSid_ = sid; }
 
-  // ---- Hover (vey_design_view_hover.cpp) ---------------------------------------
-  // What lies under the point of the canvas of that size (points): the
-  // cursor kind, the hovered items, their sounds and labels; the show then
-  // takes the hovered item.
-  void updateHover(const double* point, const double* canvasSize, bool shift);
-  // updateHover at the point with the last frame's canvas size; 1 before
-  // the first frame.
-  int updateHoverAtLastPosition(const double* point);
-  void clearHover();
-  static int32_t cursorKindForTool(int32_t tool);
-  // What the show reads of the hover: 1 when nothing is hovered and the
-  // cursor is the arrow.
-  int hoveredItemForShow(int32_t* outEvent, U_symbol** outGroup, int32_t* outChain, char16_t* text, size_t capacity,
-                         int32_t* outCursorKind);
-  // The hover label of the represented event at the index.
-  void addHoverLabel(int32_t eventIndex, bool selected, const std::vector<Vey_representedEvent*>* events);
+  // ---- The pointer (vey_design_view_pointer.cpp) --------------------------------
   // The tip of the pressed control button released at the point: Ok when
   // one was flashed.
   int showControlTip(const double* point, const double* canvasSize);
@@ -304,24 +287,6 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // The platform's pointer in the canvas (points) and the canvas size: Ok,
   // or 1 without a laid-out canvas.
   int pointerInCanvas(double* outPoint, double* outSize);
-  // The overlay button under the point: its index and bar (-1 for none),
-  // and the preset or group caption under it.
-  int32_t buttonUnderPointer(const double* point, int* outBar);
-  int32_t presetCaptionUnderPointer(const double* point);
-  U_symbol* groupCaptionUnderPointer(const double* point);
-  int32_t cursorKind() const { return cursorKind_; }
-  int32_t hoveredEvent() const { return hoveredEvent_; }
-  int32_t hoveredEventPart() const { return hoveredEventPart_; }
-  int32_t hoveredPosition() const { return hoveredPosition_; }
-  int32_t hoveredModel() const { return hoveredModel_; }
-  bool dropOnGround() const { return dropOnGround_ != 0; }
-  bool originFigureHovered() const { return originFigureHovered_ != 0; }
-  bool handleHighlighted() const { return handleHighlighted_ != 0; }
-  int32_t statusEvent() const { return statusEvent_; }
-  const std::u16string& statusText() const { return statusText_; }
-  // The pointer went elsewhere in the window: the hover ends when the view
-  // has one.
-  void pointerLeft();
 
   // ---- Resources --------------------------------------------------------------
   // Makes what is missing of the selection texture, the 53 loaded textures
@@ -375,13 +340,12 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   Vey_designModes& modes() { return modes_; }
   // The effects' flight paths and their pick records.
   Vey_designTrajectories& trajectories() { return trajectories_; }
+  // What is hovered, and the status the show reads of it.
+  Vey_designHover& hover() { return hover_; }
   // The texts and styles of the overlay labels, in the order of
   // overlays().overlayLabels().
   const std::vector<Vey_overlayLabel>& overlayLabelRecords() const { return overlayLabelRecords_; }
-  // What the hover and drag handling set, for the drawing.
-  void setHoveredPosition(int32_t sid) { hoveredPosition_ = sid; }
-  void setHoveredModel(int32_t sid) { hoveredModel_ = sid; }
-  void setOriginFigureHovered(bool on) { originFigureHovered_ = on ? 1 : 0; }
+  // The developer's slider panel shown or hidden.
   void setDebugSlidersShown(bool on) { debugSlidersShown_ = on ? 1 : 0; }
   U_map* scriptObjectMap() const { return objectMap_; }
   // Another source of the loaded textures: the platform that reads them
@@ -412,21 +376,12 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   U_symbol* translatedSymbol(const char16_t* phrase);
 
  private:
-  // A log line naming what the hover now holds.
-  void logHover();
   U_map* canvasNode();
 
   MarkBufferGroup markBufferGroup_;
   std::unique_ptr<Vey_textHudOwner> hudOwner_;
   std::shared_ptr<Vey_textHud> textHud_;
   U_val renderScene_;
-  int32_t hoveredEvent_ = -1;
-  int32_t hoveredEventPart_ = 0;
-  int32_t hoveredPosition_ = -1;
-  uint8_t dropOnGround_ = 0;
-  int32_t hoveredModel_ = -1;
-  uint8_t originFigureHovered_ = 0;
-  uint8_t hoverShift_ = 0;
   K_pixmapLoader textureLoader_;
   Vey_shapePainter shapePainter_;
   Vey_show* show_;
@@ -445,8 +400,6 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   std::shared_ptr<RenderTexture2dProxy> selectionRectRenderTexture_;
   std::vector<std::shared_ptr<RenderTexture2dProxy>> loadedTextureProxies_;
   std::vector<std::shared_ptr<RenderTexture2dProxy>> shapeTextureProxies_;
-  int32_t statusEvent_ = -1;
-  int32_t cursorKind_ = 1;
   uint8_t userCameraOverride_ = 0;
   U_val eventBusListeners_;
   uint8_t cursorOverStatistics_ = 0;
@@ -469,14 +422,6 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   std::vector<double> overlayGeometryKey_;
   K_platformApi* texturePlatform_ = nullptr;
   std::u16string textureFolder_;
-  U_symbol* statusGroup_ = nullptr;
-  int32_t statusChain_ = 0;
-  std::u16string statusText_;
-  int32_t lastHoverPick_ = -1, lastTool_ = -1;
-  int32_t clickedPresetCaption_ = -1, previousPresetCaption_ = -1;
-  U_symbol* clickedGroupCaption_ = nullptr;
-  U_symbol* previousGroupCaption_ = nullptr;
-  uint8_t handleHighlighted_ = 0;
   // The canvas box (document points: left, top, width, height) of the last
   // idle pointer move.
   double hoverBox_[4] = {0, 0, 0, 0};
@@ -489,4 +434,5 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   Vey_designButtons buttons_;
   Vey_designModes modes_;
   Vey_designTrajectories trajectories_;
+  Vey_designHover hover_;
 };

@@ -137,8 +137,8 @@ void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
   // 12. The render settings of the playing state.
   U_val settings = show_ ? show_->settings().renderSettings(playing) : U_val::newMap();
   U_VERIFY(settings.isMap());
-  settings.setAtKey(S::modelHoverSid.get(), U_val(hoveredModel_));
-  settings.setAtKey(S::originManHoveredOver.get(), U_val(originFigureHovered_ != 0));
+  settings.setAtKey(S::modelHoverSid.get(), U_val(hover_.hoveredModel()));
+  settings.setAtKey(S::originManHoveredOver.get(), U_val(hover_.originFigureHovered() != 0));
   // 13. The show itself.
   Vey_showRendererApi* renderer = showRenderer();
   if (renderer && show_) renderer->buildRenderSceneForShow(scene, settings, show_);
@@ -231,7 +231,7 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   key.push_back(turning ? double(drags_.record().position.rotateAxis) : 0.0);
   key.push_back(turning && drags_.dragProgress().turnPointerSet ? drags_.dragProgress().turnPointer[0] : -1.0);
   key.push_back(turning && drags_.dragProgress().turnPointerSet ? drags_.dragProgress().turnPointer[1] : -1.0);
-  key.push_back(handleHighlighted_);
+  key.push_back(hover_.handleHighlighted());
   // A rectangle being drawn changes the selection under the widget.
   const bool rectangleDrawn = dragState() == 7 && drags_.record().rectangle.drawn;
   key.push_back(rectangleDrawn ? 1.0 : 0.0);
@@ -285,7 +285,7 @@ int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoin
   request.rotateMode = rotateMode;
   request.draggedSid = dragState() == 2 ? drags_.positionSid() : -1;
   request.widgetTargetSid = rotationWidgetSid_;
-  request.widgetHighlighted = handleHighlighted_ != 0;
+  request.widgetHighlighted = hover_.handleHighlighted() != 0;
   if (turning) {
     // The drag's turn on the angles of the press, as the rows will have it.
     request.rotatingDrag = true;

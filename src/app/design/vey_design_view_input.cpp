@@ -104,7 +104,7 @@ void Vey_designView::rightButtonDown(const PointerEvent& e) {
   if (const int32_t tool = buttons_.tool(); tool == 1 || tool == 2) {
     buttons_.setTool(-1);
     buttons_.hoverButtons(e.local);
-    updateHover(e.local, e.canvas, e.shift());
+    hover_.updateHover(e.local, e.canvas, e.shift());
     requestRedraw();
     return;
   }
@@ -189,19 +189,19 @@ void Vey_designView::buttonDown(const PointerEvent& e) {
   if (show_) show_->tables().unselectAllSongs();
   if (playing) return;
   // 2. A caption renames or deletes its preset or group.
-  clickedPresetCaption_ = presetCaptionUnderPointer(e.local);
-  if (clickedPresetCaption_ != -1) {
+  const int32_t presetCaption = hover_.pressPresetCaption(e.local);
+  if (presetCaption != -1) {
     if (app_)
       app_->enqueueCommand(
-          U_val::newArray({U_val(S::safeRenameOrDeleteCameraPreset.get()), U_val(int32_t(clickedPresetCaption_))}));
+          U_val::newArray({U_val(S::safeRenameOrDeleteCameraPreset.get()), U_val(int32_t(presetCaption))}));
     playSound(S::operation.get());
     return;
   }
-  clickedGroupCaption_ = groupCaptionUnderPointer(e.local);
-  if (clickedGroupCaption_) {
+  U_symbol* groupCaption = hover_.pressGroupCaption(e.local);
+  if (groupCaption) {
     if (app_)
-      app_->enqueueCommand(U_val::newArray(
-          {U_val(S::safeRenameOrDeletePositionGroupPreset.get()), quoted(U_val(clickedGroupCaption_))}));
+      app_->enqueueCommand(
+          U_val::newArray({U_val(S::safeRenameOrDeletePositionGroupPreset.get()), quoted(U_val(groupCaption))}));
     playSound(S::operation.get());
     return;
   }
@@ -464,13 +464,13 @@ void Vey_designView::dropDraggedPart() {
   U_symbol* type = nullptr;
   U_val data;
   if (!platform || platform->dragPayload(&type, &data) != Ok || type != S::corvelPart.get()) return;
-  if (hoveredPosition_ != -1) {
-    app_->enqueueCommand(U_val::newArray(
-        {U_val(S::addEvent.get()), quoted(data), U_val(S::kw_position.get()), U_val(int32_t(hoveredPosition_))}));
+  if (hover_.hoveredPosition() != -1) {
+    app_->enqueueCommand(U_val::newArray({U_val(S::addEvent.get()), quoted(data), U_val(S::kw_position.get()),
+                                          U_val(int32_t(hover_.hoveredPosition()))}));
     playSound(S::operation.get());
-  } else if (hoveredEvent_ != -1 && statusEvent_ != -1) {
+  } else if (hover_.hoveredEvent() != -1 && hover_.statusEvent() != -1) {
     // The hover keeps the hovered effect's sid as its status event.
-    setRowSelected(Vey_tables::KindScript, statusEvent_, true, true);
+    setRowSelected(Vey_tables::KindScript, hover_.statusEvent(), true, true);
     app_->enqueueCommand(U_val::newArray({U_val(S::replacePart.get()), quoted(data)}));
     playSound(S::operation.get());
   } else {
@@ -509,7 +509,7 @@ void Vey_designView::cursorPosition(const PointerEvent& e) {
         debugMouse_[1] = 1 - e.local[1] / e.canvas[1];
         requestRedraw();
       }
-      updateHover(e.local, e.canvas, e.shift());
+      hover_.updateHover(e.local, e.canvas, e.shift());
       // The window follows the pointer too: its tick, and the timeline's
       // hover, which ends once the pointer is over the view.
       if (window_) window_->followPointer(e.event, true);
@@ -561,7 +561,7 @@ void Vey_designView::refreshPlayButton() {
 void Vey_designView::refreshPointerCursor() {
   // The hover chooses the cursor; a drag keeps its own.
   double point[2] = {0, 0}, size[2] = {0, 0};
-  if (pointerInCanvas(point, size) == Ok) updateHover(point, size, false);
+  if (pointerInCanvas(point, size) == Ok) hover_.updateHover(point, size, false);
 }
 
 // ---- Selections --------------------------------------------------------------------------

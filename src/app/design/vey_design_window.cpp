@@ -176,8 +176,8 @@ void Vey_appDesignWindow::hover(Vey_hoverResult* result) {
   if (!result || !view_) return;
   int32_t event = -1, chain = 0, cursor = 1;
   U_symbol* group = nullptr;
-  if (view_->hoveredItemForShow(&event, &group, &chain, hoverText_, sizeof hoverText_ / sizeof hoverText_[0],
-                                &cursor) != Ok)
+  if (view_->hover().hoveredItemForShow(&event, &group, &chain, hoverText_, sizeof hoverText_ / sizeof hoverText_[0],
+                                        &cursor) != Ok)
     return;
   result->sid = event;
   result->reference = nullptr;

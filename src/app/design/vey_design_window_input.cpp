@@ -101,7 +101,7 @@ void Vey_appDesignWindow::followPointer(U_map* event, bool overView) {
   if (node && node == mapOf(scrollBarNode_) && timeline_) scrollBarEvent(event, node);
   // The 3D view sees only the moves over its canvas: one elsewhere ends its
   // hover.
-  if (!overView && view_ && !isCursorOverView()) view_->pointerLeft();
+  if (!overView && view_ && !isCursorOverView()) view_->hover().pointerLeft();
   // A move in the lower half of the body reaches the timeline, so that its
   // hover ends when the pointer leaves it for the view.
   if (hasCursor && bodyNode_.isMap() && timeline_) {

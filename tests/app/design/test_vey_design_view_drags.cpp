@@ -648,8 +648,8 @@ TEST_CASE("A turning position's widget shows the drag's angle", "[design][drag][
   SECTION("its needle reaches the pointer, lit while turned, and its own length again once let go") {
     // The move's cursor refresh lights the handle.
     const double at[2] = {to.x, to.y};
-    f.view->updateHover(at, f.canvas, false);
-    REQUIRE(f.view->handleHighlighted());
+    f.view->hover().updateHover(at, f.canvas, false);
+    REQUIRE(f.view->hover().handleHighlighted());
     f.view->renderFrame(&canvas);
     // Raised towards the eye by 0.025 size for the needle.
     const U_dvec3 needleCentre = centre + U_dvec3{0, 0.025 * 3, 0};
@@ -665,8 +665,8 @@ TEST_CASE("A turning position's widget shows the drag's angle", "[design][drag][
     // the pointer off the idle widget.
     f.release(to.x, to.y);
     f.view->drags().enterDragStateForTest(0);
-    f.view->updateHover(at, f.canvas, false);
-    REQUIRE_FALSE(f.view->handleHighlighted());
+    f.view->hover().updateHover(at, f.canvas, false);
+    REQUIRE_FALSE(f.view->hover().handleHighlighted());
     f.view->renderFrame(&canvas);
     f.view->renderFrame(&canvas);
     needle = needleOf(f.show.show->sceneOverlay());

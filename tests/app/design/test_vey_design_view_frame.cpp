@@ -252,8 +252,8 @@ TEST_CASE("The frame's scene: planes, fog, camera and settings", "[design][frame
   SECTION("the render settings carry the hovered model and the origin figure") {
     CHECK(at(f.renderer.settings, S::modelHoverSid.get()).intStrictZ() == -1);
     CHECK(at(f.renderer.settings, S::originManHoveredOver.get()).isBool());
-    f.view->setHoveredModel(12);
-    f.view->setOriginFigureHovered(true);
+    f.view->hover().setHoveredModel(12);
+    f.view->hover().setOriginFigureHovered(true);
     f.frame();
     CHECK(at(f.renderer.settings, S::modelHoverSid.get()).intStrictZ() == 12);
     CHECK(at(f.renderer.settings, S::originManHoveredOver.get()).isTruthy());
@@ -321,7 +321,7 @@ TEST_CASE("The position markers of the known show", "[design][frame]") {
     CHECK(colourOf(f.markers()[0]) == colour0);
     CHECK(flagsOf(f.markers()[0]) == 256);
     CHECK(flagsOf(f.markers()[1]) == 0);
-    f.view->setHoveredPosition(p1);
+    f.view->hover().setHoveredPosition(p1);
     f.view->overlays().addPositionMarkers(settings);
     CHECK(colourOf(f.markers()[0]) == colour0);  // colour 1 is colour 0's twin
     CHECK(scaleOf(f.markers()[0]) == Approx(3.6));
@@ -346,7 +346,7 @@ TEST_CASE("The position markers of the known show", "[design][frame]") {
     CHECK(scaleOf(f.markers()[3]) == Approx(0.1));
     CHECK(scaleOf(f.markers()[4]) == Approx(100));
     REQUIRE(f.show.show->representedPositions(&positions, &generation) == Ok);
-    f.view->setHoveredPosition((*positions)[4]->sid);
+    f.view->hover().setHoveredPosition((*positions)[4]->sid);
     f.view->overlays().addPositionMarkers(settings);
     CHECK(scaleOf(f.markers()[4]) == Approx(120));
   }

@@ -67,14 +67,14 @@ struct HoverFixture {
   }
   void hover(double x, double y) {
     const double p[2] = {x, y};
-    view->updateHover(p, canvas, false);
+    view->hover().updateHover(p, canvas, false);
   }
   int sounds(const char* name) { return show.app.log.count(std::string("app playUiSound ") + name); }
   std::string shownText() {
     int32_t event = -2, chain = -1, cursor = 0;
     U_symbol* group = nullptr;
     char16_t text[128] = {};
-    if (view->hoveredItemForShow(&event, &group, &chain, text, 128, &cursor) != Ok) return "(nothing)";
+    if (view->hover().hoveredItemForShow(&event, &group, &chain, text, 128, &cursor) != Ok) return "(nothing)";
     return U_string::toUtf8String(text);
   }
   // A burst record of the event at an empty place of the sky.
@@ -98,7 +98,7 @@ TEST_CASE("cursorKindForTool maps each pointer tool to its cursor", "[design][ho
   };
   for (Case c : {Case{-1, 1}, Case{0, 13}, Case{1, 11}, Case{2, 10}, Case{3, 2}, Case{-7, 2}}) {
     CAPTURE(c.tool);
-    CHECK(Vey_designView::cursorKindForTool(c.tool) == c.kind);
+    CHECK(Vey_designHover::cursorKindForTool(c.tool) == c.kind);
   }
 }
 
@@ -106,9 +106,9 @@ TEST_CASE("The hover follows the pointer from position to position and off", "[d
   HoverFixture f;
   const auto p1 = f.screenOfPosition(u"P1"), p2 = f.screenOfPosition(u"P2");
   f.hover(p1[0], p1[1]);
-  CHECK(f.view->hoveredPosition() == f.sidOf(u"P1"));
-  CHECK(f.view->cursorKind() == 3);
-  CHECK(f.view->statusEvent() == f.sidOf(u"P1"));
+  CHECK(f.view->hover().hoveredPosition() == f.sidOf(u"P1"));
+  CHECK(f.view->hover().cursorKind() == 3);
+  CHECK(f.view->hover().statusEvent() == f.sidOf(u"P1"));
   CHECK(f.sounds("hoverOn") == 1);
   // The position's name label, highlighted.
   REQUIRE(f.view->overlays().positionLabels().size() == 1);
@@ -118,26 +118,26 @@ TEST_CASE("The hover follows the pointer from position to position and off", "[d
   f.hover(p1[0] + 0.5, p1[1]);
   CHECK(f.sounds("hoverOn") == 1);
   f.hover(p2[0], p2[1]);
-  CHECK(f.view->hoveredPosition() == f.sidOf(u"P2"));
+  CHECK(f.view->hover().hoveredPosition() == f.sidOf(u"P2"));
   CHECK(f.sounds("hoverOn") == 2);
   CHECK(f.sounds("hoverOff") == 0);
   // Onto the empty ground: hoverOff, the arrow, no label.
   f.picks.terrain = 300;
   f.hover(40, 440);
-  CHECK(f.view->hoveredPosition() == -1);
+  CHECK(f.view->hover().hoveredPosition() == -1);
   CHECK(f.sounds("hoverOff") == 1);
-  CHECK(f.view->cursorKind() == 1);
+  CHECK(f.view->hover().cursorKind() == 1);
   CHECK(f.view->overlays().positionLabels().empty());
   CHECK(f.shownText() == "(nothing)");
   // Leaving the canvas clears it all; a non-pointer tool shows its cursor.
   f.hover(p1[0], p1[1]);
   f.hover(-5, 10);
-  CHECK(f.view->hoveredPosition() == -1);
-  CHECK(f.view->cursorKind() == 1);
+  CHECK(f.view->hover().hoveredPosition() == -1);
+  CHECK(f.view->hover().cursorKind() == 1);
   f.view->buttons().setTool(1);
   f.hover(p1[0], p1[1]);
-  CHECK(f.view->hoveredPosition() == -1);
-  CHECK(f.view->cursorKind() == 11);
+  CHECK(f.view->hover().hoveredPosition() == -1);
+  CHECK(f.view->hover().cursorKind() == 11);
 }
 
 TEST_CASE("A part dragged from a parts list lights the markers over empty ground", "[design][hover]") {
@@ -145,19 +145,19 @@ TEST_CASE("A part dragged from a parts list lights the markers over empty ground
   f.show.app.platform()->setDragPayload(S::corvelPart.get(), U_val(U::internSymbol(u"75R")));
   f.picks.terrain = 300;
   f.hover(40, 440);
-  CHECK(f.view->dropOnGround());
-  CHECK(f.view->cursorKind() == 16);
+  CHECK(f.view->hover().dropOnGround());
+  CHECK(f.view->hover().cursorKind() == 16);
   const auto p1 = f.screenOfPosition(u"P1");
   f.hover(p1[0], p1[1]);
-  CHECK_FALSE(f.view->dropOnGround());
-  CHECK(f.view->cursorKind() == 17);
-  CHECK(f.view->hoveredPosition() == f.sidOf(u"P1"));
+  CHECK_FALSE(f.view->hover().dropOnGround());
+  CHECK(f.view->hover().cursorKind() == 17);
+  CHECK(f.view->hover().hoveredPosition() == f.sidOf(u"P1"));
   // Another kind of payload picks nothing.
   f.show.app.platform()->setDragPayload(U::internSymbol(u"somethingElse"), U_val(1));
   f.hover(p1[0], p1[1]);
-  CHECK(f.view->hoveredPosition() == -1);
-  CHECK_FALSE(f.view->dropOnGround());
-  CHECK(f.view->cursorKind() == 1);
+  CHECK(f.view->hover().hoveredPosition() == -1);
+  CHECK_FALSE(f.view->hover().dropOnGround());
+  CHECK(f.view->hover().cursorKind() == 1);
 }
 
 TEST_CASE("The status of a hovered model or effect", "[design][hover]") {
@@ -165,21 +165,21 @@ TEST_CASE("The status of a hovered model or effect", "[design][hover]") {
   SECTION("a model reports its number; locked models are not hovered") {
     f.picks.model = 50;
     f.hover(60, 400);
-    CHECK(f.view->hoveredModel() == 41);
-    CHECK(f.view->cursorKind() == 3);
+    CHECK(f.view->hover().hoveredModel() == 41);
+    CHECK(f.view->hover().cursorKind() == 3);
     CHECK(f.shownText() == "Model #3");
     CHECK(f.sounds("hoverOn") == 1);
     f.show.addRows(Vey_tables::KindPerShowSettings, u"[{[settingName modelsLockedInPlace] [settingValue true]}]");
     f.hover(61, 400);
-    CHECK(f.view->hoveredModel() == -1);
+    CHECK(f.view->hover().hoveredModel() == -1);
     CHECK(f.sounds("hoverOff") == 1);
   }
   SECTION("an effect reports its part's description, or that it has none") {
     f.effectAt(3, 100, 60);
     f.hover(101, 60);
-    CHECK(f.view->statusEvent() == 3);
-    CHECK(f.view->hoveredEventPart() == 1);
-    CHECK(f.view->cursorKind() == 15);
+    CHECK(f.view->hover().statusEvent() == 3);
+    CHECK(f.view->hover().hoveredEventPart() == 1);
+    CHECK(f.view->hover().cursorKind() == 15);
     CHECK(f.shownText() == "100mm green peony");
     f.show.addRowsNamingParts(Vey_tables::KindScript, u"[{[actionTime 6000] [position P2]}]");
     const std::vector<Vey_representedEvent*>* events = nullptr;
@@ -191,10 +191,10 @@ TEST_CASE("The status of a hovered model or effect", "[design][hover]") {
     REQUIRE(bare > 0);
     f.effectAt(bare, 100, 60);
     f.hover(100, 60);
-    CHECK(f.view->statusEvent() == bare);
+    CHECK(f.view->hover().statusEvent() == bare);
     CHECK(f.shownText() == "Empty event");
-    REQUIRE(f.view->hoveredEvent() >= 0);
-    CHECK((*events)[size_t(f.view->hoveredEvent())]->sid == bare);
+    REQUIRE(f.view->hover().hoveredEvent() >= 0);
+    CHECK((*events)[size_t(f.view->hover().hoveredEvent())]->sid == bare);
   }
   SECTION("a description longer than the status text is cut at a whole character") {
     // 126 units, then a pair that would straddle the 127-unit limit.
@@ -212,7 +212,7 @@ TEST_CASE("The status of a hovered model or effect", "[design][hover]") {
     REQUIRE(sid > 0);
     f.effectAt(sid, 100, 60);
     f.hover(100, 60);
-    CHECK(f.view->statusText() == std::u16string(126, u'a'));
+    CHECK(f.view->hover().statusText() == std::u16string(126, u'a'));
   }
 }
 

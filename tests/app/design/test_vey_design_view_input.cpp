@@ -523,7 +523,7 @@ TEST_CASE("The plain position move follows the pointer", "[design][input]") {
                                      false);
     CHECK(f.logged("moveSelectedPositionsBy").empty());
     REQUIRE(f.logged("dropSelectedPositionsOnSurface").size() == 1);
-    CHECK(f.view->hoveredModel() == 77);
+    CHECK(f.view->hover().hoveredModel() == 77);
   }
 }
 
@@ -756,7 +756,7 @@ TEST_CASE("Captions rename or delete their preset or group through the queue", "
     caption(f.view->overlays().presetLabels(), 4);
     f.view->buttonDown(f.at(120, 310));
     CHECK(f.logged("app enqueueCommand") == lines({"app enqueueCommand [safeRenameOrDeleteCameraPreset 4]"}));
-    CHECK(f.view->clickedPresetCaption() == 4);
+    CHECK(f.view->hover().clickedPresetCaption() == 4);
     CHECK(f.sounds("operation") == 1);
     CHECK(f.view->dragState() == 0);
   }
@@ -773,7 +773,7 @@ TEST_CASE("Captions rename or delete their preset or group through the queue", "
     REQUIRE(name.isArray());
     CHECK(name.getArrayZ()->valAtIndex(0).getSymbolZ() == S::quote.get());
     CHECK(name.getArrayZ()->valAtIndex(1).getSymbolZ() == U::internSymbol(u"[North] side"));
-    CHECK(f.view->clickedGroupCaption() == U::internSymbol(u"[North] side"));
+    CHECK(f.view->hover().clickedGroupCaption() == U::internSymbol(u"[North] side"));
     CHECK(f.sounds("operation") == 1);
   }
 }
@@ -825,8 +825,8 @@ TEST_CASE("Releasing a part dragged from a parts list", "[design][input]") {
   const U_val data = U::read(u"[deleteAllRows corvel_ [positions script]]");
   REQUIRE(platform->setDragPayload(S::corvelPart.get(), data) == Ok);
   SECTION("over a position: one addEvent with the data quoted") {
-    f.view->updateHover(p1.data(), f.canvas, false);
-    REQUIRE(f.view->hoveredPosition() == p1Sid);
+    f.view->hover().updateHover(p1.data(), f.canvas, false);
+    REQUIRE(f.view->hover().hoveredPosition() == p1Sid);
     f.view->buttonStateUp(f.at(p1[0], p1[1]));
     CHECK(f.logged("app enqueueCommand") ==
           lines({"app enqueueCommand [addEvent [quote [deleteAllRows corvel_ [positions script]]] :position " +
@@ -844,7 +844,7 @@ TEST_CASE("Releasing a part dragged from a parts list", "[design][input]") {
     f.selectEvents({2, 3});
     f.trajectory(5, 600, 100, 600, 100);
     const double p[2] = {600, 100};
-    f.view->updateHover(p, f.canvas, false);
+    f.view->hover().updateHover(p, f.canvas, false);
     f.view->buttonStateUp(f.at(600, 100));
     CHECK(f.logged("app enqueueCommand") ==
           lines({"app enqueueCommand [replacePart [quote [deleteAllRows corvel_ [positions script]]]]"}));
@@ -853,7 +853,7 @@ TEST_CASE("Releasing a part dragged from a parts list", "[design][input]") {
   }
   SECTION("over nothing: cancel") {
     const double p[2] = {400, 20};
-    f.view->updateHover(p, f.canvas, false);
+    f.view->hover().updateHover(p, f.canvas, false);
     f.view->buttonStateUp(f.at(400, 20));
     CHECK(f.logged("app enqueueCommand").empty());
     CHECK(f.sounds("cancel") == 1);
@@ -1102,13 +1102,13 @@ TEST_CASE("An idle move over the view hovers there and reaches its design window
   REQUIRE(timeline->buttons()[3].hovered);
 
   f.send(S::cursorPosition.get(), p1.x, p1.y, 0, {U_val(0)});
-  const int32_t hovered = f.view().hoveredPosition();
+  const int32_t hovered = f.view().hover().hoveredPosition();
   REQUIRE(hovered != -1);
   Vey_representedPosition* position = nullptr;
   int generation = 0;
   REQUIRE(f.show.show->representedPositionBySid(hovered, &position, &generation) == Ok);
   CHECK(position->name.isSymbol());
-  CHECK(f.view().statusEvent() == hovered);
+  CHECK(f.view().hover().statusEvent() == hovered);
   CHECK(f.show.app.log.count("app playUiSound hoverOn") == 1);
   // The window keeps the move's document point.
   CHECK(f.window->lastCursor()[0] == Approx(f.origin.x + p1.x));
@@ -1123,7 +1123,7 @@ TEST_CASE("An idle move over the view hovers there and reaches its design window
   f.send(S::cursorPosition.get(), 20, footY, 0, {U_val(0)});
   CHECK(f.window->lastCursor()[1] == Approx(f.origin.y + footY));
   CHECK_FALSE(timeline->buttons()[3].hovered);
-  CHECK(f.view().hoveredPosition() == -1);
+  CHECK(f.view().hover().hoveredPosition() == -1);
 }
 
 TEST_CASE("The navigation-mode command sets the 3D view's pointer tool", "[design][input]") {

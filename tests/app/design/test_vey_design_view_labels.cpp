@@ -453,7 +453,7 @@ TEST_CASE("Position labels follow the hovered position and the option", "[design
   CHECK(f.view->overlays().positionLabels().empty());
 
   SECTION("the hovered position alone, highlighted") {
-    f.view->setHoveredPosition(p2);
+    f.view->hover().setHoveredPosition(p2);
     f.view->overlays().refreshPositionLabels();
     REQUIRE(texts() == lines({"P2"}));
     const Vey_designView::ToolTip& label = *f.view->overlays().positionLabels()[0];
@@ -463,14 +463,14 @@ TEST_CASE("Position labels follow the hovered position and the option", "[design
     CHECK(label.sid == p2);
     CHECK(label.offsetY == Approx(-0.25));
     CHECK(label.world[0] == Approx(20));
-    f.view->setHoveredPosition(-1);
+    f.view->hover().setHoveredPosition(-1);
     f.view->overlays().refreshPositionLabels();
     CHECK(f.view->overlays().positionLabels().empty());
   }
   SECTION("every position with the option on") {
     f.show.app.allPositionTooltips = true;
     f.show.store(Vey_tables::KindPositions)->selectRow(f.show.store(Vey_tables::KindPositions)->rows()->mapAtIndexZ(0));
-    f.view->setHoveredPosition(p2);
+    f.view->hover().setHoveredPosition(p2);
     f.view->overlays().refreshPositionLabels();
     REQUIRE(texts() == lines({"P1", "P2", "P3"}));
     // Selected: style 1; hovered: 5; neither: 2.
@@ -491,7 +491,7 @@ TEST_CASE("The hover label is made again only when what it shows changed", "[des
                                         &made);
   f.view->overlays().refreshHoverLabel();
   CHECK(made == 0);  // nothing hovered
-  f.view->setHoveredEvent(1);
+  f.view->hover().setHoveredEvent(1);
   f.view->overlays().refreshHoverLabel();
   CHECK(made == 1);
   f.view->overlays().refreshHoverLabel();

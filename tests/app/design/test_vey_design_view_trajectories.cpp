@@ -343,7 +343,7 @@ TEST_CASE("Hovered effects get larger dots", "[design][trajectories]") {
     CHECK(f.view->trajectories().picks()[1].sid == 4);
   }
   SECTION("the view's own hovered event") {
-    f.view->setHoveredEvent(f.indexOf(5));
+    f.view->hover().setHoveredEvent(f.indexOf(5));
     f.frame();
     REQUIRE(f.dots().size() == 29);
     REQUIRE(f.view->trajectories().picks().size() == 1);

@@ -1,12 +1,12 @@
 // The hover of the 3D view: as the pointer moves without a drag, what lies
 // under it chooses the cursor, plays the hover sounds, lights markers and
 // labels and becomes the show's hovered item. Also the hover label of an
-// effect, the tips the control buttons flash on release, and the pointer
-// tests against the canvas and the statistics box.
+// effect.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "app/design/vey_design_hover.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_design_window.h"
@@ -48,7 +48,10 @@ std::u16string cutStatus(const std::u16string& text) {
 
 }  // namespace
 
-int32_t Vey_designView::cursorKindForTool(int32_t tool) {
+Vey_designHover::Vey_designHover(Vey_designView& view, Vey_appApi* app, Vey_show* show)
+    : view_(view), app_(app), show_(show) {}
+
+int32_t Vey_designHover::cursorKindForTool(int32_t tool) {
   switch (tool) {
     case -1: return kArrow;
     case 0: return kSelectionBox;
@@ -58,23 +61,23 @@ int32_t Vey_designView::cursorKindForTool(int32_t tool) {
   }
 }
 
-void Vey_designView::clearHover() {
-  const bool labelled = !overlays_.positionLabels().empty() && !(app_ && app_->showAllPositionTooltips());
+void Vey_designHover::clearHover() {
+  const bool labelled = !view_.overlays().positionLabels().empty() && !(app_ && app_->showAllPositionTooltips());
   if (statusEvent_ != -1 || hoveredEvent_ != -1 || hoveredPosition_ != -1 || hoveredModel_ != -1 || dropOnGround_ ||
       originFigureHovered_ || labelled) {
     statusEvent_ = hoveredEvent_ = hoveredPosition_ = hoveredModel_ = -1;
     dropOnGround_ = originFigureHovered_ = 0;
-    overlays_.refreshPositionLabels();
-    requestRedraw();
+    view_.overlays().refreshPositionLabels();
+    view_.requestRedraw();
   }
   cursorKind_ = kArrow;
 }
 
-int32_t Vey_designView::buttonUnderPointer(const double* point, int* outBar) {
+int32_t Vey_designHover::buttonUnderPointer(const double* point, int* outBar) {
   for (int kind : {Vey_designButtons::BarControl, Vey_designButtons::BarPresets, Vey_designButtons::BarGroups}) {
-    const ButtonBar& buttons = buttons_.bar(kind);
+    const Vey_buttonBar& buttons = view_.buttons().bar(kind);
     for (size_t i = 0; i < buttons.size(); ++i)
-      if (buttons_.buttonHit(point, buttons, int32_t(i))) {
+      if (view_.buttons().buttonHit(point, buttons, int32_t(i))) {
         if (outBar) *outBar = kind;
         return int32_t(i);
       }
@@ -83,19 +86,19 @@ int32_t Vey_designView::buttonUnderPointer(const double* point, int* outBar) {
   return -1;
 }
 
-int32_t Vey_designView::presetCaptionUnderPointer(const double* point) {
-  ToolTip* label = nullptr;
-  if (overlays_.labelAt(point, overlays_.presetLabels(), &label) != Ok || !label) return -1;
+int32_t Vey_designHover::presetCaptionUnderPointer(const double* point) {
+  Vey_designOverlays::ToolTip* label = nullptr;
+  if (view_.overlays().labelAt(point, view_.overlays().presetLabels(), &label) != Ok || !label) return -1;
   return label->presetSid;
 }
 
-U_symbol* Vey_designView::groupCaptionUnderPointer(const double* point) {
-  ToolTip* label = nullptr;
-  if (overlays_.labelAt(point, overlays_.groupLabels(), &label) != Ok || !label) return nullptr;
+U_symbol* Vey_designHover::groupCaptionUnderPointer(const double* point) {
+  Vey_designOverlays::ToolTip* label = nullptr;
+  if (view_.overlays().labelAt(point, view_.overlays().groupLabels(), &label) != Ok || !label) return nullptr;
   return label->name;
 }
 
-void Vey_designView::updateHover(const double* point, const double* canvasSize, bool shift) {
+void Vey_designHover::updateHover(const double* point, const double* canvasSize, bool shift) {
   // 1. Where the pointer is and what is carried over the view.
   const bool inside =
       point && canvasSize && point[0] >= 0 && point[1] >= 0 && point[0] < canvasSize[0] && point[1] < canvasSize[1];
@@ -123,15 +126,15 @@ void Vey_designView::updateHover(const double* point, const double* canvasSize, 
   if (!inside) {
     // 3. Outside the canvas.
     clearHover();
-  } else if (buttons_.tool() != -1) {
+  } else if (view_.buttons().tool() != -1) {
     // 4. Another tool than the pointer.
     clearHover();
-    cursorKind_ = cursorKindForTool(buttons_.tool());
+    cursorKind_ = cursorKindForTool(view_.buttons().tool());
     if (!playing && (buttonUnderPointer(point, nullptr) != -1 || captionUnder())) cursorKind_ = kHand;
-  } else if (dragState() != 0) {
+  } else if (view_.dragState() != 0) {
     // 5. A drag shows its own cursor.
-    if (dragState() == 1 && drags_.viewDragKind() == 3) cursorKind_ = kBackOfHand;
-    if (dragState() == 1 && drags_.viewDragKind() == 1) cursorKind_ = kRotate;
+    if (view_.dragState() == 1 && view_.drags().viewDragKind() == 3) cursorKind_ = kBackOfHand;
+    if (view_.dragState() == 1 && view_.drags().viewDragKind() == 1) cursorKind_ = kRotate;
   } else if (!playing && !payload && captionUnder()) {
     // 6. Idle: a caption is all there is.
     cursorKind_ = kHand;
@@ -139,7 +142,7 @@ void Vey_designView::updateHover(const double* point, const double* canvasSize, 
     cursorKind_ = partDrag ? kPartDrag : kArrow;
     if (!playing && !payload) button = buttonUnderPointer(point, nullptr);
     if (button == -1 && !(payload && !partDrag))
-      pick = picking_.pickAt(point, canvasSize, partDrag ? Vey_viewPick::kNoFigure : 0, true);
+      pick = view_.picking().pickAt(point, canvasSize, partDrag ? Vey_viewPick::kNoFigure : 0, true);
     if (pick.kind == Vey_viewPick::RotationHandle) e = 1;
     publish = true;
   }
@@ -175,7 +178,7 @@ void Vey_designView::updateHover(const double* point, const double* canvasSize, 
       statusChain_ = pick.effectChain;
       statusText_ = cutStatus(pick.effectDescription && pick.effectDescription->name_
                                   ? std::u16string(pick.effectDescription->name_)
-                                  : std::u16string(translatedSymbol(u"||Empty event")->name_));
+                                  : std::u16string(view_.translatedSymbol(u"||Empty event")->name_));
       cursorKind_ = cursorKind_ == kPartDrag ? kDropTarget : pick.effectPart == 1 ? kBurstPoint : kHand;
     } else if (hoveredPosition_ != -1) {
       statusEvent_ = hoveredPosition_;
@@ -183,7 +186,7 @@ void Vey_designView::updateHover(const double* point, const double* canvasSize, 
       cursorKind_ = cursorKind_ == kPartDrag ? kDropTarget : kHand;
     } else if (hoveredModel_ != -1) {
       statusEvent_ = hoveredModel_;
-      statusText_ = cutStatus(std::u16string(translatedSymbol(u"||Model")->name_) + u" #" +
+      statusText_ = cutStatus(std::u16string(view_.translatedSymbol(u"||Model")->name_) + u" #" +
                               U_val(false, U::format(u"~p", pick.modelPart)).getWcsPermissive());
       cursorKind_ = kHand;
     } else if (originFigureHovered_ || button != -1) {
@@ -191,33 +194,33 @@ void Vey_designView::updateHover(const double* point, const double* canvasSize, 
     }
     // 8. Sounds, labels and a redraw when the hover changed.
     lastHoverPick_ = button;
-    lastTool_ = buttons_.tool();
+    lastTool_ = view_.buttons().tool();
     if (hoveredPosition_ != oldPosition || hoveredModel_ != oldModel || originFigureHovered_ != oldFigure) {
       const bool now = hoveredPosition_ != -1 || hoveredModel_ != -1 || originFigureHovered_;
-      playSound(now ? S::hoverOn.get() : S::hoverOff.get());
+      view_.playSound(now ? S::hoverOn.get() : S::hoverOff.get());
       logHover();
-      overlays_.refreshPositionLabels();
-      requestRedraw();
+      view_.overlays().refreshPositionLabels();
+      view_.requestRedraw();
     } else if (dropOnGround_ != oldDrop || hoverShift_ != oldShift) {
-      overlays_.refreshPositionLabels();
-      requestRedraw();
+      view_.overlays().refreshPositionLabels();
+      view_.requestRedraw();
     }
   }
   // 9. Captions and the handle's light.
   if (clickedPresetCaption_ != previousPresetCaption_ || clickedGroupCaption_ != previousGroupCaption_) {
-    overlays_.setHoveredCaptions(clickedPresetCaption_, clickedGroupCaption_);
-    requestRedraw();
+    view_.overlays().setHoveredCaptions(clickedPresetCaption_, clickedGroupCaption_);
+    view_.requestRedraw();
   }
-  const uint8_t highlight = dragState() == 2 ? uint8_t(drags_.rotates()) : dragState() != 0 ? 0 : e;
+  const uint8_t highlight = view_.dragState() == 2 ? uint8_t(view_.drags().rotates()) : view_.dragState() != 0 ? 0 : e;
   if (highlight != handleHighlighted_) {
     handleHighlighted_ = highlight;
-    requestRedraw();
+    view_.requestRedraw();
   }
   // 10. The show takes the hovered item.
   if (show_) show_->updateHoveredItem();
 }
 
-void Vey_designView::logHover() {
+void Vey_designHover::logHover() {
   // One line per change of the hovered thing: what a person pointed at, for
   // the log of a session and for the display tests.
   if (hoveredPosition_ != -1) {
@@ -236,26 +239,26 @@ void Vey_designView::logHover() {
   }
 }
 
-int Vey_designView::updateHoverAtLastPosition(const double* point) {
-  if (!canvasSizePointsValid_) return 1;
-  updateHover(point, canvasSizePoints_, false);
+int Vey_designHover::updateHoverAtLastPosition(const double* point) {
+  if (!view_.canvasSizePointsValid()) return 1;
+  updateHover(point, view_.canvasSizePoints(), false);
   return Ok;
 }
 
-void Vey_designView::pointerLeft() {
+void Vey_designHover::pointerLeft() {
   if (cursorKind_ == kArrow && statusEvent_ == -1 && hoveredPosition_ == -1 && hoveredModel_ == -1 &&
       hoveredEvent_ == -1 && !originFigureHovered_ && !dropOnGround_)
     return;
   const double outside[2] = {-1, -1};
-  updateHover(outside, canvasSizePoints_, false);
+  updateHover(outside, view_.canvasSizePoints(), false);
 }
 
-int Vey_designView::hoveredItemForShow(int32_t* outEvent, U_symbol** outGroup, int32_t* outChain, char16_t* text,
-                                       size_t capacity, int32_t* outCursorKind) {
+int Vey_designHover::hoveredItemForShow(int32_t* outEvent, U_symbol** outGroup, int32_t* outChain, char16_t* text,
+                                        size_t capacity, int32_t* outCursorKind) {
   if (statusEvent_ == -1 && cursorKind_ == kArrow) return 1;
   std::u16string shown;
   if (statusEvent_ != -1 && statusGroup_ && statusGroup_->name_)
-    shown = std::u16string(translatedSymbol(u"||Group:")->name_) + u" " + statusGroup_->name_;
+    shown = std::u16string(view_.translatedSymbol(u"||Group:")->name_) + u" " + statusGroup_->name_;
   else if (statusEvent_ != -1) shown = statusText_;
   if (outEvent) *outEvent = statusEvent_;
   if (outGroup) *outGroup = statusEvent_ != -1 ? statusGroup_ : nullptr;
@@ -265,8 +268,8 @@ int Vey_designView::hoveredItemForShow(int32_t* outEvent, U_symbol** outGroup, i
   return Ok;
 }
 
-void Vey_designView::addHoverLabel(int32_t eventIndex, bool selected,
-                                   const std::vector<Vey_representedEvent*>* events) {
+void Vey_designHover::addHoverLabel(int32_t eventIndex, bool selected,
+                                    const std::vector<Vey_representedEvent*>* events) {
   if (!show_ || !events || eventIndex < 0 || size_t(eventIndex) >= events->size()) return;
   Vey_representedEvent* event = nullptr;
   int generation = 0;
@@ -280,16 +283,16 @@ void Vey_designView::addHoverLabel(int32_t eventIndex, bool selected,
   }
   U_dvec3 aim;
   U_math::directionFromPanTiltDegrees(aim, pan, tilt);
-  aim = aim * trajectories_.burstHeight(*event);
+  aim = aim * view_.trajectories().burstHeight(*event);
   U_math::rotateByQuaternion(aim, event->positionRotation, aim);
   const U_dvec3 burst = event->positionPoint + aim;
-  auto label = std::make_unique<ToolTip>();
+  auto label = std::make_unique<Vey_designOverlays::ToolTip>();
   label->kind = 1;
   label->anchor = 2;
   label->world[0] = burst.x, label->world[1] = burst.y, label->world[2] = burst.z;
   std::u16string text;
-  if (dragState() == 5) {
-    const double angle = show_->settings().angleInShowFormat(drags_.angleDragAxis() == 1 ? tilt : pan);
+  if (view_.dragState() == 5) {
+    const double angle = show_->settings().angleInShowFormat(view_.drags().angleDragAxis() == 1 ? tilt : pan);
     U_val formatted(false, U::format(u"~p", angle));
     text = formatted.getWcsPermissive() ? formatted.getWcsPermissive() : u"";
     label->style = 5;
@@ -305,79 +308,6 @@ void Vey_designView::addHoverLabel(int32_t eventIndex, bool selected,
   label->selected = 0;
   label->offsetY -= 0.2;
   label->scaleRelative = false;
-  label->created = nowSeconds();
-  overlays_.hoverLabels().push_back(std::move(label));
-}
-
-int Vey_designView::showControlTip(const double* point, const double* canvasSize) {
-  (void)canvasSize;
-  // 1. The pressed control button, still under the pointer.
-  const int32_t pressed = buttons_.pressedControl();
-  const ButtonBar& controls = buttons_.controlButtons();
-  if (pressed < 0 || size_t(pressed) >= controls.size()) return 1;
-  if (!buttons_.buttonHit(point, controls, pressed)) return 1;
-  const OverlayButton& b = *controls[size_t(pressed)];
-  if (!b.laidOut) return 1;
-  // 2. and 3. Which buttons tip, and where.
-  const double x = b.x + b.offsetX, y = b.y + b.offsetY, w = b.width, h = b.height;
-  const char16_t* text = nullptr;
-  double at[2] = {x + w / 8, y - 32 + w / 8};
-  int32_t anchor = 0, style = 7;
-  if (b.id == Vey_overlayButtons::PositionsLock) {
-    text = show_ && show_->settings().positionsLockedInPlace() ? u"||Positions unlocked" : u"||Positions locked";
-    at[0] = x + 0.75 * w;
-    at[1] = y - 32 + w / 8 + 0.1875 * h;
-    anchor = 4;
-    style = 5;
-  } else if (b.id == Vey_overlayButtons::Rewind) {
-    Vey_timelineApi* timeline = timelineFace();
-    if (timeline && timeline->currentTimeMs() == 0) text = u"||Rewind (hot key = Shift-Space)";
-  } else if (b.action == OverlayButton::SelectTool && pressed == buttons_.tool()) {
-    static const char16_t* const kTools[3] = {u"||Pointer (hot key = X)", u"||Translate (hot key = V)",
-                                              u"||Rotate (hot key = R)"};
-    if (b.id >= 0 && b.id < 3) text = kTools[b.id];
-  }
-  if (!text) return 1;
-  // 4. The translated tip.
-  flashLabel(at, translatedSymbol(text)->name_, 1, anchor, style);
-  return Ok;
-}
-
-Vey_designView::ToolTip* Vey_designView::flashLabel(const double* screenPoint, const char16_t* text, double scale,
-                                                    int32_t anchor, int32_t style) {
-  playSound(S::marimbaNote.get());
-  return overlays_.placeFlashLabel(screenPoint, text, scale, anchor, style);
-}
-
-int Vey_designView::pointerInCanvas(double* outPoint, double* outSize) {
-  if (!hoverBoxValid_ || !document_) return 1;
-  glm::dvec2 cursor;
-  if (document_->cursorPositionPoints(&cursor) != Ok) return 1;
-  outPoint[0] = cursor.x - hoverBox_[0];
-  outPoint[1] = cursor.y - hoverBox_[1];
-  outSize[0] = hoverBox_[2];
-  outSize[1] = hoverBox_[3];
-  return Ok;
-}
-
-bool Vey_designView::isPointerOverStatistics() {
-  double point[2], size[2];
-  if (pointerInCanvas(point, size) != Ok || !statisticsBoxValid_) return false;
-  return point[0] >= statisticsBoxPosition_[0] && point[1] >= statisticsBoxPosition_[1] && point[0] < size[0] &&
-         point[1] < size[1];
-}
-
-bool Vey_designView::pointerOverStatistics() const {
-  if (!statisticsBoxValid_ || canvasWidth_ <= 0 || canvasHeight_ <= 0) return false;
-  const double toPoints = 72 / (pixelsPerInch_ > 0 ? pixelsPerInch_ : 96);
-  const double x = lastEventPosition_[0], y = lastEventPosition_[1];
-  return x >= statisticsBoxPosition_[0] && y >= statisticsBoxPosition_[1] && x < canvasWidth_ * toPoints &&
-         y < canvasHeight_ * toPoints;
-}
-
-void Vey_designView::redrawIfStatisticsHoverChanged() {
-  const uint8_t inside = pointerOverStatistics() ? 1 : 0;
-  if (inside == cursorOverStatistics_) return;
-  cursorOverStatistics_ = inside;
-  requestRedraw();
+  label->created = view_.nowSeconds();
+  view_.overlays().hoverLabels().push_back(std::move(label));
 }
