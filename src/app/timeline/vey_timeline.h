@@ -396,45 +396,6 @@ class Vey_timeline : public K_callbackHandlerApi,
   // ---- Drawing the image's layers (Vey_timelinePainter) --------------------
   static constexpr int kRulerLabelCapacity = 100;
   Vey_timelinePainter& painter() { return painter_; }
-  // The layers by the names the render tests draw them with.
-  void drawBackground(const K_pixmap& image) { painter_.drawBackground(image); }
-  int drawRulerTicks(const K_pixmap& image, Vey_rulerLabel* labels, int capacity, int* outCount) {
-    return painter_.drawRulerTicks(image, labels, capacity, outCount);
-  }
-  int drawFrameTicks(const K_pixmap& image) { return painter_.drawFrameTicks(image); }
-  static void rulerLabelText(char16_t out[Vey_rulerLabel::kCapacity + 1], int64_t ms, bool units, int64_t majorMs) {
-    Vey_timelinePainter::rulerLabelText(out, ms, units, majorMs);
-  }
-  void drawRulerLabels(K_canvasApi* canvas, const Vey_rulerLabel* labels, int count, int height) {
-    painter_.drawRulerLabels(canvas, labels, count, height);
-  }
-  void drawCurrentTimeCursor(const K_pixmap& image) { painter_.drawCurrentTimeCursor(image); }
-  void drawButtons(const K_pixmap& image) { painter_.drawButtons(image); }
-  void drawEditGroupLabel(K_canvasApi* canvas, int height) { painter_.drawEditGroupLabel(canvas, height); }
-  void drawHoverLabel(K_canvasApi* canvas, const Vey_eventLabel& label) { painter_.drawHoverLabel(canvas, label); }
-  void drawEvents(const K_pixmap& image, int hoveredPosition, const Vey_timelineHover& hover, Vey_eventLabel* label,
-                  bool dotsMode) {
-    painter_.drawEvents(image, hoveredPosition, hover, label, dotsMode);
-  }
-  int drawMomentFlags(const K_pixmap& image, std::map<int32_t, Vey_drawnMoment>* drawnTimes, int hoveredPosition,
-                      const Vey_timelineHover& hover) {
-    return painter_.drawMomentFlags(image, drawnTimes, hoveredPosition, hover);
-  }
-  void drawCameraKeys(const K_pixmap& image) { painter_.drawCameraKeys(image); }
-  void drawUnplacedRows(const K_pixmap& image) { painter_.drawUnplacedRows(image); }
-  void drawSongs(const K_pixmap& image, int clockLeft, int clockRight) {
-    painter_.drawSongs(image, clockLeft, clockRight);
-  }
-  int makeDotImage(int slot, Vey_shapePainter* maker, int height, int state, int caliberClass) {
-    return painter_.makeDotImage(slot, maker, height, state, caliberClass);
-  }
-  void makeMarkImages() { painter_.makeMarkImages(); }
-  const K_pixmap& dotImage(int slot) const { return painter_.dotImage(slot); }
-  bool dotValid(int slot) const { return painter_.dotValid(slot); }
-  int dotCacheHeight() const { return painter_.dotCacheHeight(); }
-  const K_pixmap& capImage() const { return painter_.capImage(); }
-  const K_pixmap& rowMarkImage(bool selected) const { return painter_.rowMarkImage(selected); }
-  int marksBandHeight() const { return painter_.marksBandHeight(); }
   // What the layers read of the pointer and the drags (the hover update and
   // the input handler set them).
   void setGripHovered(bool hovered) { gripHovered_ = hovered; }
@@ -568,8 +529,6 @@ class Vey_timeline : public K_callbackHandlerApi,
                   std::u16string* outText, int* outCursor);
   int hoveredSid() const { return hoveredSid_; }
   int hoveredMomentTime() const { return hoveredMomentTime_; }
-  // The label font (a family of the canvas's fonts).
-  U_symbol* labelFont() const { return painter_.labelFont(); }
 
  private:
   double snapRate();

@@ -8,7 +8,7 @@
 // stamps (vey_timeline_painter_images.cpp), each made for one height, and the
 // counts of what the last pass drew.
 //
-// The timeline owns it and reads it back through its own names; everything
+// The timeline owns it and hands it out (painter()); everything
 // runs on the UI thread.
 #pragma once
 

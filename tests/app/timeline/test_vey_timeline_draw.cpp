@@ -115,18 +115,18 @@ struct DrawFixture : KnownShow {
   // The layers in the render pass's order, without the canvas texts.
   void drawAll(const K_pixmap& p, const Vey_timelineHover& hover = {}, bool dots = false) {
     timeline.prepareImage(p.width_, p.height_, 96);
-    timeline.drawBackground(p);
+    timeline.painter().drawBackground(p);
     Vey_rulerLabel labels[Vey_timeline::kRulerLabelCapacity];
     int count = 0;
-    timeline.drawRulerTicks(p, labels, Vey_timeline::kRulerLabelCapacity, &count);
-    timeline.drawSongs(p, 0, 0);
-    timeline.drawCameraKeys(p);
+    timeline.painter().drawRulerTicks(p, labels, Vey_timeline::kRulerLabelCapacity, &count);
+    timeline.painter().drawSongs(p, 0, 0);
+    timeline.painter().drawCameraKeys(p);
     std::map<int32_t, Vey_drawnMoment> times;
-    timeline.drawMomentFlags(p, &times, -1, hover);
-    timeline.drawEvents(p, -1, hover, nullptr, dots);
-    timeline.drawUnplacedRows(p);
-    timeline.drawCurrentTimeCursor(p);
-    timeline.drawButtons(p);
+    timeline.painter().drawMomentFlags(p, &times, -1, hover);
+    timeline.painter().drawEvents(p, -1, hover, nullptr, dots);
+    timeline.painter().drawUnplacedRows(p);
+    timeline.painter().drawCurrentTimeCursor(p);
+    timeline.painter().drawButtons(p);
   }
   std::vector<std::u16string> labelTexts(int width, uint32_t span, int* outCount = nullptr) {
     timeline.setVisibleSpan(span, 3600000, false, false);
@@ -134,7 +134,7 @@ struct DrawFixture : KnownShow {
     timeline.prepareImage(width, 200, 96);
     Vey_rulerLabel labels[Vey_timeline::kRulerLabelCapacity];
     int count = -1;
-    REQUIRE(timeline.drawRulerTicks(img.p, labels, Vey_timeline::kRulerLabelCapacity, &count) == Ok);
+    REQUIRE(timeline.painter().drawRulerTicks(img.p, labels, Vey_timeline::kRulerLabelCapacity, &count) == Ok);
     std::vector<std::u16string> out;
     for (int i = 0; i < count; ++i) {
       CHECK(labels[i].x < width);
@@ -193,7 +193,7 @@ TEST_CASE("timeline layers: the background, its range and the strip over the sho
   DrawFixture f;
   Vey_timeline& t = f.timeline;
   Image img(1000, 200);
-  t.drawBackground(img.p);
+  t.painter().drawBackground(img.p);
   CHECK(rgbAt(img.p, 500, 36) == rgb(22, 31, 18));  // the upper fade's first row
   for (int y = 180; y <= 196; ++y) CHECK(rgbAt(img.p, 500, y) == rgb(29, 31, 19));
   CHECK(rgbAt(img.p, 500, 179) != rgb(29, 31, 19));
@@ -202,7 +202,7 @@ TEST_CASE("timeline layers: the background, its range and the strip over the sho
   // A range paints its columns in the lighter pair, and the strip goes.
   t.setRange(15000, 10000);
   Image ranged(1000, 200);
-  t.drawBackground(ranged.p);
+  t.painter().drawBackground(ranged.p);
   CHECK(rgbAt(ranged.p, 400, 36) == rgb(54, 59, 38));
   CHECK(rgbAt(ranged.p, 332, 36) == rgb(22, 31, 18));
   CHECK(rgbAt(ranged.p, 500, 36) == rgb(22, 31, 18));
@@ -213,7 +213,7 @@ TEST_CASE("timeline layers: the background, its range and the strip over the sho
   t.setVisibleSpan(60000, 3600000, true, true);
   t.prepareImage(1000, 200, 96);
   Image wide(1000, 200);
-  t.drawBackground(wide.p);
+  t.painter().drawBackground(wide.p);
   CHECK(rgbAt(wide.p, 499, 185) == rgb(29, 31, 19));
   CHECK(rgbAt(wide.p, 500, 185) != rgb(29, 31, 19));
 }
@@ -231,7 +231,7 @@ TEST_CASE("timeline layers: ruler ticks and the labels of major ticks", "[timeli
     f.timeline.prepareImage(750, 200, 96);
     int count = 0;
     Vey_rulerLabel l[Vey_timeline::kRulerLabelCapacity];
-    f.timeline.drawRulerTicks(img.p, l, Vey_timeline::kRulerLabelCapacity, &count);
+    f.timeline.painter().drawRulerTicks(img.p, l, Vey_timeline::kRulerLabelCapacity, &count);
     const uint32_t tick = rgb(54, 58, 44);
     const int minorTop = 200 - f.timeline.metrics().minorTickHeight - 1;
     for (int x : {5, 10, 15, 20, 30}) CHECK(rgbAt(img.p, x, minorTop) == tick);
@@ -250,7 +250,7 @@ TEST_CASE("timeline layers: ruler ticks and the labels of major ticks", "[timeli
   Image img(1000, 200);
   Vey_rulerLabel few[3];
   int count = 0;
-  f.timeline.drawRulerTicks(img.p, few, 3, &count);
+  f.timeline.painter().drawRulerTicks(img.p, few, 3, &count);
   CHECK(count == 3);
 
   struct Case {
@@ -265,7 +265,7 @@ TEST_CASE("timeline layers: ruler ticks and the labels of major ticks", "[timeli
         Case{3600000, true, 3600000, u"1 h"}, Case{3900000, true, 60000, u"1:05"},
         Case{3905000, true, 5000, u"1:05:05"}, Case{36610000, true, 5000, u"10:10:10"}}) {
     char16_t text[Vey_rulerLabel::kCapacity + 1];
-    Vey_timeline::rulerLabelText(text, c.ms, c.units, c.major);
+    Vey_timelinePainter::rulerLabelText(text, c.ms, c.units, c.major);
     INFO(c.ms);
     CHECK(u8(text) == u8(c.text));
   }
@@ -277,7 +277,7 @@ TEST_CASE("timeline layers: frame ticks at 25 fps", "[timeline][draw]") {
   f.timeline.setVisibleSpan(5999, 3600000, false, false);
   f.timeline.prepareImage(1000, 200, 96);
   Image img(1000, 200);
-  REQUIRE(f.timeline.drawFrameTicks(img.p) == 0);
+  REQUIRE(f.timeline.painter().drawFrameTicks(img.p) == 0);
   const int y = 200 - f.timeline.metrics().minorTickHeight - 1;
   const uint32_t tick = rgb(54, 58, 44);
   std::vector<int> columns;
@@ -292,20 +292,20 @@ TEST_CASE("timeline layers: frame ticks at 25 fps", "[timeline][draw]") {
   Image ruled(1000, 200);
   Vey_rulerLabel labels[Vey_timeline::kRulerLabelCapacity];
   int count = 0;
-  f.timeline.drawRulerTicks(ruled.p, labels, Vey_timeline::kRulerLabelCapacity, &count);
+  f.timeline.painter().drawRulerTicks(ruled.p, labels, Vey_timeline::kRulerLabelCapacity, &count);
   CHECK(rgbAt(ruled.p, 167, 200 - f.timeline.metrics().majorTickHeight - 1) == tick);
   CHECK(rgbAt(ruled.p, 4, y) != tick);  // the minor tick at 25 ms is not drawn
 
   // Below 3 pixels a frame nothing is drawn.
   Image narrow(400, 200);
   f.timeline.prepareImage(400, 200, 96);
-  CHECK(f.timeline.drawFrameTicks(narrow.p) == 0);
+  CHECK(f.timeline.painter().drawFrameTicks(narrow.p) == 0);
   Image blank(400, 200);
   CHECK(sameImages(narrow.p, blank.p));
   // Without a frame format there are none.
   f.setting(u"timeFormat", U_val(U::internSymbol(u"timeFormat")));
   f.timeline.prepareImage(1000, 200, 96);
-  CHECK(f.timeline.drawFrameTicks(img.p) == 1);
+  CHECK(f.timeline.painter().drawFrameTicks(img.p) == 1);
 }
 
 TEST_CASE("timeline layers: numbered moment flags and their lines", "[timeline][draw]") {
@@ -364,7 +364,7 @@ TEST_CASE("timeline layers: numbered moment flags and their lines", "[timeline][
   f.drawAll(edge.p);
   CHECK(rgbAt(edge.p, 999, 100) == rgb(81, 87, 66));
   Image bare(1000, 200);
-  t.drawBackground(bare.p);
+  t.painter().drawBackground(bare.p);
   CHECK(rgbAt(edge.p, 999, 10) != rgb(85, 91, 70));
 
   // The hovered time draws its line through the ruler band.
@@ -490,7 +490,7 @@ TEST_CASE("timeline layers: events as bars and dots, the dot cache and the count
   // The first event's bar runs from 1000 ms to its end at 3000 ms on row 36.
   const uint32_t background = rgb(22, 31, 18);
   Image bare(1000, 200);
-  t.drawBackground(bare.p);
+  t.painter().drawBackground(bare.p);
   CHECK(rgbAt(img.p, 60, 36) != background);
   CHECK(rgbAt(img.p, 60, 37) == rgbAt(bare.p, 60, 37));  // a plain bar is one row
   // In dots mode only the hovered bar is painted; every dot stays.
@@ -507,24 +507,24 @@ TEST_CASE("timeline layers: events as bars and dots, the dot cache and the count
 
   // The dot cache: 40 slots made for one image height.
   Vey_shapePainter painter;
-  REQUIRE(t.makeDotImage(0, &painter, 200, 0, 0) == Ok);
-  REQUIRE(t.makeDotImage(39, &painter, 200, 3, 9) == Ok);
-  CHECK(t.dotImage(0).width_ == 5);
-  CHECK(t.dotImage(39).width_ == 28);
-  CHECK(t.dotValid(0));
-  CHECK(t.dotCacheHeight() == 200);
+  REQUIRE(t.painter().makeDotImage(0, &painter, 200, 0, 0) == Ok);
+  REQUIRE(t.painter().makeDotImage(39, &painter, 200, 3, 9) == Ok);
+  CHECK(t.painter().dotImage(0).width_ == 5);
+  CHECK(t.painter().dotImage(39).width_ == 28);
+  CHECK(t.painter().dotValid(0));
+  CHECK(t.painter().dotCacheHeight() == 200);
   Image low(1000, 150);
   t.prepareImage(1000, 150, 96);
-  t.drawEvents(low.p, -1, {}, nullptr, false);
-  CHECK(t.dotCacheHeight() == 150);
-  CHECK_FALSE(t.dotValid(39));
+  t.painter().drawEvents(low.p, -1, {}, nullptr, false);
+  CHECK(t.painter().dotCacheHeight() == 150);
+  CHECK_FALSE(t.painter().dotValid(39));
   t.prepareImage(1000, 200, 96);
   // The marks for a band of 36.
-  t.makeMarkImages();
-  CHECK(t.marksBandHeight() == 36);
-  CHECK(t.capImage().width_ == 18);
-  CHECK(t.rowMarkImage(false).width_ == 10);
-  CHECK(t.rowMarkImage(true).width_ == 10);
+  t.painter().makeMarkImages();
+  CHECK(t.painter().marksBandHeight() == 36);
+  CHECK(t.painter().capImage().width_ == 18);
+  CHECK(t.painter().rowMarkImage(false).width_ == 10);
+  CHECK(t.painter().rowMarkImage(true).width_ == 10);
 }
 
 TEST_CASE("timeline layers: the hovered bar's label rectangle and note box", "[timeline][draw]") {
@@ -541,7 +541,7 @@ TEST_CASE("timeline layers: the hovered bar's label rectangle and note box", "[t
   label.angleSign = 1;
   Vey_timelineHover hover;
   hover.sid = f.sidAt(0);
-  t.drawEvents(img.p, -1, hover, &label, false);
+  t.painter().drawEvents(img.p, -1, hover, &label, false);
   REQUIRE(label.present);
   CHECK(label.memberCount == -1);
   CHECK(label.x == 33);
@@ -558,24 +558,24 @@ TEST_CASE("timeline layers: the hovered bar's label rectangle and note box", "[t
   TextCanvas canvas;
   label.fontSize = 10;
   label.memberCount = 3;
-  t.drawHoverLabel(&canvas, label);
+  t.painter().drawHoverLabel(&canvas, label);
   REQUIRE(canvas.texts.size() == 2);
   CHECK(u8(canvas.texts[0].text) == "[3] ");
   CHECK(u8(canvas.texts[1].text) == u8(label.note));
   CHECK((canvas.clip == std::vector<double>{33, 30, 67, 13}));
   CHECK(canvas.clipsCleared == 1);
-  CHECK(canvas.fontFamily == t.labelFont());
+  CHECK(canvas.fontFamily == t.painter().labelFont());
 
   // A long label is cut at a whole character: never half a surrogate pair.
   label.memberCount = -1;
   label.text = std::u16string(98, u'a') + u"\U0001F386";
   canvas.texts.clear();
-  t.drawHoverLabel(&canvas, label);
+  t.painter().drawHoverLabel(&canvas, label);
   CHECK(u8(canvas.texts[0].text) == std::string(98, 'a'));
   // Absent: nothing.
   label.present = false;
   canvas.texts.clear();
-  t.drawHoverLabel(&canvas, label);
+  t.painter().drawHoverLabel(&canvas, label);
   CHECK(canvas.texts.empty());
 }
 
@@ -588,7 +588,7 @@ TEST_CASE("timeline layers: ruler labels and the edit group through the canvas",
   std::char_traits<char16_t>::copy(labels[0].text, u"0 sec", 6);
   std::char_traits<char16_t>::copy(labels[1].text, u"5", 2);
   TextCanvas canvas;
-  t.drawRulerLabels(&canvas, labels, 2, 200);
+  t.painter().drawRulerLabels(&canvas, labels, 2, 200);
   REQUIRE(canvas.texts.size() == 2);
   CHECK(canvas.colour == opaqueArgb(rgb(178, 191, 148)));
   CHECK(canvas.fontSize == 10);
@@ -596,7 +596,7 @@ TEST_CASE("timeline layers: ruler labels and the edit group through the canvas",
   CHECK(canvas.texts[1].y == 200 - 36);
   // Without an edit group the group label draws nothing.
   canvas.texts.clear();
-  t.drawEditGroupLabel(&canvas, 200);
+  t.painter().drawEditGroupLabel(&canvas, 200);
   CHECK(canvas.texts.empty());
 }
 
@@ -695,7 +695,7 @@ TEST_CASE("timeline layers: a long song's peaks are made for the columns in view
   t.setVisibleSpan(500, 3600000 + 10000, false, false);
   t.prepareImage(1920, 173, 96);
   Image img(1920, 173);
-  t.drawSongs(img.p, 0, 0);
+  t.painter().drawSongs(img.p, 0, 0);
   Vey_loadedAudioResource* audio = f.show->songAudioResource(U::internSymbol(u"Long"));
   REQUIRE(audio);
   CHECK(audio->peaksBinsPerSecond == 3840);
@@ -767,7 +767,7 @@ TEST_CASE("timeline layers: a view far into a long bar, and the index after a se
   t.setVisibleSpan(5000, 3615000, false, false);
   Image late(1000, 200), bare(1000, 200);
   f.drawAll(late.p);
-  t.drawBackground(bare.p);
+  t.painter().drawBackground(bare.p);
   const std::vector<Vey_representedEvent*>* events = nullptr;
   Vey_eventGeometry g;
   {
@@ -912,10 +912,10 @@ TEST_CASE("timeline layers: crowded moment flags draw what every flag drawn whol
         INFO("span " << v.span << " from " << v.start << ", hover " << hovered << ", width " << width);
         Image drawn(width, 200), walked(width, 200), bare(width, 200);
         t.prepareImage(width, 200, 96);
-        t.drawBackground(drawn.p);
-        t.drawBackground(walked.p);
-        t.drawBackground(bare.p);
-        REQUIRE(t.drawMomentFlags(drawn.p, nullptr, -1, hover) == Ok);
+        t.painter().drawBackground(drawn.p);
+        t.painter().drawBackground(walked.p);
+        t.painter().drawBackground(bare.p);
+        REQUIRE(t.painter().drawMomentFlags(drawn.p, nullptr, -1, hover) == Ok);
         walkedMomentFlags(t, f.show.get(), walked.p, hover);
         for (int y = 0; y < 200; ++y) {
           INFO("row " << y);
