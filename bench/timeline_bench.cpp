@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_input.h"
 #include "app/views/vey_view_images.h"
 #include "bench_descriptions.h"
 #include "bench_rows.h"
@@ -168,14 +169,14 @@ int main(int argc, char** argv) {
     });
     const double hover = benchTiming::medianMs(kRuns, [&](int i) {
       const glm::dvec2 pointer{double(100 + (i * 37) % 1700), 40.0 + i % 90};
-      timeline.updateHover(pointer, {0, 0}, {double(kWidth), double(kHeight)});
+      timeline.input().updateHover(pointer, {0, 0}, {double(kWidth), double(kHeight)});
     });
     uint64_t digest = 14695981039346656037ull;
     for (int v = 0; v < 40; ++v) {
       const uint32_t span = uint32_t(60000 * (1 + v % 20));
       timeline.setVisibleRange(int32_t(span), int32_t(v * 46000), false);
-      timeline.updateHover({double(50 + (v * 211) % 1800), 20.0 + (v * 13) % 140}, {0, 0},
-                           {double(kWidth), double(kHeight)});
+      timeline.input().updateHover({double(50 + (v * 211) % 1800), 20.0 + (v * 13) % 140}, {0, 0},
+                                   {double(kWidth), double(kHeight)});
       timeline.requestRedraw();
       timeline.render(&canvas, 96);
       digest = canvas.digest(digest);

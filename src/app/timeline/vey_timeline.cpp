@@ -3,6 +3,8 @@
 // ruler table and the zoom arithmetic.
 #include "app/timeline/vey_timeline.h"
 
+#include "app/timeline/vey_timeline_input.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,7 +50,11 @@ int64_t clampSpan(int64_t span) { return std::clamp<int64_t>(span, Vey_timeline:
 }  // namespace
 
 Vey_timeline::Vey_timeline(Vey_appApi* app, Vey_show* show, Vey_designWindow* designWindow)
-    : show_(show), app_(app), designWindow_(designWindow), painter_(this, app, show, designWindow) {
+    : show_(show),
+      app_(app),
+      designWindow_(designWindow),
+      input_(std::make_unique<Vey_timelineInput>(*this, app, show, designWindow)),
+      painter_(this, app, show, designWindow) {
   scriptObject_ = U_map::newObjectMap(S::timeline.get(), this, this);
   // The icons load on first use.
   iconLoader_.init();
@@ -98,6 +104,14 @@ void Vey_timeline::eventCounts(int* outEvents, int* outUnplacedRows, int* outSel
                                double* outPriceSum) const {
   painter_.eventCounts(outEvents, outUnplacedRows, outSelectedEvents, outPriceSum);
 }
+
+U_val Vey_timeline::handleDomEvent(U_map* event) { return input_->handleDomEvent(event); }
+
+void Vey_timeline::hover(Vey_hoverResult* result) { input_->hover(result); }
+
+int Vey_timeline::interactionMode() { return input_->dragMode(); }
+
+void Vey_timeline::setHost(Vey_timelineHost* host) { input_->setHost(host); }
 
 void Vey_timeline::setButtonHovered(int index, bool hovered) {
   if (index >= 0 && index < int(buttons_.size())) buttons_[size_t(index)].hovered = hovered;

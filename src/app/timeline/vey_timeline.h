@@ -3,8 +3,7 @@
 // visible window of show time (span and left edge), the current time (kept
 // inside the show and snapped to its frame rate), the layout metrics of an
 // image height, the ruler row of a span, the row of each event, the numbered
-// moments, what lies under a pointer, and the selections by click, by time
-// and by time range.
+// moments, the hit tests of a pointer and the time range selected.
 //
 // Times: show times are unsigned milliseconds from the show start; a
 // timeline coordinate is a show time plus kOffsetMs, so the view may start up
@@ -12,10 +11,10 @@
 // and is clamped before it is stored, so no subtraction wraps.
 //
 // One timeline per design window, which owns it; everything runs on the UI
-// thread. The image's layers are drawn by its painter (Vey_timelinePainter);
-// the render pass (vey_timeline_render.cpp) runs them. Mouse input is
-// vey_timeline_input.cpp (presses, releases, the wheel, drops, buttons) and
-// vey_timeline_drags.cpp (the drag modes and their steps).
+// thread. The image's layers are drawn by its painter (Vey_timelinePainter,
+// painter()); the render pass (vey_timeline_render.cpp) runs them. The
+// pointer's hover, drags and selections are its input (Vey_timelineInput,
+// input()), which reads and moves the model.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +28,6 @@
 #include "app/timeline/vey_timeline_draw_types.h"
 #include "app/timeline/vey_timeline_host.h"
 #include "app/timeline/vey_timeline_painter.h"
-#include "app/views/vey_undo_replace_drag.h"
 #include "k/pixmap/k_pixmap_loader.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_handle_dom_event_api.h"
@@ -44,6 +42,7 @@ class Vey_appApi;
 class Vey_editSessionApi;
 class Vey_parseCache;
 class Vey_show;
+class Vey_timelineInput;
 struct Vey_representedEvent;
 struct Vey_representedSong;
 struct Vey_loadedAudioResource;
@@ -191,7 +190,7 @@ class Vey_timeline : public K_callbackHandlerApi,
   // The hovered item (left as it is when nothing of the timeline is under
   // the pointer).
   void hover(Vey_hoverResult* result) override;
-  int interactionMode() override { return dragMode_; }
+  int interactionMode() override;
   U_val lastTriggeredEventSids(int32_t timeMs) override;
   U_val eventSidsAtTime(int32_t timeMs) override;
 
@@ -222,20 +221,18 @@ class Vey_timeline : public K_callbackHandlerApi,
     rangeStart_ = start;
     rangeEnd_ = end;
   }
-  // Enters a drag mode: the table windows hold their redraws during edit
-  // drags, the hover is re-evaluated, the 3D view drops its time overlays,
-  // the edge margins are stored and the sid caches freeze (mode 0 thaws
-  // them). No effect when the mode is unchanged.
-  void setDragMode(int mode);
-  // True while a drag edits rows (neither idle, the cursor nor a pan).
-  bool isEditDrag() const { return dragMode_ != DragNone && dragMode_ != DragCursor && dragMode_ != DragPan; }
   void eventCounts(int* outEvents, int* outUnplacedRows, int* outSelectedEvents, double* outPriceSum) const override;
   // The document that holds the canvas node, and the node (the design
   // window's timeline node; may be null).
   void setDocument(K_domApi* document) { document_ = document; }
   void setCanvasNode(U_map* node) { canvasNode_ = node; }
+  K_domApi* document() const { return document_; }
+  U_map* canvasNode() const { return canvasNode_; }
   // The window and application services of the input (null: none).
-  void setHost(Vey_timelineHost* host) { host_ = host; }
+  void setHost(Vey_timelineHost* host);
+  // The pointer's hover, drags and selections.
+  Vey_timelineInput& input() { return *input_; }
+  const Vey_timelineInput& input() const { return *input_; }
   // The parse cache of event descriptions (null: the platform's).
   void setParseCache(std::shared_ptr<Vey_parseCache> cache) { parseCache_ = std::move(cache); }
 
@@ -380,36 +377,12 @@ class Vey_timeline : public K_callbackHandlerApi,
                         int* outLeft, int* outRight, int* outFadeInEnd, int* outFadeOutStart) const;
   // 0 and the time of the nearest event within 6 pixels; 1 otherwise.
   int snapToNearestEvent(int64_t time, int32_t* outSnapped, double pixelsPerMs, bool skipSelected);
-  int selectEventsAtTime(int32_t time, bool extend, bool* outAllWereSelected);
-  // With songsDragAlongEventsWhenMoved and audio for the song: selects the
-  // events that play under it, then the rest of every chain partly
-  // selected; 1 otherwise.
-  int selectEventsUnderSong(int songSid);
-  int selectEventsInRange(bool* outChanged);
-  int selectSongsInRange(bool* outChanged);
-  // A range selection starts: nothing chosen by the band yet.
-  void clearRangeSelection() {
-    bandEvents_.clear();
-    bandSongs_.clear();
-  }
 
   // ---- Drawing the image's layers (Vey_timelinePainter) --------------------
   static constexpr int kRulerLabelCapacity = 100;
   Vey_timelinePainter& painter() { return painter_; }
-  // What the layers read of the pointer and the drags (the hover update and
-  // the input handler set them).
-  void setGripHovered(bool hovered) { gripHovered_ = hovered; }
   void setButtonHovered(int index, bool hovered);
   void setButtonHidden(int index, bool hidden);
-  void setHoveredCameraKey(int sid) { hoveredCameraKey_ = sid; }
-  void setHoveredSong(int sid) { hoveredSongSid_ = sid; }
-  void setMomentDragSid(int sid) { momentDragSid_ = sid; }
-  void setFadeDragOutEnd(bool outEnd) { fadeDragOutEnd_ = outEnd; }
-  bool gripHovered() const { return gripHovered_; }
-  int hoveredCameraKey() const { return hoveredCameraKey_; }
-  int hoveredSongSid() const { return hoveredSongSid_; }
-  int momentDragSid() const { return momentDragSid_; }
-  bool fadeDragOutEnd() const { return fadeDragOutEnd_; }
   bool rowsChainAsRows() const { return rowsChainsAsRows_; }
   // ---- The render pass and its labels -------------------------------------
   // Draws the whole image into the canvas: 1, with the image left invalid,
@@ -433,7 +406,6 @@ class Vey_timeline : public K_callbackHandlerApi,
   const Vey_clockPlacement& lastClock() const { return lastClock_; }
   bool lastClockShown() const { return lastClockShown_; }
   const std::u16string& lastClockText() const { return lastClockText_; }
-  void setDragMoved(bool moved) { dragMoved_ = moved; }
   // The events at the latest action time at or before the time (a chained
   // event only as its chain's first with collapseChains).
   U_val latestEventSidsAtOrBefore(int32_t time, bool collapseChains);
@@ -442,6 +414,9 @@ class Vey_timeline : public K_callbackHandlerApi,
   U_val cachedLatestEventSids(int32_t time);
   U_val cachedGroupSidsAt(int32_t time);
   void freezeSidCaches(bool frozen);
+  // A drag mode starts or ends: both caches are dropped, and each frozen as
+  // asked.
+  void resetSidCaches(bool freezeGroups, bool freezeLatest);
   // Empties the cache of latest-event sids and suspends it.
   void suspendLatestSidsCache();
   // Scrolls the script table to the last event at the current time.
@@ -454,112 +429,25 @@ class Vey_timeline : public K_callbackHandlerApi,
   // first when they were not frozen; unfreezeRows ends it and redraws.
   void freezeRows();
   void unfreezeRows();
-  // When idle: a pointer outside the node clears the hover.
-  void refreshHover();
-  // ---- Mouse input (vey_timeline_input.cpp) ------------------------------------
-  // The node's border box and the pointer, in document units.
-  struct Pointer {
-    glm::dvec2 at{0, 0};
-    glm::dvec2 origin{0, 0};
-    glm::dvec2 size{0, 0};
-    bool inside() const {
-      return at.x >= origin.x && at.x < origin.x + size.x && at.y >= origin.y && at.y < origin.y + size.y;
-    }
-  };
-  U_val handlePointer(U_symbol* type, uint32_t modifiers, const Pointer& p, int wheelNotches);
-  void fireReleasedButtons();
-  void updateButtonHover(const Pointer& p);
-  bool hitButton(const Pointer& p, int index) const;
-  bool inBottomStrip(double y) const;
-  // ---- Drags (vey_timeline_drags.cpp) --------------------------------------------
-  // What a press recorded for the drag under way.
-  struct DragState {
-    double pressX = 0;
-    bool moved = false;
-    bool copy = false;
-    bool copied = false;  // the copy of a copy drag was made (its own undo step)
-    bool pressedOnSelected = false;
-    bool onMoment = false;
-    int pressedSid = -1;
-    int32_t pressedTime = 0;
-    int64_t pressTime = 0;
-    int64_t dragTime = 0;
-    int64_t offset = 0;
-    bool endSide = false;
-    int32_t limit = 0;
-    int64_t panStart = 0;
-    int64_t panCurrent = 0;
-    double panPressDx = 0;
-    double marginLeft = 0, marginRight = 0;
-    int snapState = 0;
-    int editedKind = 0;
-    int undoDepth = -1;
-    int removedCount = 0;
-    bool kerchunk = false;
-    U_dvec3 camera{0, 0, 0}, lookAt{0, 0, 0};
-    // The selected moments at the press (all, and those with a part), and
-    // the part-less rows the last move removed.
-    std::set<int32_t> pressMoments, pressMomentsWithPart;
-    U_val removedRows;
-  };
-  const DragState& drag() const { return drag_; }
-  void beginEventDrag(bool pressedOnSelected, int sid, int32_t time, const Pointer& p, bool copy, bool onMoment);
-  void clickToTime(bool moved, const Pointer& p);
-  void scrubStep(double grabOffset, const Pointer& p, bool fast, bool margins);
-  void rangeSelectStep(const Pointer& p, bool fast);
-  void dragEventsStep(const Pointer& p, bool fast);
-  void dragRowTimesStep(int kind, U_symbol* property, bool eventsFollow, const Pointer& p, bool fast);
-  void dragSongCropStep(const Pointer& p, bool fast);
-  void dragSongFadeStep(const Pointer& p, bool fast);
-  void dragSongStep(const Pointer& p, bool fast, const std::function<int(Vey_editSessionApi*, int32_t)>& edit);
-  void panStep(const Pointer& p, bool fast);
-  void endCursorDrag();
-  void endEventDrag();
-  void endRowTimeDrag(int kind);
-  void endCameraKeyDrag();
-  void endPan(const Pointer& p);
-  // ---- Hover ------------------------------------------------------------------
-  static constexpr size_t kHoverTooltipCapacity = 50;  // units, the terminator included
-  // What lies under a pointer (document units, the node's origin and size):
-  // kept, and the show told when it changed.
-  int updateHover(const glm::dvec2& pointer, const glm::dvec2& origin, const glm::dvec2& size);
-  // The hovered event or moment with its tooltip and the cursor (platform
-  // cursor numbers); 1 when nothing of the timeline is under the pointer.
-  int hoveredItem(int* outSid, U_symbol** outPosition, U_symbol** outGroup, int* outChainRef, int* outTime,
-                  std::u16string* outText, int* outCursor);
-  int hoveredSid() const { return hoveredSid_; }
-  int hoveredMomentTime() const { return hoveredMomentTime_; }
-
- private:
+  // What the input asks of the model.
   double snapRate();
   // The redraw after a change, unless a nested call already asked for one
   // since before was read.
   void redrawUnlessRequestedSince(int before);
   void notifyShow();
-  static int measureWidth(K_canvasApi* canvas, const std::u16string& text);
   Vey_parseCache* parseCache();
   // A pointer inside the node in image pixels: 0; -1 outside; 1 before an
   // image was drawn.
   int imagePixelOf(const glm::dvec2& pointer, const glm::dvec2& origin, const glm::dvec2& size, int64_t* outX,
                    int64_t* outY) const;
-  int applySelection(U_map* selection);
   // The played length and audio length of a song (1 without audio).
   int songLengths(const Vey_representedSong& song, int* outAudio, int* outPlayed);
-  // Input helpers (vey_timeline_input.cpp, vey_timeline_drags.cpp).
-  int measureNode(Pointer* p, const glm::dvec2& at);
-  U_val pressRight(const Pointer& p);
-  U_val pressLeft(uint32_t modifiers, const Pointer& p);
-  U_val release(const Pointer& p);
-  U_val wheel(uint32_t modifiers, const Pointer& p, int notches);
-  void dropPart(const Pointer& p);
-  void sound(U_symbol* name);
-  void resetHoverValues();
-  void endDragEdit();
-  // The rubber-band slide of the view under a pointer inside the node.
-  void slideRubberBand(const Pointer& p);
-  int64_t edgeStep(bool fast) const;
-  K_table* tableOfKind(int kind);
-  Vey_editSessionApi* sessionOfKind(int kind);
+  // The next render draws the image anew.
+  void invalidateImage() { imageValid_ = false; }
+
+ private:
+  static int measureWidth(K_canvasApi* canvas, const std::u16string& text);
+  int applySelection(U_map* selection);
 
   int renderRequests_ = 0;
   Vey_show* show_;
@@ -579,7 +467,6 @@ class Vey_timeline : public K_callbackHandlerApi,
   bool layoutValid_ = false;
   Vey_designWindow* designWindow_;
   U_map* scriptObject_ = nullptr;
-  int dragMode_ = DragNone;
   int rangeStart_ = 0;
   int rangeEnd_ = 0;
   std::map<int, int> rowOfSid_;
@@ -589,43 +476,16 @@ class Vey_timeline : public K_callbackHandlerApi,
   int spansGeneration_ = -1;
   bool rowsChainsAsRows_ = false;
   bool rowsFrozen_ = false;
-  // Hover (stored by the hover update of the render pass).
-  int hoveredSid_ = -1;
-  int hoveredTime_ = -1;
-  U_symbol* hoveredPosition_ = nullptr;
-  int hoveredButton_ = -1;
-  U_symbol* hoveredGroup_ = nullptr;
-  int hoveredChainRef_ = 0;
-  int hoveredMomentTime_ = -1;
-  U_val hoveredDescription_;
-  int hoveredSongPart_ = 0;
-  bool bottomStripHovered_ = false;
-  std::u16string hoverText_;
-  int hoveredCameraKey_ = -1;
-  // What the rubber band selected so far: event and song sids.
-  std::map<int, bool> bandEvents_;
-  std::map<int, bool> bandSongs_;
-  // What the layers read of the pointer and the drags.
-  bool gripHovered_ = false;
-  bool dragMoved_ = false;
   Vey_clockPlacement lastClock_;
   bool lastClockShown_ = false;
   std::u16string lastClockText_;
   Vey_sidCache latestCache_;
   Vey_sidCache groupCache_;
-  int hoveredSongSid_ = -1;
-  int momentDragSid_ = -1;
-  bool fadeDragOutEnd_ = false;
   std::vector<Vey_timelineButton> buttons_;
   K_pixmapLoader iconLoader_;
   std::shared_ptr<Vey_parseCache> parseCache_;
-  // Input.
-  Vey_timelineHost* host_ = nullptr;
-  DragState drag_;
-  Vey_undoReplaceDrag edit_;
-  glm::dvec2 lastPointer_{-1e300, -1e300};
-  Pointer lastRect_;
-  bool haveRect_ = false;
+  // The pointer's input; it reads the model and the painter.
+  std::unique_ptr<Vey_timelineInput> input_;
   // Last: it reads the timeline while it lets go of its images.
   Vey_timelinePainter painter_;
 };

@@ -1,16 +1,17 @@
-// Vey_timeline: the pointer input of its canvas node. A press decides what
-// it hits (grip, camera key, button, event, moment flag, background) and
-// starts the drag of it; the release ends the drag or takes a part dropped
-// from a parts list; the wheel zooms around the pointer (with Control it
-// steps the time); a right press opens the context menu of what lies under
-// it. The per-move work of the drags is vey_timeline_drags.cpp.
+// Vey_timelineInput: the pointer events of the timeline's canvas node. A
+// press decides what it hits (grip, camera key, button, event, moment flag,
+// background) and starts the drag of it; the release ends the drag or takes
+// a part dropped from a parts list; the wheel zooms around the pointer (with
+// Control it steps the time); a right press opens the context menu of what
+// lies under it. The per-move work of the drags is
+// vey_timeline_input_drags.cpp.
 #include <algorithm>
 #include <cmath>
 
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_represented_views.h"
 #include "app/show/vey_show.h"
-#include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_input.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_input_event.h"
 #include "k/platform/k_platform_api.h"
@@ -28,24 +29,26 @@ U_val quoted(const U_val& value) { return U_val::newArray({U_val(S::quote.get())
 
 }  // namespace
 
-void Vey_timeline::sound(U_symbol* name) {
+void Vey_timelineInput::sound(U_symbol* name) {
   if (app_) app_->playUiSound(name);
 }
 
-K_table* Vey_timeline::tableOfKind(int kind) {
+K_table* Vey_timelineInput::tableOfKind(int kind) {
   Vey_editSessionApi* s = sessionOfKind(kind);
   return s ? s->table() : nullptr;
 }
 
-Vey_editSessionApi* Vey_timeline::sessionOfKind(int kind) { return show_ ? show_->tables().session(kind) : nullptr; }
+Vey_editSessionApi* Vey_timelineInput::sessionOfKind(int kind) {
+  return show_ ? show_->tables().session(kind) : nullptr;
+}
 
-int Vey_timeline::measureNode(Pointer* p, const glm::dvec2& at) {
+int Vey_timelineInput::measureNode(Pointer* p, const glm::dvec2& at) {
   p->at = at;
-  if (!canvasNode_ || nodeBorderBoxRect(canvasNode_, &p->origin, &p->size, 0) != Ok) return 1;
+  if (!timeline_.canvasNode() || nodeBorderBoxRect(timeline_.canvasNode(), &p->origin, &p->size, 0) != Ok) return 1;
   return Ok;
 }
 
-void Vey_timeline::resetHoverValues() {
+void Vey_timelineInput::resetHoverValues() {
   hoveredSid_ = hoveredTime_ = hoveredMomentTime_ = -1;
   hoveredPosition_ = hoveredGroup_ = nullptr;
   hoveredChainRef_ = 0;
@@ -56,7 +59,7 @@ void Vey_timeline::resetHoverValues() {
   hoveredCameraKey_ = -1;
 }
 
-U_val Vey_timeline::handleDomEvent(U_map* event) {
+U_val Vey_timelineInput::handleDomEvent(U_map* event) {
   U_symbol* type = eventType(event);
   const bool press = type == S::buttonDown.get() || type == S::rightButtonDown.get();
   // A press that closes an open menu or chooser is only that.
@@ -76,7 +79,7 @@ U_val Vey_timeline::handleDomEvent(U_map* event) {
   return handlePointer(type, modifiers, p, notches);
 }
 
-U_val Vey_timeline::handlePointer(U_symbol* type, uint32_t modifiers, const Pointer& p, int notches) {
+U_val Vey_timelineInput::handlePointer(U_symbol* type, uint32_t modifiers, const Pointer& p, int notches) {
   if (type == S::scrollWheelDelta.get()) return wheel(modifiers, p, notches);
   if (type == S::rightButtonDown.get() || type == S::buttonDown.get()) {
     if (host_) {
@@ -84,7 +87,7 @@ U_val Vey_timeline::handlePointer(U_symbol* type, uint32_t modifiers, const Poin
       host_->endSpecialInteractionMode();
     }
     if (dragMode_ != DragNone) return U_val(true);
-    unfreezeRows();
+    timeline_.unfreezeRows();
     return type == S::rightButtonDown.get() ? pressRight(p) : pressLeft(modifiers, p);
   }
   if (type == S::buttonStateUp.get()) return release(p);
@@ -122,45 +125,48 @@ U_val Vey_timeline::handlePointer(U_symbol* type, uint32_t modifiers, const Poin
 
 // ---- The wheel ----------------------------------------------------------------------------
 
-U_val Vey_timeline::wheel(uint32_t modifiers, const Pointer& p, int v) {
+U_val Vey_timelineInput::wheel(uint32_t modifiers, const Pointer& p, int v) {
   if (modifiers & kControl) {
-    const int64_t old = currentTime_;
-    stepCurrentTimeByUnits(v, 5, true, v < 0 ? SnapDown : SnapUp);
-    setVisibleStart(std::max<int64_t>(int64_t(visibleStart_) + int64_t(currentTime_) - old, kOffsetMs), true, 0, 0,
-                    true, true);
+    const int64_t old = timeline_.currentTime();
+    timeline_.stepCurrentTimeByUnits(v, 5, true, v < 0 ? SnapDown : SnapUp);
+    timeline_.setVisibleStart(
+        std::max<int64_t>(int64_t(timeline_.visibleStart()) + int64_t(timeline_.currentTime()) - old, kOffsetMs), true,
+        0, 0, true, true);
     return U_val(true);
   }
   if (v <= 0) {
     bool changed = false;
-    zoomBy(-v, &changed);
+    timeline_.zoomBy(-v, &changed);
     return U_val(true);
   }
   const double dx = p.at.x - p.origin.x;
-  const double p_ = p.size.x > 0 ? p.size.x / visibleSpan_ : 0;
-  const int64_t c = int64_t(visibleStart_) + int64_t(std::floor(std::max(p_ > 0 ? dx / p_ : 0, 0.0) + 0.5));
-  const int64_t duration = durationMs();
+  const double p_ = p.size.x > 0 ? p.size.x / timeline_.visibleSpan() : 0;
+  const int64_t c = int64_t(timeline_.visibleStart()) + int64_t(std::floor(std::max(p_ > 0 ? dx / p_ : 0, 0.0) + 0.5));
+  const int64_t duration = timeline_.durationMs();
   // The nearer show end comes under the pointer first.
   if (c < kOffsetMs)
-    setVisibleStart(std::min<int64_t>(int64_t(visibleStart_) + (kOffsetMs - c), duration + kOffsetMs - 1), false, 0, 0,
-                    true, true);
-  else if (c > duration + kOffsetMs && c < int64_t(visibleStart_) + visibleSpan_)
-    setVisibleStart(
-        std::clamp<int64_t>(int64_t(visibleStart_) - (c - duration - kOffsetMs), 0, duration + kOffsetMs - 1), false, 0,
-        0, true, true);
-  setCurrentTime(timeOfPixel(dx, p.size.x), true, SnapNearest);
+    timeline_.setVisibleStart(
+        std::min<int64_t>(int64_t(timeline_.visibleStart()) + (kOffsetMs - c), duration + kOffsetMs - 1), false, 0, 0,
+        true, true);
+  else if (c > duration + kOffsetMs && c < int64_t(timeline_.visibleStart()) + timeline_.visibleSpan())
+    timeline_.setVisibleStart(std::clamp<int64_t>(int64_t(timeline_.visibleStart()) - (c - duration - kOffsetMs), 0,
+                                                  duration + kOffsetMs - 1),
+                              false, 0, 0, true, true);
+  timeline_.setCurrentTime(timeline_.timeOfPixel(dx, p.size.x), true, SnapNearest);
   bool changed = false;
-  zoomBy(-v, &changed);
-  setCurrentTime(timeOfPixel(dx, p.size.x), true, SnapNearest);
+  timeline_.zoomBy(-v, &changed);
+  timeline_.setCurrentTime(timeline_.timeOfPixel(dx, p.size.x), true, SnapNearest);
   return U_val(true);
 }
 
 // ---- Presses -------------------------------------------------------------------------------
 
-U_val Vey_timeline::pressRight(const Pointer& p) {
+U_val Vey_timelineInput::pressRight(const Pointer& p) {
   double grab = 0;
-  if (hitCurrentTimeGrip(&grab, p.at.x, p.origin.x, p.size.x, p.at.y, p.origin.y, p.size.y)) return U_val(true);
+  if (timeline_.hitCurrentTimeGrip(&grab, p.at.x, p.origin.x, p.size.x, p.at.y, p.origin.y, p.size.y))
+    return U_val(true);
   int keySid = -1, keyTime = 0;
-  if (hitTestCameraKeys(&keySid, &keyTime, nullptr, nullptr, p.at, p.origin, p.size) == Ok && keySid >= 0) {
+  if (timeline_.hitTestCameraKeys(&keySid, &keyTime, nullptr, nullptr, p.at, p.origin, p.size) == Ok && keySid >= 0) {
     if (host_) host_->clearDesignViewCameraOverride();
     if (K_table* songs = tableOfKind(Vey_tables::KindSongs)) {
       K_tableChangeScope scope(songs);
@@ -172,32 +178,32 @@ U_val Vey_timeline::pressRight(const Pointer& p) {
   int sid = -1, time = 0, chainRef = 0;
   U_symbol *position = nullptr, *group = nullptr;
   U_val description;
-  hitTestEvents(&sid, &position, &time, &description, &group, &chainRef, p.at, p.origin, p.size);
+  timeline_.hitTestEvents(&sid, &position, &time, &description, &group, &chainRef, p.at, p.origin, p.size);
   int songSid = -1, part = 0, side = 0, audio = 0, played = 0;
-  if (sid < 0) hitTestSongs(&songSid, &part, &side, &audio, &played, p.at, p.origin, p.size);
+  if (sid < 0) timeline_.hitTestSongs(&songSid, &part, &side, &audio, &played, p.at, p.origin, p.size);
   if (sid >= 0 || songSid >= 0) {
     if (host_) host_->clearDesignViewCameraOverride();
     context = U_val::newMap({U_val(S::contextType.get()), U_val(sid >= 0 ? S::event.get() : S::song.get()),
                              U_val(S::sid.get()), U_val(int32_t(sid >= 0 ? sid : songSid))});
   } else if (p.inside()) {
     context = U_val::newMap({U_val(S::contextType.get()), U_val(S::timeline.get()), U_val(S::timeMs.get()),
-                             U_val(int32_t(timeOfPixel(p.at.x - p.origin.x, p.size.x)))});
+                             U_val(int32_t(timeline_.timeOfPixel(p.at.x - p.origin.x, p.size.x)))});
   }
   if (context.isMap() && app_) {
     K_windowApi* window = designWindow_ ? designWindow_->designViewWindow() : nullptr;
     // The pointer in the window's pixels, then on the screen.
-    glm::dvec2 pixels = p.at * (metrics_.dpi / 72.0), screen = pixels;
-    if (document_ && document_->pointsToWindowPixels(&pixels, p.at) == Ok &&
-        document_->clientToScreen(&screen, pixels) != Ok)
+    glm::dvec2 pixels = p.at * (timeline_.metrics().dpi / 72.0), screen = pixels;
+    if (timeline_.document() && timeline_.document()->pointsToWindowPixels(&pixels, p.at) == Ok &&
+        timeline_.document()->clientToScreen(&screen, pixels) != Ok)
       screen = pixels;
     app_->openContextMenu(context.getMapZ(), window, screen, 0.0);  // the menu's own width
   }
   return U_val(true);
 }
 
-U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
+U_val Vey_timelineInput::pressLeft(uint32_t modifiers, const Pointer& p) {
   const bool shift = (modifiers & kShift) != 0, control = (modifiers & kControl) != 0;
-  K_table* script = scriptTable();
+  K_table* script = timeline_.scriptTable();
   auto unselectSongs = [&] {
     if (K_table* songs = tableOfKind(Vey_tables::KindSongs)) {
       K_tableChangeScope scope(songs);
@@ -206,7 +212,7 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
   };
   // a. The current-time grip.
   double grab = 0;
-  if (hitCurrentTimeGrip(&grab, p.at.x, p.origin.x, p.size.x, p.at.y, p.origin.y, p.size.y)) {
+  if (timeline_.hitCurrentTimeGrip(&grab, p.at.x, p.origin.x, p.size.x, p.at.y, p.origin.y, p.size.y)) {
     setDragMode(DragCursor);
     resetHoverValues();
     gripHovered_ = true;
@@ -217,7 +223,7 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
   // b. A camera key (hidden keys answer too).
   int keySid = -1, keyTime = 0;
   U_dvec3 camera{0, 0, 0}, lookAt{0, 0, 0};
-  if (hitTestCameraKeys(&keySid, &keyTime, &camera, &lookAt, p.at, p.origin, p.size) == Ok && keySid >= 0) {
+  if (timeline_.hitTestCameraKeys(&keySid, &keyTime, &camera, &lookAt, p.at, p.origin, p.size) == Ok && keySid >= 0) {
     if (host_) host_->clearDesignViewCameraOverride();
     unselectSongs();
     K_table* keys = tableOfKind(Vey_tables::KindCamera);
@@ -242,7 +248,8 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
     drag_.pressedTime = keyTime;
     drag_.camera = camera;
     drag_.lookAt = lookAt;
-    drag_.offset = snapTimeToFrame(uint32_t(timeOfPixel(p.at.x - p.origin.x, p.size.x)), SnapNearest);
+    drag_.offset =
+        timeline_.snapTimeToFrame(uint32_t(timeline_.timeOfPixel(p.at.x - p.origin.x, p.size.x)), SnapNearest);
     if (!selected && keys) {
       K_tableChangeScope scope(keys);
       keys->unselectAll();
@@ -259,15 +266,15 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
   for (int index : {int(ButtonClose), int(ButtonMinus), int(ButtonPlus), int(ButtonInsert), int(ButtonTabLeft),
                     int(ButtonTabRight)})
     if (hitButton(p, index)) {
-      if (buttons_[size_t(index)].disabled) return U_val(true);
-      setButtonState(index, true, true);
+      if (timeline_.buttons()[size_t(index)].disabled) return U_val(true);
+      timeline_.setButtonState(index, true, true);
       return U_val(true);
     }
   // d. An event.
   int sid = -1, time = 0, chainRef = 0;
   U_symbol *position = nullptr, *group = nullptr;
   U_val description;
-  hitTestEvents(&sid, &position, &time, &description, &group, &chainRef, p.at, p.origin, p.size);
+  timeline_.hitTestEvents(&sid, &position, &time, &description, &group, &chainRef, p.at, p.origin, p.size);
   if (sid >= 0) {
     if (host_) host_->clearDesignViewCameraOverride();
     K_rowStoreApi* store = script ? script->rowStore() : nullptr;
@@ -276,7 +283,7 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
     if (shift) {
       if (script) {
         K_tableChangeScope scope(script);
-        selectEventWithLinks(sid, !selected);
+        timeline_.selectEventWithLinks(sid, !selected);
       }
       sound(selected ? S::altMouseDown.get() : S::mouseDown.get());
       return U_val(true);
@@ -285,7 +292,7 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
     if (script) {
       K_tableChangeScope scope(script);
       if (!selected) script->unselectAll();
-      selectEventWithLinks(sid, true);
+      timeline_.selectEventWithLinks(sid, true);
     }
     if (!selected) sound(S::mouseDown.get());
     beginEventDrag(selected, sid, time, p, control, false);
@@ -293,7 +300,7 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
   }
   // e. A moment flag.
   int momentTime = -1, momentSid = -1;
-  hitTestMomentFlags(&momentTime, &momentSid, p.at, p.origin, p.size);
+  timeline_.hitTestMomentFlags(&momentTime, &momentSid, p.at, p.origin, p.size);
   if (momentTime >= 0) {
     if (host_) host_->clearDesignViewCameraOverride();
     bool all = false;
@@ -317,7 +324,7 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
   // f. A song, unless the songs are locked in place.
   int songSid = -1, part = 0, side = 0, audio = 0, played = 0;
   if (!(show_ && show_->settings().songsLockedInPlace()))
-    hitTestSongs(&songSid, &part, &side, &audio, &played, p.at, p.origin, p.size);
+    timeline_.hitTestSongs(&songSid, &part, &side, &audio, &played, p.at, p.origin, p.size);
   if (songSid >= 0) {
     K_table* songs = tableOfKind(Vey_tables::KindSongs);
     K_rowStoreApi* store = songs ? songs->rowStore() : nullptr;
@@ -346,11 +353,11 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
     drag_.pressX = p.at.x;
     drag_.pressedOnSelected = selected;
     drag_.pressedSid = songSid;
-    const int64_t pointerTime = timeOfPixel(p.at.x - p.origin.x, p.size.x);
+    const int64_t pointerTime = timeline_.timeOfPixel(p.at.x - p.origin.x, p.size.x);
     int mode = DragSongStart;
     if (part == SongBody) {
       drag_.copy = control;
-      drag_.offset = snapTimeToFrame(uint32_t(pointerTime), SnapNearest);
+      drag_.offset = timeline_.snapTimeToFrame(uint32_t(pointerTime), SnapNearest);
       if (!selected) selectSong(true, true);
       clearScript();
       selectEventsUnderSong(songSid);
@@ -377,7 +384,7 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
   drag_ = DragState();
   drag_.pressX = p.at.x;
   if (shift || control || strip) {
-    pullShowEndUnderPointer(p.at, p.origin, p.size);
+    timeline_.pullShowEndUnderPointer(p.at, p.origin, p.size);
     setDragMode(DragRange);
     dragMoved_ = false;
     resetHoverValues();
@@ -390,11 +397,12 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
     }
   } else {
     setDragMode(DragPan);
-    setVisibleStart(snapCoordinateToFrame(visibleStart_, SnapDown), true, 0, 0, true, true);
-    setCurrentTime(snapTimeToFrame(currentTime_, SnapDown), false, SnapDown);
+    timeline_.setVisibleStart(timeline_.snapCoordinateToFrame(timeline_.visibleStart(), SnapDown), true, 0, 0, true,
+                              true);
+    timeline_.setCurrentTime(timeline_.snapTimeToFrame(timeline_.currentTime(), SnapDown), false, SnapDown);
     drag_.panPressDx = p.at.x - p.origin.x;
-    drag_.panStart = visibleStart_;
-    drag_.panCurrent = currentTime_;
+    drag_.panStart = timeline_.visibleStart();
+    drag_.panCurrent = timeline_.currentTime();
     resetHoverValues();
     if (script) script->clearLastIndicatedRow();
     if (show_) show_->updateHoveredItem();
@@ -408,19 +416,19 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
 
 // ---- Releases and drops -----------------------------------------------------------------------
 
-void Vey_timeline::dropPart(const Pointer& p) {
+void Vey_timelineInput::dropPart(const Pointer& p) {
   K_platformApi* platform = app_ ? app_->platform() : nullptr;
   U_symbol* type = nullptr;
   U_val data;
   if (!platform || platform->dragPayload(&type, &data) != Ok) return;
   if (type == S::corvelPart.get()) {
-    K_table* script = scriptTable();
+    K_table* script = timeline_.scriptTable();
     int sid = -1, time = 0, chainRef = 0;
     U_symbol *position = nullptr, *group = nullptr;
     U_val description;
-    hitTestEvents(&sid, &position, &time, &description, &group, &chainRef, p.at, p.origin, p.size);
+    timeline_.hitTestEvents(&sid, &position, &time, &description, &group, &chainRef, p.at, p.origin, p.size);
     int momentTime = -1, momentSid = -1;
-    if (sid < 0) hitTestMomentFlags(&momentTime, &momentSid, p.at, p.origin, p.size);
+    if (sid < 0) timeline_.hitTestMomentFlags(&momentTime, &momentSid, p.at, p.origin, p.size);
     // The payload goes quoted: the queue evaluates its commands, and the
     // part row must arrive as itself, not run as code.
     U_val command;
@@ -428,7 +436,7 @@ void Vey_timeline::dropPart(const Pointer& p) {
       if (script) {
         K_tableChangeScope scope(script);
         script->unselectAll();
-        selectEventWithGroup(sid, true);
+        timeline_.selectEventWithGroup(sid, true);
       }
       command = U_val::newArray({U_val(S::replacePart.get()), quoted(data)});
     } else if (momentTime >= 0 || p.inside()) {
@@ -439,7 +447,7 @@ void Vey_timeline::dropPart(const Pointer& p) {
         }
         time = momentTime;
       } else {
-        time = int(timeOfPixel(p.at.x - p.origin.x, p.size.x));
+        time = int(timeline_.timeOfPixel(p.at.x - p.origin.x, p.size.x));
       }
       command =
           U_val::newArray({U_val(S::addEvent.get()), quoted(data), U_val(S::kw_timeMs.get()), U_val(int32_t(time))});
@@ -455,7 +463,7 @@ void Vey_timeline::dropPart(const Pointer& p) {
   if (app_) app_->nudgeCursor();
 }
 
-U_val Vey_timeline::release(const Pointer& p) {
+U_val Vey_timelineInput::release(const Pointer& p) {
   switch (dragMode_) {
     case DragNone: dropPart(p); break;
     case DragCursor:
@@ -468,7 +476,7 @@ U_val Vey_timeline::release(const Pointer& p) {
       break;
     case DragEvents: endEventDrag(); break;
     case DragSongStart: endRowTimeDrag(Vey_tables::KindSongs); break;
-    case DragSongFade: requestRedraw(); break;
+    case DragSongFade: timeline_.requestRedraw(); break;
     case DragCameraKey: endCameraKeyDrag(); break;
     case DragPan:
       setDragMode(DragNone);
@@ -479,37 +487,37 @@ U_val Vey_timeline::release(const Pointer& p) {
   endDragEdit();
   setDragMode(DragNone);
   fireReleasedButtons();
-  unfreezeRows();
+  timeline_.unfreezeRows();
   return U_val(true);
 }
 
 // ---- Buttons ------------------------------------------------------------------------------
 
-bool Vey_timeline::hitButton(const Pointer& p, int index) const {
-  if (index < 0 || index >= int(buttons_.size())) return false;
-  const Vey_timelineButton& b = buttons_[size_t(index)];
+bool Vey_timelineInput::hitButton(const Pointer& p, int index) const {
+  if (index < 0 || index >= int(timeline_.buttons().size())) return false;
+  const Vey_timelineButton& b = timeline_.buttons()[size_t(index)];
   if (!b.placed) return false;
-  const double scale = metrics_.dpi / 72.0;
+  const double scale = timeline_.metrics().dpi / 72.0;
   const double x = (p.at.x - p.origin.x) * scale, y = (p.at.y - p.origin.y) * scale;
   if (x < b.x || y < b.y) return false;
   const double r = b.width / 2, cx = b.x + r, cy = b.y + r;
   return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
 }
 
-void Vey_timeline::updateButtonHover(const Pointer& p) {
+void Vey_timelineInput::updateButtonHover(const Pointer& p) {
   bool changed = false, pressedChanged = false;
-  for (Vey_timelineButton& b : buttons_) {
+  for (Vey_timelineButton& b : timeline_.buttons()) {
     const bool hit = hitButton(p, b.index);
     if (b.hovered != hit) b.hovered = hit, changed = true;
     if (b.armed && b.pressed != hit) b.pressed = hit, changed = pressedChanged = true;
   }
   if (pressedChanged) sound(S::hoverOn.get());
-  if (changed) requestRedraw();
+  if (changed) timeline_.requestRedraw();
 }
 
-void Vey_timeline::fireReleasedButtons() {
+void Vey_timelineInput::fireReleasedButtons() {
   bool fired = false;
-  for (Vey_timelineButton& b : buttons_) {
+  for (Vey_timelineButton& b : timeline_.buttons()) {
     if (!b.armed) continue;
     const bool fire = b.pressed;
     b.armed = b.pressed = false;
@@ -521,35 +529,39 @@ void Vey_timeline::fireReleasedButtons() {
         break;
       case ButtonPlus:
       case ButtonMinus: {
-        int64_t span = int64_t(zoomedSpan(visibleSpan_, b.index == ButtonPlus ? -6 : 6));
+        int64_t span = int64_t(timeline_.zoomedSpan(timeline_.visibleSpan(), b.index == ButtonPlus ? -6 : 6));
         if (b.index == ButtonMinus)
-          span = limitZoomOutSpan(span, anchoredVisibleStart(visibleSpan_, span, currentTime_, visibleStart_),
-                                  currentTime_);
+          span = timeline_.limitZoomOutSpan(
+              span,
+              timeline_.anchoredVisibleStart(timeline_.visibleSpan(), span, timeline_.currentTime(),
+                                             timeline_.visibleStart()),
+              timeline_.currentTime());
         bool changed = false;
-        zoomAroundCurrentTime(span, &changed);
-        setVisibleSpan(visibleSpan_, visibleStart_, false, false);
+        timeline_.zoomAroundCurrentTime(span, &changed);
+        timeline_.setVisibleSpan(timeline_.visibleSpan(), timeline_.visibleStart(), false, false);
         break;
       }
       case ButtonInsert:
-        reapplyVisibleRange();
+        timeline_.reapplyVisibleRange();
         if (host_) host_->addEventApi(U_val::newArray({U_val(1), U_val(S::kw_ignorePositions.get())}));
         sound(S::operation.get());
         break;
       case ButtonTabLeft:
       case ButtonTabRight:
-        if (stepToMoment(b.index == ButtonTabRight) == Ok) sound(S::cursorMovement.get());
-        reapplyVisibleRange();
+        if (timeline_.stepToMoment(b.index == ButtonTabRight) == Ok) sound(S::cursorMovement.get());
+        timeline_.reapplyVisibleRange();
         break;
       default: break;
     }
   }
   if (fired) {
     sound(S::hoverOn.get());
-    requestRedraw();
+    timeline_.requestRedraw();
   }
 }
 
-bool Vey_timeline::inBottomStrip(double y) const {
-  const double Y = y * metrics_.dpi / 72.0;
-  return 2.0 * metrics_.midline - metrics_.minorTickHeight <= Y && Y < 2.0 * metrics_.midline;
+bool Vey_timelineInput::inBottomStrip(double y) const {
+  const double Y = y * timeline_.metrics().dpi / 72.0;
+  return 2.0 * timeline_.metrics().midline - timeline_.metrics().minorTickHeight <= Y &&
+         Y < 2.0 * timeline_.metrics().midline;
 }

@@ -1,6 +1,5 @@
-// Vey_timeline: the hover refresh when the pointer has left its canvas
-// node, the script table following the current time, and the row caches
-// with their freeze while rows are dragged.
+// Vey_timeline: the script table following the current time, and the row
+// caches with their freeze while rows are dragged.
 #include <cmath>
 
 #include "app/show/vey_represented_views.h"
@@ -14,14 +13,6 @@
 #include "u/base/u_base.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
-
-void Vey_timeline::refreshHover() {
-  glm::dvec2 at(0, 0);
-  if (dragMode_ != DragNone || !canvasNode_ || !document_ || document_->cursorPositionPoints(&at) != Ok) return;
-  Pointer p;
-  if (measureNode(&p, at) != Ok) return;
-  if (!p.inside()) updateHover(p.at, p.origin, p.size);
-}
 
 void Vey_timeline::revealCurrentEventsInTable() {
   U_val sids = cachedLatestEventSids(int32_t(currentTime_));

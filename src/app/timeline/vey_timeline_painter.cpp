@@ -12,6 +12,7 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_text.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_input.h"
 #include "app/timeline/vey_timeline_painter.h"
 #include "k/pixmap/k_argb.h"
 #include "k/platform/k_canvas_api.h"
@@ -204,9 +205,9 @@ void Vey_timelinePainter::drawCurrentTimeCursor(const K_pixmap& img) {
   makeMarkImages();
   const Vey_timelineMetrics& m = timeline_->metrics();
   const int64_t x = timeline_->pixelOfTime(timeline_->currentTime(), W);
-  const uint32_t amount = timeline_->gripHovered() ? 255 : 180;
-  const uint32_t outer = timeline_->gripHovered() ? makeArgb(255, 255, 255, 255) : makeArgb(180, 180, 180, 255);
-  const uint32_t grip = timeline_->gripHovered() ? makeRgb(186, 199, 156) : makeArgb(131, 140, 110, 255);
+  const uint32_t amount = timeline_->input().gripHovered() ? 255 : 180;
+  const uint32_t outer = timeline_->input().gripHovered() ? makeArgb(255, 255, 255, 255) : makeArgb(180, 180, 180, 255);
+  const uint32_t grip = timeline_->input().gripHovered() ? makeRgb(186, 199, 156) : makeArgb(131, 140, 110, 255);
   const K_pixmap& cap = marks_[0];
   const int capWidth = cap.width_;
   auto gripAt = [&](int top) {
@@ -218,7 +219,7 @@ void Vey_timelinePainter::drawCurrentTimeCursor(const K_pixmap& img) {
     fillRect(img, x, top, 1, m.gripHeight, grip, 3);
   };
   gripAt(0);
-  if (timeline_->gripHovered()) fillRect(img, x, m.gripHeight, 1, H - 2 * m.gripHeight, grip, 3);
+  if (timeline_->input().gripHovered()) fillRect(img, x, m.gripHeight, 1, H - 2 * m.gripHeight, grip, 3);
   gripAt(H - m.gripHeight);
 }
 

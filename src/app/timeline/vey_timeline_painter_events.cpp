@@ -14,6 +14,7 @@
 #include "app/show/vey_represented_views.h"
 #include "app/show/vey_show.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_input.h"
 #include "app/timeline/vey_timeline_painter.h"
 #include "k/pixmap/k_argb.h"
 #include "k/table/k_table.h"
@@ -250,10 +251,11 @@ int Vey_timelinePainter::drawMomentFlags(const K_pixmap& img, std::map<int32_t, 
       continue;
     }
     const bool atHoveredTime = hover.time != -1 && e->actionTime == hover.time;
-    const bool flagged =
-        (hover.sid >= 0 && e->sid == hover.sid) || (hoveredPosition >= 0 && e->positionSid == hoveredPosition) ||
-        (hover.group && e->group == hover.group) ||
-        (timeline_->momentDragSid() >= 0 && e->sid == timeline_->momentDragSid()) || e->selected || atHoveredTime;
+    const bool flagged = (hover.sid >= 0 && e->sid == hover.sid) ||
+                         (hoveredPosition >= 0 && e->positionSid == hoveredPosition) ||
+                         (hover.group && e->group == hover.group) ||
+                         (timeline_->input().momentDragSid() >= 0 && e->sid == timeline_->input().momentDragSid()) ||
+                         e->selected || atHoveredTime;
     // The walk is in time order: into a map that started empty, a time
     // already there is the last one.
     auto it = !ordered                                                               ? drawnTimes->find(e->actionTime)
@@ -445,7 +447,7 @@ void Vey_timelinePainter::drawCameraKeys(const K_pixmap& img) {
     const int64_t c = int64_t(k->keyFrameTime) + kOffset;
     if (!(start < c + 5 && c < end)) continue;
     const int64_t x = int64_t(std::floor(double(W) / timeline_->visibleSpan() * double(c - start) + 0.5));
-    const bool hovered = timeline_->hoveredCameraKey() >= 0 && k->sid == timeline_->hoveredCameraKey();
+    const bool hovered = timeline_->input().hoveredCameraKey() >= 0 && k->sid == timeline_->input().hoveredCameraKey();
     uint32_t band = makeRgb(17, 20, 9), line = makeRgb(33, 40, 18);
     if (k->selected && hovered) {
       column(x - 2, 5, makeRgb(33, 40, 18));

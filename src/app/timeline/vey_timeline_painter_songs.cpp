@@ -10,6 +10,7 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_resources.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_input.h"
 #include "app/timeline/vey_timeline_painter.h"
 #include "k/pixmap/k_argb.h"
 #include "u/base/u_base.h"
@@ -150,10 +151,11 @@ void Vey_timelinePainter::drawSongs(const K_pixmap& img, int clockLeft, int cloc
       }
     }
     if (timeline_->interactionMode() == Vey_timeline::DragSongFade && song.selected) {
-      if (timeline_->fadeDragOutEnd()) drawFadeRamp(img, clamp32(fadeOutStart), clamp32(C - fadeOutStart), true);
+      if (timeline_->input().fadeDragOutEnd())
+        drawFadeRamp(img, clamp32(fadeOutStart), clamp32(C - fadeOutStart), true);
       else drawFadeRamp(img, clamp32(s), int(std::floor(double(fadeIn) * p)), false);
     }
-    const bool highlighted = song.sid == timeline_->hoveredSongSid() || song.selected;
+    const bool highlighted = song.sid == timeline_->input().hoveredSongSid() || song.selected;
     outlineSongClip(img, clockLeft, clockRight, clamp32(s), clamp32(C), clamp32(fadeInEnd), clamp32(fadeOutStart),
                     i % 2 == 0 ? timeline_->metrics().songStripTop : timeline_->metrics().songStripBottom,
                     highlighted ? c[1] : c[0], highlighted);

@@ -12,6 +12,7 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_text.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_input.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/table/k_table.h"
@@ -98,7 +99,7 @@ int Vey_timeline::clockLabel(int width, int height, double dpi, double priceOfRa
   out->present = true;
   out->x = int(std::floor(dpi * 0.034722222222222224 + 0.5)) + int(pixelOfTime(labelTime, width));
   std::u16string text;
-  if (dragMode_ == DragRange && dragMoved_) {
+  if (input_->dragMode() == DragRange && input_->dragMoved()) {
     const int64_t len = std::llabs(std::min<int64_t>(durationMs(), rangeEnd_) - rangeStart_);
     const int64_t rounded = (len + 5) / 10 * 10;
     std::u16string seconds = textOf(U_string::newFormatMsAsSeconds(rounded));
@@ -148,7 +149,7 @@ int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
                          setting.isBool() && setting.getBoolZ();
   const bool playing = app_ && app_->isPlaying();
   const bool clockShown = hideClock || !playing;
-  const bool toolbarShown = hideClock || !(playing || dragMode_ == DragCursor);
+  const bool toolbarShown = hideClock || !(playing || input_->dragMode() == DragCursor);
   // 3. Dots.
   U_val dotsSetting;
   const bool dots = show_ &&
@@ -156,7 +157,7 @@ int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
                     dotsSetting.isBool() && dotsSetting.getBoolZ();
   // 4. The price of a range being selected.
   double priceOfRange = 0;
-  if (dragMode_ == DragRange && dragMoved_ && show_) {
+  if (input_->dragMode() == DragRange && input_->dragMoved() && show_) {
     const Events* events = nullptr;
     Vey_show::EventsView view(show_, &events, nullptr);
     const int32_t lo = std::min(rangeStart_, rangeEnd_), hi = std::max(rangeStart_, rangeEnd_);
@@ -351,4 +352,10 @@ U_val Vey_timeline::cachedGroupSidsAt(int32_t time) {
 void Vey_timeline::freezeSidCaches(bool frozen) {
   latestCache_.frozen = frozen;
   groupCache_.frozen = frozen;
+}
+
+void Vey_timeline::resetSidCaches(bool freezeGroups, bool freezeLatest) {
+  groupCache_.valid = latestCache_.valid = false;
+  groupCache_.frozen = freezeGroups;
+  latestCache_.frozen = freezeLatest;
 }

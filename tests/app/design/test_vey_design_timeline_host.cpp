@@ -14,6 +14,7 @@
 #include "app/design/vey_design_view.h"
 #include "app/design/vey_design_window.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_input.h"
 #include "k/api/k_capability_apis.h"
 #include "k/platform/k_render_context_3d_api.h"
 #include "test_support.h"
@@ -68,10 +69,10 @@ struct HostFixture {
   }
   Vey_timeline& timeline() { return *window->timelineObject(); }
   U_val pointer(U_symbol* type, double x, double y) {
-    Vey_timeline::Pointer p;
+    Vey_timelineInput::Pointer p;
     p.at = {x, y};
     p.size = {750, 130};
-    return timeline().handlePointer(type, 0, p, 0);
+    return timeline().input().handlePointer(type, 0, p, 0);
   }
 };
 

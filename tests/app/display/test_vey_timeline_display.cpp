@@ -12,6 +12,7 @@
 
 #include "../views/known_show.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_input.h"
 #include "app/views/vey_view_images.h"
 #include "k/win32/display/display_test_support.h"
 #include "k/win32/k_win32_gdi_window.h"
@@ -110,7 +111,7 @@ TEST_CASE("The known show's timeline drawn in a window", "[timeline][display]") 
     int chainRef = 0, time = -1;
     U_symbol *position = nullptr, *group = nullptr;
     std::u16string text;
-    return timeline.hoveredItem(outSid, &position, &group, &chainRef, &time, &text, outCursor);
+    return timeline.input().hoveredItem(outSid, &position, &group, &chainRef, &time, &text, outCursor);
   };
   REQUIRE(moveOnScreen(ox + 33, oy + 36) == 0);
   int sid = -1, cursor = 0;
@@ -119,6 +120,6 @@ TEST_CASE("The known show's timeline drawn in a window", "[timeline][display]") 
   CHECK(cursor == 12);
   REQUIRE(moveOnScreen(ox + 500, oy + 120) == 0);
   CHECK(platform.waitFor([&] { return hovered(&sid, &cursor) != Ok; }));
-  CHECK(timeline.hoveredSid() == -1);
+  CHECK(timeline.input().hoveredSid() == -1);
   releaseWindows({window});
 }

@@ -18,6 +18,7 @@
 #include "app/show/vey_represented_views.h"
 #include "app/show/vey_show_resources.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_input.h"
 #include "app/views/vey_view_images.h"
 #include "k/pixmap/k_argb.h"
 #include "k/platform/k_canvas_api.h"
@@ -387,7 +388,7 @@ TEST_CASE("timeline layers: the current-time cursor and its grips", "[timeline][
   CHECK(rgbAt(img.p, 167, 190) == rgb(131, 140, 110));
   CHECK(rgbAt(img.p, 167, 100) != rgb(131, 140, 110));
 
-  f.timeline.setGripHovered(true);
+  f.timeline.input().setGripHovered(true);
   Image hovered(1000, 200);
   f.drawAll(hovered.p);
   CHECK(rgbAt(hovered.p, 165, 10) == rgb(186, 199, 156));
@@ -671,10 +672,10 @@ TEST_CASE("timeline layers: songs, their waveforms, fades and outlines", "[timel
     f.store(Vey_tables::KindSongs)->setSidSelected((*songs)[0]->sid, true);
     Image selectedSong(1000, 200);
     f.drawAll(selectedSong.p);
-    f.timeline.setDragMode(Vey_timeline::DragSongFade);
+    f.timeline.input().setDragMode(Vey_timeline::DragSongFade);
     Image dragging(1000, 200);
     f.drawAll(dragging.p);
-    f.timeline.setDragMode(Vey_timeline::DragNone);
+    f.timeline.input().setDragMode(Vey_timeline::DragNone);
     const std::vector<int> shaded = differingColumns(dragging.p, selectedSong.p, 40);
     REQUIRE_FALSE(shaded.empty());
     CHECK(shaded.front() >= 100);

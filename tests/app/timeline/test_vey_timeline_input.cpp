@@ -11,6 +11,7 @@
 
 #include "../session/real_show_fixture.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_input.h"
 #include "app/views/vey_view_images.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_canvas_api.h"
@@ -139,10 +140,10 @@ struct InputFixture : RealShow {
   }
   // A pointer event at image pixels (x, y).
   U_val send(U_symbol* type, double x, double y, uint32_t modifiers = 0, int notches = 0) {
-    Vey_timeline::Pointer p;
+    Vey_timelineInput::Pointer p;
     p.at = {x * kPoints, y * kPoints};
     p.size = {1000 * kPoints, 200 * kPoints};
-    return timeline.handlePointer(type, modifiers, p, notches);
+    return timeline.input().handlePointer(type, modifiers, p, notches);
   }
   void press(double x, double y, uint32_t modifiers = 0) { send(S::buttonDown.get(), x, y, modifiers); }
   void move(double x, double y, uint32_t modifiers = 0) { send(S::cursorPosition.get(), x, y, modifiers); }

@@ -11,6 +11,7 @@
 #include "../views/known_show.h"
 #include "app/show/vey_represented_views.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_input.h"
 #include "app/views/vey_view_images.h"
 #include "k/pixmap/k_argb.h"
 #include "k/pixmap/k_pixmap.h"
@@ -258,15 +259,15 @@ TEST_CASE("timeline render: the hover-time label", "[timeline][canvas]") {
   CHECK(label.textY == 200 - 21);
   // A range being selected: its length in seconds beside the tooltip.
   t.setRange(10000, 15004);
-  t.setDragMode(Vey_timeline::DragRange);
-  t.setDragMoved(true);
+  t.input().setDragMode(Vey_timeline::DragRange);
+  t.input().setDragMoved(true);
   f.hover(-1, 15004, u"15.004");
   REQUIRE(t.clockLabel(1000, 200, 96, 0, &label, &clockText) == Ok);
   REQUIRE(label.present);
   CHECK(u8(label.text) == "15.004 (5.0s)");
   REQUIRE(t.clockLabel(1000, 200, 96, 12.5, &label, &clockText) == Ok);
   CHECK(u8(label.text) == "15.004 (5.0s, $12.50)");
-  t.setDragMode(Vey_timeline::DragNone);
+  t.input().setDragMode(Vey_timeline::DragNone);
   // The render pass draws it at the bottom.
   f.hover(f.sidAt(0), -1, u"P1 75R");
   REQUIRE(f.update() == Ok);
@@ -356,11 +357,11 @@ TEST_CASE("timeline hover: what lies under the pointer and its cursor", "[timeli
                  Case{970, 175, 3, false, -1}, Case{202, 12, 13, false, -1}, Case{double(fadeX), 12, 14, false, -1},
                  Case{600, 190, 13, false, -1}, Case{600, 120, 0, false, -1}}) {
     INFO("pointer " << c.x << ", " << c.y);
-    REQUIRE(t.updateHover({c.x, c.y}, {0, 0}, {1000, 200}) == Ok);
+    REQUIRE(t.input().updateHover({c.x, c.y}, {0, 0}, {1000, 200}) == Ok);
     int sid = -2, chainRef = -2, time = -2, cursor = -2;
     U_symbol *position = nullptr, *group = nullptr;
     std::u16string text;
-    const int status = t.hoveredItem(&sid, &position, &group, &chainRef, &time, &text, &cursor);
+    const int status = t.input().hoveredItem(&sid, &position, &group, &chainRef, &time, &text, &cursor);
     CHECK(status == (c.cursor ? Ok : 1));
     if (c.cursor) CHECK(cursor == c.cursor);
     CHECK((sid >= 0) == c.event);
@@ -373,19 +374,19 @@ TEST_CASE("timeline hover: what lies under the pointer and its cursor", "[timeli
     CHECK(result.cursorCode == (c.cursor ? c.cursor : 77));
   }
   // An event of a group names its group in the tooltip.
-  REQUIRE(t.updateHover({667, 86}, {0, 0}, {1000, 200}) == Ok);
+  REQUIRE(t.input().updateHover({667, 86}, {0, 0}, {1000, 200}) == Ok);
   int sid = -1, chainRef = 0, time = -1, cursor = 0;
   U_symbol *position = nullptr, *group = nullptr;
   std::u16string text;
-  REQUIRE(t.hoveredItem(&sid, &position, &group, &chainRef, &time, &text, &cursor) == Ok);
+  REQUIRE(t.input().hoveredItem(&sid, &position, &group, &chainRef, &time, &text, &cursor) == Ok);
   CHECK(sid >= 0);
   REQUIRE(group);
   CHECK(u8(group->name_) == "G1");
   CHECK(u8(text).rfind(u8(t.timeText(20000)) + " (", 0) == 0);
   CHECK(u8(text).find("G1)") != std::string::npos);
   // While panning nothing is hovered and the hand is turned over.
-  t.setDragMode(Vey_timeline::DragPan);
-  REQUIRE(t.hoveredItem(&sid, &position, &group, &chainRef, &time, &text, &cursor) == Ok);
+  t.input().setDragMode(Vey_timeline::DragPan);
+  REQUIRE(t.input().hoveredItem(&sid, &position, &group, &chainRef, &time, &text, &cursor) == Ok);
   CHECK(cursor == 9);
   CHECK(sid == -1);
 }

@@ -12,6 +12,7 @@
 
 #include "app/show/vey_represented_views.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_input.h"
 #include "k/dom/k_dom_api.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_canvas_api.h"
@@ -141,14 +142,14 @@ TEST_CASE("timeline: a new timeline, its metrics, buttons and interfaces", "[tim
   CHECK(t.queryInterface(S::handleDomEventApi.get(), nullptr, nullptr) == static_cast<K_handleDomEventApi*>(&t));
   CHECK(t.queryInterface(S::timeline.get(), nullptr, nullptr) == nullptr);
   CHECK(t.scriptObjectMap() != nullptr);
-  CHECK_FALSE(t.isEditDrag());
+  CHECK_FALSE(t.input().isEditDrag());
   for (int mode : {0, 1, 8}) {
-    t.setDragMode(mode);
-    CHECK_FALSE(t.isEditDrag());
+    t.input().setDragMode(mode);
+    CHECK_FALSE(t.input().isEditDrag());
   }
   for (int mode : {2, 3, 4, 5, 6, 7}) {
-    t.setDragMode(mode);
-    CHECK(t.isEditDrag());
+    t.input().setDragMode(mode);
+    CHECK(t.input().isEditDrag());
   }
   int events = -1, unplaced = -1, selectedEvents = -1;
   double price = -1;
@@ -806,7 +807,7 @@ TEST_CASE("timeline: selecting a moment with its groups and chains", "[timeline]
   CHECK(moment.getArrayZ()->length() == 4);
 
   bool all = true;
-  REQUIRE(t.selectEventsAtTime(8000, false, &all) == Ok);
+  REQUIRE(t.input().selectEventsAtTime(8000, false, &all) == Ok);
   CHECK_FALSE(all);
   for (int sid : linked) CHECK(f.selected(sid));
   std::map<int32_t, bool> times, withPart;
@@ -817,12 +818,12 @@ TEST_CASE("timeline: selecting a moment with its groups and chains", "[timeline]
   // With extend, a moment all selected is unselected with its links; the
   // rest stays.
   f.store(Vey_tables::KindScript)->setSidSelected(1, true);
-  REQUIRE(t.selectEventsAtTime(8000, true, &all) == Ok);
+  REQUIRE(t.input().selectEventsAtTime(8000, true, &all) == Ok);
   CHECK(all);
   for (int sid : linked) CHECK_FALSE(f.selected(sid));
   CHECK(f.selected(1));
   // Without extend the others go.
-  REQUIRE(t.selectEventsAtTime(8000, false, &all) == Ok);
+  REQUIRE(t.input().selectEventsAtTime(8000, false, &all) == Ok);
   CHECK_FALSE(f.selected(1));
   CHECK(f.selected(linked[1]));
 }
@@ -841,23 +842,23 @@ TEST_CASE("timeline: the rubber band over a chain and over songs", "[timeline]")
     for (Vey_representedEvent* e : *events)
       if (e->chainRef == 3) chain.push_back(e->sid);
   }
-  t.clearRangeSelection();
+  t.input().clearRangeSelection();
   t.setRange(7500, 8500);
   bool changed = false;
   f.app.log.clear();
-  REQUIRE(t.selectEventsInRange(&changed) == Ok);
+  REQUIRE(t.input().selectEventsInRange(&changed) == Ok);
   CHECK(changed);
   for (int sid : chain) CHECK(f.selected(sid));
   CHECK_FALSE(f.selected(5));
   CHECK(f.app.log.count("app playUiSound mouseDown") == 1);
 
   t.setRange(7500, 7900);
-  REQUIRE(t.selectEventsInRange(&changed) == Ok);
+  REQUIRE(t.input().selectEventsInRange(&changed) == Ok);
   CHECK(changed);
   for (int sid : chain) CHECK_FALSE(f.selected(sid));
   CHECK(f.app.log.count("app playUiSound altMouseDown") == 1);
   // Nothing moved: no sound.
-  REQUIRE(t.selectEventsInRange(&changed) == Ok);
+  REQUIRE(t.input().selectEventsInRange(&changed) == Ok);
   CHECK_FALSE(changed);
 
   std::vector<uint8_t> waveform(10, 1);
@@ -866,11 +867,11 @@ TEST_CASE("timeline: the rubber band over a chain and over songs", "[timeline]")
   REQUIRE(f.addRows(Vey_tables::KindSongs, u"[{[songRef 1] [songName Tune] [startTime 3000]}]") == Ok);
   f.show->tables().unselectAllSongs();
   t.setRange(2000, 6000);
-  REQUIRE(t.selectSongsInRange(&changed) == Ok);
+  REQUIRE(t.input().selectSongsInRange(&changed) == Ok);
   CHECK(changed);
   CHECK(f.show->anySongSelected());
   t.setRange(2000, 4000);
-  REQUIRE(t.selectSongsInRange(&changed) == Ok);
+  REQUIRE(t.input().selectSongsInRange(&changed) == Ok);
   CHECK_FALSE(f.show->anySongSelected());
 }
 
@@ -880,7 +881,7 @@ TEST_CASE("timeline: the show's face", "[timeline]") {
   face->setVisibleRange(20000, 0, true);
   CHECK(f.timeline.visibleSpan() == 20000);
   CHECK(face->currentTimeMs() == 5000);
-  f.timeline.setDragMode(Vey_timeline::DragPan);
+  f.timeline.input().setDragMode(Vey_timeline::DragPan);
   CHECK(face->interactionMode() == 8);
   U_val atTime = face->eventSidsAtTime(3000);
   CHECK(atTime.getArrayZ()->length() == 2);
@@ -905,10 +906,10 @@ TEST_CASE("timeline: the events under a song", "[timeline]") {
   REQUIRE(f.show->representedSongs(&songs, nullptr) == Ok);
   const int song = songs->at(0)->sid;
   // Not without the setting.
-  CHECK(t.selectEventsUnderSong(song) == 1);
+  CHECK(t.input().selectEventsUnderSong(song) == 1);
   CHECK_FALSE(f.selected(2));
   f.setting(u"songsDragAlongEventsWhenMoved", U_val(true));
-  REQUIRE(t.selectEventsUnderSong(song) == Ok);
+  REQUIRE(t.input().selectEventsUnderSong(song) == Ok);
   // [1500, 3500): sids 2, 3 and 4, and the chain that starts inside.
   for (int sid : {2, 3, 4}) CHECK(f.selected(sid));
   for (int sid : {1, 5}) CHECK_FALSE(f.selected(sid));
@@ -921,7 +922,7 @@ TEST_CASE("timeline: the events under a song", "[timeline]") {
   }
   REQUIRE(chain.size() == 2);
   for (int sid : chain) CHECK(f.selected(sid));
-  CHECK(t.selectEventsUnderSong(99999) == 1);
+  CHECK(t.input().selectEventsUnderSong(99999) == 1);
 }
 
 TEST_CASE("timeline: the known show", "[timeline]") {

@@ -1,7 +1,8 @@
-// Vey_timeline: what lies under the pointer. The hover update tests the
+// Vey_timelineInput: what lies under the pointer. The hover update tests the
 // grip, the buttons, the camera keys, the moment flags, the songs and the
 // events in that order and keeps what it found; the hovered item answers the
-// show with it and the cursor to show (the platform's cursor numbers).
+// show with it and the cursor to show (the platform's cursor numbers). When
+// the pointer has left the node, the refresh clears it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +10,8 @@
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_text.h"
-#include "app/timeline/vey_timeline.h"
+#include "app/timeline/vey_timeline_input.h"
+#include "k/dom/k_dom_api.h"
 #include "k/platform/k_platform_api.h"
 #include "u/array/u_array.h"
 #include "u/base/u_base.h"
@@ -36,21 +38,22 @@ bool partDragged(Vey_appApi* app) {
 
 }  // namespace
 
-int Vey_timeline::updateHover(const glm::dvec2& pointer, const glm::dvec2& origin, const glm::dvec2& size) {
+int Vey_timelineInput::updateHover(const glm::dvec2& pointer, const glm::dvec2& origin, const glm::dvec2& size) {
   int sid = -1, time = -1, chainRef = 0, momentTime = -1;
   U_symbol *position = nullptr, *group = nullptr;
   U_val description;
   bool grip = false, bottomStrip = false;
   int button = 255, songSid = -1, songPart = 0, cameraKey = -1;
-  if (dragMode_ == DragRange && dragMoved_) momentTime = int(std::min<int64_t>(rangeEnd_, durationMs()));
+  if (dragMode_ == DragRange && dragMoved_)
+    momentTime = int(std::min<int64_t>(timeline_.rangeEnd(), timeline_.durationMs()));
   if (dragMode_ == DragNone) {
     double dx = 0;
-    grip = hitCurrentTimeGrip(&dx, pointer.x, origin.x, size.x, pointer.y, origin.y, size.y);
+    grip = timeline_.hitCurrentTimeGrip(&dx, pointer.x, origin.x, size.x, pointer.y, origin.y, size.y);
     int64_t px = 0, py = 0;
-    const bool inside = !grip && imagePixelOf(pointer, origin, size, &px, &py) == Ok;
+    const bool inside = !grip && timeline_.imagePixelOf(pointer, origin, size, &px, &py) == Ok;
     if (inside) {
       for (int index : {0, 2, 1, 3, 4, 5}) {
-        const Vey_timelineButton& b = buttons_[size_t(index)];
+        const Vey_timelineButton& b = timeline_.buttons()[size_t(index)];
         if (b.placed && px >= b.x && px < b.x + b.width && py >= b.y && py < b.y + b.height) {
           button = index;
           break;
@@ -59,16 +62,18 @@ int Vey_timeline::updateHover(const glm::dvec2& pointer, const glm::dvec2& origi
     }
     if (inside && button == 255) {
       int keyTime = 0;
-      hitTestCameraKeys(&cameraKey, &keyTime, nullptr, nullptr, pointer, origin, size);
+      timeline_.hitTestCameraKeys(&cameraKey, &keyTime, nullptr, nullptr, pointer, origin, size);
       int flagSid = -1;
-      hitTestMomentFlags(&momentTime, &flagSid, pointer, origin, size);
+      timeline_.hitTestMomentFlags(&momentTime, &flagSid, pointer, origin, size);
       if (momentTime < 0 && !(show_ && show_->settings().songsLockedInPlace())) {
         int side = 0, audio = 0, played = 0;
-        hitTestSongs(&songSid, &songPart, &side, &audio, &played, pointer, origin, size);
+        timeline_.hitTestSongs(&songSid, &songPart, &side, &audio, &played, pointer, origin, size);
       }
       if (momentTime < 0 && songSid < 0) {
-        hitTestEvents(&sid, &position, &time, &description, &group, &chainRef, pointer, origin, size);
-        if (sid < 0) bottomStrip = py >= imageHeight_ - metrics_.minorTickHeight && py < imageHeight_;
+        timeline_.hitTestEvents(&sid, &position, &time, &description, &group, &chainRef, pointer, origin, size);
+        if (sid < 0)
+          bottomStrip =
+              py >= timeline_.imageHeight() - timeline_.metrics().minorTickHeight && py < timeline_.imageHeight();
       }
     }
   }
@@ -76,7 +81,7 @@ int Vey_timeline::updateHover(const glm::dvec2& pointer, const glm::dvec2& origi
     sid = hoveredSid_, time = hoveredTime_, position = hoveredPosition_;
     // The moving events' time, in the show's unit from its offset.
     int64_t t = drag_.pressedTime + (drag_.moved ? drag_.dragTime - drag_.pressTime : 0);
-    const double rate = snapRate();
+    const double rate = timeline_.snapRate();
     const Vey_perShowSettingsRecord* settings = nullptr;
     if (show_) show_->settings().perShowSettings(&settings, nullptr);
     if (rate > 0 && rate != 1000 && settings) {
@@ -109,24 +114,25 @@ int Vey_timeline::updateHover(const glm::dvec2& pointer, const glm::dvec2& origi
       redraw = tellShow = true;
     }
     if (button != hoveredButton_) {
-      for (Vey_timelineButton& b : buttons_) b.hovered = b.index == button;
+      for (Vey_timelineButton& b : timeline_.buttons()) b.hovered = b.index == button;
       hoveredButton_ = button;
       tellShow = true;
     }
   }
-  const bool keepKey = painter_.cameraKeysShown() && dragMode_ == DragNone && hoveredSid_ < 0 && hoveredMomentTime_ < 0;
+  const bool keepKey =
+      timeline_.painter().cameraKeysShown() && dragMode_ == DragNone && hoveredSid_ < 0 && hoveredMomentTime_ < 0;
   if (!keepKey) cameraKey = -1;
   if (cameraKey != hoveredCameraKey_) {
     hoveredCameraKey_ = cameraKey;
     redraw = true;
   }
   if (tellShow && show_) show_->updateHoveredItem();
-  if (redraw) requestRedraw();
+  if (redraw) timeline_.requestRedraw();
   return Ok;
 }
 
-int Vey_timeline::hoveredItem(int* outSid, U_symbol** outPosition, U_symbol** outGroup, int* outChainRef, int* outTime,
-                              std::u16string* outText, int* outCursor) {
+int Vey_timelineInput::hoveredItem(int* outSid, U_symbol** outPosition, U_symbol** outGroup, int* outChainRef,
+                                   int* outTime, std::u16string* outText, int* outCursor) {
   *outSid = -1, *outPosition = nullptr, *outGroup = nullptr, *outChainRef = 0, *outTime = -1;
   outText->clear();
   *outCursor = 1;
@@ -146,7 +152,7 @@ int Vey_timeline::hoveredItem(int* outSid, U_symbol** outPosition, U_symbol** ou
     *outGroup = hoveredGroup_;
     *outChainRef = hoveredChainRef_;
     *outTime = sidTime;
-    std::u16string text = timeText(sidTime);
+    std::u16string text = timeline_.timeText(sidTime);
     if (hoveredGroup_) {
       U_array* word = app_ ? app_->newLocalizedSymbolName(U::internSymbol(u"||Group:")) : nullptr;
       text += u" (" + (word ? std::u16string(word->stringBuffer()) : std::u16string(u"Group:")) + u" " +
@@ -161,7 +167,7 @@ int Vey_timeline::hoveredItem(int* outSid, U_symbol** outPosition, U_symbol** ou
   }
   if (hoveredMomentTime_ >= 0) {
     *outTime = hoveredMomentTime_;
-    *outText = timeText(hoveredMomentTime_);
+    *outText = timeline_.timeText(hoveredMomentTime_);
     *outCursor = pointing;
     return Ok;
   }
@@ -176,7 +182,7 @@ int Vey_timeline::hoveredItem(int* outSid, U_symbol** outPosition, U_symbol** ou
   return Ok;
 }
 
-void Vey_timeline::hover(Vey_hoverResult* result) {
+void Vey_timelineInput::hover(Vey_hoverResult* result) {
   if (!result) return;
   int sid = -1, chainRef = 0, time = -1, cursor = 1;
   U_symbol *position = nullptr, *group = nullptr;
@@ -188,4 +194,14 @@ void Vey_timeline::hover(Vey_hoverResult* result) {
   result->timeMs = time;
   result->cursorCode = cursor;
   result->text = hoverText_.c_str();
+}
+
+void Vey_timelineInput::refreshHover() {
+  glm::dvec2 at(0, 0);
+  if (dragMode_ != DragNone || !timeline_.canvasNode() || !timeline_.document() ||
+      timeline_.document()->cursorPositionPoints(&at) != Ok)
+    return;
+  Pointer p;
+  if (measureNode(&p, at) != Ok) return;
+  if (!p.inside()) updateHover(p.at, p.origin, p.size);
 }
