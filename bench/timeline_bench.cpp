@@ -146,26 +146,26 @@ int main(int argc, char** argv) {
     Vey_viewImages::setUpLoader(&timeline.iconLoader(), platform, Vey_viewImages::timelineIcons());
     PixmapCanvas canvas;
     timeline.setVisibleRange(300000, 60000, false);
-    timeline.render(&canvas, 96);
+    timeline.painter().render(&canvas, 96);
 
     const double first = benchTiming::medianMs(kRuns, [&](int) {
       platform->parseCache()->clear();
       timeline.requestRedraw();
-      timeline.render(&canvas, 96);
+      timeline.painter().render(&canvas, 96);
     });
     const double redraw = benchTiming::medianMs(kRuns, [&](int) {
       timeline.requestRedraw();
-      timeline.render(&canvas, 96);
+      timeline.painter().render(&canvas, 96);
     });
     const double scroll = benchTiming::medianMs(kRuns, [&](int) {
       timeline.scrollBy(int64_t(timeline.visibleSpan()) * 5 / 100, false);
-      timeline.render(&canvas, 96);
+      timeline.painter().render(&canvas, 96);
     });
     const double zoom = benchTiming::medianMs(kRuns, [&](int i) {
       bool changed = false;
       timeline.zoomBy(i % 2 ? -1 : 1, &changed);
       timeline.requestRedraw();
-      timeline.render(&canvas, 96);
+      timeline.painter().render(&canvas, 96);
     });
     const double hover = benchTiming::medianMs(kRuns, [&](int i) {
       const glm::dvec2 pointer{double(100 + (i * 37) % 1700), 40.0 + i % 90};
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
       timeline.input().updateHover({double(50 + (v * 211) % 1800), 20.0 + (v * 13) % 140}, {0, 0},
                                    {double(kWidth), double(kHeight)});
       timeline.requestRedraw();
-      timeline.render(&canvas, 96);
+      timeline.painter().render(&canvas, 96);
       digest = canvas.digest(digest);
     }
     int drawn = 0;

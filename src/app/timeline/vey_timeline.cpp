@@ -94,10 +94,19 @@ int Vey_timeline::handleCallback(U_val* out, int32_t, U_symbol* subject, const U
   if (canvas) {
     int32_t w = 0, h = 0;
     bool sized = canvas->canvasSize(&w, &h) == Ok;
-    if (!imageValid_ || !sized || w != drawnCanvasSize_[0] || h != drawnCanvasSize_[1]) render(canvas, metrics_.dpi);
+    if (!imageValid_ || !sized || w != drawnCanvasSize_[0] || h != drawnCanvasSize_[1])
+      painter_.render(canvas, metrics_.dpi);
   }
   if (out) *out = U_val(S::ok.get());
   return Ok;
+}
+
+void Vey_timeline::markDrawn(int width, int height) {
+  imageValid_ = true;
+  drawnCurrentTime_ = int(currentTime_);
+  drawnCanvasSize_[0] = width;
+  drawnCanvasSize_[1] = height;
+  drawnVisibleSpan_ = int(visibleSpan_);
 }
 
 void Vey_timeline::eventCounts(int* outEvents, int* outUnplacedRows, int* outSelectedEvents,

@@ -11,8 +11,8 @@
 // and is clamped before it is stored, so no subtraction wraps.
 //
 // One timeline per design window, which owns it; everything runs on the UI
-// thread. The image's layers are drawn by its painter (Vey_timelinePainter,
-// painter()); the render pass (vey_timeline_render.cpp) runs them. The
+// thread. The image is drawn by its painter (Vey_timelinePainter,
+// painter(): the render pass and its layers), which reads the model. The
 // pointer's hover, drags and selections are its input (Vey_timelineInput,
 // input()), which reads and moves the model.
 #pragma once
@@ -384,28 +384,17 @@ class Vey_timeline : public K_callbackHandlerApi,
   void setButtonHovered(int index, bool hovered);
   void setButtonHidden(int index, bool hidden);
   bool rowsChainAsRows() const { return rowsChainsAsRows_; }
-  // ---- The render pass and its labels -------------------------------------
-  // Draws the whole image into the canvas: 1, with the image left invalid,
-  // when the canvas has no size or its pixels cannot be locked.
-  int render(K_canvasApi* canvas, double dpi);
-  // The place of a clock text of that width in an image of that size.
-  void clockLabelPlacement(int width, int height, int textWidth, Vey_clockPlacement* out) const;
-  // The hover-time label of the show's hovered item (absent without one);
-  // outClockText gets the tooltip when no time can be found for it.
-  int clockLabel(int width, int height, double dpi, double priceOfRange, Vey_hoverTimeLabel* out,
-                 std::u16string* outClockText);
-  // The hovered event's label: its text, font size and measures.
-  void hoveredEventLabel(K_canvasApi* canvas, int height, Vey_eventLabel* out);
-  // The close button is disabled without an edit group in the script
-  // table's filter.
-  void updateFilterButton();
+  // ---- What the render pass drew (its painter's render) -------------------
+  // The image of that canvas size now shows the model.
+  void markDrawn(int width, int height);
+  // The canvas size of the last image drawn (0 x 0 before any).
+  void drawnCanvasSize(int32_t* outWidth, int32_t* outHeight) const {
+    *outWidth = drawnCanvasSize_[0];
+    *outHeight = drawnCanvasSize_[1];
+  }
   // A time in the show's format, without a zero remainder after a timecode
   // of the snap rate.
   std::u16string timeText(int32_t ms);
-  // What the last render placed of the clock.
-  const Vey_clockPlacement& lastClock() const { return lastClock_; }
-  bool lastClockShown() const { return lastClockShown_; }
-  const std::u16string& lastClockText() const { return lastClockText_; }
   // The events at the latest action time at or before the time (a chained
   // event only as its chain's first with collapseChains).
   U_val latestEventSidsAtOrBefore(int32_t time, bool collapseChains);
@@ -446,7 +435,6 @@ class Vey_timeline : public K_callbackHandlerApi,
   void invalidateImage() { imageValid_ = false; }
 
  private:
-  static int measureWidth(K_canvasApi* canvas, const std::u16string& text);
   int applySelection(U_map* selection);
 
   int renderRequests_ = 0;
@@ -476,9 +464,6 @@ class Vey_timeline : public K_callbackHandlerApi,
   int spansGeneration_ = -1;
   bool rowsChainsAsRows_ = false;
   bool rowsFrozen_ = false;
-  Vey_clockPlacement lastClock_;
-  bool lastClockShown_ = false;
-  std::u16string lastClockText_;
   Vey_sidCache latestCache_;
   Vey_sidCache groupCache_;
   std::vector<Vey_timelineButton> buttons_;

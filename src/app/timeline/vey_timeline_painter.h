@@ -1,20 +1,24 @@
-// Vey_timelinePainter: the layers of a timeline's image. It draws what the
-// timeline's model holds (the visible window, the rows, the ruler of the
-// span, the buttons and the pointer's hover) into the image pixmap, or
-// through the canvas for texts: the fixed furniture (vey_timeline_painter.cpp:
-// background, ruler, cursor, buttons, labels), the events, moment flags,
-// camera keys and unplaced rows (vey_timeline_painter_events.cpp) and the
-// songs (vey_timeline_painter_songs.cpp). It keeps the dot and mark images it
+// Vey_timelinePainter: the layers of a timeline's image and the render pass
+// that draws them in order. It draws what the timeline's model holds (the
+// visible window, the rows, the ruler of the span, the buttons) and what its
+// input keeps of the pointer (the hover, the drag) into the image pixmap, or
+// through the canvas for texts: the render pass with the clock and hover
+// labels (vey_timeline_painter_render.cpp), the fixed furniture
+// (vey_timeline_painter.cpp: background, ruler, cursor, buttons, labels), the
+// events, moment flags, camera keys and unplaced rows
+// (vey_timeline_painter_events.cpp) and the songs
+// (vey_timeline_painter_songs.cpp). It keeps the dot and mark images it
 // stamps (vey_timeline_painter_images.cpp), each made for one height, and the
 // counts of what the last pass drew.
 //
-// The timeline owns it and hands it out (painter()); everything
-// runs on the UI thread.
+// The timeline owns it and hands it out (painter()); everything runs on the
+// UI thread.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -41,6 +45,26 @@ class Vey_timelinePainter {
   ~Vey_timelinePainter();
   Vey_timelinePainter(const Vey_timelinePainter&) = delete;
   Vey_timelinePainter& operator=(const Vey_timelinePainter&) = delete;
+
+  // ---- The render pass and its labels (vey_timeline_painter_render.cpp)
+  // Draws the whole image into the canvas: 1, with the image left invalid,
+  // when the canvas has no size or its pixels cannot be locked.
+  int render(K_canvasApi* canvas, double dpi);
+  // The place of a clock text of that width in an image of that size.
+  void clockLabelPlacement(int width, int height, int textWidth, Vey_clockPlacement* out) const;
+  // The hover-time label of the show's hovered item (absent without one);
+  // outClockText gets the tooltip when no time can be found for it.
+  int clockLabel(int width, int height, double dpi, double priceOfRange, Vey_hoverTimeLabel* out,
+                 std::u16string* outClockText);
+  // The hovered event's label: its text, font size and measures.
+  void hoveredEventLabel(K_canvasApi* canvas, int height, Vey_eventLabel* out);
+  // The close button is disabled without an edit group in the script
+  // table's filter.
+  void updateFilterButton();
+  // What the last render placed of the clock.
+  const Vey_clockPlacement& lastClock() const { return lastClock_; }
+  bool lastClockShown() const { return lastClockShown_; }
+  const std::u16string& lastClockText() const { return lastClockText_; }
 
   // ---- The fixed furniture (vey_timeline_painter.cpp)
   // Every layer draws into the image pixmap (W x H, the metrics of H laid out
@@ -172,6 +196,7 @@ class Vey_timelinePainter {
   // The palette row of a caliber class (taken modulo 10).
   static void paletteOf(int caliberClass, uint32_t out[4]);
   Vey_shapePainter* painter();
+  static int measureWidth(K_canvasApi* canvas, const std::u16string& text);
 
   // The model drawn; it owns the painter.
   Vey_timeline* timeline_;
@@ -201,4 +226,7 @@ class Vey_timelinePainter {
   };
   UnplacedIndex unplaced_;
   std::vector<FlagMark> flagMarks_;
+  Vey_clockPlacement lastClock_;
+  bool lastClockShown_ = false;
+  std::u16string lastClockText_;
 };

@@ -192,7 +192,7 @@ TEST_CASE("timeline render: the clock label's place and font", "[timeline][canva
   RenderFixture f;
   Vey_timeline& t = f.timeline;
   Vey_clockPlacement c;
-  t.clockLabelPlacement(1000, 200, 50, &c);
+  t.painter().clockLabelPlacement(1000, 200, 50, &c);
   CHECK(c.fontSize == 20);
   CHECK(c.textY == 4);
   CHECK(c.textX == 177);  // the line at 167, h = 7, 3 more
@@ -200,17 +200,17 @@ TEST_CASE("timeline render: the clock label's place and font", "[timeline][canva
   CHECK(c.boxRight == 177 + 50 + 3);
   // From 80 % of the width on the label goes left of the line.
   t.setCurrentTime(24000, false, 0);
-  t.clockLabelPlacement(1000, 200, 50, &c);
+  t.painter().clockLabelPlacement(1000, 200, 50, &c);
   CHECK(c.textX == 800 - 50 - 10);
   CHECK(c.boxRight == 805);
   t.setCurrentTime(23960, false, 0);
-  t.clockLabelPlacement(1000, 200, 50, &c);
+  t.painter().clockLabelPlacement(1000, 200, 50, &c);
   CHECK(c.textX == 799 + 10);
 
   // The render pass draws the clock there, opaque, over its dark box.
   t.setCurrentTime(5000, false, 0);
   REQUIRE(f.update() == Ok);
-  REQUIRE(t.lastClockShown());
+  REQUIRE(t.painter().lastClockShown());
   const RecordingCanvas::Text* clock = f.canvas.textAt(177, 4);
   REQUIRE(clock);
   CHECK(clock->size == 20);
@@ -233,7 +233,7 @@ TEST_CASE("timeline render: playback hides the clock and the toolbar unless the 
     if (c.hideClock) f.setting(u"hideClock", U::read(c.hideClock));
     f.app.playing = c.playing;
     REQUIRE(f.update() == Ok);
-    CHECK(f.timeline.lastClockShown() == c.clock);
+    CHECK(f.timeline.painter().lastClockShown() == c.clock);
     CHECK(f.timeline.buttons()[Vey_timeline::ButtonMinus].placed == c.toolbar);
     CHECK((f.canvas.textAt(177, 4) != nullptr) == c.clock);
   }
@@ -246,12 +246,12 @@ TEST_CASE("timeline render: the hover-time label", "[timeline][canvas]") {
   Vey_hoverTimeLabel label;
   std::u16string clockText;
   // Nothing hovered: no label, and the clock shows the current time.
-  REQUIRE(t.clockLabel(1000, 200, 96, 0, &label, &clockText) == Ok);
+  REQUIRE(t.painter().clockLabel(1000, 200, 96, 0, &label, &clockText) == Ok);
   CHECK_FALSE(label.present);
   CHECK(clockText.empty());
   // A hovered event: its action time under it.
   f.hover(f.sidAt(0), -1, u"P1 75R");
-  REQUIRE(t.clockLabel(1000, 200, 96, 0, &label, &clockText) == Ok);
+  REQUIRE(t.painter().clockLabel(1000, 200, 96, 0, &label, &clockText) == Ok);
   REQUIRE(label.present);
   CHECK(label.x == 3 + 33);
   CHECK(u8(label.text) == u8(t.timeText(1000)));
@@ -262,10 +262,10 @@ TEST_CASE("timeline render: the hover-time label", "[timeline][canvas]") {
   t.input().setDragMode(Vey_timeline::DragRange);
   t.input().setDragMoved(true);
   f.hover(-1, 15004, u"15.004");
-  REQUIRE(t.clockLabel(1000, 200, 96, 0, &label, &clockText) == Ok);
+  REQUIRE(t.painter().clockLabel(1000, 200, 96, 0, &label, &clockText) == Ok);
   REQUIRE(label.present);
   CHECK(u8(label.text) == "15.004 (5.0s)");
-  REQUIRE(t.clockLabel(1000, 200, 96, 12.5, &label, &clockText) == Ok);
+  REQUIRE(t.painter().clockLabel(1000, 200, 96, 12.5, &label, &clockText) == Ok);
   CHECK(u8(label.text) == "15.004 (5.0s, $12.50)");
   t.input().setDragMode(Vey_timeline::DragNone);
   // The render pass draws it at the bottom.
@@ -411,7 +411,7 @@ TEST_CASE("timeline render: the hovered event's two label lines", "[timeline][ca
     INFO("event " << c.index);
     f.hover(f.sidAt(c.index), -1, u"x");
     Vey_eventLabel label;
-    t.hoveredEventLabel(&f.canvas, 200, &label);
+    t.painter().hoveredEventLabel(&f.canvas, 200, &label);
     // Line 1: the part's size as it was typed, then its description.
     U_array* typed = K_string::newFormatTypedMicrons(c.index == 5 ? 100000 : 75000);
     REQUIRE(typed);

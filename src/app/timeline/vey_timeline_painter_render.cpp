@@ -1,7 +1,6 @@
-// Vey_timeline: the render pass that draws the whole image into its canvas
-// (the layers in their order, with the texts between the pixel work), the
-// clock and hover-time labels and their placement, and the lists of events
-// at a time that the show and the script table follow.
+// Vey_timelinePainter: the render pass that draws the whole image into its
+// canvas (the layers in their order, with the texts between the pixel work),
+// and the clock and hover-time labels and their placement.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -48,14 +47,8 @@ std::u16string cutWhole(const std::u16string& text, size_t capacity) {
 
 // ---- Labels ---------------------------------------------------------------------------
 
-std::u16string Vey_timeline::timeText(int32_t ms) {
-  if (!show_) return std::u16string();
-  std::u16string text = textOf(show_->settings().newTimeTextInShowFormat(ms, 2));
-  return textOf(show_->settings().newTimeTextWithoutZeroRemainder(text.c_str()));
-}
-
-void Vey_timeline::clockLabelPlacement(int width, int height, int textWidth, Vey_clockPlacement* out) const {
-  const int64_t p = pixelOfTime(currentTime_, width);
+void Vey_timelinePainter::clockLabelPlacement(int width, int height, int textWidth, Vey_clockPlacement* out) const {
+  const int64_t p = timeline_->pixelOfTime(timeline_->currentTime(), width);
   const double g = 0.1 * height;
   const int h = int(std::floor(g / 3 + 0.5));
   out->fontSize = g;
@@ -72,8 +65,8 @@ void Vey_timeline::clockLabelPlacement(int width, int height, int textWidth, Vey
   out->textY = int(std::floor(0.2 * g + 0.5));
 }
 
-int Vey_timeline::clockLabel(int width, int height, double dpi, double priceOfRange, Vey_hoverTimeLabel* out,
-                             std::u16string* outClockText) {
+int Vey_timelinePainter::clockLabel(int width, int height, double dpi, double priceOfRange, Vey_hoverTimeLabel* out,
+                                    std::u16string* outClockText) {
   *out = Vey_hoverTimeLabel();
   outClockText->clear();
   if (!show_) return 1;
@@ -86,7 +79,7 @@ int Vey_timeline::clockLabel(int width, int height, double dpi, double priceOfRa
       (sid < 0 && time < 0) || !tooltip[0])
     return Ok;
   int64_t labelTime = -1;
-  if (time >= 0) labelTime = std::min<int64_t>(time, durationMs());
+  if (time >= 0) labelTime = std::min<int64_t>(time, timeline_->durationMs());
   else {
     Vey_representedEvent* e = nullptr;
     Vey_show::EventsView view(show_, sid, &e, nullptr);
@@ -97,17 +90,18 @@ int Vey_timeline::clockLabel(int width, int height, double dpi, double priceOfRa
     return Ok;
   }
   out->present = true;
-  out->x = int(std::floor(dpi * 0.034722222222222224 + 0.5)) + int(pixelOfTime(labelTime, width));
+  out->x = int(std::floor(dpi * 0.034722222222222224 + 0.5)) + int(timeline_->pixelOfTime(labelTime, width));
   std::u16string text;
-  if (input_->dragMode() == DragRange && input_->dragMoved()) {
-    const int64_t len = std::llabs(std::min<int64_t>(durationMs(), rangeEnd_) - rangeStart_);
+  if (timeline_->input().dragMode() == Vey_timeline::DragRange && timeline_->input().dragMoved()) {
+    const int64_t len =
+        std::llabs(std::min<int64_t>(timeline_->durationMs(), timeline_->rangeEnd()) - timeline_->rangeStart());
     const int64_t rounded = (len + 5) / 10 * 10;
     std::u16string seconds = textOf(U_string::newFormatMsAsSeconds(rounded));
     text = std::u16string(tooltip) + u" (" + seconds + u"s";
     if (priceOfRange > 0 && rounded != 0) text += u", " + textOf(U_string::newFormatMoney(priceOfRange));
     text += u")";
   } else {
-    text = timeText(int32_t(labelTime));
+    text = timeline_->timeText(int32_t(labelTime));
   }
   out->text = cutWhole(text, Vey_hoverTimeLabel::kCapacity);
   out->fontSize = 0.08 * height;
@@ -117,7 +111,7 @@ int Vey_timeline::clockLabel(int width, int height, double dpi, double priceOfRa
 
 // ---- The render pass ----------------------------------------------------------------------
 
-int Vey_timeline::measureWidth(K_canvasApi* canvas, const std::u16string& text) {
+int Vey_timelinePainter::measureWidth(K_canvasApi* canvas, const std::u16string& text) {
   int32_t first = 0, second = 0;
   double advance = 0;
   if (!canvas || text.empty() ||
@@ -126,22 +120,23 @@ int Vey_timeline::measureWidth(K_canvasApi* canvas, const std::u16string& text) 
   return int(std::floor(advance + 0.5));
 }
 
-void Vey_timeline::updateFilterButton() {
-  K_table* table = scriptTable();
+void Vey_timelinePainter::updateFilterButton() {
+  K_table* table = timeline_->scriptTable();
   U_array* group = nullptr;
-  buttons_[ButtonClose].disabled = !table || table->filterEditGroup(&group) != Ok || !group || group->length() == 0;
+  timeline_->buttons()[Vey_timeline::ButtonClose].disabled =
+      !table || table->filterEditGroup(&group) != Ok || !group || group->length() == 0;
 }
 
-int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
+int Vey_timelinePainter::render(K_canvasApi* canvas, double dpi) {
   if (!canvas) return 1;
   // 1. Icons, the filter button, the canvas's size.
-  if (!iconLoader_.loaded()) iconLoader_.loadAll();
+  if (!timeline_->iconLoader().loaded()) timeline_->iconLoader().loadAll();
   updateFilterButton();
   int32_t W = 0, H = 0;
-  if (canvas->canvasSize(&W, &H) != Ok) W = drawnCanvasSize_[0], H = drawnCanvasSize_[1];
+  if (canvas->canvasSize(&W, &H) != Ok) timeline_->drawnCanvasSize(&W, &H);
   if (W <= 0 || H <= 0) return 1;
   // The labels below measure with the metrics of this height.
-  computeLayoutMetrics(W, H, dpi);
+  timeline_->computeLayoutMetrics(W, H, dpi);
   // 2. During playback the clock and the toolbar are the 3D view's, unless
   // the show hides that clock.
   U_val setting;
@@ -149,7 +144,7 @@ int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
                          setting.isBool() && setting.getBoolZ();
   const bool playing = app_ && app_->isPlaying();
   const bool clockShown = hideClock || !playing;
-  const bool toolbarShown = hideClock || !(playing || input_->dragMode() == DragCursor);
+  const bool toolbarShown = hideClock || !(playing || timeline_->input().dragMode() == Vey_timeline::DragCursor);
   // 3. Dots.
   U_val dotsSetting;
   const bool dots = show_ &&
@@ -157,10 +152,11 @@ int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
                     dotsSetting.isBool() && dotsSetting.getBoolZ();
   // 4. The price of a range being selected.
   double priceOfRange = 0;
-  if (input_->dragMode() == DragRange && input_->dragMoved() && show_) {
-    const Events* events = nullptr;
+  if (timeline_->input().dragMode() == Vey_timeline::DragRange && timeline_->input().dragMoved() && show_) {
+    const Vey_timeline::Events* events = nullptr;
     Vey_show::EventsView view(show_, &events, nullptr);
-    const int32_t lo = std::min(rangeStart_, rangeEnd_), hi = std::max(rangeStart_, rangeEnd_);
+    const int32_t lo = std::min(timeline_->rangeStart(), timeline_->rangeEnd()),
+                  hi = std::max(timeline_->rangeStart(), timeline_->rangeEnd());
     if (events)
       for (const Vey_representedEvent* e : *events)
         if (e->partNumber && e->actionTime >= lo && e->actionTime <= hi) priceOfRange += e->price;
@@ -169,7 +165,7 @@ int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
   Vey_hoverTimeLabel hoverLabel;
   std::u16string clockText;
   clockLabel(W, H, dpi, priceOfRange, &hoverLabel, &clockText);
-  if (clockText.empty()) clockText = timeText(int32_t(currentTime_));
+  if (clockText.empty()) clockText = timeline_->timeText(int32_t(timeline_->currentTime()));
   clockText = cutWhole(clockText, Vey_hoverTimeLabel::kCapacity);
   // 6. The position the 3D view hovers (a missing design window has none).
   int hoveredPosition = -1;
@@ -182,11 +178,10 @@ int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
   Vey_clockPlacement clock;
   if (clockShown) {
     int width = 0;
-    if (canvas->selectFont(painter_.labelFont(), S::normal.get(), 0.1 * H) == Ok)
-      width = measureWidth(canvas, clockText);
+    if (canvas->selectFont(labelFont(), S::normal.get(), 0.1 * H) == Ok) width = measureWidth(canvas, clockText);
     clockLabelPlacement(W, H, width, &clock);
   }
-  if (hoverLabel.present && canvas->selectFont(painter_.labelFont(), S::normal.get(), hoverLabel.fontSize) == Ok)
+  if (hoverLabel.present && canvas->selectFont(labelFont(), S::normal.get(), hoverLabel.fontSize) == Ok)
     hoverLabel.width = measureWidth(canvas, hoverLabel.text);
   // 8. The hovered event's label.
   Vey_eventLabel eventLabel;
@@ -194,41 +189,41 @@ int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
   // 9. The layers.
   K_pixmap image;
   if (canvas->lockPixels(&image) != Ok || !image.pixels_) return 1;
-  computeLayoutMetrics(W, H, dpi);
-  const Vey_timelineHover hover = painter_.showHover();
-  painter_.drawBackground(image);
-  Vey_rulerLabel labels[kRulerLabelCapacity];
+  timeline_->computeLayoutMetrics(W, H, dpi);
+  const Vey_timelineHover hover = showHover();
+  drawBackground(image);
+  Vey_rulerLabel labels[Vey_timeline::kRulerLabelCapacity];
   int labelCount = 0;
-  painter_.drawRulerTicks(image, labels, kRulerLabelCapacity, &labelCount);
-  painter_.drawSongs(image, clockShown ? clock.boxLeft : 0, clockShown ? clock.boxRight : 0);
+  drawRulerTicks(image, labels, Vey_timeline::kRulerLabelCapacity, &labelCount);
+  drawSongs(image, clockShown ? clock.boxLeft : 0, clockShown ? clock.boxRight : 0);
   canvas->unlockPixels(&image);
-  painter_.drawEditGroupLabel(canvas, H);
-  painter_.drawRulerLabels(canvas, labels, labelCount, H);
+  drawEditGroupLabel(canvas, H);
+  drawRulerLabels(canvas, labels, labelCount, H);
   if (canvas->lockPixels(&image) != Ok || !image.pixels_) return 1;
-  painter_.drawCameraKeys(image);
+  drawCameraKeys(image);
   std::map<int32_t, Vey_drawnMoment> drawnTimes;
-  painter_.drawMomentFlags(image, &drawnTimes, hoveredPosition, hover);
+  drawMomentFlags(image, &drawnTimes, hoveredPosition, hover);
   if (clockShown)
     K_pixmap::fillWithMode(
         K_pixmap::clippedView(image, clock.textX, 0, clock.textWidth, clock.textY + int(clock.fontSize)), kClockBox, 3);
-  painter_.drawEvents(image, hoveredPosition, hover, &eventLabel, dots);
-  painter_.drawUnplacedRows(image);
+  drawEvents(image, hoveredPosition, hover, &eventLabel, dots);
+  drawUnplacedRows(image);
   if (hoverLabel.present) {
     const int top = hoverLabel.textY - int(0.1 * hoverLabel.fontSize);
     K_pixmap::fillWithMode(K_pixmap::clippedView(image, hoverLabel.x, top, hoverLabel.width, H - top), 0xFF000000u, 3);
   }
-  if (toolbarShown) painter_.drawButtons(image);
+  if (toolbarShown) drawButtons(image);
   else
-    for (Vey_timelineButton& b : buttons_) b.placed = false;
-  painter_.drawCurrentTimeCursor(image);
+    for (Vey_timelineButton& b : timeline_->buttons()) b.placed = false;
+  drawCurrentTimeCursor(image);
   canvas->unlockPixels(&image);
   // 10. The texts over the image.
-  if (hoverLabel.present && canvas->selectFont(painter_.labelFont(), S::normal.get(), hoverLabel.fontSize) == Ok) {
+  if (hoverLabel.present && canvas->selectFont(labelFont(), S::normal.get(), hoverLabel.fontSize) == Ok) {
     canvas->setTextColor(opaque(kClockText));
     canvas->drawText(hoverLabel.x, hoverLabel.textY, hoverLabel.text.c_str());
   }
-  painter_.drawHoverLabel(canvas, eventLabel);
-  if (clockShown && canvas->selectFont(painter_.labelFont(), S::normal.get(), clock.fontSize) == Ok) {
+  drawHoverLabel(canvas, eventLabel);
+  if (clockShown && canvas->selectFont(labelFont(), S::normal.get(), clock.fontSize) == Ok) {
     canvas->setTextColor(opaque(kClockText));
     canvas->drawText(clock.textX, clock.textY, clockText.c_str());
   }
@@ -236,23 +231,19 @@ int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
   lastClockShown_ = clockShown;
   lastClockText_ = clockText;
   // 11. The drawn state.
-  imageValid_ = true;
-  drawnCurrentTime_ = int(currentTime_);
-  drawnCanvasSize_[0] = W;
-  drawnCanvasSize_[1] = H;
-  drawnVisibleSpan_ = int(visibleSpan_);
+  timeline_->markDrawn(W, H);
   return Ok;
 }
 
-void Vey_timeline::hoveredEventLabel(K_canvasApi* canvas, int height, Vey_eventLabel* out) {
+void Vey_timelinePainter::hoveredEventLabel(K_canvasApi* canvas, int height, Vey_eventLabel* out) {
   *out = Vey_eventLabel();
   if (!show_) return;
-  const Vey_timelineHover hover = painter_.showHover();
+  const Vey_timelineHover hover = showHover();
   if (hover.sid < 0) return;
   Vey_representedEvent* e = nullptr;
   Vey_show::EventsView view(show_, hover.sid, &e, nullptr);
   if (!e) return;
-  const int d = int(std::floor(double((height - 2 * metrics_.bandHeight) / 12 * 12) * 0.125)) / 2;
+  const int d = int(std::floor(double((height - 2 * timeline_->metrics().bandHeight) / 12 * 12) * 0.125)) / 2;
   out->height = 2 * d + 1;
   out->offset = d;
   out->fontSize = std::floor((2 * d + 1) * 0.8 + 0.5);
@@ -291,71 +282,8 @@ void Vey_timeline::hoveredEventLabel(K_canvasApi* canvas, int height, Vey_eventL
   else if (angle != 0) note = u"  " + angleText + u"  ";
   out->note = cutWhole(note, Vey_eventLabel::kTextCapacity + 1);
   out->angleSign = angle < 0 ? -1 : angle > 0 ? 1 : 0;
-  if (canvas && canvas->selectFont(painter_.labelFont(), S::normal.get(), out->fontSize) == Ok) {
+  if (canvas && canvas->selectFont(labelFont(), S::normal.get(), out->fontSize) == Ok) {
     out->width = measureWidth(canvas, out->text);
     out->noteWidth = measureWidth(canvas, out->note);
   }
-}
-
-// ---- Events at a time ---------------------------------------------------------------------
-
-U_val Vey_timeline::latestEventSidsAtOrBefore(int32_t time, bool collapseChains) {
-  U_val out = U_val::newArray({});
-  const Events* events = nullptr;
-  Vey_show::EventsView view(show_, &events, nullptr);
-  if (view.status() != Ok || !events) return out;
-  size_t first = events->size(), end = 0;
-  for (size_t i = 0; i < events->size() && (*events)[i]->actionTime <= time; ++i) {
-    if (first == events->size() || (*events)[i]->actionTime != (*events)[first]->actionTime) first = i;
-    end = i + 1;
-  }
-  if (first >= end) return out;
-  std::set<int> chains;
-  for (size_t i = 0; i < end; ++i) {
-    const Vey_representedEvent* e = (*events)[i];
-    const bool firstOfChain = e->chainRef == 0 || chains.insert(e->chainRef).second;
-    if (i < first) continue;
-    if (collapseChains && !firstOfChain) continue;
-    out.getArrayZ()->push(U_val(int32_t(e->sid)));
-  }
-  return out;
-}
-
-U_val Vey_timeline::cachedLatestEventSids(int32_t time) {
-  int count = -1;
-  {
-    const Events* events = nullptr;
-    Vey_show::EventsView view(show_, &events, nullptr);
-    if (events) count = int(events->size());
-  }
-  if (latestCache_.valid && (latestCache_.frozen || (latestCache_.time == time && latestCache_.key == count)))
-    return latestCache_.sids;
-  latestCache_.sids = latestEventSidsAtOrBefore(time, true);
-  latestCache_.time = time;
-  latestCache_.key = count;
-  latestCache_.valid = true;
-  return latestCache_.sids;
-}
-
-U_val Vey_timeline::cachedGroupSidsAt(int32_t time) {
-  K_table* table = scriptTable();
-  const int changes = table ? table->rowsDataChangeCount() : -1;
-  if (groupCache_.valid && (groupCache_.frozen || (groupCache_.time == time && groupCache_.key == changes)))
-    return groupCache_.sids;
-  groupCache_.sids = linkedSidsOfMomentAt(time);
-  groupCache_.time = time;
-  groupCache_.key = changes;
-  groupCache_.valid = true;
-  return groupCache_.sids;
-}
-
-void Vey_timeline::freezeSidCaches(bool frozen) {
-  latestCache_.frozen = frozen;
-  groupCache_.frozen = frozen;
-}
-
-void Vey_timeline::resetSidCaches(bool freezeGroups, bool freezeLatest) {
-  groupCache_.valid = latestCache_.valid = false;
-  groupCache_.frozen = freezeGroups;
-  latestCache_.frozen = freezeLatest;
 }
