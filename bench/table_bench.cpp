@@ -4,8 +4,9 @@
 // ("red peony", indexes kept: at most 30 % of the first); a change of sort;
 // undo and redo of the addition; the table on the screen in a 1280 x 800
 // window (its first display, a one-row scroll and a page down, each set,
-// refreshed, rendered and shown; above 1,000 rows also against a table of
-// 1,000 made the same way, within 20 %), on the X display when there is one,
+// refreshed, rendered and shown, a page that would pass the end starting
+// again at the top; above 1,000 rows also against a table of 1,000 made the
+// same way, within 20 %), on the X display when there is one,
 // else on the headless window; and a show's nine stores and tables made on
 // one data map. The column functions no built-in binds yet stand in as the
 // value text form.
@@ -197,9 +198,19 @@ ScreenTimes screenSteps(K_table* table, const ScreenTimes* smaller) {
   report("screen: one-row scroll (mean of 20)", times.scroll, 12);
   if (smaller) report("screen: one-row scroll, 120% of the smaller table's", times.scroll, 1.2 * smaller->scroll);
 
+  // A page down from the top, twenty times; a page that would run past the
+  // table's end starts again at the top, so that every step, at any size,
+  // shows a page of rows none of which was shown before.
+  const int32_t page = visibleRows - 1;
+  const int32_t lastFirstRow = table->maxScrollPosY();
+  if (lastFirstRow < page) std::printf("  (the table holds less than two pages)\n");
+  table->setFirstVisibleRow(0);
+  table->updateDomTable(dom, element, owner.flags, &assemblyCount, &scrollPos);
+  failed |= screen.render();
   t = Clock::now();
   for (int i = 0; i < steps; ++i) {
-    table->setFirstVisibleRow(table->scrollPosY() + visibleRows - 1);
+    const int32_t next = table->scrollPosY() + page;
+    table->setFirstVisibleRow(next <= lastFirstRow ? next : 0);
     table->updateDomTable(dom, element, owner.flags, &assemblyCount, &scrollPos);
     failed |= screen.render();
   }
