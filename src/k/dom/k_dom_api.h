@@ -18,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -294,6 +295,13 @@ class K_domApi : public K_documentInputApi {
   int32_t styleChangeCount() const { return styleChangeCount_; }
   int32_t layoutChangeCount() const { return layoutChangeCount_; }
   int32_t nodeInvalidationCount() const { return nodeInvalidationCount_; }
+  // The nodes of the document whose classes or own style changed since the
+  // list was last taken, when those changes are the only ones the style
+  // count saw since styleSeen and the structure stayed at structureSeen;
+  // false otherwise (the whole document must be styled). Starts a new list
+  // either way. The nodes are borrowed: a node leaves the document only by a
+  // structure change, which makes the list void.
+  bool takeRestyledNodes(int32_t styleSeen, int32_t structureSeen, std::vector<U_map*>* out);
   bool isLive() const { return liveness_ == kLiveMark; }
   // Every destructor raises documentDestroyed (K_documentInputApi); input
   // dispatch clears and tests it.
@@ -417,6 +425,10 @@ class K_domApi : public K_documentInputApi {
   // Reloads the rules of the sources (k_style_hot_reload.cpp).
   int reloadStyles(const U_val& sources, const U_val& event);
   void countAll();
+  // Files the node after a counted change of its classes or own style (the
+  // count raised first); uncounted, a change to a node of a tree voids the
+  // list, since the renderer would not know to style it.
+  void noteRestyled(U_map* node, bool counted);
   // Tells an attached renderer to repaint (nothing is attached before the
   // renderer lands, so changes are only counted).
   void invalidateRenderer();
@@ -455,6 +467,13 @@ class K_domApi : public K_documentInputApi {
   int32_t styleChangeCount_ = -1;
   int32_t layoutChangeCount_ = -1;
   int32_t nodeInvalidationCount_ = -1;
+  // See takeRestyledNodes: the list, and the style and structure counts it
+  // started at (kNoRestyledList: void until taken).
+  static constexpr int32_t kNoRestyledList = INT32_MIN;
+  static constexpr size_t kMaxRestyledNodes = 64;
+  std::vector<U_map*> restyledNodes_;
+  int32_t restyledStyleBase_ = kNoRestyledList;
+  int32_t restyledStructureBase_ = 0;
   K_platformApi* platform_ = nullptr;
   uint32_t mouseTimerId_ = 0;
   K_timerApi* clock_ = nullptr;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -258,6 +259,11 @@ class K_domRendererApi {
                           U_symbol* type, const U_val& path);
   void structurePass(U_map* root);
   void stylePass(K_domApi* dom, U_map* root);
+  // Styles again only the subtrees of the nodes (whose classes or own style
+  // changed) and, when nothing but colours changed, brings the text runs of
+  // the last layout to the new colours; false when the change needs the whole
+  // style pass and layout (it may have restyled some of the nodes by then).
+  bool restyleChangedNodes(K_domApi* dom, U_map* root, const std::vector<U_map*>& nodes);
   // Layout of the whole tree from the root; paint answers whether something
   // was painted (the root was dirty).
   void layoutPass(K_nob* root);

@@ -203,9 +203,16 @@ U_map* ensureMapAt(U_map* node, U_symbol* key) {
 int K_domApi::setClass(U_map* node, U_symbol* className, bool notify) {
   if (!node || !className) return 1;
   ensureMapAt(node, S::n_class)->setAtKey(className, U_val(true));
-  if (!notify) return Ok;
-  if (className == S::focus.get() && nodeTag(node) == S::input.get()) ++structureChangeCount_;
-  else ++styleChangeCount_;
+  if (!notify) {
+    noteRestyled(node, false);
+    return Ok;
+  }
+  if (className == S::focus.get() && nodeTag(node) == S::input.get()) {
+    ++structureChangeCount_;
+  } else {
+    ++styleChangeCount_;
+    noteRestyled(node, true);
+  }
   invalidateRenderer();
   return Ok;
 }
@@ -215,8 +222,12 @@ int K_domApi::removeClass(U_map* node, U_symbol* className) {
   U_map* classes = node->mapAtKey(S::n_class.get());
   if (!classes) return Ok;
   classes->setAtKey(className, U_val());
-  if (className == S::focus.get() && nodeTag(node) == S::input.get()) ++structureChangeCount_;
-  else ++styleChangeCount_;
+  if (className == S::focus.get() && nodeTag(node) == S::input.get()) {
+    ++structureChangeCount_;
+  } else {
+    ++styleChangeCount_;
+    noteRestyled(node, true);
+  }
   invalidateRenderer();
   return Ok;
 }
@@ -225,8 +236,45 @@ int K_domApi::setStyleProperty(U_map* node, U_symbol* property, const U_val& val
   if (!node || !property || !isElementTag(nodeTag(node))) return 1;
   ensureMapAt(node, S::style)->setAtKey(property, value);
   ++styleChangeCount_;
+  noteRestyled(node, true);
   if (notify) invalidateRenderer();
   return Ok;
+}
+
+// ---- The restyled nodes ----------------------------------------------------------------
+
+void K_domApi::noteRestyled(U_map* node, bool counted) {
+  if (restyledStyleBase_ == kNoRestyledList) return;
+  U_map* top = node;
+  while (U_map* parent = nodeParent(top)) top = parent;
+  const bool inDocument = top == root_ && root_;
+  if (!counted) {
+    // A node being built is not styled until it joins a tree, which counts
+    // the structure; a silent change to a node already in one would be missed.
+    if (top != node || inDocument) {
+      restyledNodes_.clear();
+      restyledStyleBase_ = kNoRestyledList;
+    }
+    return;
+  }
+  if (!inDocument || restyledNodes_.size() >= kMaxRestyledNodes) {
+    restyledNodes_.clear();
+    restyledStyleBase_ = kNoRestyledList;
+    return;
+  }
+  restyledNodes_.push_back(node);
+}
+
+bool K_domApi::takeRestyledNodes(int32_t styleSeen, int32_t structureSeen, std::vector<U_map*>* out) {
+  const bool valid = restyledStyleBase_ != kNoRestyledList && restyledStyleBase_ == styleSeen &&
+                     restyledStructureBase_ == structureSeen && structureChangeCount_ == structureSeen &&
+                     int64_t(styleChangeCount_) - int64_t(restyledStyleBase_) == int64_t(restyledNodes_.size());
+  out->clear();
+  if (valid) out->swap(restyledNodes_);
+  restyledNodes_.clear();
+  restyledStyleBase_ = styleChangeCount_;
+  restyledStructureBase_ = structureChangeCount_;
+  return valid;
 }
 
 // ---- Reading nodes --------------------------------------------------------------------

@@ -192,3 +192,19 @@ bool layerDiffers(const K_nobStyle& a, const K_nobStyle& b) {
   return a.transformAngle != b.transformAngle || a.transformScale != b.transformScale || a.layerX != b.layerX ||
          a.layerY != b.layerY || a.transformFlag != b.transformFlag;
 }
+
+bool differsBeyondColours(const K_nobStyle& a, const K_nobStyle& b) {
+  K_nobStyle c = b;
+  c.fontColor = a.fontColor;
+  c.backgroundColor = a.backgroundColor;
+  c.backgroundGradientType = a.backgroundGradientType;
+  c.backgroundGradientColor = a.backgroundGradientColor;
+  c.hasBorderOrBackground = a.hasBorderOrBackground;
+  // The fields neither comparison above looks at.
+  return appearanceDiffers(a, c) || layerDiffers(a, c) || a.minHeight != c.minHeight || a.flowAxis != c.flowAxis ||
+         a.lineAxis != c.lineAxis || a.lineProgressionAxis != c.lineProgressionAxis ||
+         a.backgroundUnderTransparencyConstant != c.backgroundUnderTransparencyConstant ||
+         a.textOverflow != c.textOverflow || a.clipContent != c.clipContent ||
+         a.inlineBlockOverflow != c.inlineBlockOverflow || a.ownLayer != c.ownLayer ||
+         a.layerRequest != c.layerRequest || a.boxSizing != c.boxSizing;
+}

@@ -174,6 +174,9 @@ U_symbol* backgroundImageIdentifier(const U_val& data);
 // Whether two records paint differently, and whether their layers differ.
 bool appearanceDiffers(const K_nobStyle& a, const K_nobStyle& b);
 bool layerDiffers(const K_nobStyle& a, const K_nobStyle& b);
+// Whether two records differ in anything but their text and background
+// colours (which layout only copies into text runs and anonymous blocks).
+bool differsBeyondColours(const K_nobStyle& a, const K_nobStyle& b);
 
 // The 91 property names in the order of the property index.
 int stylePropertyCount();

@@ -5,6 +5,11 @@
 //
 // Layout (k_layout_box.cpp, k_line_builder.cpp) and paint (k_paint.cpp) are
 // in their own files.
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_dom_renderer_api.h"
 #include "k/dom/k_layout.h"
@@ -58,6 +63,62 @@ bool styleNode(StylePassState& pass, K_nob* nob, K_nob* parent, K_nob* previousS
   return layerBelow || style.ownLayer;
 }
 
+// Whether a node of the subtree asks for a layer.
+bool subtreeWantsLayer(const K_nob* nob) {
+  if (isLayerWanted(nob->style_)) return true;
+  for (const K_nob* child : nob->children_)
+    if (subtreeWantsLayer(child)) return true;
+  return false;
+}
+
+// The block flags of the subtree (the style pass sets them, table layout
+// clears those of cells), to be put back when layout does not run again.
+void saveBlockFlags(K_nob* nob, std::vector<std::pair<K_nob*, uint8_t>>* out) {
+  out->emplace_back(nob, nob->hasBlockChildren_);
+  for (K_nob* child : nob->children_) saveBlockFlags(child, out);
+}
+
+// Whether the new style of a node of the subtree differs from its old one
+// in more than colours.
+bool restyledBeyondColours(const K_nob* nob, std::vector<K_nobStyle>::const_iterator* old) {
+  if (differsBeyondColours(nob->style_, *(*old)++)) return true;
+  for (const K_nob* child : nob->children_)
+    if (restyledBeyondColours(child, old)) return true;
+  return false;
+}
+
+void saveStyles(const K_nob* nob, std::vector<K_nobStyle>* out) {
+  out->push_back(nob->style_);
+  for (const K_nob* child : nob->children_) saveStyles(child, out);
+}
+
+// A text run takes its text node's colour when its line is built.
+void recolourEntries(std::vector<std::unique_ptr<K_lineEntry>>& entries) {
+  for (std::unique_ptr<K_lineEntry>& entry : entries) {
+    if (entry->kind == K_lineEntry::TextRun && entry->nob) entry->color = entry->nob->style_.fontColor;
+    recolourEntries(entry->nested);
+  }
+}
+
+void recolourLines(K_nob* nob) {
+  for (K_lineBox* line = nob->lineBoxes_; line; line = line->next) {
+    recolourEntries(line->entries);
+    recolourEntries(line->open);
+  }
+}
+
+// The runs of the subtree's lines and its anonymous blocks (which copy
+// their owner's text colour) brought to the current styles.
+void recolourSubtree(K_nob* nob) {
+  recolourLines(nob);
+  for (K_nob* block : nob->anonymousBlocks_) {
+    if (!block) continue;
+    block->style_.fontColor = nob->style_.fontColor;
+    recolourLines(block);
+  }
+  for (K_nob* child : nob->children_) recolourSubtree(child);
+}
+
 // Rebuilds the child lists from the node maps; the last node in document
 // order whose capture is an integer holds the pointer capture.
 void rebuildChildren(K_nob* nob, U_map** capturedNode, int32_t* captureButtons) {
@@ -101,6 +162,49 @@ void K_domRendererApi::stylePass(K_domApi* dom, U_map* root) {
   styleNode(pass, nob, nullptr, nullptr, 0);
 }
 
+bool K_domRendererApi::restyleChangedNodes(K_domApi* dom, U_map* root, const std::vector<U_map*>& nodes) {
+  K_nob* rootNob = K_nob::of(root);
+  if (!rootNob || nodes.empty()) return false;
+  std::vector<K_nob*> chain;
+  std::vector<K_nobStyle> oldStyles;
+  std::vector<std::pair<K_nob*, uint8_t>> flags;
+  for (U_map* node : nodes) {
+    // The node's layout node and its ancestors', each a layout child of the
+    // next, up to the root.
+    chain.clear();
+    for (U_map* m = node; m; m = nodeParent(m)) {
+      K_nob* nob = K_nob::of(m);
+      if (!nob) return false;
+      if (!chain.empty() && std::find(nob->children_.begin(), nob->children_.end(), chain.back()) == nob->children_.end())
+        return false;
+      chain.push_back(nob);
+    }
+    if (chain.back() != rootNob) return false;
+    K_nob* nob = chain.front();
+    if (subtreeWantsLayer(nob)) return false;
+    K_nob* parent = chain.size() > 1 ? chain[1] : nullptr;
+    oldStyles.clear();
+    saveStyles(nob, &oldStyles);
+    flags.clear();
+    saveBlockFlags(nob, &flags);
+    if (parent) flags.emplace_back(parent, parent->hasBlockChildren_);
+
+    StylePassState pass{styleRules_, ruleFunctionTags_, units_, dom->baseStyle_, {}};
+    const uint32_t depth = static_cast<uint32_t>(chain.size() - 1);
+    for (uint32_t d = 0; d < depth; ++d) pass.context.enter(chain[chain.size() - 1 - d], d);
+    // Without the previous sibling: a shared style is the one the rules give.
+    if (styleNode(pass, nob, parent, nullptr, depth)) return false;
+    std::vector<K_nobStyle>::const_iterator old = oldStyles.begin();
+    if (restyledBeyondColours(nob, &old)) return false;
+    for (const auto& [flagged, value] : flags) flagged->hasBlockChildren_ = value;
+    // The lines holding the node's runs belong to its nearest block.
+    size_t block = 0;
+    while (block + 1 < chain.size() && K_layout::isInlineLevel(chain[block]->style_.display)) ++block;
+    recolourSubtree(chain[block]);
+  }
+  return true;
+}
+
 void K_domRendererApi::layoutPass(K_nob* root) {
   K_flowContext ctx = K_layout::rootContext(pageOrigin_, pageSize_);
   K_layout::layoutBox(this, root, ctx, nullptr);
@@ -114,6 +218,10 @@ int K_domRendererApi::renderDocument(K_domApi* dom, U_map* root, U_map* styleRul
   styleRules_ = styleRules;
   ruleFunctionTags_ = ruleFunctionTags;
 
+  // Styled and laid out to the end last time, and on the same document.
+  bool wasCurrent =
+      serialKnown_ && dom->serial() == serialSeen_ && !structureDirty_ && !styleDirty_ && !layoutDirty_;
+  const int32_t styleBefore = styleSeen_, structureBefore = structureSeen_;
   if (!serialKnown_ || dom->serial() != serialSeen_) {
     serialKnown_ = true;
     serialSeen_ = dom->serial();
@@ -135,10 +243,12 @@ int K_domRendererApi::renderDocument(K_domApi* dom, U_map* root, U_map* styleRul
   if (double em = emToPoints(); em != units_.emToPoints) {
     units_ = K_styleUnits::forDevice(em, units_.pixelsPerInch);
     styleDirty_ = layoutDirty_ = repaintAll_ = true;
+    wasCurrent = false;
   }
   if (double ppi = pixelsPerInch(); ppi != units_.pixelsPerInch) {
     units_ = K_styleUnits::forDevice(units_.emToPoints, ppi);
     styleDirty_ = layoutDirty_ = repaintAll_ = true;
+    wasCurrent = false;
   }
 
   if (structureDirty_) {
@@ -146,6 +256,11 @@ int K_domRendererApi::renderDocument(K_domApi* dom, U_map* root, U_map* styleRul
     structureDirty_ = false;
     styleDirty_ = layoutDirty_ = true;
   }
+  // A change of classes or own style on a few nodes restyles their subtrees;
+  // when it changes only colours, the last layout stands.
+  std::vector<U_map*> restyled;
+  const bool listed = dom->takeRestyledNodes(styleBefore, structureBefore, &restyled);
+  if (styleDirty_ && wasCurrent && listed && restyleChangedNodes(dom, root, restyled)) styleDirty_ = false;
   if (styleDirty_) {
     stylePass(dom, root);
     styleDirty_ = false;

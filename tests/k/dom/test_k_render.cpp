@@ -3,9 +3,13 @@
 // edge cases.
 #include <catch.hpp>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "dom_test_support.h"
+#include "k/dom/k_layout.h"
+#include "k/dom/k_nob.h"
 #include "k/dom/k_null_window.h"
 #include "k/dom/k_style_rules.h"
 #include "u/text/u_reader.h"
@@ -173,6 +177,10 @@ TEST_CASE("The render pass runs only the passes whose inputs moved", "[render]")
     CHECK(K_nob::of(div)->style_.borderSize[0] == Approx(10.2));
 
     w.addClass(div, U::internSymbol(u"picked"));
+    REQUIRE(f.render() == Ok);
+    // A class no rule names restyles only the div; an attribute, all.
+    CHECK(w.stylePassCount() == 2);
+    w.setAttribute(div, S::ignoreFocus.get(), U_val(true));
     REQUIRE(f.render() == Ok);
     CHECK(w.stylePassCount() == 3);
     CHECK(w.structurePassCount() == 1);
@@ -449,4 +457,188 @@ TEST_CASE("call log: a log that only counts keeps the counts of its calls, not t
   log.recordRenderOp0(u"line");
   CHECK(log.renderOpCount(u"line") == 2);
   CHECK(log.renderOpRecording()->length() == 2);
+}
+
+namespace {
+
+// What the last style pass and layout left in the tree, printed in document
+// order: each layout node's colours, display, block flag and boxes, each
+// anonymous block's text colour, and every text run's place and colour.
+void printEntries(const std::vector<std::unique_ptr<K_lineEntry>>& entries, std::string* out) {
+  for (const std::unique_ptr<K_lineEntry>& e : entries) {
+    *out += " <" + std::to_string(int(e->kind)) + " " + std::to_string(e->x) + " " + std::to_string(e->y) + " " +
+            std::to_string(e->w) + " " + std::to_string(e->count) + " " + std::to_string(e->color);
+    printEntries(e->nested, out);
+    *out += ">";
+  }
+}
+
+void printLines(const K_nob* nob, std::string* out) {
+  for (const K_lineBox* line = nob->lineBoxes_; line; line = line->next) {
+    *out += " line " + std::to_string(line->y);
+    printEntries(line->entries, out);
+  }
+}
+
+void printLaidOut(const K_nob* nob, std::string* out) {
+  const K_nobStyle& s = nob->style_;
+  *out += "\n" + std::string(nob->tag_ ? U_val(nob->tag_).toStdString() : "?") + " " + std::to_string(s.fontColor) +
+          " " + std::to_string(s.backgroundColor) + " " + std::to_string(s.borderSize[0]) + " " +
+          std::to_string(s.display) + " " + std::to_string(nob->hasBlockChildren_);
+  for (double v : nob->marginBox_) *out += " " + std::to_string(v);
+  for (double v : nob->contentBox_) *out += " " + std::to_string(v);
+  for (uint32_t c : nob->usedBorderColors_) *out += " " + std::to_string(c);
+  printLines(nob, out);
+  for (const K_nob* block : nob->anonymousBlocks_) {
+    if (!block) continue;
+    *out += "\n anonymous " + std::to_string(block->style_.fontColor);
+    printLines(block, out);
+  }
+  for (const K_nob* child : nob->children_) printLaidOut(child, out);
+}
+
+std::string laidOut(K_nullWindow& w) {
+  std::string out;
+  printLaidOut(K_nob::of(w.root()), &out);
+  return out;
+}
+
+}  // namespace
+
+TEST_CASE("A change of classes or own style restyles only its subtrees, as the whole pass would", "[render][restyle]") {
+  // Every change is made to the nodes of class target, in order; the
+  // changed document is then compared with the same document styled and
+  // laid out whole from the start.
+  struct Change {
+    U_symbol* className;  // null: the own style's fontColor
+    bool add;
+  };
+  struct Case {
+    const char* name;
+    const char16_t* kml;
+    std::vector<Change> changes;
+    // Only colours change: the style pass and the layout are spared.
+    bool coloursOnly;
+  };
+  const char16_t* rules =
+      u"[[td [picked] [] {[backgroundColor \"3d6fb4\"] [fontColor \"ffffff\"]}]"
+      u" [td [wide] {[borderSize 3]}]"
+      u" [span [picked] [] {[fontColor \"ff0000\"]}]"
+      u" [div [picked] {[fontColor \"00ff00\"]}]]";
+  U_symbol* picked = U::internSymbol(u"picked");
+  U_symbol* wide = U::internSymbol(u"wide");
+  U_symbol* unused = U::internSymbol(u"unused");
+  const std::vector<Case> cases = {
+      {"a cell's colours", u"[kml [table [tr [td \"a\"] [td [class {[target true]}] \"b\"]] [tr [td \"c\"] [td \"d\"]]]]",
+       {{picked, true}}, true},
+      {"a row's class reaching its cells",
+       u"[kml [table [tr [td \"a\"] [td \"b\"]] [tr [class {[target true]}] [td \"c\"] [td \"d\"]]]]",
+       {{picked, true}}, true},
+      {"a class added and taken away again",
+       u"[kml [table [tr [td [class {[target true]}] \"a\"] [td \"b\"]]]]", {{picked, true}, {picked, false}}, true},
+      {"a class no rule names", u"[kml [table [tr [td [class {[target true]}] \"a\"]]]]", {{unused, true}}, true},
+      {"an inline box among blocks (its runs in an anonymous block)",
+       u"[kml [div [div \"block\"] \"text \" [span [class {[target true]}] \"inner\"] \" after\"]]",
+       {{picked, true}}, true},
+      {"a block's inherited text colour", u"[kml [div [class {[target true]}] \"x \" [span \"y\"]]]",
+       {{picked, true}}, true},
+      {"an own style's text colour", u"[kml [div [span [class {[target true]}] \"y\"]]]", {{nullptr, true}}, true},
+      {"two cells at once",
+       u"[kml [table [tr [td [class {[target true]}] \"a\"] [td \"b\"]] [tr [td \"c\"] [td [class {[target true]}] "
+       u"\"d\"]]]]",
+       {{picked, true}}, true},
+      {"a border that moves the rows below",
+       u"[kml [table [tr [td [class {[target true]}] \"a\"] [td \"b\"]] [tr [td \"c\"] [td \"d\"]]]]",
+       {{wide, true}}, false},
+  };
+  U_symbol* target = U::internSymbol(u"target");
+  auto change = [&](K_nullWindow& w, const Case& c) {
+    U_array tags{U_val(S::td.get()), U_val(S::tr.get()), U_val(S::span.get()), U_val(S::n_div.get())};
+    U_array* all = w.findAllNodesWithTagIn(nullptr, &tags);
+    for (const Change& ch : c.changes) {
+      for (uint32_t i = 0; i < all->length(); ++i) {
+        U_map* node = all->mapAtIndexZ(i);
+        if (!nodeHasClass(node, target)) continue;
+        if (!ch.className) w.setStyleProperty(node, S::fontColor.get(), U_val::newText(u"0000ff"), true);
+        else if (ch.add) w.addClass(node, ch.className);
+        else w.removeClass(node, ch.className);
+      }
+    }
+    U_array::release(all);
+  };
+  for (const Case& c : cases) {
+    SECTION(c.name) {
+      WindowFixture changed, whole;
+      changed.load(c.kml, {rules});
+      whole.load(c.kml, {rules});
+      REQUIRE(changed.render() == Ok);
+      const std::string before = laidOut(*changed.window);
+      const uint32_t stylePasses = changed.window->stylePassCount();
+      change(*changed.window, c);
+      REQUIRE(changed.render() == Ok);
+      change(*whole.window, c);
+      REQUIRE(whole.render() == Ok);
+      CHECK(laidOut(*changed.window) == laidOut(*whole.window));
+      CHECK((changed.window->stylePassCount() == stylePasses) == c.coloursOnly);
+      const bool noEffect = c.changes.size() > 1 || c.changes[0].className == unused;
+      CHECK((laidOut(*changed.window) == before) == noEffect);
+    }
+  }
+}
+
+TEST_CASE("Changes the restyled list cannot account for style the whole document", "[render][restyle]") {
+  const char16_t* kml = u"[kml [table [tr [td [class {[target true]}] \"a\"] [td \"b\"]]]]";
+  const char16_t* rules = u"[[td [picked] [] {[fontColor \"ffffff\"]}] [td [late] [] {[fontColor \"00ff00\"]}]]";
+  U_symbol* picked = U::internSymbol(u"picked");
+  WindowFixture f;
+  K_nullWindow& w = *f.window;
+  f.load(kml, {rules});
+  REQUIRE(f.render() == Ok);
+  U_map* cell = w.findNodeWithClass(nullptr, U::internSymbol(u"target"));
+  REQUIRE(cell);
+  uint32_t passes = w.stylePassCount();
+  SECTION("a class set silently on a node of the document, then one counted") {
+    w.setClass(cell, U::internSymbol(u"late"), false);
+    w.addClass(nodeChildAt(nodeParent(cell), 0), picked);
+    REQUIRE(f.render() == Ok);
+    CHECK(w.stylePassCount() == passes + 1);
+    CHECK(K_nob::of(cell)->style_.fontColor == 0x00ff00);
+  }
+  SECTION("new rules") {
+    U_val more = U::read(u"[[td [picked] [] {[fontColor \"0000ff\"]}]]");
+    w.addStyleRules(more.u_.array, false);
+    w.addClass(cell, picked);
+    REQUIRE(f.render() == Ok);
+    CHECK(w.stylePassCount() == passes + 1);
+    CHECK(K_nob::of(cell)->style_.fontColor == 0x0000ff);
+  }
+  SECTION("a new zoom") {
+    w.addClass(cell, picked);
+    w.pixelsPerInch_ = 120;
+    REQUIRE(f.render() == Ok);
+    CHECK(w.stylePassCount() == passes + 1);
+  }
+  SECTION("a node added to the document") {
+    w.addClass(cell, picked);
+    w.appendChild(nodeParent(cell), HeldNode(w.newElement(S::td)));
+    REQUIRE(f.render() == Ok);
+    CHECK(w.stylePassCount() == passes + 1);
+    CHECK(K_nob::of(cell)->style_.fontColor == 0xffffff);
+  }
+  SECTION("more nodes than the list keeps") {
+    for (int i = 0; i < 100; ++i) {
+      w.addClass(cell, picked);
+      w.removeClass(cell, picked);
+    }
+    w.addClass(cell, picked);
+    REQUIRE(f.render() == Ok);
+    CHECK(w.stylePassCount() == passes + 1);
+    CHECK(K_nob::of(cell)->style_.fontColor == 0xffffff);
+  }
+  SECTION("the list's nodes only") {
+    w.addClass(cell, picked);
+    REQUIRE(f.render() == Ok);
+    CHECK(w.stylePassCount() == passes);
+    CHECK(K_nob::of(cell)->style_.fontColor == 0xffffff);
+  }
 }
