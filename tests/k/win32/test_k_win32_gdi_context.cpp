@@ -7,11 +7,14 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "k/pixmap/k_argb.h"
 #include "k/win32/k_win32_corner_drawer.h"
 #include "k/win32/k_win32_gdi_context.h"
 #include "k/win32/linux/k_linux_fonts.h"
+#include "k/win32/linux/k_linux_gdi_surface.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
@@ -481,5 +484,68 @@ TEST_CASE("The ascent leaves a pixel row above the accents over capitals, at eve
     REQUIRE(context->textMetrics(&ascent, nullptr, nullptr, nullptr) == 0);
     const double ascentPixels = ascent * 96 / 72;
     CHECK(ascentPixels >= baseline - inkTop + 1 - 1e-6);
+  }
+}
+
+TEST_CASE("Solid rectangles drawn straight into the pixels match Cairo's drawing of them", "[gdi]") {
+  // A move by a quarter pixel leaves every rectangle on the same pixels but
+  // sends it through Cairo; a move by whole pixels (or none) goes straight
+  // into the pixels. Both must leave the same picture.
+  struct Shape {
+    const char* name;
+    bool fill;  // fillRect, else rectangle
+    int32_t pen;  // 0: no pen
+    uint32_t brush;  // 0: hollow
+    int32_t box[4];  // left, top, right, bottom
+    int32_t clip[4];  // width 0: no clip
+  };
+  const std::vector<Shape> shapes = {
+      {"a filled box", true, 0, 0x3d6fb4, {5, 6, 40, 20}, {0, 0, 0, 0}},
+      {"a box past the surface's corner", true, 0, 0x123456, {-10, -4, 12, 9}, {0, 0, 0, 0}},
+      {"a box past the surface's far edges", true, 0, 0x654321, {50, 30, 90, 80}, {0, 0, 0, 0}},
+      {"a filled box in a clip", true, 0, 0xff0000, {0, 0, 64, 48}, {10, 12, 20, 9}},
+      {"a box outside the clip", true, 0, 0x00ff00, {0, 0, 8, 8}, {20, 20, 5, 5}},
+      {"a one-pixel frame round a fill", false, 1, 0x808080, {3, 4, 30, 25}, {0, 0, 0, 0}},
+      {"a three-pixel frame, hollow", false, 3, 0, {10, 10, 40, 41}, {0, 0, 0, 0}},
+      {"a pen wider than half the box", false, 6, 0xabcdef, {20, 5, 30, 40}, {0, 0, 0, 0}},
+      {"a frame cut by the clip", false, 2, 0x0000ff, {5, 5, 60, 45}, {30, 0, 40, 20}},
+      {"a fill without a pen by rectangle", false, 0, 0x777777, {1, 2, 3, 4}, {0, 0, 0, 0}},
+  };
+  for (const Shape& s : shapes) {
+    SECTION(s.name) {
+      for (double shift : {0.0, 3.0}) {
+        std::unique_ptr<K_linuxGdiSurface> direct(K_linuxGdiSurface::create(64, 48));
+        std::unique_ptr<K_linuxGdiSurface> cairo(K_linuxGdiSurface::create(64, 48));
+        REQUIRE(direct);
+        REQUIRE(cairo);
+        int32_t dx = static_cast<int32_t>(shift);
+        for (K_linuxGdiSurface* surface : {direct.get(), cairo.get()}) {
+          surface->setNullPen();
+          surface->setSolidBrush(0xffffff);
+          surface->fillRect(0, 0, 64, 48);
+          if (s.pen > 0) surface->setPen(0x101010, s.pen);
+          if (s.brush) surface->setSolidBrush(s.brush);
+          else surface->setHollowBrush();
+          if (s.clip[2] > 0) surface->setClipRect(s.clip[0], s.clip[1], s.clip[2], s.clip[3]);
+          surface->setWorldTransform(1, 0, 0, 1, shift + (surface == cairo.get() ? 0.25 : 0), shift);
+          if (s.fill) surface->fillRect(s.box[0] - dx, s.box[1] - dx, s.box[2] - dx, s.box[3] - dx);
+          else surface->rectangle(s.box[0] - dx, s.box[1] - dx, s.box[2] - dx, s.box[3] - dx);
+          surface->resetWorldTransform();
+          surface->clearClip();
+        }
+        const uint32_t* a = direct->flushedPixels();
+        const uint32_t* b = cairo->flushedPixels();
+        int differing = 0, drawn = 0;
+        for (int32_t y = 0; y < 48; ++y)
+          for (int32_t x = 0; x < 64; ++x) {
+            const size_t at = size_t(y) * size_t(direct->stride()) + size_t(x);
+            if (a[at] != b[at]) ++differing;
+            if ((a[at] & 0xFFFFFFu) != 0xFFFFFFu) ++drawn;
+          }
+        CHECK(differing == 0);
+        const bool nothing = std::string(s.name) == "a box outside the clip";
+        CHECK((drawn == 0) == nothing);
+      }
+    }
   }
 }

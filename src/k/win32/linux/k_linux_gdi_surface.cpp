@@ -146,9 +146,17 @@ void K_linuxGdiSurface::setClipRect(int32_t x, int32_t y, int32_t width, int32_t
   cairo_new_path(c);
   cairo_rectangle(c, x, y, std::max(0, width), std::max(0, height));
   cairo_clip(c);
+  clipped_ = true;
+  clip_[0] = x;
+  clip_[1] = y;
+  clip_[2] = std::max(0, width);
+  clip_[3] = std::max(0, height);
 }
 
-void K_linuxGdiSurface::clearClip() { cairo_reset_clip(cr(cairo_)); }
+void K_linuxGdiSurface::clearClip() {
+  cairo_reset_clip(cr(cairo_));
+  clipped_ = false;
+}
 
 // The world transform, no path, sharp edges; each shape chooses otherwise.
 void K_linuxGdiSurface::prepare() {
@@ -174,6 +182,23 @@ void K_linuxGdiSurface::fillWith(bool pen) {
 void K_linuxGdiSurface::rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   int32_t w = right - left, h = bottom - top;
   if (w <= 0 || h <= 0) return;
+  // Solid colours go straight into the pixels: the frame in the pen's, the
+  // inside in the brush's.
+  if (penNull_) {
+    if (brushHollow_) return;
+    if (!brushPattern_ && fillPixels(left, top, right, bottom, brushRgb_)) return;
+  } else if (brushHollow_ || !brushPattern_) {
+    const int32_t p = std::max(1, penWidth_);
+    if (2 * p >= w || 2 * p >= h) {
+      if (fillPixels(left, top, right, bottom, penRgb_)) return;
+    } else if (fillPixels(left, top, right, top + p, penRgb_)) {
+      fillPixels(left, bottom - p, right, bottom, penRgb_);
+      fillPixels(left, top + p, left + p, bottom - p, penRgb_);
+      fillPixels(right - p, top + p, right, bottom - p, penRgb_);
+      if (!brushHollow_) fillPixels(left + p, top + p, right - p, bottom - p, brushRgb_);
+      return;
+    }
+  }
   cairo_t* c = cr(cairo_);
   prepare();
   if (penNull_) {
@@ -201,8 +226,37 @@ void K_linuxGdiSurface::rectangle(int32_t left, int32_t top, int32_t right, int3
   cairo_fill(c);
 }
 
+bool K_linuxGdiSurface::fillPixels(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t rgb) {
+  const double* m = transform_;
+  if (m[0] != 1 || m[1] != 0 || m[2] != 0 || m[3] != 1 || m[4] != std::floor(m[4]) || m[5] != std::floor(m[5]) ||
+      std::fabs(m[4]) > kMaxSide || std::fabs(m[5]) > kMaxSide)
+    return false;
+  const int64_t dx = static_cast<int64_t>(m[4]), dy = static_cast<int64_t>(m[5]);
+  int64_t l = left + dx, t = top + dy, r = right + dx, b = bottom + dy;
+  l = std::max<int64_t>(l, 0);
+  t = std::max<int64_t>(t, 0);
+  r = std::min<int64_t>(r, width_);
+  b = std::min<int64_t>(b, height_);
+  if (clipped_) {
+    l = std::max<int64_t>(l, clip_[0]);
+    t = std::max<int64_t>(t, clip_[1]);
+    r = std::min<int64_t>(r, int64_t(clip_[0]) + clip_[2]);
+    b = std::min<int64_t>(b, int64_t(clip_[1]) + clip_[3]);
+  }
+  if (r <= l || b <= t) return true;
+  cairo_surface_t* surface = static_cast<cairo_surface_t*>(surface_);
+  cairo_surface_flush(surface);
+  // An opaque fill of an RGB24 surface stores the colour with a full alpha
+  // byte.
+  const uint32_t pixel = 0xFF000000u | (rgb & 0xFFFFFFu);
+  for (int64_t y = t; y < b; ++y) std::fill(&pixels_[size_t(y * stride_ + l)], &pixels_[size_t(y * stride_ + r)], pixel);
+  cairo_surface_mark_dirty_rectangle(surface, int(l), int(t), int(r - l), int(b - t));
+  return true;
+}
+
 void K_linuxGdiSurface::fillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (right <= left || bottom <= top || brushHollow_) return;
+  if (!brushPattern_ && fillPixels(left, top, right, bottom, brushRgb_)) return;
   cairo_t* c = cr(cairo_);
   prepare();
   rectPath(c, left, top, right - left, bottom - top);

@@ -92,6 +92,10 @@ class K_linuxGdiSurface {
   K_linuxGdiSurface() = default;
   void fillWith(bool pen);
   void prepare();
+  // Fills the rectangle (before the world transform) with the opaque colour
+  // straight into the pixels, as Cairo would without antialiasing; false
+  // when the transform is more than a move by whole pixels (Cairo draws it).
+  bool fillPixels(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t rgb);
 
   int32_t width_ = 0;
   int32_t height_ = 0;
@@ -109,4 +113,7 @@ class K_linuxGdiSurface {
   bool textByBaseline_ = true;
   const K_linuxFont* font_ = nullptr;
   double transform_[6] = {1, 0, 0, 1, 0, 0};
+  // The clip rectangle in pixels (x, y, width, height), when one is set.
+  bool clipped_ = false;
+  int32_t clip_[4] = {0, 0, 0, 0};
 };
