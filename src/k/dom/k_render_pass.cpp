@@ -136,8 +136,12 @@ void rebuildChildren(K_nob* nob, U_map** capturedNode, int32_t* captureButtons) 
     K_layout::buildInputDisplay(nob);
     return;
   }
-  for (uint32_t i = 0; i < nodeNumChildren(node); ++i) {
-    if (K_nob* child = K_nob::of(nodeChildAt(node, i))) {
+  // Rebuilding a child's list leaves this node's children as they are.
+  const U_array* children = node->arrayAtKey(S::childNodes.get());
+  const uint32_t count = children ? children->length() : 0;
+  nob->children_.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (K_nob* child = K_nob::of(children->mapAtIndexZ(i))) {
       nob->children_.push_back(child);
       rebuildChildren(child, capturedNode, captureButtons);
     }
