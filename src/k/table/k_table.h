@@ -673,6 +673,11 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   U_val optionalArgsAction(U_symbol* keyword, int32_t value) const;
   U_map* newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlights, U_map* previousInput);
   void refreshRows(K_domApi* dom, U_map* tbody, U_array* flags, int32_t previousScrollPos, U_map* previousInput);
+  // Makes the DOM row of plain text cells that showed another row show the
+  // assembled row as newDataRow would build it, keeping its nodes (and the
+  // text nodes whose texts stay); false, the row untouched, when it or the
+  // row it is to show holds more than text cells or the edit input.
+  bool refillDataRow(K_domApi* dom, U_map* tr, int32_t assembledRow, U_map* highlights);
   U_map* highlightMap(U_val* holder);
   // The keys' steps (k_table_keys.cpp).
   bool closeEditCell(const U_val& value);

@@ -9,7 +9,10 @@
 // scrollPosY_ + k - 1. The owner keeps one flag per DOM row (bit 0: rebuild)
 // between refreshes; an empty flags array rebuilds every row.
 #include <cmath>
+#include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "k/dom/k_dom_api.h"
 #include "k/table/k_table.h"
@@ -18,6 +21,7 @@
 #include "u/base/u_base.h"
 #include "u/script/u_evaluator_symbols.h"
 #include "u/value/u_map.h"
+#include "u/value/u_object_api.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -88,6 +92,57 @@ void appendText(K_domApi* dom, U_map* parent, const U_val& data) {
   U_map* node = dom->newTextNode(data);
   if (node) dom->appendChild(parent, node);
   K_domApi::releaseNode(&node);
+}
+
+// A node with no attributes but its classes (a row or cell refreshed in place
+// must look as newly built).
+bool holdsOnlyClasses(const U_map* node) {
+  for (U_mapIterator it = node->begin(); !it.atEnd(); it.next()) {
+    const U_val key = it.getKey();
+    if (!key.isSymbol()) return false;
+    U_symbol* name = key.getSymbolZ();
+    if (name != S::tag.get() && name != S::childNodes.get() && name != S::parentNode.get() &&
+        name != S::n_class.get() && !U::isReservedObjectKey(key))
+      return false;
+  }
+  return true;
+}
+
+// Up to five classes in the order a new node is given them; nulls are none.
+using ClassList = std::array<U_symbol*, 5>;
+
+bool hasNone(const ClassList& classes) {
+  for (U_symbol* c : classes)
+    if (c) return false;
+  return true;
+}
+
+// Whether the node can be given exactly these classes as a new node would
+// have them: a node without classes has no class map, and a map once there
+// keeps its key.
+bool canTakeClasses(const U_map* node, const ClassList& classes) {
+  return !hasNone(classes) || !node->containsKey(S::n_class.get());
+}
+
+// The node's classes made exactly these, in their order, as setting each on
+// a new node leaves them. The caller counts the change.
+void setOnlyClasses(K_domApi* dom, U_map* node, const ClassList& classes) {
+  if (hasNone(classes)) return;
+  U_map* map = new U_map;
+  for (U_symbol* c : classes)
+    if (c) map->setAtKey(c, U_val(true));
+  dom->setAttribute(node, S::n_class.get(), U_val(false, map), false);
+}
+
+// Whether the text node already holds the cell's text as a new text node of
+// it would (a stable text as it is, any other as a text array).
+bool holdsCellText(const U_map* textNode, const U_val& cell) {
+  const U_val data = textNode->valAtKey(S::data.get());
+  const bool asIs = cell.isWcs() && U_map::isStableWcs(cell.getWcsPermissive());
+  if (data.isWcs() != asIs || !(data.isWcs() || (data.isArray() && data.getArrayZ()->isString()))) return false;
+  const char16_t* a = data.getWcsPermissive();
+  const char16_t* b = cell.getWcsPermissive();
+  return a && b && std::u16string_view(a) == std::u16string_view(b);
 }
 
 double roundedFraction(double x) { return std::floor(x * 1000000.0 + 0.5) * 0.000001; }
@@ -447,6 +502,66 @@ U_map* K_table::newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlight
   return tr;
 }
 
+bool K_table::refillDataRow(K_domApi* dom, U_map* tr, int32_t assembledRow, U_map* highlights) {
+  U_array* rows = assembledRows();
+  U_map* row = rows ? rows->mapAtIndexZ(uint32_t(assembledRow)) : nullptr;
+  U_array* cells = formattedRows_.getArrayZ()->arrayAtIndexZ(uint32_t(assembledRow - scrollPosY_ + 1));
+  const uint32_t n = assembledColumns_->length();
+  if (!cells || nodeTag(tr) != S::tr.get() || nodeNumChildren(tr) != n || !holdsOnlyClasses(tr)) return false;
+  if (cellEdit_.active() && cellEdit_.row() == assembledRow) return false;
+  // The classes newDataRow sets, in its order.
+  const ClassList rowClasses = {assembledRow % 2 == 1 ? S::odd.get() : nullptr, rowHighlight(highlights, row),
+                                row && K_rowStoreApi::isRowSelected(row) ? S::selected.get() : nullptr, nullptr,
+                                nullptr};
+  if (!canTakeClasses(tr, rowClasses)) return false;
+  updateBox();
+  const bool singletonBox = boxActive_ && boxWidth_ == 1 && boxHeight_ == 1;
+  int32_t lineNumberSlot = -1;
+  for (uint32_t i = 0; i < n && lineNumberSlot < 0; ++i) {
+    int32_t column = assembledColumns_->intAtIndex(i);
+    if (column >= 0 && columnKeys_->symbolAtIndexZ(uint32_t(column)) == S::k_lineNumber.get())
+      lineNumberSlot = int32_t(i);
+  }
+  std::vector<ClassList> cellClasses(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    U_map* td = nodeChildAt(tr, i);
+    if (nodeTag(td) != S::td.get() || nodeNumChildren(td) > 1 || !holdsOnlyClasses(td)) return false;
+    U_map* text = nodeFirstChild(td);
+    if (text && nodeTag(text) != S::tx_hash_hash_text.get()) return false;
+    U_val cell = cells->valAtIndex(i);
+    if (!isText(cell) && cell.isArray()) return false;
+    const int32_t column = assembledColumns_->intAtIndex(i);
+    const bool pressedHere =
+        input_.interactionMode() == 1 && column == input_.pressedColumn() && assembledRow == input_.pressedRow();
+    const bool hoveredHere =
+        input_.interactionMode() == 2 && column == input_.hoveredColumn() && assembledRow == input_.hoveredRow();
+    const bool boxed = boxActive_ && column >= 0 && isCellInBox(column, assembledRow);
+    const bool singleton = boxed && singletonBox && columnEditable_->valAtIndex(uint32_t(column)).isTruthy();
+    cellClasses[i] = {boxed ? S::boxed.get() : nullptr, singleton ? S::singleton.get() : nullptr,
+                      int32_t(i) == lineNumberSlot ? S::lineNumber.get() : nullptr,
+                      pressedHere && input_.pressedLook() ? S::pressed.get() : nullptr,
+                      hoveredHere ? S::hoveredOver.get() : nullptr};
+    if (!canTakeClasses(td, cellClasses[i])) return false;
+  }
+  setOnlyClasses(dom, tr, rowClasses);
+  for (uint32_t i = 0; i < n; ++i) {
+    const U_val cell = cells->valAtIndex(i);
+    U_map* td = nodeChildAt(tr, i);
+    setOnlyClasses(dom, td, cellClasses[i]);
+    U_map* old = nodeFirstChild(td);
+    if (!isText(cell)) {
+      if (old) dom->removeChild(td, &old);
+      continue;
+    }
+    if (old && holdsCellText(old, cell)) continue;
+    U_map* text = dom->newTextNode(cell);
+    if (old) dom->removeChild(td, &old);
+    if (text) dom->appendChild(td, text);
+    K_domApi::releaseNode(&text);
+  }
+  return true;
+}
+
 void K_table::refreshRows(K_domApi* dom, U_map* tbody, U_array* flags, int32_t previousScrollPos,
                           U_map* previousInput) {
   U_val holder;
@@ -472,6 +587,7 @@ void K_table::refreshRows(K_domApi* dom, U_map* tbody, U_array* flags, int32_t p
     return v.isBool() ? !v.isTruthy() : !(v.isInt() && (v.getIntZ() & 1));
   };
   int32_t built = 0;
+  bool refilled = false;
   for (int32_t k = 0; k <= R; ++k) {
     if (k == 0) {
       if (!(flagClear(0) && nodeNumChildren(tbody) > 0)) {
@@ -493,6 +609,15 @@ void K_table::refreshRows(K_domApi* dom, U_map* tbody, U_array* flags, int32_t p
         continue;
       }
     }
+    // A row that showed another one takes this one's cells in place.
+    if (j >= insert + keep) {
+      U_map* old = nodeChildAt(tbody, uint32_t(k));
+      if (old && refillDataRow(dom, old, A, highlights)) {
+        refilled = true;
+        built = k + 1;
+        continue;
+      }
+    }
     U_map* tr = newDataRow(dom, A, highlights, previousInput);
     if (j < insert) {
       dom->insertChildAt(tbody, tr, uint32_t(k));
@@ -507,6 +632,8 @@ void K_table::refreshRows(K_domApi* dom, U_map* tbody, U_array* flags, int32_t p
   flags->setLength(0);
   for (int32_t k = 0; k < built; ++k) flags->pushInt(0);
   for (int32_t k = int32_t(nodeNumChildren(tbody)) - 1; k >= built; --k) dom->removeChildAt(tbody, uint32_t(k));
+  // Classes set in place are counted as the rows they stand for would be.
+  if (refilled) dom->invalidateAll(true);
 }
 
 U_map* K_table::newDomTableElementAndLastDomRowFlags(K_domApi* dom, U_array* flags, int32_t* assemblyCount,

@@ -216,15 +216,18 @@ TEST_CASE("table element: the refresh keeps, shifts and rebuilds rows", "[table]
     CHECK(firstText(1) == "2");
     CHECK(firstText(5) == "6");
   }
-  SECTION("a page or more rebuilds every data row") {
+  SECTION("a page or more shows the new rows in the rows it had") {
     h.table->setFirstVisibleRow(5);
     h.refresh();
     std::vector<U_map*> after = rowsNow();
     REQUIRE(after.size() == 6);
     CHECK(after[0] == before[0]);
-    for (int k = 1; k < 6; ++k)
-      for (U_map* old : before) CHECK(after[k] != old);
-    CHECK(firstText(1) == "5");
+    // A row that showed an odd row keeps its class map, which a new even
+    // row has not: it is built anew.
+    for (int k = 1; k < 6; ++k) CHECK((after[k] == before[k]) == (k % 2 == 1));
+    for (int k = 1; k < 6; ++k) CHECK(firstText(uint32_t(k)) == std::to_string(k + 4));
+    CHECK(nodeHasClass(after[1], S::odd.get()));
+    CHECK_FALSE(nodeHasClass(after[2], S::odd.get()));
   }
   SECTION("a selected row is rebuilt, the others stay") {
     {
@@ -445,5 +448,113 @@ TEST_CASE("table element: header cells with a resize pad, a menu box or the colu
     REQUIRE(h.build());
     std::string header = printed(nodeChildAt(nodeFirstChild(h.element), 0));
     CHECK(header.find("menuBox") == std::string::npos);
+  }
+}
+
+TEST_CASE("table element: the refreshed element is the one built anew", "[table][element][refresh]") {
+  // Rows of three columns and the row numbers, 7 data rows in view; after
+  // each change the refreshed element is compared with one built from
+  // scratch for the same view.
+  TableHost h(u"{[tableColumns [{[propertyKey k_lineNumber]} {[name \"A\"] [propertyKey a]} {[name \"B\"] "
+              u"[propertyKey b]}]]}",
+              nullptr);
+  U_symbol* a = U::internSymbol(u"a");
+  U_symbol* b = U::internSymbol(u"b");
+  auto rowsOf = [&](int from, int count) {
+    U_val rows = U_val::newArray();
+    for (int i = from; i < from + count; ++i) {
+      U_val row = U_val::newMap();
+      row.getMapZ()->setAtKey(a, U_val(i));
+      // Every third row of b repeats, so that some texts stay as rows move.
+      row.getMapZ()->setAtKey(b, i % 3 == 0 ? U_val::newText(u"same") : U_val(i * 10));
+      rows.getArrayZ()->push(row);
+    }
+    return rows;
+  };
+  h.table->rowStore()->addRows(nullptr, rowsOf(0, 60).getArrayZ());
+  h.table->rowStore()->unselectAllRows();
+  h.table->setTableRectY(8);
+  REQUIRE(h.build());
+  auto anew = [&] {
+    U_array* flags = new U_array;
+    int32_t count = -1, pos = 0;
+    U_map* fresh = h.table->newDomTableElementAndLastDomRowFlags(&h.dom, flags, &count, &pos);
+    std::string text = withoutCreator(printed(fresh));
+    K_domApi::releaseNode(&fresh);
+    U_array::release(flags);
+    return text;
+  };
+  auto same = [&] {
+    REQUIRE(h.refresh() == Ok);
+    const std::string refreshed = withoutCreator(printed(h.element));
+    CHECK(refreshed == anew());
+    return refreshed;
+  };
+  same();
+  SECTION("scrolled a row, a page and back, and far") {
+    for (int to : {1, 2, 9, 16, 12, 3, 40, 0, 52}) {
+      INFO("first row " << to);
+      h.table->setFirstVisibleRow(to);
+      same();
+    }
+  }
+  SECTION("a row selected and a box, after a page down") {
+    h.table->setFirstVisibleRow(7);
+    same();
+    {
+      K_tableChangeScope scope(h.table);
+      h.table->selectRowAt(h.table->assembledRows()->mapAtIndexZ(9), 9, true);
+    }
+    same();
+    h.table->setBoxActive(true);
+    h.table->setBoxCell(1, 15, false);
+    h.table->setBoxCursorCell(1, 16);
+    h.table->invalidateDisplay(false);
+    h.table->setFirstVisibleRow(14);
+    const std::string boxed = same();
+    CHECK(boxed.find("boxed") != std::string::npos);
+    h.table->setFirstVisibleRow(21);
+    CHECK(same().find("boxed") == std::string::npos);
+  }
+  SECTION("a highlighted row after a page down") {
+    U_val sid = h.table->assembledRows()->mapAtIndexZ(10)->valAtKey(S::sid.get());
+    h.highlights = U_val::newMap({sid, U_val(S::highlighted1.get())});
+    h.table->setFirstVisibleRow(7);
+    CHECK(same().find("highlighted1") != std::string::npos);
+    h.table->setFirstVisibleRow(14);
+    CHECK(same().find("highlighted1") == std::string::npos);
+  }
+  SECTION("rows added and removed while scrolled") {
+    h.table->setFirstVisibleRow(20);
+    same();
+    {
+      K_tableChangeScope scope(h.table);
+      h.table->rowStore()->addRows(nullptr, rowsOf(100, 5).getArrayZ());
+    }
+    same();
+    h.table->setFirstVisibleRow(27);
+    same();
+    {
+      K_tableChangeScope scope(h.table);
+      U_array* store = h.table->rowStore()->rows();
+      U_array* gone = store->newSlice(10, 30);
+      h.table->rowStore()->removeRows(gone);
+      U_array::release(gone);
+    }
+    same();
+    h.table->setFirstVisibleRow(3);
+    same();
+  }
+  SECTION("a filter while scrolled") {
+    h.table->setFirstVisibleRow(30);
+    same();
+    h.table->setFilterPhrase(u"same");
+    same();
+    h.table->setFirstVisibleRow(7);
+    same();
+    h.table->setFilterPhrase(u"");
+    same();
+    h.table->setFirstVisibleRow(44);
+    same();
   }
 }
