@@ -69,11 +69,11 @@ std::function<uint64_t()>& Vey_renderMovieJob::availableMemory() {
 uint64_t Vey_renderMovieJob::bytesNeeded(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return 0;
   // The encoder's pictures in flight (its look-ahead holds a few dozen),
-  // and the frames on their way to it: two pack buffers and the writer's
-  // two frames, of four floats a pixel, and the picture made of each;
-  // beside the renderer's frames.
+  // and the frames on their way to it: two pack buffers of four floats a
+  // pixel and the writer's two pictures of three bytes; beside the
+  // renderer's frames.
   constexpr uint64_t kEncoderBytesPerPixel = 60;
-  constexpr uint64_t kFramesOnTheWayBytesPerPixel = 4 * 4 * sizeof(float) + 3;
+  constexpr uint64_t kFramesOnTheWayBytesPerPixel = 2 * 4 * sizeof(float) + 2 * 3;
   return Vey_offscreenFrames::bytesNeeded(width, height) +
          uint64_t(width) * uint64_t(height) * (kEncoderBytesPerPixel + kFramesOnTheWayBytesPerPixel);
 }
@@ -330,16 +330,12 @@ void Vey_renderMovieJob::videoPass() {
       return;
     }
     // The frames come as the renderer's floats, read back without waiting
-    // for each; the writer's thread turns them into the encoder's pictures
-    // while the next frame renders.
-    const int32_t width = width_, height = height_;
-    auto picture = std::make_shared<std::vector<uint8_t>>(size_t(width) * size_t(height) * 3);
-    writer_ = std::make_unique<Vey_movieFrameWriter>(encoder_, size_t(width) * size_t(height) * 4 * sizeof(float),
-                                                     [picture, width, height](const uint8_t* floats) -> const uint8_t* {
-                                                       Vey_offscreenFrames::pictureOfFloats(floats, width, height,
-                                                                                            picture->data());
-                                                       return picture->data();
-                                                     });
+    // for each, and are made the encoder's pictures straight out of the
+    // pack buffer: a copy of the floats for the writer's thread was four
+    // times the picture's bytes to move and, twice over, to hold. The
+    // writer encodes a picture on its own thread while the next frame
+    // renders.
+    writer_ = std::make_unique<Vey_movieFrameWriter>(encoder_, size_t(width_) * size_t(height_) * 3);
   }
   if (!frames_) {
     frames_ = std::make_unique<Vey_offscreenFrames>(width_, height_);
@@ -443,8 +439,7 @@ int Vey_renderMovieJob::renderFrame(Renderer& renderer) {
 }
 
 int Vey_renderMovieJob::submitFrame(const uint8_t* floats) {
-  uint8_t* frame = writer_->nextFrame();
-  std::memcpy(frame, floats, size_t(width_) * size_t(height_) * 4 * sizeof(float));
+  Vey_offscreenFrames::pictureOfFloats(floats, width_, height_, writer_->nextFrame());
   return writer_->submit();
 }
 

@@ -104,8 +104,8 @@ class Vey_renderMovieJob : public K_jobBase {
   void audioPass();
   void videoPass();
   int renderFrame(Renderer& renderer);
-  // Hands a frame read back (the renderer's floats) to the writer; Ok, or
-  // the writer's failure.
+  // Makes the writer's next picture of a frame read back (the renderer's
+  // floats) and hands it over; Ok, or the writer's failure.
   int submitFrame(const uint8_t* floats);
   void fail(const char16_t* message);
   // The success map of the finished file, with its message for people.

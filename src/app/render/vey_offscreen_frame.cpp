@@ -67,26 +67,30 @@ int Vey_offscreenFrames::readsWaiting() const { return packs_ ? packs_->waiting(
 namespace {
 
 // A channel as GL turns a float into a byte: clamped to 0..1 and rounded
-// to the nearest of 0..255, halves to even (NaN gives 0).
+// to the nearest of 0..255, halves to even (NaN gives 0). Without calls or
+// branches, so that a row's channels are done side by side: 2^23 added to
+// a value of 0..255 leaves no bits below the unit, and the addition rounds
+// as the default rounding mode does, to the nearest and halves to even.
 uint8_t channelByte(float value) {
-  if (!(value > 0.0f)) return 0;
-  if (value >= 1.0f) return 255;
-  return uint8_t(std::lrintf(value * 255.0f));
+  constexpr float kRound = 8388608.0f;
+  float scaled = value > 0.0f ? value * 255.0f : 0.0f;
+  scaled = scaled < 255.0f ? scaled : 255.0f;
+  return uint8_t((scaled + kRound) - kRound);
 }
 
 }  // namespace
 
 void Vey_offscreenFrames::pictureOfFloats(const uint8_t* floats, int width, int height, uint8_t* rgb) {
-  const size_t row = size_t(width) * 4 * sizeof(float);
+  const size_t row = size_t(width) * 4;
+  std::vector<float> texels(row);
   for (int y = 0; y < height; ++y) {
-    const uint8_t* from = floats + size_t(height - 1 - y) * row;
+    std::memcpy(texels.data(), floats + size_t(height - 1 - y) * row * sizeof(float), row * sizeof(float));
+    const float* from = texels.data();
     uint8_t* to = rgb + size_t(y) * size_t(width) * 3;
     for (int x = 0; x < width; ++x) {
-      float texel[4];
-      std::memcpy(texel, from + size_t(x) * sizeof(texel), sizeof(texel));
-      to[3 * x] = channelByte(texel[0]);
-      to[3 * x + 1] = channelByte(texel[1]);
-      to[3 * x + 2] = channelByte(texel[2]);
+      to[3 * x] = channelByte(from[4 * x]);
+      to[3 * x + 1] = channelByte(from[4 * x + 1]);
+      to[3 * x + 2] = channelByte(from[4 * x + 2]);
     }
   }
 }
