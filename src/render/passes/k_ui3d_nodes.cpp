@@ -68,3 +68,24 @@ int32_t Ui3dNodeDrawer::drawUi3dNode(const U_val& node, const glm::mat4& model, 
   U_LOG(u"ui3d node type ~p unimplemented for node ~p", t, node);
   return 0;
 }
+
+bool Ui3dNodeDrawer::drawsNothing(const U_val& node) {
+  if (node.isUndefined()) return true;
+  if (node.isArray()) {
+    for (uint32_t i = 0; i < node.length(); ++i)
+      if (!drawsNothing(node[int(i)])) return false;
+    return true;
+  }
+  if (!node.isMap()) return false;
+  U_map* map = node.getMapZ();
+  const U_val t = map->valAtKey(S::t.get());
+  if (t.isUndefined()) {
+    for (U_mapIterator it = map->begin(); !it.atEnd(); it.next())
+      if (!drawsNothing(it.getValue())) return false;
+    return true;
+  }
+  if (t == U_val(S::lines.get()) || t == U_val(S::triangles.get())) return false;
+  if (t == U_val(S::transform.get()))
+    return map->valAtKey(S::disabled.get()).isTruthy() || drawsNothing(map->valAtKey(S::child.get()));
+  return true;
+}

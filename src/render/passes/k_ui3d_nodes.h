@@ -27,4 +27,8 @@ struct Ui3dNodeDrawer {
 
   // Draws the node and what it holds; answers the draw calls made.
   int32_t drawUi3dNode(const U_val& node, const glm::mat4& model, const glm::mat4& color) const;
+  // Whether drawing the node would make no draw call (nothing but empty
+  // lists and groups, disabled transforms and nodes of other kinds); false
+  // for a node that would stop the program, which drawing then stops. No GL.
+  static bool drawsNothing(const U_val& node);
 };

@@ -28,6 +28,7 @@
 #include "render/particles/vey_particle_kinds.h"
 #include "render/passes/k_mesh_passes.h"
 #include "render/passes/k_particle_pass.h"
+#include "render/passes/k_ui3d_nodes.h"
 #include "render/proxy/k_render_object_cache.h"
 #include "render/renderer/k_gl_stats.h"
 #include "render/renderer/k_renderer.h"
@@ -277,11 +278,24 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
   const int32_t w = params.resolution.x, h = params.resolution.y;
   clearedTarget(renderCache, S::n_main.get(), S::aura.get(), std::max(64, w >> auraShift),
                 std::max(64, h >> auraShift));
-  // After a frame whose interface layer drew nothing the glow target still
-  // holds its clear (a target made or resized now starts cleared).
-  if (cache->valAtKey(blankUi3dKey()).isTruthy())
+  // A scene whose interface layer has nothing to draw (a movie's, an
+  // icon's) needs neither the layer's target nor its glow target: two
+  // frames of floats with their depth, 37 MB of zeros at 720p. Whatever
+  // reads them finds none and leaves them out, as it leaves out a blank
+  // layer; a layer that has something again makes them anew, cleared.
+  // (The layer's pass still takes its program, so that a broken one shows.)
+  const bool noLayer = lines && Ui3dNodeDrawer::drawsNothing(U_val::access(U_val(), scene, U_val(S::ui3d.get())));
+  if (noLayer) {
+    U_map* targets = cache->mapAtKey(S::n_main.get());
+    for (U_symbol* name : {S::ui3d.get(), S::small_blur_out.get()})
+      if (targets && targets->valAtKey(name).isDefined()) targets->setAtKey(name, U_val());
+  } else if (cache->valAtKey(blankUi3dKey()).isTruthy()) {
+    // After a frame whose interface layer drew nothing the glow target
+    // still holds its clear (a target made or resized now starts cleared).
     getOrCreateRenderTarget(cache, S::n_main.get(), S::small_blur_out.get(), w, h, GL_RGBA32F);
-  else clearedTarget(renderCache, S::n_main.get(), S::small_blur_out.get(), w, h);
+  } else {
+    clearedTarget(renderCache, S::n_main.get(), S::small_blur_out.get(), w, h);
+  }
   clearedTarget(renderCache, S::n_main.get(), S::base.get(), w, h);
   if (on.reflections)
     clearedTarget(renderCache, S::reflect.get(), S::base.get(), w >> reflectionShift, h >> reflectionShift);

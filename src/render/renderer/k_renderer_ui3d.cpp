@@ -29,7 +29,15 @@ Result2 Renderer::drawUi3d(const DrawParams& params, const U_val& renderCache) {
   std::shared_ptr<HotReloadProgramInfo> program =
       programInfo(U_val::newArray({U_val(u"gpu/shader_line.vert"), U_val(u"gpu/shader_line.frag")}), U_val());
   Result2 result = Result2::Err(U_val());
-  if (useProgram(program)) {
+  const U_val tree = U_val::access(U_val(), params.render_scene, U_val(S::ui3d.get()));
+  if (!useProgram(program)) {
+    // The failed use is flagged for the tone map's signal.
+  } else if (Ui3dNodeDrawer::drawsNothing(tree) &&
+             !U_val::access(U_val(), renderCache, U_val(S::n_main.get()), U_val(S::ui3d.get())).isArray()) {
+    // Nothing to draw needs no target (a frame lets go of the layer's and
+    // its glow's when its tree draws nothing); one kept is cleared below.
+    result = Result2::Ok(U_val(0));
+  } else {
     U_map* cache = renderCache.getMapZ();
     std::shared_ptr<FboInfo> ui3d = getOrCreateRenderTarget(cache, S::n_main.get(), S::ui3d.get(), params.resolution.x,
                                                             params.resolution.y, GL_RGBA32F);
@@ -58,8 +66,7 @@ Result2 Renderer::drawUi3d(const DrawParams& params, const U_val& renderCache) {
     else glDisable(GL_CLIP_DISTANCE0);
     Ui3dNodeDrawer drawer{*this, program->uniformLocation(S::ModelMat.get()),
                           program->uniformLocation(S::ColorMat.get())};
-    const int32_t drawn = drawer.drawUi3dNode(U_val::access(U_val(), params.render_scene, U_val(S::ui3d.get())),
-                                              glm::mat4(1.0f), glm::mat4(1.0f));
+    const int32_t drawn = drawer.drawUi3dNode(tree, glm::mat4(1.0f), glm::mat4(1.0f));
     result = Result2::Ok(U_val(drawn));
   }
   GlStatsCollector::exit(stats);

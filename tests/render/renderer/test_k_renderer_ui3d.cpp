@@ -75,12 +75,13 @@ TEST_CASE("Without a ui3d tree the layer is cleared; an unusable program leaves 
 }
 
 TEST_CASE("The interface layer and the scene's target must have one size", "[passes]") {
+  // A layer with a line to draw: one with nothing to draw makes no target.
   GpuFolder folder;
   checkStopsWithGl(
       [&] {
         K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
         SceneFixture s(platform.get(), 64, 64);
-        DrawParams params = s.params(U_val::newMap());
+        DrawParams params = s.params(sceneWithUi(horizontalLine(0, 0, 1)));
         params.resolution = glm::ivec2(32, 64);
         s.renderer.drawUi3d(params, s.cache);
       },
@@ -89,7 +90,7 @@ TEST_CASE("The interface layer and the scene's target must have one size", "[pas
       [&] {
         K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
         SceneFixture s(platform.get(), 64, 64);
-        DrawParams params = s.params(U_val::newMap());
+        DrawParams params = s.params(sceneWithUi(horizontalLine(0, 0, 1)));
         params.resolution = glm::ivec2(64, 32);
         s.renderer.drawUi3d(params, s.cache);
       },
