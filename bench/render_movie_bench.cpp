@@ -4,8 +4,12 @@
 // milliseconds a frame spends rendering and encoding (summed from the job's
 // "movie frame" log lines), the job's own share of a frame, and the totals;
 // beside them, in the same run, x264 alone (the ffmpeg program, preset
-// veryfast) on 60 frames of the same size, and the movie's time as a
-// multiple of it (target at most 3x, SLOW past it).
+// veryfast) on the movie's own 60 pictures, decoded beforehand and encoded
+// as the movie encodes them (its bit rate, twelve-frame groups, YUV 4:2:0),
+// and the movie's time as a multiple of it (target at most 3x, SLOW past
+// it). For comparison it also times x264 at its default preset, which the
+// movie's encoder leaves as it is (the writer's thread cannot encode faster),
+// and x264 veryfast on a moving test pattern at the same rates.
 // Everything it writes goes to a temporary folder, removed at the end.
 //   corvel_render_movie_bench
 #include <chrono>
@@ -18,6 +22,8 @@
 #include "app/application/scene/vey_show_scene_adapter.h"
 #include "app/application/vey_app.h"
 #include "app/core/vey_app_factories.h"
+#include "app/movies/vey_render_movie_job.h"
+#include "app/movies/vey_show_frame_scene.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -153,18 +159,41 @@ int main() {
         if (frames > 0)
           std::printf("per frame: render (with read-back) %.1f ms, flip and hand to the encoder %.1f ms\n",
                       renderMs / frames, encodeMs / frames);
-        // The encoder alone on as many frames of the size: what a movie
-        // would cost if its frames cost nothing to make.
-        const std::string x264 = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=s=640x480:r=30 -frames:v " +
-                                 std::to_string(frames) + " -c:v libx264 -preset veryfast -pix_fmt yuv420p '" +
-                                 (folder / "x264.mp4").string() + "'";
-        const auto x264Start = Clock::now();
-        const int x264Status = frames > 0 ? std::system(x264.c_str()) : 1;
-        const double x264Ms = msSince(x264Start);
-        if (x264Status == 0) {
-          const double ratio = movieMs / x264Ms;
-          std::printf("x264 veryfast alone on %d frames: %.0f ms; the movie took %.1fx (target at most 3x)%s\n", frames,
-                      x264Ms, ratio, ratio <= 3 ? "" : "  SLOW");
+        // The encoder alone on the movie's own pictures, encoded as the
+        // movie encodes them: what the movie would cost if its frames cost
+        // nothing to make. The pictures are decoded first, untimed.
+        const int32_t bitRate = Vey_renderMovieJob::videoBitRate(
+            vey_showNumberSetting(show, S::movieRenderVideoBitrateBase.get()), 640, 480);
+        const std::string raw = (folder / "frames.rgb").string();
+        const std::string decode = "ffmpeg -nostdin -v error -y -i '" + (folder / "bench.mp4").string() +
+                                   "' -f rawvideo -pix_fmt rgb24 '" + raw + "'";
+        const bool decoded = movieOk && frames > 0 && std::system(decode.c_str()) == 0;
+        const std::string pictures = "-f rawvideo -pix_fmt rgb24 -s 640x480 -r 30 -i '" + raw + "'";
+        auto x264Ms = [&](const std::string& input, const char* preset) {
+          const std::string x264 = "ffmpeg -nostdin -v error -y " + input + " -c:v libx264" +
+                                   (preset ? std::string(" -preset ") + preset : std::string()) + " -b:v " +
+                                   std::to_string(bitRate) + " -g 12 -pix_fmt yuv420p '" +
+                                   (folder / "x264.mp4").string() + "'";
+          const auto x264Start = Clock::now();
+          return std::system(x264.c_str()) == 0 ? msSince(x264Start) : -1.0;
+        };
+        const double veryfastMs = decoded ? x264Ms(pictures, "veryfast") : -1;
+        const double defaultMs = decoded ? x264Ms(pictures, nullptr) : -1;
+        // A moving test pattern of as many frames, much harder to encode
+        // than a night sky: the reference the earlier figures were taken on.
+        const double patternMs =
+            decoded ? x264Ms("-f lavfi -i testsrc2=s=640x480:r=30 -frames:v " + std::to_string(frames), "veryfast") : -1;
+        if (veryfastMs > 0 && defaultMs > 0) {
+          const double ratio = movieMs / veryfastMs;
+          std::printf(
+              "x264 veryfast alone on the movie's %d pictures at %d b/s, twelve-frame groups: %.0f ms; the movie took "
+              "%.1fx (target at most 3x)%s\n",
+              frames, bitRate, veryfastMs, ratio, ratio <= 3 ? "" : "  SLOW");
+          std::printf("x264 at its default preset (the movie's encoder's), the same pictures and rates: %.0f ms (%.1fx)\n",
+                      defaultMs, movieMs / defaultMs);
+          if (patternMs > 0)
+            std::printf("x264 veryfast on a test pattern at the same rates: %.0f ms (%.1fx)\n", patternMs,
+                        movieMs / patternMs);
         } else {
           std::printf("x264 alone could not be timed (the ffmpeg program)\n");
         }
