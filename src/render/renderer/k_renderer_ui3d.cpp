@@ -34,8 +34,8 @@ Result2 Renderer::drawUi3d(const DrawParams& params, const U_val& renderCache) {
     // The failed use is flagged for the tone map's signal.
   } else if (Ui3dNodeDrawer::drawsNothing(tree) &&
              !U_val::access(U_val(), renderCache, U_val(S::n_main.get()), U_val(S::ui3d.get())).isArray()) {
-    // Nothing to draw needs no target (a frame lets go of the layer's and
-    // its glow's when its tree draws nothing); one kept is cleared below.
+    // Nothing to draw needs no target until something is drawn (nor does
+    // the frame make the glow target then); one kept is cleared below.
     result = Result2::Ok(U_val(0));
   } else {
     U_map* cache = renderCache.getMapZ();

@@ -332,9 +332,6 @@ TEST_CASE("A frame whose interface layer cannot be drawn still completes, withou
 }
 
 TEST_CASE("A frame whose interface layer draws nothing leaves it and its glow out, with the same picture", "[frames]") {
-  // A tree with nothing to draw (empty groups and lists, a disabled
-  // transform over a line) keeps neither the layer's target nor its glow
-  // target: the canvases find none and tone-map the frame alone.
   GpuFolder folder;
   folder.writeRenderConfig("[small_blur_config {[stages [{[t BlurStage] [downsamples 1] [radius 3.0] [tint 0.6]}]]}]");
   runWithScene(folder, 32, 32, [&](SceneFixture& s) {
@@ -352,43 +349,88 @@ TEST_CASE("A frame whose interface layer draws nothing leaves it and its glow ou
       std::shared_ptr<U_task> task = s.renderer.createFrameTask(s.params(scene), s.cache);
       REQUIRE(U::waitForTask(task).isOk());
       const size_t made = draws.count();
-      // The inputs a canvas hands the tone map: the frame, and the layer
-      // and its glow where they are kept.
+      // The inputs a canvas hands the tone map: the frame, the layer, its glow.
       U_val inputs = U_val::newArray({task->state_[U_val(S::output_fbo.get())]});
-      U_val scales = numbers({1});
-      for (U_symbol* name : {S::ui3d.get(), S::small_blur_out.get()}) {
-        U_val entry = U_val::access(U_val(), s.cache, U_val(S::n_main.get()), U_val(name));
-        if (!entry.isArray()) continue;
-        inputs.push(entry[3]);
-        scales.push(U_val(1.0));
-      }
-      *picture = outputOf(s.renderer.tonemap(s.cache, inputs, scales, 1.0))->readColorPixels(0);
+      for (U_symbol* name : {S::ui3d.get(), S::small_blur_out.get()})
+        inputs.push(U_val::access(U_val(), s.cache, U_val(S::n_main.get()), U_val(name))[3]);
+      *picture = outputOf(s.renderer.tonemap(s.cache, inputs, numbers({1, 1, 1}), 1.0))->readColorPixels(0);
       return made;
     };
-    auto kept = [&](U_symbol* name) {
-      return U_val::access(U_val(), s.cache, U_val(S::n_main.get()), U_val(name)).isArray();
-    };
-    U_val disabled = U_val::newMap({S::t.get(), U_val(S::transform.get()), S::disabled.get(), U_val(true),
-                                    S::child.get(), line});
-    const U_val nothing = U_val::newArray({U_val::newMap(), U_val::newArray(), disabled});
     std::vector<float> lit, blank, litAgain;
     const size_t litDraws = frame(line, &lit);
     CHECK_FALSE(cache->valAtKey(Renderer::blankUi3dKey()).isTruthy());
     const double glow = sumOf(*renderTargetAt(cache, S::n_main.get(), S::small_blur_out.get()));
     CHECK(glow > 0);
-    CHECK(kept(S::ui3d.get()));
-    CHECK(kept(S::small_blur_out.get()));
-    // Nothing to draw in the tree: no layer, no glow, no blur, and the
-    // picture is the frame's alone.
-    const size_t blankDraws = frame(nothing, &blank);
+    // Nothing in the tree: no blur, and the picture is the frame's alone.
+    const size_t blankDraws = frame(U_val::newMap(), &blank);
+    CHECK(cache->valAtKey(Renderer::blankUi3dKey()).isTruthy());
+    CHECK(blankDraws < litDraws);
+    // The same inputs tone-mapped where nothing is known blank: the same
+    // picture, so leaving them out changed nothing (and no glow of the
+    // earlier line was left in it).
+    U_val scratch = U_val::newMap();
+    U_val all = U_val::newArray();
+    for (U_symbol* name : {S::base.get(), S::ui3d.get(), S::small_blur_out.get()})
+      all.push(U_val::access(U_val(), s.cache, U_val(S::n_main.get()), U_val(name))[3]);
+    CHECK(outputOf(s.renderer.tonemap(scratch, all, numbers({1, 1, 1}), 1.0))->readColorPixels(0) == blank);
+    double blankSum = 0, litSum = 0;
+    for (float f : blank) blankSum += f;
+    for (float f : lit) litSum += f;
+    CHECK(blankSum < litSum);
+    // Blank again, on a layer and glow already known to hold their clear.
+    std::vector<float> blankAgain;
+    frame(U_val::newMap(), &blankAgain);
+    CHECK(blankAgain == blank);
+    // The line back: its layer and glow are drawn and added again.
+    frame(line, &litAgain);
+    CHECK_FALSE(cache->valAtKey(Renderer::blankUi3dKey()).isTruthy());
+    CHECK(litAgain == lit);
+  });
+}
+
+TEST_CASE("A layer that has had nothing to draw gets no target and no glow, with the frame's own picture",
+          "[frames]") {
+  // Empty groups and lists and a disabled transform over a line draw
+  // nothing: a movie's or an icon's frames make neither target (two frames
+  // of floats with their depth). The first frame with a line makes them,
+  // and a blank frame after it keeps them, holding their clear.
+  GpuFolder folder;
+  folder.writeRenderConfig("[small_blur_config {[stages [{[t BlurStage] [downsamples 1] [radius 3.0] [tint 0.6]}]]}]");
+  runWithScene(folder, 32, 32, [&](SceneFixture& s) {
+    std::vector<float> v;
+    pushLineVertex(v, -40, 0, 0, 4, 0, 0);
+    pushLineVertex(v, 40, 0, 0, 4, 0, 0);
+    const U_val line = uiNode(S::lines, bufferOf(v));
+    const U_val disabled = U_val::newMap(
+        {S::t.get(), U_val(S::transform.get()), S::disabled.get(), U_val(true), S::child.get(), line});
+    const U_val nothing = U_val::newArray({U_val::newMap(), U_val::newArray(), disabled});
+    U_map* cache = s.cache.getMapZ();
+    auto kept = [&](U_symbol* name) {
+      return U_val::access(U_val(), s.cache, U_val(S::n_main.get()), U_val(name)).isArray();
+    };
+    // The picture as a canvas makes it: the frame, and the layer and its
+    // glow where they are kept.
+    auto frame = [&](const U_val& ui) {
+      U_val scene = sceneWithout();
+      addCamera(scene);
+      scene.setAtKey(S::ui3d.get(), ui);
+      std::shared_ptr<U_task> task = s.renderer.createFrameTask(s.params(scene), s.cache);
+      REQUIRE(U::waitForTask(task).isOk());
+      U_val inputs = U_val::newArray({task->state_[U_val(S::output_fbo.get())]});
+      U_val scales = numbers({1});
+      for (U_symbol* name : {S::ui3d.get(), S::small_blur_out.get()}) {
+        if (!kept(name)) continue;
+        inputs.push(U_val::access(U_val(), s.cache, U_val(S::n_main.get()), U_val(name))[3]);
+        scales.push(U_val(1.0));
+      }
+      return outputOf(s.renderer.tonemap(s.cache, inputs, scales, 1.0))->readColorPixels(0);
+    };
+    const std::vector<float> none = frame(nothing);
     CHECK(cache->valAtKey(Renderer::blankUi3dKey()).isTruthy());
     CHECK_FALSE(kept(S::ui3d.get()));
     CHECK_FALSE(kept(S::small_blur_out.get()));
-    CHECK(blankDraws < litDraws);
-    // The frame tone-mapped where nothing is known blank, beside a layer
-    // and a glow of zeros: the same picture, so leaving them out changed
-    // nothing (and no glow of the earlier line was left in it).
-    U_val scratch = U_val::newMap();
+    // The frame beside a layer and a glow of zeros tone-maps to the same
+    // picture: leaving them out changed nothing.
     U_val all = U_val::newArray({U_val::access(U_val(), s.cache, U_val(S::n_main.get()), U_val(S::base.get()))[3]});
     for (const char16_t* name : {u"zero layer", u"zero glow"}) {
       auto zeros = std::make_shared<FboInfo>();
@@ -396,20 +438,19 @@ TEST_CASE("A frame whose interface layer draws nothing leaves it and its glow ou
       fillTarget(*zeros, std::vector<float>(32 * 32 * 4, 0.0f));
       all.push(U_val(zeros));
     }
-    CHECK(outputOf(s.renderer.tonemap(scratch, all, numbers({1, 1, 1}), 1.0))->readColorPixels(0) == blank);
-    double blankSum = 0, litSum = 0;
-    for (float f : blank) blankSum += f;
-    for (float f : lit) litSum += f;
-    CHECK(blankSum < litSum);
-    // Blank again, with no layer and glow to begin with.
-    std::vector<float> blankAgain;
-    frame(U_val::newMap(), &blankAgain);
-    CHECK(blankAgain == blank);
-    // The line back: its layer and glow are made again, drawn and added.
-    frame(line, &litAgain);
-    CHECK_FALSE(cache->valAtKey(Renderer::blankUi3dKey()).isTruthy());
+    U_val scratch = U_val::newMap();
+    CHECK(outputOf(s.renderer.tonemap(scratch, all, numbers({1, 1, 1}), 1.0))->readColorPixels(0) == none);
+    // A line: both are made, and the line and its glow are in the picture.
+    const std::vector<float> lit = frame(line);
     CHECK(kept(S::ui3d.get()));
-    CHECK(litAgain == lit);
+    CHECK(kept(S::small_blur_out.get()));
+    CHECK(sumOf(*renderTargetAt(cache, S::n_main.get(), S::small_blur_out.get())) > 0);
+    CHECK(lit != none);
+    // Nothing to draw again: they are kept, holding their clear, and the
+    // picture is the first one.
+    CHECK(frame(nothing) == none);
+    CHECK(kept(S::ui3d.get()));
+    CHECK(sumOf(*renderTargetAt(cache, S::n_main.get(), S::small_blur_out.get())) == 0);
   });
 }
 
