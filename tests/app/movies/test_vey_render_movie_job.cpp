@@ -598,7 +598,7 @@ struct MemoryRun {
 // each at a position of its own, added unless the show has them) as an MP4
 // of the height.
 MemoryRun renderMovieMeasured(GlMovie& m, const fs::path& folder, double seconds, double height,
-                              bool addEvents = true) {
+                              bool addEvents = true, double beginSeconds = 0.0) {
   static const char16_t* const kColours[] = {u"red peony", u"green peony", u"blue peony"};
   for (int i = 0; addEvents && i < 21; ++i) {
     const std::u16string part = u"P" + U_string::fromUtf8String(std::to_string(i + 1));
@@ -606,8 +606,8 @@ MemoryRun renderMovieMeasured(GlMovie& m, const fs::path& folder, double seconds
   }
   m.show->settings().setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::mp4.get()));
   m.show->settings().setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
-  m.show->settings().setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
-  m.show->settings().setPerShowSetting(S::movieRenderEndTime.get(), U_val(seconds));
+  m.show->settings().setPerShowSetting(S::movieRenderBeginTime.get(), U_val(beginSeconds));
+  m.show->settings().setPerShowSetting(S::movieRenderEndTime.get(), U_val(beginSeconds + seconds));
   m.show->settings().setPerShowSetting(S::movieRenderHeight.get(), U_val(height));
   MemoryRun run;
   run.beforeMb = run.peakMb = residentMb();
@@ -659,15 +659,20 @@ TEST_CASE("Movie job: the memory a movie takes does not grow with its frames", "
 }
 
 // The bounds of a client's preview: a 720p movie of 120 frames and one of
-// 360 peak within 300 MB of the size before the job, and their peaks within
-// 10 % of each other; a second movie of the same program does not grow it
-// again. Each length is a program of its own, as when a person makes it:
-// in one process the second would start on what the first program's
-// fixture let go into the heap, not on a program's start. Minutes of
-// rendering: run with the label long.
+// 360 grow the program by at most 300 MB above its size before the job,
+// and by as much as each other within 10 %; a second movie of the same
+// program does not grow it again. The show's bursts fill the sky from
+// about 5 to 6 s, and the driver's share of a frame grows with the sparks
+// it draws (some 45 MB more for the busiest frames at this size): the
+// 120 frames are those of 3 to 7 s, which hold the busiest ones, so the two
+// movies differ in their number of frames alone. Each length is a program
+// of its own, as when a person makes it: in one process the second would
+// start on what the first program's fixture let go into the heap, not on a
+// program's start. Minutes of rendering: run with the label long.
 TEST_CASE("Movie job: 120 and 360 frames at 720p take the same memory", "[.][long][app][movies][gl]") {
+  const double begins[2] = {3.0, 0.0};
   const double lengths[2] = {4.0, 12.0};
-  double peaks[2] = {0, 0};
+  double growths[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
     ChildResult child = runInChild([&] {
       GlMovie m;
@@ -679,7 +684,7 @@ TEST_CASE("Movie job: 120 and 360 frames at 720p take the same memory", "[.][lon
       const fs::path folder = fs::absolute("test-output/movie_memory_720p_" + std::to_string(i));
       fs::remove_all(folder);
       fs::create_directories(folder);
-      const MemoryRun run = renderMovieMeasured(m, folder, lengths[i], 720.0);
+      const MemoryRun run = renderMovieMeasured(m, folder, lengths[i], 720.0, true, begins[i]);
       INFO(run.state);
       REQUIRE(isOk(run.state));
       const std::string movie = (folder / "M.mp4").string();
@@ -690,10 +695,10 @@ TEST_CASE("Movie job: 120 and 360 frames at 720p take the same memory", "[.][lon
       CHECK(audio["codec_name"] == "aac");
       CHECK(std::abs(std::atof(audio["duration"].c_str()) - lengths[i]) <= 0.05);
       CHECK(std::abs(std::atof(mediaProbe::format(movie)["duration"].c_str()) - lengths[i]) <= 0.05);
-      WARN(lengths[i] * 30 << " frames: resident " << run.beforeMb << " MB before, " << run.peakMb
-                           << " MB at the peak");
+      WARN(lengths[i] * 30 << " frames from " << begins[i] << " s: resident " << run.beforeMb << " MB before, "
+                           << run.peakMb << " MB at the peak");
       CHECK(run.peakMb - run.beforeMb <= 300);
-      std::fprintf(stderr, "\nmovie peak %.3f MB\n", run.peakMb);
+      std::fprintf(stderr, "\nmovie growth %.3f MB\n", run.peakMb - run.beforeMb);
       if (i == 1) {
         // The first movie's frames, its encoder's pictures and the driver's
         // buffers are given back: the next one of the program peaks where
@@ -701,7 +706,7 @@ TEST_CASE("Movie job: 120 and 360 frames at 720p take the same memory", "[.][lon
         const fs::path next = fs::absolute("test-output/movie_memory_720p_again");
         fs::remove_all(next);
         fs::create_directories(next);
-        const MemoryRun again = renderMovieMeasured(m, next, lengths[0], 720.0, false);
+        const MemoryRun again = renderMovieMeasured(m, next, lengths[0], 720.0, false, begins[0]);
         INFO(again.state);
         REQUIRE(isOk(again.state));
         WARN("again " << lengths[0] * 30 << " frames: resident " << again.beforeMb << " MB before, " << again.peakMb
@@ -712,12 +717,13 @@ TEST_CASE("Movie job: 120 and 360 frames at 720p take the same memory", "[.][lon
     });
     INFO(child.err.substr(child.err.size() > 4000 ? child.err.size() - 4000 : 0));
     REQUIRE(child.status == 0);
-    const size_t at = child.err.rfind("\nmovie peak ");
+    const size_t at = child.err.rfind("\nmovie growth ");
     if (at == std::string::npos) return;  // no GL context: said above
-    peaks[i] = std::atof(child.err.c_str() + at + 12);
+    growths[i] = std::atof(child.err.c_str() + at + 14);
   }
-  WARN("peaks " << peaks[0] << " MB and " << peaks[1] << " MB");
-  CHECK(std::abs(peaks[1] - peaks[0]) <= 0.1 * peaks[0]);
+  WARN("growths " << growths[0] << " MB and " << growths[1] << " MB");
+  CHECK(growths[0] > 0);
+  CHECK(std::abs(growths[1] - growths[0]) <= 0.1 * growths[0]);
 }
 
 TEST_CASE("Movie job: two minutes at 1080p", "[.][long][app][movies][gl]") {
