@@ -12,7 +12,11 @@
 //   particle_bench [N ...]      (default 10000 100000 1000000)
 // The application folder is a scratch folder that links the source tree's
 // gpu and textures folders and holds the shipped render configuration with
-// the larger budget.
+// the larger budget. With PARTICLE_BENCH_PHASES set, each frame also waits
+// for the graphics work after its preparation and after its particle steps,
+// and the medians of the three phases (preparation, particle steps, tone
+// map) are printed before the frame rate: slower frames, but where the time
+// goes.
 #include <glad/gl.h>
 
 #include <algorithm>
@@ -144,13 +148,31 @@ double framesPerSecond(Renderer& renderer, const U_val& scene, const U_val& cach
   params.render_scene = scene;
   params.time = 2.0;  // a second into the burst
   std::vector<double> seconds;
+  // The frame's preparation, its particle steps and its tone map.
+  const bool phases = std::getenv("PARTICLE_BENCH_PHASES") != nullptr;
+  std::vector<double> phaseSeconds[3];
   for (int frame = 0; frame < 23; ++frame) {
     const double start = U::nowSeconds();
     std::shared_ptr<U_task> task = renderer.createFrameTask(params, cache);
+    if (phases) glFinish();
+    const double prepared = U::nowSeconds();
     while (!task->promise_->poll(1000)) {}
+    if (phases) glFinish();
+    const double drawn = U::nowSeconds();
     renderer.tonemap(cache, task->state_[U_val(S::output_fbo.get())], U_val(1.0), 1.0);
     glFinish();
-    if (frame >= 3) seconds.push_back(U::nowSeconds() - start);
+    const double end = U::nowSeconds();
+    if (frame < 3) continue;
+    seconds.push_back(end - start);
+    phaseSeconds[0].push_back(prepared - start);
+    phaseSeconds[1].push_back(drawn - prepared);
+    phaseSeconds[2].push_back(end - drawn);
+  }
+  if (phases) {
+    for (std::vector<double>& phase : phaseSeconds) std::sort(phase.begin(), phase.end());
+    const size_t middle = seconds.size() / 2;
+    std::printf("  medians: preparation %.1f ms, particle steps %.1f ms, tone map %.1f ms\n",
+                phaseSeconds[0][middle] * 1e3, phaseSeconds[1][middle] * 1e3, phaseSeconds[2][middle] * 1e3);
   }
   std::sort(seconds.begin(), seconds.end());
   return 1.0 / seconds[seconds.size() / 2];

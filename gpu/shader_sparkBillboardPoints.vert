@@ -1,10 +1,9 @@
 // Star and trail sparks as screen-aligned points: the sharp sprite, or the
 // same spark as a wide soft aura (uIsAuraPass) for the low-resolution aura
 // target. A particle that does not exist at the frame's time is put outside
-// the clip volume, so it writes no fragment. Meteors are drawn larger. The
-// record's colour is the effect vocabulary's display colour: its light is
-// that colour decoded, so that a spark the tone map leaves unsaturated shows
-// the colour as written.
+// the clip volume, so it writes no fragment. The spark itself comes from
+// sparkAt(), which a file before this one defines: from the physics
+// (spark_physics.vert) or from a capture of it (spark_captured.vert).
 
 uniform mat4 ProjMat;
 uniform uint uIsInReflection;
@@ -12,7 +11,6 @@ uniform mat4 ViewMat;
 uniform vec2 uFramebufferSize;
 uniform uint uIsSpritePass;
 uniform uint uIsAuraPass;
-uniform float uEffectScaleIntensity;
 uniform float R_sparkSpriteMinPixels;
 uniform float R_sparkAuraScale;
 uniform float R_sparkAuraIntensity;
@@ -26,10 +24,14 @@ out float vSparkCoreShare;
 const float kMaxPointPixels = 255.0;
 
 void main() {
-  particleAt(gl_VertexID);
-  vec4 view = ViewMat * vec4(pPosition, 1.0);
-  gl_ClipDistance[0] = mirrorClipDistance(uIsInReflection, pPosition.y);
-  if (!pAlive || -view.z <= 0.0) {
+  vec3 position;
+  bool alive;
+  float radius;
+  vec3 color;
+  sparkAt(gl_VertexID, position, alive, radius, color);
+  vec4 view = ViewMat * vec4(position, 1.0);
+  gl_ClipDistance[0] = mirrorClipDistance(uIsInReflection, position.y);
+  if (!alive || -view.z <= 0.0) {
     gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
     gl_PointSize = 1.0;
     vSparkColor = vec3(0.0);
@@ -37,12 +39,7 @@ void main() {
     return;
   }
   gl_Position = ProjMat * view;
-  vec2 radiusGaussian = infoTexel(pInfo, kSparkRadius).xy;
-  float radius = max(gaussian(radiusGaussian, pSeed, 41u), 0.0);
-  if ((pMotionFlags & C_EmitFlag_Meteor) != 0) radius *= 2.0;
   float pixels = radius * ProjMat[1][1] * 0.5 * uFramebufferSize.y / gl_Position.w * 2.0;
-  float intensity = infoTexel(pInfo, kSparkIntensity).x * sparkIntensityCurve(pInfo) * uEffectScaleIntensity;
-  vec3 color = srgbDecode(infoTexel(pInfo, kSparkColor).rgb) * intensity;
   float minPixels = max(R_sparkSpriteMinPixels, 1.0);
   if (uIsAuraPass != 0u) {
     pixels = max(pixels, minPixels) * max(R_sparkAuraScale, 1.0);

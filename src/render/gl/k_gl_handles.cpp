@@ -91,6 +91,17 @@ void uploadGLBuffer(const char16_t* name, std::shared_ptr<GLBuffer>& holder, uin
   glBindBuffer(GL_ARRAY_BUFFER, GLuint(saved));
 }
 
+void allocateGLBuffer(const char16_t* name, std::shared_ptr<GLBuffer>& holder, uint32_t usage, int64_t size) {
+  makeHandle(name, holder, true);
+  GLint saved = 0;
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &saved);
+  glBindBuffer(GL_ARRAY_BUFFER, holder->id_);
+  GLint64 current = 0;
+  glGetBufferParameteri64v(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &current);
+  if (current != size) glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, usage);
+  glBindBuffer(GL_ARRAY_BUFFER, GLuint(saved));
+}
+
 void allocateGLTexture2d(const char16_t* name, std::shared_ptr<GLTexture>& holder, int32_t width, int32_t height,
                          uint32_t internalFormat) {
   GLint saved = 0;

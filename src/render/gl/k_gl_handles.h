@@ -132,6 +132,10 @@ void ensureGLShader(const char16_t* name, std::shared_ptr<GLShader>& holder, uin
 // then not applied).
 void uploadGLBuffer(const char16_t* name, std::shared_ptr<GLBuffer>& holder, uint32_t usage, int64_t size,
                     const void* bytes);
+// Storage of size bytes for the buffer, its contents undefined (for a buffer
+// the graphics card writes before anything reads it): new storage only when
+// the size differs from the buffer's.
+void allocateGLBuffer(const char16_t* name, std::shared_ptr<GLBuffer>& holder, uint32_t usage, int64_t size);
 // Fresh level-0 storage of the size and internal format, repeat wrap and
 // nearest filtering; storage not of the size asked for stops the program
 // ("wanted width %d got %d", "wanted height %d got %d").

@@ -4,16 +4,21 @@
 
 #include <glad/gl.h>
 
+#include <cstdint>
+
 #include "k/files/k_file_val_provider.h"
 #include "render/definitions/vey_particle_definition.h"
 #include "render/draw/k_draw_step.h"
 #include "render/draw/k_renderer_pass_api.h"
 #include "render/gl/k_fbo_info.h"
+#include "render/gl/k_gl_handles.h"
 #include "render/gl/k_hot_reload_program.h"
+#include "render/gl/k_render_values.h"
 #include "render/models/k_render_scene.h"
 #include "render/particles/vey_lifetime_program.h"
 #include "render/passes/k_particle_targets.h"
 #include "render/proxy/k_proxy_values.h"
+#include "u/base/u_base.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -44,6 +49,24 @@ void pushAll(const U_val& list, std::initializer_list<U_val> values) {
 
 U_val field(const U_val& map, const U_symbolConstant& key) { return map.getMapZ()->valAtKey(key.get()); }
 
+// A captured spark: two vec4 varyings, interleaved.
+constexpr int32_t kCapturedSparkBytes = 8 * int32_t(sizeof(float));
+
+// Whether the launch draws the kind at the time: from its start until its
+// longest child has died, and only with particles.
+bool launchDraws(const CompiledLaunch& launch, int32_t kind, double t) {
+  const LifetimeProgram::ParticleProgram& row = launch.program->programs[kind];
+  return t >= launch.t0 && t < launch.t0 + launch.duration + double(row.max_child_duration) && row.n_particles >= 1;
+}
+
+std::shared_ptr<Vey_particleDefinition> definitionOf(const DrawParams& params) {
+  std::shared_ptr<Vey_particleDefinition> definition;
+  if (particleDefinitionFromVal(U_val::access(U_val(), params.render_scene, U_val(S::particle_definition.get())),
+                                &definition) != Ok)
+    return nullptr;
+  return definition;
+}
+
 }  // namespace
 
 U_val particleProgramFiles(ParticleProgramKind kind, bool disableMotionPaths) {
@@ -58,8 +81,62 @@ U_val particleProgramFiles(ParticleProgramKind kind, bool disableMotionPaths) {
   }
   U_val files = U_val::newArray();
   if (disableMotionPaths) files.push(U_val(u"gpu/disable-motion-paths.glsl"));
-  pushAll(files, {U_val(u"gpu/physics.vert"), U_val(vertex), U_val(fragment)});
+  files.push(U_val(u"gpu/physics.vert"));
+  if (kind == ParticleProgramKind::Sparks) files.push(U_val(u"gpu/spark_physics.vert"));
+  pushAll(files, {U_val(vertex), U_val(fragment)});
   return files;
+}
+
+U_val sparkCaptureVaryings() { return U_val::newArray({U_val(u"vSparkWorld"), U_val(u"vSparkLight")}); }
+
+U_val capturedSparkProgramFiles() {
+  return U_val::newArray({U_val(u"gpu/spark_captured.vert"), U_val(u"gpu/shader_sparkBillboardPoints.vert"),
+                          U_val(u"gpu/shader_sparkBillboardPoints.frag")});
+}
+
+void prepareSparkCapture(SparkCapture& capture, const DrawParams& params, int32_t kind) {
+  capture.firsts.clear();
+  capture.used = 0;
+  capture.capacity = 0;
+  capture.complete = false;
+  std::shared_ptr<Vey_particleDefinition> definition = definitionOf(params);
+  if (!definition) return;
+  int64_t sparks = 0;
+  for (const CompiledLaunch& launch : definition->compiled_launches_)
+    if (launchDraws(launch, kind, params.time)) sparks += launch.program->programs[kind].n_particles;
+  // A buffer past what 32-bit offsets reach is not captured: the sub-passes
+  // then draw from the physics as they always could.
+  if (sparks == 0 || sparks > INT32_MAX / kCapturedSparkBytes) return;
+  capture.firsts.assign(definition->compiled_launches_.size(), -1);
+  capture.capacity = int32_t(sparks);
+  allocateGLBuffer(u"spark_capture", capture.buffer, GL_STREAM_COPY, int64_t(sparks) * kCapturedSparkBytes);
+  if (!capture.vertexArray) {
+    ensureGLVertexArray(u"spark_capture", capture.vertexArray);
+    GLint savedBuffer = 0, savedArray = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &savedBuffer);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &savedArray);
+    glBindVertexArray(capture.vertexArray->id_);
+    glBindBuffer(GL_ARRAY_BUFFER, capture.buffer->id_);
+    for (GLuint attribute = 0; attribute < 2; ++attribute) {
+      glEnableVertexAttribArray(attribute);
+      glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, kCapturedSparkBytes,
+                            reinterpret_cast<const void*>(uintptr_t(attribute) * 4 * sizeof(float)));
+    }
+    glBindVertexArray(GLuint(savedArray));
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(savedBuffer));
+  }
+}
+
+SparkCapture* SparkCaptures::of(int32_t kind) {
+  if (kind == C_ParticleKind_Spark) return &kinds[0];
+  if (kind == C_ParticleKind_Trail) return &kinds[1];
+  return nullptr;
+}
+
+SparkCaptureUse sparkCaptureUse(const ParticleSubPass& pass, const SparkCapture* capture) {
+  if (pass.program != ParticleProgramKind::Sparks || !capture || capture->capacity == 0) return SparkCaptureUse::None;
+  if (pass.step == ParticleSubPassStep::Sprites && !pass.mirrored) return SparkCaptureUse::Write;
+  return capture->complete ? SparkCaptureUse::Read : SparkCaptureUse::None;
 }
 
 U_val newParticleSubPassStep(RendererPassApi& renderer, ParticleSubPassStep which, const U_val& renderScene) {
@@ -98,18 +175,23 @@ U_val newParticleSubPassStep(RendererPassApi& renderer, ParticleSubPassStep whic
   return step;
 }
 
-std::shared_ptr<HotReloadProgramInfo> ProgramHolder::use(const U_val& files) const {
-  std::shared_ptr<HotReloadProgramInfo> program = renderer.programInfo(files, U_val());
+std::shared_ptr<HotReloadProgramInfo> ProgramHolder::use(const U_val& files, const U_val& varyings) const {
+  std::shared_ptr<HotReloadProgramInfo> program = renderer.programInfo(files, varyings);
   return renderer.useProgram(program) ? program : nullptr;
 }
 
 int32_t drawLaunches(RendererPassApi& renderer, const DrawParams& params, int32_t kind,
                      const std::shared_ptr<HotReloadProgramInfo>& program, int32_t& cursor, const U_val& step,
-                     int32_t budget) {
-  std::shared_ptr<Vey_particleDefinition> definition;
-  if (particleDefinitionFromVal(U_val::access(U_val(), params.render_scene, U_val(S::particle_definition.get())),
-                                &definition) != Ok)
-    return 0;
+                     int32_t budget, SparkCapture* capture, SparkCaptureUse use) {
+  std::shared_ptr<Vey_particleDefinition> definition = definitionOf(params);
+  if (!definition) return 0;
+  if (!capture) use = SparkCaptureUse::None;
+  // A capture sized for another definition is neither written nor read.
+  if (use != SparkCaptureUse::None && capture->firsts.size() != definition->compiled_launches_.size()) {
+    capture->complete = false;
+    capture->capacity = 0;
+    use = SparkCaptureUse::None;
+  }
   U_val kindStep = step.clone(2);
   pushAll(field(kindStep, S::uniforms),
           {uniform(S::Uniform1i, S::uParticleType, U_val(kind)),
@@ -123,9 +205,7 @@ int32_t drawLaunches(RendererPassApi& renderer, const DrawParams& params, int32_
     const CompiledLaunch& launch = definition->compiled_launches_[size_t(cursor)];
     LifetimeProgram& lifetime = *launch.program;
     const LifetimeProgram::ParticleProgram& row = lifetime.programs[kind];
-    const double t = params.time;
-    const bool active = t >= launch.t0 && t < launch.t0 + launch.duration + double(row.max_child_duration);
-    if (active && row.n_particles >= 1) {
+    if (launchDraws(launch, kind, params.time)) {
       U_val launchStep = kindStep.clone(2);
       pushAll(field(launchStep, S::uniforms),
               {uniform(S::Uniform1ui, S::uShotRandomSeed, U_val(launch.randomSeed)),
@@ -146,28 +226,62 @@ int32_t drawLaunches(RendererPassApi& renderer, const DrawParams& params, int32_
           field(launchStep, S::textures),
           {textureBuffer(kInstructionsUnit, row.instructions_buffer), textureBuffer(kBreakDirectionsUnit, directions),
            textureBuffer(kInfosUnit, lifetime.infos_block_manager->infosTextureBuffer())});
+      int32_t first = 0;
+      if (use == SparkCaptureUse::Read) {
+        // Drawn again from the capture: the launch's sparks as captured.
+        first = capture->firsts[size_t(cursor)];
+        U_VERIFY(first >= 0);
+        launchStep.setAtKey(S::vao.get(), valFromVertexArray(capture->vertexArray));
+      }
       field(launchStep, S::draw_calls)
           .push(U_val::newArray(
-              {U_val(S::DrawArrays.get()), U_val(S::GL_POINTS_.get()), U_val(0), U_val(row.n_particles)}));
+              {U_val(S::DrawArrays.get()), U_val(S::GL_POINTS_.get()), U_val(first), U_val(row.n_particles)}));
+      if (use == SparkCaptureUse::Write && row.n_particles > capture->capacity - capture->used) {
+        // More sparks than the capture was sized for (a definition other
+        // than the one it was prepared with): it is never read.
+        capture->capacity = 0;
+        use = SparkCaptureUse::None;
+      }
+      if (use == SparkCaptureUse::Write) {
+        glBindBufferRange(GL_TRANSFORM_FEEDBACK_BUFFER, 0, capture->buffer->id_,
+                          GLintptr(capture->used) * kCapturedSparkBytes,
+                          GLsizeiptr(row.n_particles) * kCapturedSparkBytes);
+        glBeginTransformFeedback(GL_POINTS);
+      }
       executeDrawStep(renderer, program, launchStep);
+      if (use == SparkCaptureUse::Write) {
+        glEndTransformFeedback();
+        glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+        capture->firsts[size_t(cursor)] = capture->used;
+        capture->used += row.n_particles;
+      }
       ++count;
     }
     if (++cursor >= n) break;
   }
+  if (use == SparkCaptureUse::Write && cursor >= n) capture->complete = true;
   return count;
 }
 
 int32_t drawParticleSubPass(RendererPassApi& renderer, const U_val& renderCache, const U_val& step, int32_t kind,
                             U_symbol* targetName, const DrawParams& params, const U_val& files, int32_t& cursor,
-                            int32_t budget) {
+                            int32_t budget, SparkCapture* capture, SparkCaptureUse use) {
   std::shared_ptr<FboInfo> target = particleTargetFor(renderCache, params, targetName);
   bindFbo(*target);
+  if (!capture) use = SparkCaptureUse::None;
   // A shader saved with a typo must not end the program: the sub-pass is
   // left out, and the next good build draws again.
-  std::shared_ptr<HotReloadProgramInfo> program = ProgramHolder{renderer}.use(files);
-  if (!program) return 0;
+  std::shared_ptr<HotReloadProgramInfo> program =
+      use == SparkCaptureUse::Read
+          ? ProgramHolder{renderer}.use(capturedSparkProgramFiles())
+          : ProgramHolder{renderer}.use(files, use == SparkCaptureUse::Write ? sparkCaptureVaryings() : U_val());
+  if (!program) {
+    // The capture of a sub-pass left out holds nothing to read.
+    if (use == SparkCaptureUse::Write) capture->capacity = 0;
+    return 0;
+  }
   renderer.satisfyUniforms(program, target, &params);
-  return drawLaunches(renderer, params, kind, program, cursor, step, budget);
+  return drawLaunches(renderer, params, kind, program, cursor, step, budget, capture, use);
 }
 
 // clang-format off
@@ -186,7 +300,7 @@ const ParticleSubPass kParticleSubPasses[kParticleSubPassCount] = {
 
 int32_t drawParticleSubPasses(RendererPassApi& renderer, const U_val& renderCache, const DrawParams& frame,
                               const DrawParams& mirrored, const ParticleSubPassSwitches& switches,
-                              int32_t cursors[kParticleSubPassCount], int32_t budget) {
+                              int32_t cursors[kParticleSubPassCount], int32_t budget, SparkCaptures* captures) {
   const U_val& scene = frame.render_scene;
   const bool disableMotionPaths = renderSceneFlag(scene, S::disable_motion_paths.get());
   const bool trailAuras = renderSceneFlag(scene, S::R_drawTrailSparkAuras.get());
@@ -200,9 +314,11 @@ int32_t drawParticleSubPasses(RendererPassApi& renderer, const U_val& renderCach
       continue;
     U_val& step = steps[int(pass.step)];
     if (step.isUndefined()) step = newParticleSubPassStep(renderer, pass.step, scene);
-    made += drawParticleSubPass(renderer, renderCache, step, pass.kind, pass.aura ? S::aura.get() : S::base.get(),
-                                pass.mirrored ? mirrored : frame,
-                                particleProgramFiles(pass.program, disableMotionPaths), cursors[i], budget - made);
+    SparkCapture* capture = captures ? captures->of(pass.kind) : nullptr;
+    made +=
+        drawParticleSubPass(renderer, renderCache, step, pass.kind, pass.aura ? S::aura.get() : S::base.get(),
+                            pass.mirrored ? mirrored : frame, particleProgramFiles(pass.program, disableMotionPaths),
+                            cursors[i], budget - made, capture, sparkCaptureUse(pass, capture));
   }
   return made;
 }

@@ -115,6 +115,9 @@ struct FrameStepState {
   // The sub-pass steps, made on first use and kept for the frame's later
   // steps (the launch drawer draws from copies).
   U_val subPassSteps[4];
+  // The star and trail sparks as their sprites placed them, for the kinds
+  // whose mirrored sprites or auras the frame draws too.
+  SparkCaptures captures;
   bool aurasAdded = false;
   std::weak_ptr<U_promise> promise;
 };
@@ -156,8 +159,10 @@ bool frameStep(Renderer& renderer, FrameStepState& s) {
     const U_val& files = pass.program == ParticleProgramKind::Sparks   ? s.sparkFiles
                          : pass.program == ParticleProgramKind::Flames ? s.flameFiles
                                                                        : s.smokeFiles;
+    SparkCapture* capture = s.captures.of(pass.kind);
     used += drawParticleSubPass(renderer, s.renderCache, step, pass.kind, pass.aura ? S::aura.get() : S::base.get(),
-                                pass.mirrored ? s.mirrored : s.params, files, s.cursors[i], s.budget - used);
+                                pass.mirrored ? s.mirrored : s.params, files, s.cursors[i], s.budget - used, capture,
+                                sparkCaptureUse(pass, capture));
     if (used >= s.budget) spent = true;
   };
   // Sparks, auras and flames, in the order of the sub-pass table; smoke
@@ -170,6 +175,8 @@ bool frameStep(Renderer& renderer, FrameStepState& s) {
   if (!spent) runSubPass(kParticleSubPassCount - 1);
   if (!spent) {
     if (s.on.reflections) drawWaterReflection(renderer, s.renderCache, s.params, s.base);
+    // The captures are let go while the frame's context is current.
+    s.captures = SparkCaptures();
     if (std::shared_ptr<U_promise> promise = s.promise.lock()) promise->complete(Result2::Ok(U_val()));
   }
   GlStatsCollector::exit(stats);
@@ -317,6 +324,19 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
           Ok &&
       definition)
     state->launches = int32_t(std::min<size_t>(definition->compiled_launches_.size(), INT32_MAX));
+  // A kind's sparks are captured as its sprites draw them when its mirrored
+  // sprites or its auras draw them again.
+  const bool trailAuras = renderSceneTruthy(scene, S::R_drawTrailSparkAuras.get());
+  for (int32_t kind : {C_ParticleKind_Spark, C_ParticleKind_Trail}) {
+    bool writer = false, reader = false;
+    for (const ParticleSubPass& pass : kParticleSubPasses) {
+      if (pass.kind != kind || pass.program != ParticleProgramKind::Sparks || !subPassOn(*state, pass, trailAuras))
+        continue;
+      if (pass.step == ParticleSubPassStep::Sprites && !pass.mirrored) writer = true;
+      else reader = true;
+    }
+    if (writer && reader && state->launches > 0) prepareSparkCapture(*state->captures.of(kind), params, kind);
+  }
 
   if (meshes) {
     U_val stats = beginStats(S::mesh_entries.get());

@@ -6,9 +6,13 @@
 #include <catch.hpp>
 
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "particle_pass_support.h"
+#include "render/models/k_render_scene_defaults.h"
 #include "render/proxy/k_render_object_cache.h"
+#include "render/renderer/k_renderer.h"
 #include "vdl/timing/vdl_shell_ballistics.h"
 
 namespace {
@@ -309,5 +313,121 @@ TEST_CASE("A sub-pass whose program cannot be used is left out, and the program 
     REQUIRE(cursors[6] == 1);
     REQUIRE(cursors[8] == 1);
     REQUIRE(anyGlUseProgramFailed());
+  });
+}
+
+namespace {
+
+// Counts the draws made with one program while it lives.
+struct CapturedDraws {
+  static inline GLuint program = 0;
+  static inline int32_t count = 0;
+  CapturedDraws() {
+    count = 0;
+    setGlDrawObserver([](const char*, uint32_t, int32_t) {
+      GLint current = 0;
+      glad_glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+      if (GLuint(current) == program) ++count;
+    });
+  }
+  ~CapturedDraws() { setGlDrawObserver(nullptr); }
+  CapturedDraws(const CapturedDraws&) = delete;
+  CapturedDraws& operator=(const CapturedDraws&) = delete;
+};
+
+struct SubPassFrame {
+  std::vector<float> base, reflect, aura;
+  int32_t draws = 0, capturedDraws = 0;
+};
+
+}  // namespace
+
+TEST_CASE("Sparks drawn again from their capture light the frame, its mirror and the auras as the physics does",
+          "[passes]") {
+  GpuFolder folder;
+  folder.writeRenderConfig("[R_sparkSpriteMinPixels 2.0] [R_sparkAuraScale 3.0] [R_sparkAuraIntensity 0.5]");
+  runWithScene(folder, 64, 48, [&](SceneFixture& s) {
+    std::shared_ptr<FboInfo> reflect = s.target(S::reflect, S::base, 32, 24);
+    std::shared_ptr<FboInfo> aura = s.target(S::n_main, S::aura, 16, 12);
+    // Stars of varied radii breaking from the shell, each trailing sparks
+    // released over its life; the first shell's stars are meteors.
+    auto shell = [](int32_t starFlags) {
+      ProgramBuilder b;
+      SparkInfo star = redSpark();
+      star.aRadiusGaussian = glm::vec2(0.4f, 0.15f);
+      SparkInfo trail = redSpark();
+      trail.aColor = glm::vec3(0.2f, 0.9f, 0.4f);
+      const int32_t starId = b.infos().addSparkInfo(star), trailId = b.infos().addSparkInfo(trail);
+      EmitterInfo burst = plainBreak();
+      burst.aEmitFlags = starFlags;
+      const int32_t breakId = b.infos().addEmitterInfo(burst);
+      EmitterInfo shed;
+      shed.aEmitLifetimeGaussian = glm::vec2(0.8f, 0.2f);
+      shed.aEmitWindFrictionGaussian = glm::vec2(0.01f, 0.0f);
+      shed.aEmitVelGaussian = glm::vec2(2.0f, 0.5f);
+      shed.aEmitCurve = Vey_particleStaticData::C_Curve_Gaussian;
+      const int32_t shedId = b.infos().addEmitterInfo(shed);
+      constexpr int32_t kStars = 40, kTrails = 6;
+      b.program->break_directions = breakPattern(U::internSymbol(u"sphere"), 1, kStars)[0];
+      const int32_t stars = int32_t(b.program->break_directions.size());
+      b.kind(C_ParticleKind_Spark, stars, 3.5f,
+             {op(C_op_break_sphere, float(breakId), 1, 0), op(C_op_draw, float(starId))});
+      b.kind(C_ParticleKind_Trail, stars * kTrails, 3.5f,
+             {op(C_op_break_sphere, float(breakId), kTrails, 0), op(C_op_emit, float(shedId), 1, kTrails),
+              op(C_op_draw, float(trailId))});
+      return b.done();
+    };
+    // The middle launch is not active at the frame's time: the last one's
+    // sparks follow the first's in the capture.
+    U_val scene = particleScene({launchOf(shell(C_EmitFlag_Meteor), 0, 1, glm::vec3(-20, 0, 0), glm::vec3(0, 20, 0)),
+                                 launchOf(shell(0), 30, 1, glm::vec3(0, 0, 0), glm::vec3(0, 20, 0)),
+                                 launchOf(shell(0), 0.2, 1, glm::vec3(20, 0, 0), glm::vec3(0, 20, 0))});
+    scene.setAtKey(S::R_drawTrailSparkAuras.get(), U_val(true));
+    DrawParams frame = s.params(scene);
+    frame.time = 1.6;
+    frame.viewMatrix = viewMatrix(U_dvec3{0, 0, 100}, U_fori::identity());
+    frame.projectionMatrix = perspectiveMatrix(64.0f / 48.0f, 60.0f, 1.0f, 1000.0f);
+    const DrawParams mirrored = mirroredDrawParams(frame);
+    CapturedDraws::program = s.renderer.programInfo(capturedSparkProgramFiles(), U_val())->getProgram()->id_;
+    auto render = [&](SparkCaptures* captures) {
+      for (const std::shared_ptr<FboInfo>& target : {s.base, reflect, aura}) bindAndClearFbo(*target);
+      CapturedDraws counted;
+      int32_t cursors[kParticleSubPassCount] = {};
+      SubPassFrame out;
+      out.draws =
+          drawParticleSubPasses(s.renderer, s.cache, frame, mirrored, {true, true, false}, cursors, 1000, captures);
+      out.capturedDraws = CapturedDraws::count;
+      out.base = s.base->readColorPixels(0);
+      out.reflect = reflect->readColorPixels(0);
+      out.aura = aura->readColorPixels(0);
+      return out;
+    };
+    const SubPassFrame physics = render(nullptr);
+    REQUIRE(physics.capturedDraws == 0);
+    SparkCaptures captures;
+    for (int32_t kind : {C_ParticleKind_Spark, C_ParticleKind_Trail})
+      prepareSparkCapture(*captures.of(kind), frame, kind);
+    const SubPassFrame replayed = render(&captures);
+    // Two active launches: their mirrored sprites and auras of both kinds
+    // came from the capture, which holds every spark of theirs, the last
+    // launch's after the first's.
+    REQUIRE(replayed.capturedDraws == 8);
+    REQUIRE(replayed.draws == physics.draws);
+    const SparkCapture& stars = *captures.of(C_ParticleKind_Spark);
+    const int32_t perShell = shell(0)->programs[C_ParticleKind_Spark].n_particles;
+    REQUIRE(stars.complete);
+    REQUIRE(stars.used == 2 * perShell);
+    REQUIRE((stars.firsts == std::vector<int32_t>{0, -1, perShell}));
+    REQUIRE(captures.of(C_ParticleKind_Trail)->complete);
+    REQUIRE(captures.of(C_ParticleKind_Trail)->used == 6 * stars.used);
+    for (const auto& [name, was, now] :
+         {std::tuple{"frame", &physics.base, &replayed.base}, std::tuple{"mirror", &physics.reflect, &replayed.reflect},
+          std::tuple{"auras", &physics.aura, &replayed.aura}}) {
+      INFO(name);
+      double light = 0;
+      for (float v : *was) light += double(v);
+      REQUIRE(light > 0);
+      REQUIRE(*now == *was);
+    }
   });
 }
