@@ -69,7 +69,7 @@ std::shared_ptr<Vey_particleDefinition> definitionOf(const DrawParams& params) {
 
 }  // namespace
 
-U_val particleProgramFiles(ParticleProgramKind kind, bool disableMotionPaths) {
+U_val particleProgramFiles(ParticleProgramKind kind, bool disableMotionPaths, bool auras) {
   const char16_t* vertex = u"gpu/shader_sparkBillboardPoints.vert";
   const char16_t* fragment = u"gpu/shader_sparkBillboardPoints.frag";
   if (kind == ParticleProgramKind::Flames) {
@@ -80,6 +80,7 @@ U_val particleProgramFiles(ParticleProgramKind kind, bool disableMotionPaths) {
     fragment = u"gpu/shader_smokeBillboardPoints.frag";
   }
   U_val files = U_val::newArray();
+  if (auras && kind == ParticleProgramKind::Sparks) files.push(U_val(u"gpu/spark-auras.glsl"));
   if (disableMotionPaths) files.push(U_val(u"gpu/disable-motion-paths.glsl"));
   files.push(U_val(u"gpu/physics.vert"));
   if (kind == ParticleProgramKind::Sparks) files.push(U_val(u"gpu/spark_physics.vert"));
@@ -89,9 +90,12 @@ U_val particleProgramFiles(ParticleProgramKind kind, bool disableMotionPaths) {
 
 U_val sparkCaptureVaryings() { return U_val::newArray({U_val(u"vSparkWorld"), U_val(u"vSparkLight")}); }
 
-U_val capturedSparkProgramFiles() {
-  return U_val::newArray({U_val(u"gpu/spark_captured.vert"), U_val(u"gpu/shader_sparkBillboardPoints.vert"),
-                          U_val(u"gpu/shader_sparkBillboardPoints.frag")});
+U_val capturedSparkProgramFiles(bool auras) {
+  U_val files = U_val::newArray();
+  if (auras) files.push(U_val(u"gpu/spark-auras.glsl"));
+  pushAll(files, {U_val(u"gpu/spark_captured.vert"), U_val(u"gpu/shader_sparkBillboardPoints.vert"),
+                  U_val(u"gpu/shader_sparkBillboardPoints.frag")});
+  return files;
 }
 
 void prepareSparkCapture(SparkCapture& capture, const DrawParams& params, int32_t kind) {
@@ -270,11 +274,12 @@ int32_t drawParticleSubPass(RendererPassApi& renderer, const U_val& renderCache,
   bindFbo(*target);
   if (!capture) use = SparkCaptureUse::None;
   // A shader saved with a typo must not end the program: the sub-pass is
-  // left out, and the next good build draws again.
+  // left out, and the next good build draws again. With a capture at hand
+  // the program is linked for it whether it writes or not, so that frames
+  // with and without one share a single build of the physics.
   std::shared_ptr<HotReloadProgramInfo> program =
-      use == SparkCaptureUse::Read
-          ? ProgramHolder{renderer}.use(capturedSparkProgramFiles())
-          : ProgramHolder{renderer}.use(files, use == SparkCaptureUse::Write ? sparkCaptureVaryings() : U_val());
+      use == SparkCaptureUse::Read ? ProgramHolder{renderer}.use(capturedSparkProgramFiles(targetName == S::aura.get()))
+                                   : ProgramHolder{renderer}.use(files, capture ? sparkCaptureVaryings() : U_val());
   if (!program) {
     // The capture of a sub-pass left out holds nothing to read.
     if (use == SparkCaptureUse::Write) capture->capacity = 0;
@@ -315,10 +320,10 @@ int32_t drawParticleSubPasses(RendererPassApi& renderer, const U_val& renderCach
     U_val& step = steps[int(pass.step)];
     if (step.isUndefined()) step = newParticleSubPassStep(renderer, pass.step, scene);
     SparkCapture* capture = captures ? captures->of(pass.kind) : nullptr;
-    made +=
-        drawParticleSubPass(renderer, renderCache, step, pass.kind, pass.aura ? S::aura.get() : S::base.get(),
-                            pass.mirrored ? mirrored : frame, particleProgramFiles(pass.program, disableMotionPaths),
-                            cursors[i], budget - made, capture, sparkCaptureUse(pass, capture));
+    made += drawParticleSubPass(renderer, renderCache, step, pass.kind, pass.aura ? S::aura.get() : S::base.get(),
+                                pass.mirrored ? mirrored : frame,
+                                particleProgramFiles(pass.program, disableMotionPaths, pass.aura), cursors[i],
+                                budget - made, capture, sparkCaptureUse(pass, capture));
   }
   return made;
 }

@@ -37,8 +37,9 @@ enum class ParticleSubPassStep { Sprites, Auras, Flames, Smoke };
 
 // The program's files: gpu/physics.vert and its billboard pair (for sparks
 // with gpu/spark_physics.vert between), behind
-// gpu/disable-motion-paths.glsl when asked.
-U_val particleProgramFiles(ParticleProgramKind kind, bool disableMotionPaths);
+// gpu/disable-motion-paths.glsl when asked, and for the sparks' auras behind
+// gpu/spark-auras.glsl.
+U_val particleProgramFiles(ParticleProgramKind kind, bool disableMotionPaths, bool auras = false);
 
 // A frame's sparks of one kind as its first sprite sub-pass placed them,
 // captured by transform feedback while that sub-pass draws: per spark its
@@ -60,8 +61,9 @@ struct SparkCapture {
 enum class SparkCaptureUse { None, Write, Read };
 // The varyings the spark program is linked with, which a capture writes.
 U_val sparkCaptureVaryings();
-// The files of the program that draws sparks from a capture.
-U_val capturedSparkProgramFiles();
+// The files of the program that draws sparks (or their auras) from a
+// capture.
+U_val capturedSparkProgramFiles(bool auras);
 // Sizes the capture for the kind's sparks of the launches active at the
 // params' time, a buffer and its vertex array for them (nothing when there
 // are none); what it held is forgotten.
@@ -92,9 +94,10 @@ int32_t drawLaunches(RendererPassApi& renderer, const DrawParams& params, int32_
 
 // One sub-pass: the target of the name for the params bound, the program
 // made current and its uniforms satisfied, then drawLaunches. Returns the
-// draw calls made (0 when the program cannot be used). A capture to write
-// links the program of the files with sparkCaptureVaryings(); one to read
-// draws with capturedSparkProgramFiles() instead of the files.
+// draw calls made (0 when the program cannot be used). With a capture the
+// program of the files is linked with sparkCaptureVaryings(), whatever its
+// use; to read it, capturedSparkProgramFiles() draw instead of the files
+// (the auras' for the target aura).
 int32_t drawParticleSubPass(RendererPassApi& renderer, const U_val& renderCache, const U_val& step, int32_t kind,
                             U_symbol* targetName, const DrawParams& params, const U_val& files, int32_t& cursor,
                             int32_t budget, SparkCapture* capture = nullptr,

@@ -107,7 +107,7 @@ struct FrameStepState {
   DrawParams params;
   DrawParams mirrored;
   std::shared_ptr<FboInfo> base;
-  U_val sparkFiles, flameFiles, smokeFiles;
+  U_val sparkFiles, sparkAuraFiles, flameFiles, smokeFiles;
   int32_t cursors[kParticleSubPassCount] = {};
   // The launches of the frame's definition: a sub-pass whose cursor is past
   // them has nothing left to draw.
@@ -156,7 +156,7 @@ bool frameStep(Renderer& renderer, FrameStepState& s) {
     if (s.cursors[i] >= s.launches || !subPassOn(s, pass, trailAuras)) return;
     U_val& step = s.subPassSteps[int(pass.step)];
     if (step.isUndefined()) step = newParticleSubPassStep(renderer, pass.step, s.params.render_scene);
-    const U_val& files = pass.program == ParticleProgramKind::Sparks   ? s.sparkFiles
+    const U_val& files = pass.program == ParticleProgramKind::Sparks   ? (pass.aura ? s.sparkAuraFiles : s.sparkFiles)
                          : pass.program == ParticleProgramKind::Flames ? s.flameFiles
                                                                        : s.smokeFiles;
     SparkCapture* capture = s.captures.of(pass.kind);
@@ -315,6 +315,7 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
   state->mirrored = mirroredDrawParams(params);
   const bool disableMotionPaths = renderSceneTruthy(scene, S::disable_motion_paths.get());
   state->sparkFiles = particleProgramFiles(ParticleProgramKind::Sparks, disableMotionPaths);
+  state->sparkAuraFiles = particleProgramFiles(ParticleProgramKind::Sparks, disableMotionPaths, true);
   state->flameFiles = particleProgramFiles(ParticleProgramKind::Flames, disableMotionPaths);
   state->smokeFiles = particleProgramFiles(ParticleProgramKind::Smoke, disableMotionPaths);
   state->renderCache = renderCache;

@@ -318,16 +318,16 @@ TEST_CASE("A sub-pass whose program cannot be used is left out, and the program 
 
 namespace {
 
-// Counts the draws made with one program while it lives.
+// Counts the draws made with either of two programs while it lives.
 struct CapturedDraws {
-  static inline GLuint program = 0;
+  static inline GLuint programs[2] = {};
   static inline int32_t count = 0;
   CapturedDraws() {
     count = 0;
     setGlDrawObserver([](const char*, uint32_t, int32_t) {
       GLint current = 0;
       glad_glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-      if (GLuint(current) == program) ++count;
+      if (GLuint(current) == programs[0] || GLuint(current) == programs[1]) ++count;
     });
   }
   ~CapturedDraws() { setGlDrawObserver(nullptr); }
@@ -388,7 +388,9 @@ TEST_CASE("Sparks drawn again from their capture light the frame, its mirror and
     frame.viewMatrix = viewMatrix(U_dvec3{0, 0, 100}, U_fori::identity());
     frame.projectionMatrix = perspectiveMatrix(64.0f / 48.0f, 60.0f, 1.0f, 1000.0f);
     const DrawParams mirrored = mirroredDrawParams(frame);
-    CapturedDraws::program = s.renderer.programInfo(capturedSparkProgramFiles(), U_val())->getProgram()->id_;
+    for (bool auras : {false, true})
+      CapturedDraws::programs[auras] =
+          s.renderer.programInfo(capturedSparkProgramFiles(auras), U_val())->getProgram()->id_;
     auto render = [&](SparkCaptures* captures) {
       for (const std::shared_ptr<FboInfo>& target : {s.base, reflect, aura}) bindAndClearFbo(*target);
       CapturedDraws counted;
