@@ -298,16 +298,14 @@ bool isUtf16BigEndian(const uint8_t* bytes, size_t count) {
 
 int detectLineEndings(const uint8_t* bytes, size_t count) {
   if (!bytes) return LineEndingsNull;
-  bool sawCr = false, sawLf = false;
-  for (size_t i = 0; i < count; ++i) {
-    if (bytes[i] == '\n') {
-      if (i > 0 && bytes[i - 1] == '\r') return LineEndingsCrLf;
-      sawLf = true;
-    } else if (bytes[i] == '\r') {
-      sawCr = true;
-    }
-  }
-  return lineEndingsFromFlags(sawCr, sawLf);
+  // One CR LF anywhere decides; the searches are the library's, which go
+  // over a long text many bytes at a time.
+  const uint8_t* end = bytes + count;
+  const void* cr = std::memchr(bytes, '\r', count);
+  for (const uint8_t* p = static_cast<const uint8_t*>(cr); p;
+       p = static_cast<const uint8_t*>(std::memchr(p + 1, '\r', size_t(end - p - 1))))
+    if (p + 1 < end && p[1] == '\n') return LineEndingsCrLf;
+  return lineEndingsFromFlags(cr != nullptr, std::memchr(bytes, '\n', count) != nullptr);
 }
 
 int detectLineEndings(const char* bytes, size_t count) {

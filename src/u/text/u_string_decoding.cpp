@@ -3,6 +3,8 @@
 // not decode are dropped, line breaks become lone line feeds and control
 // characters vanish, so that what reaches the rest of the program is clean.
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "u/text/u_string.h"
 
@@ -10,16 +12,21 @@ namespace U_string {
 
 namespace {
 
-// Receives decoded code points and writes internal text: counts on the first
-// pass (out null), writes on the second.
+// Receives decoded code points and writes internal text into room the
+// decoder made for the most units its bytes can give.
 struct InternalTextSink {
   char16_t* out = nullptr;
   size_t n = 0;
   bool pendingCr = false;
 
   void putUnit(char16_t c) {
-    if (out) out[n] = c;
+    out[n] = c;
     ++n;
+  }
+  // Plain ASCII bytes (plainRunEnd), one unit each; never after a CR.
+  void putPlainRun(const uint8_t* from, size_t count) {
+    std::copy(from, from + count, out + n);
+    n += count;
   }
   void put(char32_t c) {
     if (pendingCr) {
@@ -54,9 +61,7 @@ bool startsWithUtf16Mark(const uint8_t* bytes, size_t size) {
 }
 
 bool hasZeroBeforeLastByte(const uint8_t* bytes, size_t size) {
-  for (size_t i = 0; i + 1 < size; ++i)
-    if (bytes[i] == 0) return true;
-  return false;
+  return size > 1 && std::memchr(bytes, 0, size - 1) != nullptr;
 }
 
 // The counts of zero bytes at even and at odd offsets.
@@ -68,16 +73,55 @@ void countZeros(const uint8_t* bytes, size_t size, size_t* even, size_t* odd) {
   }
 }
 
-bool isPlainAscii(uint8_t b) { return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n'; }
+// The bytes every decoding of 8-bit text passes over as they are: printable
+// ASCII, tab and line feed. Most stored text is made of them, so runs of them
+// are found eight bytes at a time, by table rather than by comparisons.
+constexpr std::array<uint8_t, 256> kPlainAscii = [] {
+  std::array<uint8_t, 256> table{};
+  for (int b = 0x20; b < 0x7F; ++b) table[size_t(b)] = 1;
+  table[size_t('\t')] = table[size_t('\n')] = 1;
+  return table;
+}();
+
+// The end of the run of plain ASCII bytes that starts at pos.
+size_t plainRunEnd(const uint8_t* bytes, size_t pos, size_t size) {
+  for (; pos + 8 <= size; pos += 8) {
+    const uint8_t* b = bytes + pos;
+    if (!(kPlainAscii[b[0]] & kPlainAscii[b[1]] & kPlainAscii[b[2]] & kPlainAscii[b[3]] & kPlainAscii[b[4]] &
+          kPlainAscii[b[5]] & kPlainAscii[b[6]] & kPlainAscii[b[7]]))
+      break;
+  }
+  while (pos < size && kPlainAscii[bytes[pos]]) ++pos;
+  return pos;
+}
+
+// The end of the run of 7-bit bytes that starts at pos.
+size_t sevenBitRunEnd(const uint8_t* bytes, size_t pos, size_t size) {
+  for (; pos + 8 <= size; pos += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + pos, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (pos < size && bytes[pos] < 0x80) ++pos;
+  return pos;
+}
+
+// Passes the run of plain bytes at pos to the sink (when no CR waits for
+// its LF) and answers where it ended.
+size_t putPlainRun(const uint8_t* bytes, size_t pos, size_t size, InternalTextSink& sink) {
+  if (sink.pendingCr) return pos;
+  const size_t end = plainRunEnd(bytes, pos, size);
+  sink.putPlainRun(bytes + pos, end - pos);
+  return end;
+}
 
 void utf8Source(const uint8_t* bytes, size_t size, InternalTextSink& sink) {
   size_t pos = startsWithUtf8Mark(bytes, size) ? 3 : 0;
   while (pos < size) {
-    // Most stored text is ASCII: one byte, one unit, and runs of printable
-    // units, tabs and line feeds go over without a look at line breaks.
+    // One byte, one unit; runs of printable units, tabs and line feeds go
+    // over without a look at line breaks.
     if (bytes[pos] < 0x80) {
-      if (!sink.pendingCr)
-        while (pos < size && isPlainAscii(bytes[pos])) sink.putUnit(char16_t(bytes[pos++]));
+      pos = putPlainRun(bytes, pos, size, sink);
       if (pos < size && bytes[pos] < 0x80) sink.put(char32_t(bytes[pos++]));
       continue;
     }
@@ -110,52 +154,50 @@ void utf16Source(const uint8_t* bytes, size_t size, bool bigEndian, InternalText
   }
 }
 
-void asciiSource(const uint8_t* bytes, size_t size, InternalTextSink& sink) {
-  for (size_t i = 0; i < size; ++i) {
+// An 8-bit decoding: each byte read alone (read answers Ok with its code
+// point, or 1 for a byte that is dropped).
+template <class Read>
+void byteSource(const uint8_t* bytes, size_t size, InternalTextSink& sink, Read read) {
+  size_t pos = 0;
+  while (pos < size) {
+    pos = putPlainRun(bytes, pos, size, sink);
+    if (pos == size) break;
     char32_t c;
-    if (U_char::readAsciiChar(bytes[i], &c) == Ok) sink.put(c);
+    if (read(bytes[pos], &c) == Ok) sink.put(c);
+    ++pos;
   }
+}
+
+void asciiSource(const uint8_t* bytes, size_t size, InternalTextSink& sink) {
+  byteSource(bytes, size, sink, U_char::readAsciiChar);
 }
 
 void codePage1252Source(const uint8_t* bytes, size_t size, InternalTextSink& sink) {
-  for (size_t i = 0; i < size; ++i) {
-    char32_t c;
-    if (U_char::readCodePage1252Char(bytes[i], &c) == Ok) sink.put(c);
-  }
+  byteSource(bytes, size, sink, U_char::readCodePage1252Char);
 }
 
+// No decoding gives more units than it has bytes (UTF-16: than half its
+// bytes), a CR LF being one LF: one pass into room for that many, and a
+// fitted copy only when much of the room went unused.
 template <class Source>
-char16_t* decode(const uint8_t* bytes, size_t size, Source source) {
-  if (!bytes) size = 0;
-  InternalTextSink counter;
-  source(bytes, size, counter);
-  counter.finish();
+char16_t* decode(const uint8_t* bytes, size_t size, size_t room, Source source) {
+  if (!bytes) size = room = 0;
   InternalTextSink writer;
-  writer.out = new char16_t[counter.n + 1];
+  writer.out = new char16_t[room + 1];
   source(bytes, size, writer);
   writer.finish();
   writer.out[writer.n] = 0;
-  return writer.out;
-}
-
-// UTF-8 never gives more units than it has bytes: one pass into room for
-// that many, and a fitted copy only when much of the room went unused.
-char16_t* decodeUtf8(const uint8_t* bytes, size_t size) {
-  if (!bytes) size = 0;
-  InternalTextSink writer;
-  writer.out = new char16_t[size + 1];
-  utf8Source(bytes, size, writer);
-  writer.finish();
-  writer.out[writer.n] = 0;
-  if (writer.n + writer.n / 8 >= size) return writer.out;
+  if (writer.n + writer.n / 8 >= room) return writer.out;
   char16_t* fitted = new char16_t[writer.n + 1];
   std::copy(writer.out, writer.out + writer.n + 1, fitted);
   delete[] writer.out;
   return fitted;
 }
 
+char16_t* decodeUtf8(const uint8_t* bytes, size_t size) { return decode(bytes, size, size, utf8Source); }
+
 char16_t* decodeUtf16(const uint8_t* bytes, size_t size, bool bigEndian) {
-  return decode(bytes, size, [bigEndian](const uint8_t* b, size_t n, InternalTextSink& sink) {
+  return decode(bytes, size, size / 2, [bigEndian](const uint8_t* b, size_t n, InternalTextSink& sink) {
     utf16Source(b, n, bigEndian, sink);
   });
 }
@@ -171,11 +213,11 @@ char16_t* newInternalWcsFromUtf16EncodedText(const uint8_t* bytes, size_t size, 
 }
 
 char16_t* newInternalWcsFromAsciiEncodedText(const uint8_t* bytes, size_t size) {
-  return decode(bytes, size, asciiSource);
+  return decode(bytes, size, size, asciiSource);
 }
 
 char16_t* newInternalWcsFromCodePage1252EncodedText(const uint8_t* bytes, size_t size) {
-  return decode(bytes, size, codePage1252Source);
+  return decode(bytes, size, size, codePage1252Source);
 }
 
 int encodingFromBom(const uint8_t* bytes, size_t size) {
@@ -189,6 +231,8 @@ bool isValidUtf8(const uint8_t* bytes, size_t size) {
   if (!bytes) return true;
   size_t pos = 0;
   while (pos < size) {
+    pos = sevenBitRunEnd(bytes, pos, size);
+    if (pos == size) break;
     char32_t c;
     size_t used;
     if (U_char::readUtf8CodePoint(bytes, pos, size, &c, &used) != Ok) return false;
@@ -210,9 +254,10 @@ int detectEncoding(const uint8_t* bytes, size_t size) {
   int marked = encodingFromBom(bytes, size);
   if (marked != EncodingDetect) return marked;
   if (hasZeroBeforeLastByte(bytes, size) && zerosFitUtf16(bytes, size)) return EncodingUtf16;
-  for (size_t i = 0; i < size; ++i)
-    if (bytes[i] >= 128) return isValidUtf8(bytes, size) ? EncodingUtf8 : EncodingCodePage1252;
-  return EncodingDetect;
+  // What comes before the first 8-bit byte is valid UTF-8 by itself.
+  const size_t firstHigh = sevenBitRunEnd(bytes, 0, size);
+  if (firstHigh == size) return EncodingDetect;
+  return isValidUtf8(bytes + firstHigh, size - firstHigh) ? EncodingUtf8 : EncodingCodePage1252;
 }
 
 char16_t* newInternalWcsFromEncodedText(const uint8_t* bytes, size_t size, int encodingHint, int* encodingFound,

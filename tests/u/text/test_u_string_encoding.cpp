@@ -2,7 +2,11 @@
 // detection of encodings, byte-order marks and line endings.
 #include <catch.hpp>
 
+#include <algorithm>
+#include <random>
+
 #include "text_test_support.h"
+#include "u/text/u_char.h"
 #include "u/text/u_string.h"
 
 namespace {
@@ -452,5 +456,139 @@ TEST_CASE("U_string round trips through every encoding", "[u_string]") {
     CHECK(d.mark == k.mark);
     CHECK(d.lineEndings == (k.lineEndings == 0 ? 3 : k.lineEndings));
     CHECK(units(d.text) == units(k.lossless ? full : text));
+  }
+}
+
+namespace {
+
+// The decoding rules one byte at a time, as the decoders must keep them
+// however they go over their input: CR LF and a lone CR become LF, the
+// controls but tab and LF are dropped, a byte that does not read is dropped.
+struct ReferenceSink {
+  std::u16string text;
+  bool pendingCr = false;
+  void put(char32_t c) {
+    if (pendingCr) {
+      pendingCr = false;
+      text += u'\n';
+      if (c == U'\n') return;
+    }
+    if (c == U'\r') {
+      pendingCr = true;
+    } else if (c >= 0x10000) {
+      text += char16_t(0xD800 + ((c - 0x10000) >> 10));
+      text += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else if (!(c <= 8 || (c >= 11 && c <= 31) || c == 127)) {
+      text += char16_t(c);
+    }
+  }
+  std::u16string finish() {
+    if (pendingCr) text += u'\n';
+    return text;
+  }
+};
+
+std::u16string referenceSingleByte(const Bytes& bytes, bool codePage1252) {
+  ReferenceSink sink;
+  for (uint8_t b : bytes) {
+    char32_t c;
+    if ((codePage1252 ? U_char::readCodePage1252Char(b, &c) : U_char::readAsciiChar(b, &c)) == Ok) sink.put(c);
+  }
+  return sink.finish();
+}
+
+std::u16string referenceUtf8(const Bytes& bytes) {
+  ReferenceSink sink;
+  size_t pos = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+  while (pos < bytes.size()) {
+    char32_t c;
+    size_t used;
+    if (U_char::readUtf8CodePoint(bytes.data(), pos, bytes.size(), &c, &used) == Ok) {
+      sink.put(c);
+      pos += used;
+    } else {
+      ++pos;
+    }
+  }
+  return sink.finish();
+}
+
+bool referenceValidUtf8(const Bytes& bytes) {
+  for (size_t pos = 0; pos < bytes.size();) {
+    char32_t c;
+    size_t used;
+    if (U_char::readUtf8CodePoint(bytes.data(), pos, bytes.size(), &c, &used) != Ok) return false;
+    pos += used;
+  }
+  return true;
+}
+
+int referenceLineEndings(const Bytes& bytes) {
+  bool sawCr = false, sawLf = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') {
+      if (i > 0 && bytes[i - 1] == '\r') return U_char::LineEndingsCrLf;
+      sawLf = true;
+    } else if (bytes[i] == '\r') {
+      sawCr = true;
+    }
+  }
+  if (sawCr == sawLf) return U_char::LineEndingsNull;
+  return sawCr ? U_char::LineEndingsCr : U_char::LineEndingsLf;
+}
+
+// Texts whose bytes that are not plain ASCII fall at every offset of a run
+// and across the decoders' eight-byte steps, and mixed texts of every length
+// up to a few hundred bytes.
+std::vector<Bytes> decodingTexts() {
+  // clang-format off
+  const Bytes specials[] = {{'\r'}, {'\n'}, {'\r', '\n'}, {'\r', '\r'}, {0x01}, {0x7F}, {0x80}, {0x81}, {0xE9}, {0xFF},
+                            {0xC3, 0xA9}, {0xE2, 0x82, 0xAC}, {0xF0, 0x9F, 0x98, 0x80}, {0xC3}, {0xEF, 0xBB, 0xBF}};
+  // clang-format on
+  std::vector<Bytes> texts;
+  for (const Bytes& special : specials)
+    for (size_t before = 0; before <= 17; ++before)
+      for (size_t after : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(23)}) {
+        Bytes b;
+        for (size_t i = 0; i < before; ++i) b.push_back(uint8_t('a' + i % 26));
+        b.insert(b.end(), special.begin(), special.end());
+        for (size_t i = 0; i < after; ++i) b.push_back(uint8_t(i % 2 ? '\t' : 'Z'));
+        texts.push_back(b);
+      }
+  std::mt19937 random(197);
+  const Bytes alphabet = {'a', 'b', ' ', '\t', '\n', '\r', 0x05, 0x7F, 0x80, 0x8D, 0xA0, 0xC3, 0xA9, 0xE2, 0x82, 0xAC};
+  for (size_t length = 0; length < 300; ++length) {
+    Bytes b;
+    for (size_t i = 0; i < length; ++i)
+      b.push_back(random() % 4 ? uint8_t('a' + random() % 26) : alphabet[random() % alphabet.size()]);
+    texts.push_back(b);
+  }
+  return texts;
+}
+
+}  // namespace
+
+TEST_CASE("U_string decoders read every text as one byte at a time would", "[u_string]") {
+  for (const Bytes& b : decodingTexts()) {
+    INFO(b.size() << " bytes: " << std::string(b.begin(), b.end()));
+    CHECK(units(takeWcs(U_string::newInternalWcsFromAsciiEncodedText(b.data(), b.size()))) ==
+          units(referenceSingleByte(b, false)));
+    CHECK(units(takeWcs(U_string::newInternalWcsFromCodePage1252EncodedText(b.data(), b.size()))) ==
+          units(referenceSingleByte(b, true)));
+    CHECK(units(takeWcs(U_string::newInternalWcsFromUtf8EncodedText(b.data(), b.size()))) == units(referenceUtf8(b)));
+    CHECK(U_string::isValidUtf8(b.data(), b.size()) == referenceValidUtf8(b));
+    CHECK(U_char::detectLineEndings(b.data(), b.size()) == referenceLineEndings(b));
+    // Detected without a hint: ASCII, UTF-8 or code page 1252 as the bytes say.
+    Detected d = detect(b, U_string::EncodingDetect);
+    const bool sevenBit = std::all_of(b.begin(), b.end(), [](uint8_t x) { return x < 0x80; });
+    const bool marked = b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
+    const int expected = sevenBit                          ? EncodingAscii
+                         : marked || referenceValidUtf8(b) ? EncodingUtf8
+                                                           : EncodingCodePage1252;
+    CHECK(d.encoding == expected);
+    CHECK(units(d.text) == units(expected == EncodingUtf8           ? referenceUtf8(b)
+                                 : expected == EncodingCodePage1252 ? referenceSingleByte(b, true)
+                                                                    : referenceSingleByte(b, false)));
+    CHECK(d.lineEndings == referenceLineEndings(b));
   }
 }
