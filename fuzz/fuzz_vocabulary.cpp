@@ -1,8 +1,10 @@
 // libFuzzer target for the effect vocabulary file: the input is the file's
 // text (seeded with the shipped app/vdl_props.txt), checked line by line
-// and loaded by a builder that loaded the shipped file before. A text that fails the checks is
-// refused and the vocabulary before stays in use; one that passes makes a
-// parser that parses a description to a complete map.
+// and loaded by a builder that loaded the shipped file before. A text that
+// fails the checks is refused and the vocabulary and parser before stay in
+// use, untouched; one that passes makes a parser that parses a description
+// to a complete map. (A refused text leaves nothing new to parse with: the
+// parser in use parsed the same description when it was made.)
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +29,8 @@ struct Loader {
   std::string path =
       (std::filesystem::temp_directory_path() / ("fuzz_vdl_props_" + std::to_string(std::random_device()()) + ".txt"))
           .string();
-  U_val current;  // the vocabulary in use
+  U_val current;                       // the vocabulary in use
+  std::shared_ptr<Vdl_parser> parser;  // and the parser made of it
 
   Loader() {
     if (!platform) std::abort();
@@ -39,15 +42,17 @@ struct Loader {
     if (builder.init(platform) != Ok) std::abort();
     current = builder.newVdlPropsMap();
     if (!current.isMap()) std::abort();
+    parser = parseOne(builder);
+  }
+
+  static std::shared_ptr<Vdl_parser> parseOne(Vdl_builder& builder) {
+    std::shared_ptr<Vdl_parser> made = builder.parser();
+    if (!made) std::abort();
+    U_val parse = made->parse(U_val::newText(u"red peony"), U_val());
+    if (!parse.isMap() || !parse[U_val(S::effectDefs.get())].isArray()) std::abort();
+    return made;
   }
 };
-
-void parseOne(Vdl_builder& builder) {
-  std::shared_ptr<Vdl_parser> parser = builder.parser();
-  if (!parser) std::abort();
-  U_val parse = parser->parse(U_val::newText(u"red peony"), U_val());
-  if (!parse.isMap() || !parse[U_val(S::effectDefs.get())].isArray()) std::abort();
-}
 
 }  // namespace
 
@@ -63,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A new vocabulary passed: it must serve a parse.
     loader->current = loaded;
     loader->builder.initFromVdlProps(loaded.getMapZ());
+    loader->parser = Loader::parseOne(loader->builder);
+  } else if (loader->builder.parser() != loader->parser) {
+    std::abort();
   }
-  parseOne(loader->builder);
   return 0;
 }

@@ -331,9 +331,7 @@ int U_lexer::lexString(const char16_t* text, U_array* out) {
 int U_lexer::lexSymbol(const char16_t* text, U_array* out) {
   out->setEmptyString();
   int n = symbolLength(text);
-  TextSink sink(out);
-  for (int i = 0; i < n; ++i) sink.put(text[i]);
-  sink.flush();
+  if (n > 0) out->appendWcs(text, uint32_t(n));
   return n;
 }
 

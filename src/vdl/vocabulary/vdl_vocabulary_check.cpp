@@ -3,7 +3,9 @@
 #include "vdl/vocabulary/vdl_vocabulary_check.h"
 
 #include <map>
+#include <memory>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "k/files/k_file_text.h"
@@ -199,14 +201,15 @@ int checkVdlPropsLines(K_platformApi* platform, const char16_t* path, bool verbo
   char16_t* text = resolved ? K_fileText::newDecodedFileText(*platform, resolved, 0) : nullptr;
   delete[] resolved;
   if (!text) return 1;
-  std::u16string whole(text);
-  delete[] text;
-  size_t open = whole.find(u'{');
-  size_t close = whole.rfind(u'}');
-  if (open == std::u16string::npos || close == std::u16string::npos || close < open) return 1;
-  std::u16string inside = whole.substr(open + 1, close - open - 1);
+  const std::unique_ptr<char16_t[]> owned(text);
+  // The entries are read where they lie, the text cut at the last "}".
+  const std::u16string_view whole(text);
+  const size_t open = whole.find(u'{');
+  const size_t close = whole.rfind(u'}');
+  if (open == std::u16string_view::npos || close == std::u16string_view::npos || close < open) return 1;
+  text[close] = 0;
   U_val entries = U_val::newArray();
-  if (U::readAll(inside.c_str(), entries.getArrayZ()) != Ok) return 1;
+  if (U::readAll(text + open + 1, entries.getArrayZ()) != Ok) return 1;
   int count = 0;
   std::map<U_symbol*, uint32_t> keys;
   for (uint32_t i = 0; i < entries.length(); ++i) {
