@@ -352,7 +352,8 @@ TEST_CASE("Vey_app table operations reach the table's session", "[app][selection
   auto cell = [](uint32_t x) { return u" :cell {[x " + std::u16string(1, char16_t(u'0' + x)) + u"] [y -1]}"; };
   auto sortKeys = [&] {
     U_val keys, reversals;
-    REQUIRE(script->table()->sortFromFilterPhrase(script->tableEditor().tablePhraseText(), &keys, &reversals) == Ok);
+    REQUIRE(script->table()->phraseOps().sortFromFilterPhrase(script->tableEditor().tablePhraseText(), &keys,
+                                                              &reversals) == Ok);
     std::string out;
     for (uint32_t i = 0; keys.isArray() && i < keys.getArrayZ()->length(); ++i) {
       const bool down =

@@ -307,7 +307,7 @@ int Vey_transientWindows::customSelectorInfo(U_map* data) {
   U_val texts = U_val::newArray();
   for (uint32_t i = 0; i < keys->length(); ++i) {
     U_array* text = nullptr;
-    if (table->newColumnTermText(&text, keys->symbolAtIndexZ(i), filter.getArrayZ()) == Ok && text)
+    if (table->phraseOps().newColumnTermText(&text, keys->symbolAtIndexZ(i), filter.getArrayZ()) == Ok && text)
       texts.push(U_val(false, text));
     else texts.push(U_val());
   }

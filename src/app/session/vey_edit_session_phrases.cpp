@@ -45,9 +45,10 @@ int Vey_editSession::currentTablePhrase(U_array** outPhrase, const char16_t* tex
   if (!group.empty()) head += u"editgroup( " + group + u" ) ";
 
   U_array* tablePhrase = nullptr;
-  if (tableView_->newModifiedFilterPhrase(&tablePhrase, head.c_str(), change.replaceEditGroup, change.editGroup,
-                                          change.replaceSort, change.sortKeys, change.sortReversals, change.operation,
-                                          change.column, change.row, change.values, change.valuesKey, false) != Ok)
+  if (tableView_->phraseOps().newModifiedFilterPhrase(&tablePhrase, head.c_str(), change.replaceEditGroup,
+                                                      change.editGroup, change.replaceSort, change.sortKeys,
+                                                      change.sortReversals, change.operation, change.column, change.row,
+                                                      change.values, change.valuesKey, false) != Ok)
     return 1;
 
   std::u16string clauses[4] = {trimmed(textOf(parts.pin)), trimmed(textOf(parts.slat)), trimmed(textOf(parts.module)),

@@ -10,7 +10,7 @@
 #include "u/array/u_array.h"
 
 bool Vey_editSession::isEditingText() {
-  if (tableView_->editCellActive()) return true;
+  if (tableView_->cellEdit().active()) return true;
   return dom_ && filterInput_.isMap() && dom_->focusedNode() == filterInput_.getMapZ();
 }
 

@@ -74,13 +74,13 @@ U_val Vey_showAddressing::perShowSetting(U_symbol* name) {
 U_array* Vey_showAddressing::newScriptRowsPassingFilter(const char16_t* filter) {
   K_table* script = table(Vey_tables::KindScript);
   if (!script) return new U_array();
-  return script->newRowsPassingFilterPhrase(filter ? filter : u"");
+  return script->phraseOps().newRowsPassingFilterPhrase(filter ? filter : u"");
 }
 
 int Vey_showAddressing::sortFromFilterPhrase(const char16_t* phrase, U_val* outKeys, U_val* outFlags) {
   K_table* script = table(Vey_tables::KindScript);
   if (!script || !phrase) return 1;
-  return script->sortFromFilterPhrase(phrase, outKeys, outFlags);
+  return script->phraseOps().sortFromFilterPhrase(phrase, outKeys, outFlags);
 }
 
 U_val Vey_showAddressing::sortFunctions(U_array*) { return U_val(); }

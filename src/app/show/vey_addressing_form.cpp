@@ -159,7 +159,7 @@ U_val Vey_show::readdressFormFields(int variant, const char16_t* phrase, const c
   int32_t phraseMaxEmatches = -1;
   if (phrase) {
     U_val keys, descending;
-    if (script->table()->sortFromFilterPhrase(phrase, &keys, &descending) == Ok && keys.isArray()) {
+    if (script->table()->phraseOps().sortFromFilterPhrase(phrase, &keys, &descending) == Ok && keys.isArray()) {
       U_val choices = Vey_form::sortChoicesFromSortKeys(
           keys.getArrayZ(), descending.isArray() ? descending.getArrayZ() : nullptr, 1, script);
       for (uint32_t i = 0; i < 4; ++i) sortInitial[i] = symbolOrBlank(choices, i);

@@ -44,7 +44,7 @@ class TableFilterPhrases final : public K_filterPhraseApi {
     uint32_t column = 0;
     if (!out || !columnKey || !phrase || table_->columnIndexOfKey(columnKey, &column) != Ok) return 1;
     U_val filter = U_val::newArray({U_val(true, phrase)});
-    U_val rows(false, table_->newRowsPassingFilter(filter.getArrayZ()));
+    U_val rows(false, table_->phraseOps().newRowsPassingFilter(filter.getArrayZ()));
     if (!rows.isArray()) return 1;
     std::set<std::u16string> texts;
     for (uint32_t i = 0; i < rows.getArrayZ()->length(); ++i) {
@@ -77,7 +77,7 @@ U_val newAllChoicesTerm(K_table* table, U_symbol* key) {
   K_filter::appendFilterWord(text.getArrayZ(), key->name_, false);
   text.getArrayZ()->appendWcs(u"(all)");
   U_array* clauses = nullptr;
-  if (table->formattedRowFilterOfPhrase(&clauses, text.getArrayZ()->stringBuffer()) != Ok) return U_val();
+  if (table->phraseOps().formattedRowFilterOfPhrase(&clauses, text.getArrayZ()->stringBuffer()) != Ok) return U_val();
   U_val parsed(false, clauses);
   U_array* clause = clauses && clauses->length() == 1 ? clauses->arrayAtIndexZ(0) : nullptr;
   if (!clause || clause->length() != 1 || !clause->valAtIndex(0).isArray()) return U_val();
@@ -173,7 +173,7 @@ U_val Vey_partsFacetFilter::recomputePhraseText(K_table* partsTable) {
   U_array* text = nullptr;
   if (partsTable && phrase.isArray() && phrase.getArrayZ()->length() > 0) {
     U_val filter = U_val::newArray({phrase});
-    if (partsTable->reconstructedFilterPhrase(&text, filter.getArrayZ(), false) != Ok) text = nullptr;
+    if (partsTable->phraseOps().reconstructedFilterPhrase(&text, filter.getArrayZ(), false) != Ok) text = nullptr;
   }
   phraseText = text ? U_val(false, text) : U_val::newText(u"");
   return phraseText;

@@ -81,7 +81,8 @@ bool Vey_show::sortCriteriaIncludeAddress() {
   U_val phrase = session->currentFilterBarPhrase();
   U_val keys, descending;
   if (!phrase.stringOrArrayStringBuffer() ||
-      session->table()->sortFromFilterPhrase(phrase.stringOrArrayStringBuffer(), &keys, &descending) != Ok ||
+      session->table()->phraseOps().sortFromFilterPhrase(phrase.stringOrArrayStringBuffer(), &keys, &descending) !=
+          Ok ||
       !keys.isArray())
     return false;
   for (const U_symbolConstant* key : {&S::railAddress, &S::pinAddress, &S::moduleType, &S::rack, &S::tube})

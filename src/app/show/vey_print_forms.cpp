@@ -102,7 +102,8 @@ PrintFormValues initialValues(U_map* blueprint, Vey_editSessionApi* session, boo
     K_table* table = session->table();
     U_val phrase = session->readTableBlueprint(blueprint);
     U_val keys, descending;
-    if (phrase.getWcsPermissive() && table->sortFromFilterPhrase(phrase.getWcsPermissive(), &keys, &descending) == Ok &&
+    if (phrase.getWcsPermissive() &&
+        table->phraseOps().sortFromFilterPhrase(phrase.getWcsPermissive(), &keys, &descending) == Ok &&
         keys.isArray()) {
       U_val choices = Vey_form::sortChoicesFromSortKeys(
           keys.getArrayZ(), descending.isArray() ? descending.getArrayZ() : nullptr, 2, session);
@@ -358,7 +359,8 @@ std::u16string Vey_show::sortDescription(U_map* blueprint, Vey_editSessionApi* s
   U_val phrase = session->readTableBlueprint(blueprint);
   U_val keys, descending;
   if (!phrase.getWcsPermissive() ||
-      session->table()->sortFromFilterPhrase(phrase.getWcsPermissive(), &keys, &descending) != Ok || !keys.isArray())
+      session->table()->phraseOps().sortFromFilterPhrase(phrase.getWcsPermissive(), &keys, &descending) != Ok ||
+      !keys.isArray())
     return u"";
   U_val list = Vey_form::formChoiceList(2, session);
   U_val choices = Vey_form::sortChoicesFromSortKeys(

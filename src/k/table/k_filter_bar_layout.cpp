@@ -76,7 +76,9 @@ bool K_filterBarLayout::sameTokens(const U_val& a, const U_val& b) {
 int K_filterBarLayout::newSelectorTokens(U_array** out, K_table* table, const char16_t* filterText) {
   if (!out || !table) return 1;
   U_array* terms = nullptr;
-  if (table->splitSelectorTerms(filterText ? filterText : u"", false, false, nullptr, nullptr, &terms) != Ok) return 1;
+  if (table->phraseOps().splitSelectorTerms(filterText ? filterText : u"", false, false, nullptr, nullptr, &terms) !=
+      Ok)
+    return 1;
   U_array* tokens = new U_array;
   U_array* clause = terms && terms->length() ? terms->arrayAtIndexZ(0) : nullptr;
   for (uint32_t i = 0; clause && i < clause->length(); ++i) {

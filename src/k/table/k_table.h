@@ -33,10 +33,11 @@
 // delete and paste), k_table_keys.cpp (keys, typing, wheel, focus),
 // k_table_interfaces.cpp (the capability interfaces), k_table_self_tests.cpp,
 // k_table_edit_self_tests.cpp. The parts that stand apart are classes the
-// table owns and forwards to by the old names: the element's events, the
-// pointer and the scroll bar (K_tableInput, k_table_input.h), the edit cell
-// (K_tableCellEdit, k_table_cell_edit.h) and the operations on filter
-// phrases (K_tablePhraseOps, k_table_phrase_ops.h).
+// table owns and hands out; callers ask them: the element's events, the
+// pointer and the scroll bar (input(): K_tableInput, k_table_input.h), the
+// edit cell (cellEdit(): K_tableCellEdit, k_table_cell_edit.h) and the
+// operations on filter phrases (phraseOps(): K_tablePhraseOps,
+// k_table_phrase_ops.h).
 #pragma once
 
 #include <cstdint>
@@ -188,43 +189,6 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   // ---- Phrase operations (K_tablePhraseOps) ----------------------------------
   // Each parses against the table's columns and leaves the table as it is.
   K_tablePhraseOps& phraseOps() { return phraseOps_; }
-  static U_array* newSortFilterPhrase(const char16_t* text) { return K_tablePhraseOps::newSortFilterPhrase(text); }
-  int reconstructedFilterPhrase(U_array** out, U_array* clauses, bool useDisplayNames) {
-    return phraseOps_.reconstructedFilterPhrase(out, clauses, useDisplayNames);
-  }
-  int formattedRowFilterOfPhrase(U_array** out, const char16_t* phrase) {
-    return phraseOps_.formattedRowFilterOfPhrase(out, phrase);
-  }
-  U_array* newRowsPassingFilter(U_array* clauses) { return phraseOps_.newRowsPassingFilter(clauses); }
-  U_array* newRowsPassingFilterPhrase(const char16_t* phrase) { return phraseOps_.newRowsPassingFilterPhrase(phrase); }
-  int splitSelectorTerms(const char16_t* phrase, bool removeColliding, bool useDisplayNames, U_array** rest,
-                         U_array** restPhrase, U_array** selectorTerms) {
-    return phraseOps_.splitSelectorTerms(phrase, removeColliding, useDisplayNames, rest, restPhrase, selectorTerms);
-  }
-  int newPhraseWithSelectorTermsOf(U_array** out, const char16_t* fromPhrase, const char16_t* intoPhrase,
-                                   bool removeColliding, bool useDisplayNames) {
-    return phraseOps_.newPhraseWithSelectorTermsOf(out, fromPhrase, intoPhrase, removeColliding, useDisplayNames);
-  }
-  int newPhraseWithoutColumnSelectorTerms(U_array** out, const char16_t* phrase, int32_t column, bool useDisplayNames) {
-    return phraseOps_.newPhraseWithoutColumnSelectorTerms(out, phrase, column, useDisplayNames);
-  }
-  int newColumnTermText(U_array** out, U_symbol* key, U_array* clauses) {
-    return phraseOps_.newColumnTermText(out, key, clauses);
-  }
-  int newModifiedFilterPhrase(U_array** out, const char16_t* phrase, bool replaceEditGroup, U_array* editGroup,
-                              bool replaceSort, U_array* sortKeys, U_array* sortReversals, int operation,
-                              int32_t column, int32_t row, U_array* values, U_symbol* valuesKey, bool useDisplayNames) {
-    return phraseOps_.newModifiedFilterPhrase(out, phrase, replaceEditGroup, editGroup, replaceSort, sortKeys,
-                                              sortReversals, operation, column, row, values, valuesKey,
-                                              useDisplayNames);
-  }
-  int sortFromFilterPhrase(const char16_t* phrase, U_val* outKeys, U_val* outReversals) {
-    return phraseOps_.sortFromFilterPhrase(phrase, outKeys, outReversals);
-  }
-  int editGroupAndSortFromFilterPhrase(const char16_t* phrase, U_val* outEditGroup, U_val* outKeys,
-                                       U_val* outReversals) {
-    return phraseOps_.editGroupAndSortFromFilterPhrase(phrase, outEditGroup, outKeys, outReversals);
-  }
 
   // ---- What the phrase operations ask of the table ---------------------------
   // The update steps, and the columns' and rows' arrays after them.
@@ -372,8 +336,6 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   int setPrintFlag(int index, const U_val& value);
   U_val printFlag(int index) const;
   void setHeaderControlsEnabled(bool enabled) { headerControlsEnabled_ = enabled; }
-  // The edit cell as the view state compares it.
-  void setEditCell(bool active, int32_t column, int32_t row) { cellEdit_.set(active, column, row); }
   int undo();
   int redo();
   // flags[i] becomes true for every true value[i]; the symbol all and an
@@ -428,28 +390,13 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   // The symbol none leaves the element without input actions.
   void setSelectionMode(U_symbol* mode) { selectionMode_ = mode; }
   int32_t formatCount() const { return formatCount_; }
-  // The edit input's starting text, backup and focus mode.
-  void setEditCellTexts(const char16_t* text, const char16_t* backup, bool focusSelectsAll) {
-    cellEdit_.setTexts(text, backup, focusSelectsAll);
-  }
 
   // ---- The edit cell (K_tableCellEdit) ----------------------------------------
-  // By the names the owners and the object interface's two slots
-  // (k_table_object_api.h) reach it.
+  // The owners ask it; the object interface's two slots
+  // (k_table_object_api.h) reach it through the table.
   K_tableCellEdit& cellEdit() { return cellEdit_; }
-  bool editCellActive() const { return cellEdit_.active(); }
-  int32_t editCellColumn() const { return cellEdit_.column(); }
-  int32_t editCellRow() const { return cellEdit_.row(); }
-  void setEditCellActive(bool active) { cellEdit_.setActive(active); }
-  void setEditCellColumn(int32_t column) { cellEdit_.setColumn(column); }
-  void setEditCellRow(int32_t row) { cellEdit_.setRow(row); }
-  U_val initialEditCellText() const { return cellEdit_.initialText(); }
-  int setInitialEditCellText(const char16_t* text) { return cellEdit_.setInitialText(text); }
   U_val setEditCellBackupText(const char16_t* text) override { return cellEdit_.setBackupText(text); }
   U_val setEditCellFocusFlag(int32_t focus) override { return cellEdit_.setFocusFlag(focus); }
-  bool editCellFocus() const { return cellEdit_.focus(); }
-  U_val editCellBackupText() const { return cellEdit_.backupText(); }
-  U_val commitEditCellText(const char16_t* text) { return cellEdit_.commitText(text); }
 
   // ---- The box clipboard (k_table_edit.cpp) -----------------------------------
   // True when the box is on and the options ask for neither :noBox nor :all.
@@ -506,7 +453,6 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
     currentRow_ = row;
   }
   int32_t lastIndicatedAssembledRow() const { return lastIndicatedAssembledRow_; }
-  int32_t interactionMode() const { return input_.interactionMode(); }
   void setTypingStartsEdit(bool on) { typingStartsEdit_ = on; }
   int32_t firstSelectedAssembledRow();
   int32_t lastSelectedAssembledRow();
@@ -533,12 +479,6 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   U_val cursorPositionWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override {
     return input_.cursorPositionWhitespace(xOut, yOut, shift, control);
   }
-  int cursorShape(int32_t* out, bool otherCursorRequested) { return input_.cursorShape(out, otherCursorRequested); }
-  int32_t hitDomCellIndex() const { return input_.hitDomCellIndex(); }
-  int32_t hitDomRowIndex() const { return input_.hitDomRowIndex(); }
-  bool pressedLook() const { return input_.pressedLook(); }
-  U_val handleScrollBarEvent(K_domApi* dom, U_map* event) { return input_.handleScrollBarEvent(dom, event); }
-  int32_t scrollBarDragMode() const { return input_.scrollBarDragMode(); }
 
   // ---- What the pointer input asks of the table ------------------------------
   // The owner's events, the interface sounds, the rows shown, and the view

@@ -3,8 +3,8 @@
 // be kept at the next refresh, and the commit of the typed text through the
 // column's read function into the cell's originals, one undo step. The
 // table owns one; its keys, pointer and view open and close the cell, its
-// element draws the input from it, and scripts reach it by the table's old
-// names.
+// element draws the input from it, and its owners ask it through the
+// table's cellEdit().
 #pragma once
 
 #include <cstdint>

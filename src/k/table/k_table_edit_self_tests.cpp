@@ -90,10 +90,10 @@ void setBox(K_table* table, int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
 }
 
 bool commit(K_table* table, int32_t column, int32_t row, const char16_t* text) {
-  table->setEditCellColumn(column);
-  table->setEditCellRow(row);
-  table->setEditCellActive(true);
-  return table->commitEditCellText(text).getSymbolZ() == S::ok.get();
+  table->cellEdit().setColumn(column);
+  table->cellEdit().setRow(row);
+  table->cellEdit().setActive(true);
+  return table->cellEdit().commitText(text).getSymbolZ() == S::ok.get();
 }
 
 }  // namespace

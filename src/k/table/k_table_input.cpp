@@ -174,7 +174,7 @@ bool K_tableInput::claimEvent(U_symbol* type, int32_t key, bool control, U_map* 
     return claimed;
   }
   if (type == S::character.get()) {
-    const bool claimed = !control && table_.hasBox() && !table_.editCellActive() && table_.typingStartsEdit();
+    const bool claimed = !control && table_.hasBox() && !table_.cellEdit().active() && table_.typingStartsEdit();
     *swallow = claimed && busy;
     return claimed;
   }

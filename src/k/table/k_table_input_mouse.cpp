@@ -234,7 +234,7 @@ U_val K_tableInput::buttonDownDataRow(int32_t c, int32_t r, bool shift, bool con
   table_.setCurrentColumn(c);
   table_.setCurrentRow(r);
   table_.setLastIndicatedAssembledRow(r, true);
-  if (table_.editCellActive()) table_.setEditCellActive(false);
+  if (table_.cellEdit().active()) table_.cellEdit().setActive(false);
   // The owner heard of the indicated row and may have changed the rows:
   // a press whose row moved or went does nothing more.
   U_map* shown = assembledRowAt(r);
@@ -390,11 +390,11 @@ U_val K_tableInput::buttonStateUpDataRow(int32_t c, int32_t r, bool shift, bool 
         const int32_t column = table_.boxLeftColumn(), row = table_.boxTopRow();
         U_val text = table_.editableText(column, row);
         if (text.isWcs() || (text.isArray() && text.getArrayZ()->isString())) {
-          table_.setEditCellColumn(column);
-          table_.setEditCellRow(row);
-          table_.setEditCellActive(true);
+          table_.cellEdit().setColumn(column);
+          table_.cellEdit().setRow(row);
+          table_.cellEdit().setActive(true);
           table_.setBoxActive(false);
-          table_.setEditCellTexts(text.getWcsPermissive(), text.getWcsPermissive(), true);
+          table_.cellEdit().setTexts(text.getWcsPermissive(), text.getWcsPermissive(), true);
         }
       }
       endPointerDrag(c, r, b);

@@ -13,14 +13,14 @@ int K_table::testTableHandlingButtonDownEvent() {
   K_tableTestWindow w(u"{[tableColumns [{[name \"a\"] [propertyKey a]} {[name \"b\"] [propertyKey b]}]]}",
                       u"[{[a \"a0\"] [b \"b0\"]} {[a \"a1\"] [b \"b1\"]} {[a \"a2\"] [b \"b2\"]}]", 200, 10);
   w.press(150, 15);
-  failures += expectInt(w.table->hitDomCellIndex(), 1, u"the second cell");
-  failures += expectInt(w.table->hitDomRowIndex(), 1, u"the first data row");
+  failures += expectInt(w.table->input().hitDomCellIndex(), 1, u"the second cell");
+  failures += expectInt(w.table->input().hitDomRowIndex(), 1, u"the first data row");
   failures += expectInt(w.table->firstSelectedAssembledRow(), 0, u"its row selected");
-  failures += expectInt(w.table->interactionMode(), 5, u"a row drag under way");
+  failures += expectInt(w.table->input().interactionMode(), 5, u"a row drag under way");
   w.release(150, 15);
   w.press(50, 25);
-  failures += expectInt(w.table->hitDomCellIndex(), 0, u"the first cell");
-  failures += expectInt(w.table->hitDomRowIndex(), 2, u"the second data row");
+  failures += expectInt(w.table->input().hitDomCellIndex(), 0, u"the first cell");
+  failures += expectInt(w.table->input().hitDomRowIndex(), 2, u"the second data row");
   failures += expectInt(w.table->firstSelectedAssembledRow(), 1, u"the second row selected");
   w.release(50, 25);
   return failures;

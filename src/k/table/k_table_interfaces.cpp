@@ -230,30 +230,30 @@ U_val K_table::formatTableForScript(U_array*) { return formatTable(); }
 
 U_val K_table::csvFromFormattedAssembledRowsForScript() { return csvFromFormattedAssembledRows(); }
 
-U_val K_table::initialEditCellTextForScript() { return initialEditCellText(); }
+U_val K_table::initialEditCellTextForScript() { return cellEdit_.initialText(); }
 
 U_val K_table::setInitialEditCellTextForScript(const char16_t* text) {
-  return setInitialEditCellText(text) == Ok ? ok() : error();
+  return cellEdit_.setInitialText(text) == Ok ? ok() : error();
 }
 
-U_val K_table::commitEditCellTextForScript(const char16_t* text) { return commitEditCellText(text); }
+U_val K_table::commitEditCellTextForScript(const char16_t* text) { return cellEdit_.commitText(text); }
 
 U_val K_table::editCellActiveForScript() { return U_val(cellEdit_.active()); }
 U_val K_table::editCellAssembledPosXForScript() { return U_val(cellEdit_.column()); }
 U_val K_table::editCellAssembledPosYForScript() { return U_val(cellEdit_.row()); }
 
 U_val K_table::setEditCellActiveForScript(bool active) {
-  setEditCellActive(active);
+  cellEdit_.setActive(active);
   return U_val(active);
 }
 
 U_val K_table::setEditCellAssembledPosXForScript(int32_t column) {
-  setEditCellColumn(column);
+  cellEdit_.setColumn(column);
   return U_val(column);
 }
 
 U_val K_table::setEditCellAssembledPosYForScript(int32_t row) {
-  setEditCellRow(row);
+  cellEdit_.setRow(row);
   return U_val(row);
 }
 

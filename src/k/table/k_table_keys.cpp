@@ -173,11 +173,11 @@ int K_table::beginEditAt(int32_t column, int32_t row, const char16_t* typed, boo
   const char16_t* e = textOf(editable);
   if (!e) e = u"";
   unselectAll();
-  setEditCellColumn(column);
-  setEditCellRow(row);
-  setEditCellActive(true);
+  cellEdit_.setColumn(column);
+  cellEdit_.setRow(row);
+  cellEdit_.setActive(true);
   if (typed) {
-    setEditCellTexts(typed, e, focus);
+    cellEdit_.setTexts(typed, e, focus);
     uint32_t code = 65;
     if (typed[0]) {
       code = typed[0];
@@ -186,7 +186,7 @@ int K_table::beginEditAt(int32_t column, int32_t row, const char16_t* typed, boo
     }
     playUiSound(S::character.get(), U_val(int32_t(code)));
   } else {
-    setEditCellTexts(e, e, focus);
+    cellEdit_.setTexts(e, e, focus);
   }
   return Ok;
 }
@@ -229,12 +229,12 @@ int K_table::rowSelectionFromBox(bool notifyHandler) {
 // A refused commit keeps the cell open with the typing: false.
 bool K_table::closeEditCell(const U_val& value) {
   if (const char16_t* text = textOf(value)) {
-    if (isError(commitEditCellText(text))) {
-      setInitialEditCellText(text);
+    if (isError(cellEdit_.commitText(text))) {
+      cellEdit_.setInitialText(text);
       return false;
     }
   }
-  setEditCellActive(false);
+  cellEdit_.setActive(false);
   return true;
 }
 
@@ -321,12 +321,12 @@ void K_table::enterWhileEditing(const U_val& value, bool shift) {
   U_array* originals = newOriginalRowsOfAssembledRow(row);
   U_val held(false, originals);  // the originals outlive a reassembly
   if (const char16_t* text = textOf(value)) {
-    if (isError(commitEditCellText(text))) {
-      setInitialEditCellText(text);
+    if (isError(cellEdit_.commitText(text))) {
+      cellEdit_.setInitialText(text);
       return;
     }
   }
-  setEditCellActive(false);
+  cellEdit_.setActive(false);
   U_array* rows = assembledRows();
   U_map* original = originals->length() ? originals->mapAtIndexZ(0) : nullptr;
   if (shift) {
@@ -346,11 +346,11 @@ void K_table::enterWhileEditing(const U_val& value, bool shift) {
         setBoxCell(column, d, false);
         setBoxActive(true);
       } else if (text) {
-        setEditCellColumn(column);
-        setEditCellRow(d);
-        setEditCellActive(true);
+        cellEdit_.setColumn(column);
+        cellEdit_.setRow(d);
+        cellEdit_.setActive(true);
         setBoxActive(false);
-        setEditCellTexts(text, text, true);
+        cellEdit_.setTexts(text, text, true);
       }
       scrollRowIntoView(d, true);
     } else {
@@ -453,11 +453,11 @@ void K_table::wheelRows(double notches) {
 bool K_table::losingFocus(const U_val& value, K_domApi* dom) {
   K_tableChangeScope scope(this);
   const bool editing = cellEdit_.active();
-  setEditCellActive(false);
+  cellEdit_.setActive(false);
   // Only typing is committed: a missing value must not empty the last cell
   // that was edited.
   const char16_t* text = textOf(value);
-  if (editing && text) commitEditCellText(text);
+  if (editing && text) cellEdit_.commitText(text);
   if (K_domApi* document = dom ? dom : tableDom_) document->setFocus(nullptr, false);
   if (editing) {
     setBoxCell(cellEdit_.column(), cellEdit_.row(), true);
@@ -472,7 +472,7 @@ U_val K_table::escape() {
   currentRow_ = -1;
   setLastIndicatedAssembledRow(-1, true);
   if (cellEdit_.active()) {
-    setEditCellActive(false);
+    cellEdit_.setActive(false);
     setBoxCell(cellEdit_.column(), cellEdit_.row(), false);
     setBoxActive(true);
     rowStore_->unselectAllRows();

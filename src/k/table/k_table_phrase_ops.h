@@ -6,8 +6,7 @@
 // The table itself is never changed here: setting the phrase it answers is
 // the caller's step, so the operations need of the table only its columns,
 // its rows as shown with their selection and box, and its cell texts. The
-// table owns one and answers these operations through it by their old
-// names.
+// table owns one and hands it out (phraseOps()).
 #pragma once
 
 #include <cstdint>

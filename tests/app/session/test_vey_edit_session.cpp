@@ -667,9 +667,9 @@ TEST_CASE("Editing text: a cell's edit input or the filter input focused", "[ses
   Vey_editSession& s = f.make(KindCamera);
   REQUIRE(s.addRows(rowsOf(u"[{[name a]}]").getArrayZ(), false) == Ok);
   CHECK_FALSE(s.isEditingText());
-  s.table()->setEditCellActive(true);
-  REQUIRE(s.table()->editCellActive());
+  s.table()->cellEdit().setActive(true);
+  REQUIRE(s.table()->cellEdit().active());
   CHECK(s.isEditingText());
-  s.table()->setEditCellActive(false);
+  s.table()->cellEdit().setActive(false);
   CHECK_FALSE(s.isEditingText());
 }

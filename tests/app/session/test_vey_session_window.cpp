@@ -46,7 +46,7 @@ int32_t positionOf(Vey_editSession* s, const char* key) {
 // "key" or "-key" per sort key of the session's phrase.
 std::string sortOf(Vey_editSession* s) {
   U_val keys, reversals;
-  if (s->table()->sortFromFilterPhrase(s->tableEditor().tablePhraseText(), &keys, &reversals) != Ok)
+  if (s->table()->phraseOps().sortFromFilterPhrase(s->tableEditor().tablePhraseText(), &keys, &reversals) != Ok)
     return "unreadable";
   std::string out;
   U_array* k = keys.isArray() ? keys.getArrayZ() : nullptr;

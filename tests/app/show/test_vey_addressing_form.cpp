@@ -172,7 +172,7 @@ TEST_CASE("Sort keys and sort choices map both ways", "[show][addressing][forms]
   for (const Case& c : cases) {
     INFO(u8(c.phrase));
     U_val keys, descending;
-    REQUIRE(script->table()->sortFromFilterPhrase(c.phrase, &keys, &descending) == Ok);
+    REQUIRE(script->table()->phraseOps().sortFromFilterPhrase(c.phrase, &keys, &descending) == Ok);
     U_val choices = Vey_form::sortChoicesFromSortKeys(keys.getArrayZ(), descending.getArrayZ(), 1, script);
     CHECK(stringified(choices) == c.choices);
     CHECK(u8(Vey_form::sortPhraseFromSortChoices(choices)) == c.phraseBack);

@@ -305,13 +305,14 @@ TEST_CASE("table: sort state from templates and phrases", "[table]") {
   }
   SECTION("phrase parts") {
     U_val keys, reversals, group;
-    REQUIRE(t->sortFromFilterPhrase(u"x // sort( b -a )", &keys, &reversals) == Ok);
+    REQUIRE(t->phraseOps().sortFromFilterPhrase(u"x // sort( b -a )", &keys, &reversals) == Ok);
     CHECK(textOf(keys) == "[b a]");
     CHECK(textOf(reversals) == "[false true]");
-    REQUIRE(t->editGroupAndSortFromFilterPhrase(u"editGroup( g1 g2 ) sort( a )", &group, &keys, &reversals) == Ok);
+    REQUIRE(t->phraseOps().editGroupAndSortFromFilterPhrase(u"editGroup( g1 g2 ) sort( a )", &group, &keys,
+                                                            &reversals) == Ok);
     CHECK(textOf(group) == "[g1 g2]");
     CHECK(textOf(keys) == "[a]");
-    CHECK(t->sortFromFilterPhrase(nullptr, &keys, &reversals) == 1);
+    CHECK(t->phraseOps().sortFromFilterPhrase(nullptr, &keys, &reversals) == 1);
   }
 }
 

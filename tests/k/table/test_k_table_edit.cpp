@@ -153,10 +153,10 @@ struct Editing : TableHost {
     return table->pasteBox(clipboardPlatform.get(), args.getArrayZ());
   }
   bool commit(int32_t column, int32_t row, const char16_t* text) {
-    table->setEditCellColumn(column);
-    table->setEditCellRow(row);
-    table->setEditCellActive(true);
-    return table->commitEditCellText(text).getSymbolZ() == S::ok.get();
+    table->cellEdit().setColumn(column);
+    table->cellEdit().setRow(row);
+    table->cellEdit().setActive(true);
+    return table->cellEdit().commitText(text).getSymbolZ() == S::ok.get();
   }
 };
 
@@ -243,17 +243,17 @@ TEST_CASE("table editing: the edit cell's slots of the table's object interface"
   auto* slots = static_cast<K_tableObjectApi*>(api);
 
   CHECK(slots->setEditCellBackupText(u"before edit") == U_val(S::ok.get()));
-  CHECK(u8(table->editCellBackupText().getWcsPermissive()) == "before edit");
+  CHECK(u8(table->cellEdit().backupText().getWcsPermissive()) == "before edit");
   // A null text is refused and the old text stays.
   CHECK(slots->setEditCellBackupText(nullptr) == U_val(S::error.get()));
-  CHECK(u8(table->editCellBackupText().getWcsPermissive()) == "before edit");
+  CHECK(u8(table->cellEdit().backupText().getWcsPermissive()) == "before edit");
   CHECK(slots->setEditCellBackupText(u"") == U_val(S::ok.get()));
-  CHECK(table->editCellBackupText().isDefined());
-  CHECK(u8(table->editCellBackupText().getWcsPermissive()) == "");
+  CHECK(table->cellEdit().backupText().isDefined());
+  CHECK(u8(table->cellEdit().backupText().getWcsPermissive()) == "");
 
   for (auto [flag, focus] : {std::pair{0, false}, {1, true}, {0, false}, {7, true}}) {
     CHECK(slots->setEditCellFocusFlag(flag) == U_val(S::ok.get()));
-    CHECK(table->editCellFocus() == focus);
+    CHECK(table->cellEdit().focus() == focus);
   }
 }
 

@@ -301,8 +301,8 @@ TEST_CASE("table element: highlights of synthetic rows combine", "[table][elemen
 TEST_CASE("table element: the edit input keeps its typing across a refresh", "[table][element][refresh]") {
   TableHost h(u"{[tableColumns [{[name \"a\"] [propertyKey a]} {[name \"b\"] [propertyKey b]}]]}",
               u"[{[a 1] [b 2]} {[a 3] [b 4]}]");
-  h.table->setEditCellTexts(u"4", u"4", true);
-  h.table->setEditCell(true, 1, 1);
+  h.table->cellEdit().setTexts(u"4", u"4", true);
+  h.table->cellEdit().set(true, 1, 1);
   REQUIRE(h.build());
   U_map* input = h.dom.findNodeWithTag(h.element, S::input.get());
   REQUIRE(input);

@@ -146,7 +146,7 @@ TEST_CASE("table interfaces: the model operations as scripts call them", "[table
     CHECK(s.run(u"[redo t]") == "error");
     CHECK(s.run(u"[setBox t 0 0 0 0]") == "ok");
     CHECK(s.run(u"[commitEditCellText t \"ignored\"]") == "error");
-    s.t->setEditCell(true, 0, 0);
+    s.t->cellEdit().set(true, 0, 0);
     CHECK(s.run(u"[commitEditCellText t \"z1\"]") == "ok");
     CHECK(s.run(u"[undo t]") == "ok");
     CHECK(s.run(u"[editableText t 0 0]") == "#[\"x1\"]");

@@ -87,9 +87,9 @@ struct Keys {
     return out;
   }
   std::string edit() {
-    if (!t->editCellActive()) return "off";
-    return std::to_string(t->editCellColumn()) + " " + std::to_string(t->editCellRow()) + " \"" +
-           u8(t->initialEditCellText().getWcsPermissive()) + "\"";
+    if (!t->cellEdit().active()) return "off";
+    return std::to_string(t->cellEdit().column()) + " " + std::to_string(t->cellEdit().row()) + " \"" +
+           u8(t->cellEdit().initialText().getWcsPermissive()) + "\"";
   }
   std::string cell(const char16_t* key, int row) {
     U_val v = t->rowStore()->rows()->mapAtIndexZ(uint32_t(row))->valAtKey(U::internSymbol(key));
@@ -237,7 +237,7 @@ TEST_CASE("table keys: typing on one boxed cell starts its edit", "[table]") {
   SECTION("a character beyond the basic plane is kept whole") {
     k.box(0, 2);
     REQUIRE(k.t->typedCharacter(0x1f386) == Ok);
-    CHECK(k.t->initialEditCellText().getArrayZ()->stringLength() == 2);
+    CHECK(k.t->cellEdit().initialText().getArrayZ()->stringLength() == 2);
   }
   SECTION("typing is ignored on two boxed cells, without a box, on a fixed column, and for control codes") {
     k.box(0, 2);
@@ -365,7 +365,7 @@ TEST_CASE("table keys: moveSelectedRow turns the box off and moves the selection
   CHECK(k.t->moveSelectedRow(2, false).getSymbolZ() == S::ok.get());
   CHECK(k.box() == "off");
   CHECK(k.selected() == "5");
-  CHECK(k.t->interactionMode() == 0);
+  CHECK(k.t->input().interactionMode() == 0);
 }
 
 namespace {

@@ -127,7 +127,7 @@ TEST_CASE("table mouse: a drag selects rows and restores them on the way back", 
     CHECK(w.selected() == "4 5");
     w.release(50, Window::y(5));
     CHECK(w.selected() == "4 5");
-    CHECK(w.table->interactionMode() == 3);
+    CHECK(w.table->input().interactionMode() == 3);
   }
   SECTION("a control press keeps the selection, which the way back restores") {
     w.select({6, 9});
@@ -159,7 +159,7 @@ TEST_CASE("table mouse: a drag beyond the rows scrolls them", "[table]") {
   CHECK(w.table->scrollPosY() == 2);
   CHECK(w.selected() == range(1, 5));
   w.release(50, 80);
-  CHECK(w.table->interactionMode() == 0);
+  CHECK(w.table->input().interactionMode() == 0);
 }
 
 TEST_CASE("table mouse: without an editable first column a press boxes cells", "[table]") {
@@ -172,14 +172,14 @@ TEST_CASE("table mouse: without an editable first column a press boxes cells", "
   CHECK(height == 3);
   w.release(150, Window::y(4));
   CHECK(w.table->hasBox());
-  CHECK_FALSE(w.table->editCellActive());
+  CHECK_FALSE(w.table->cellEdit().active());
   // A click outside the box boxes its cell; a second click there edits it.
   w.click(6, 0, 150);
-  CHECK_FALSE(w.table->editCellActive());
+  CHECK_FALSE(w.table->cellEdit().active());
   w.click(6, 0, 150);
-  CHECK(w.table->editCellActive());
-  CHECK(w.table->editCellRow() == 6);
-  CHECK(w.table->editCellColumn() == 1);
+  CHECK(w.table->cellEdit().active());
+  CHECK(w.table->cellEdit().row() == 6);
+  CHECK(w.table->cellEdit().column() == 1);
 }
 
 TEST_CASE("table mouse: the header tracks the button and a right press", "[table]") {
@@ -189,7 +189,7 @@ TEST_CASE("table mouse: the header tracks the button and a right press", "[table
   std::vector<std::string> down = w.eventsStarting("[rightButtonDown");
   REQUIRE(down.size() == 1);
   CHECK(down[0] == "[rightButtonDown true 1 -1 150.0 5.0 true false]");
-  CHECK(w.table->interactionMode() == 6);
+  CHECK(w.table->input().interactionMode() == 6);
   w.move(160, 40, 2);
   w.move(170, 60, 2);
   CHECK(w.eventsStarting("[headerTrackingCursorPosition").size() == 2);
@@ -197,7 +197,7 @@ TEST_CASE("table mouse: the header tracks the button and a right press", "[table
   std::vector<std::string> up = w.eventsStarting("[headerTrackingButtonStateUp");
   REQUIRE(up.size() == 1);
   CHECK(up[0].find(":cursorDeltaFromAnchorPoints 20.0 55.0") != std::string::npos);
-  CHECK(w.table->interactionMode() == 0);
+  CHECK(w.table->input().interactionMode() == 0);
   // A left press on the header sends buttonDown with the column.
   w.press(50, 5);
   std::vector<std::string> press = w.eventsStarting("[buttonDown");
@@ -214,7 +214,7 @@ TEST_CASE("table mouse: a data cell's right press goes to the owner", "[table]")
   std::vector<std::string> down = w.eventsStarting("[rightButtonDown");
   REQUIRE(down.size() == 1);
   CHECK(down[0] == "[rightButtonDown false 0 3 50.0 45.0 false true]");
-  CHECK(w.table->interactionMode() == 0);
+  CHECK(w.table->input().interactionMode() == 0);
 }
 
 namespace {
@@ -260,20 +260,20 @@ TEST_CASE("table mouse: button cells trigger once, and not after moving off", "[
   Window w(kButtons);
   w.takeEvents();
   w.press(150, Window::y(2));
-  CHECK(w.table->pressedLook());
-  CHECK(w.table->interactionMode() == 1);
+  CHECK(w.table->input().pressedLook());
+  CHECK(w.table->input().interactionMode() == 1);
   int32_t cursor = 0;
-  REQUIRE(w.table->cursorShape(&cursor, false) == Ok);
+  REQUIRE(w.table->input().cursorShape(&cursor, false) == Ok);
   CHECK(cursor == 3);
   w.release(150, Window::y(2));
   std::vector<std::string> triggers = w.eventsStarting("[buttonTrigger");
   REQUIRE(triggers.size() == 1);
   CHECK(triggers[0] == "[buttonTrigger 1 2]");
-  CHECK(w.table->interactionMode() == 2);
+  CHECK(w.table->input().interactionMode() == 2);
 
   w.press(150, Window::y(3));
   w.move(150, Window::y(5), 1);
-  CHECK_FALSE(w.table->pressedLook());
+  CHECK_FALSE(w.table->input().pressedLook());
   w.release(150, Window::y(5));
   CHECK(w.eventsStarting("[buttonTrigger").empty());
 }
@@ -348,10 +348,10 @@ TEST_CASE("table mouse: keys through the element", "[table]") {
     w.table->setBoxCell(1, 2, true);
     w.table->setBoxActive(true);
     w.character('W', 2);
-    CHECK_FALSE(w.table->editCellActive());
+    CHECK_FALSE(w.table->cellEdit().active());
     w.character('W');
-    CHECK(w.table->editCellActive());
-    CHECK(u8(w.table->initialEditCellText().getWcsPermissive()) == "W");
+    CHECK(w.table->cellEdit().active());
+    CHECK(u8(w.table->cellEdit().initialText().getWcsPermissive()) == "W");
   }
   SECTION("the wheel over the rows scrolls one row per notch") {
     w.table->setTableRectY(5);
@@ -373,7 +373,7 @@ TEST_CASE("table mouse: a double click, typing and Return edit a cell through th
   w.click(3, 0, 150);
   REQUIRE(w.table->hasBox());
   for (char16_t c : std::u16string(u"Wolf")) w.character(c);
-  REQUIRE(w.table->editCellActive());
+  REQUIRE(w.table->cellEdit().active());
   U_map* input = w.window->findNodeWithTag(nullptr, S::input.get());
   REQUIRE(input);
   U_val typed;
@@ -382,7 +382,7 @@ TEST_CASE("table mouse: a double click, typing and Return edit a cell through th
   CHECK(u8(typed.getWcsPermissive()) == "Wolf");
   CHECK(w.window->focusedNode() == input);
   w.key(13);
-  CHECK_FALSE(w.table->editCellActive());
+  CHECK_FALSE(w.table->cellEdit().active());
   U_map* row = w.table->rowStore()->rows()->mapAtIndexZ(3);
   CHECK(u8(row->valAtKey(U::internSymbol(u"b")).getWcsPermissive()) == "Wolf");
   CHECK(w.table->rowStore()->numUndoSteps() == steps + 1);
@@ -425,27 +425,27 @@ struct Accepting : Window {
 TEST_CASE("table mouse: the cursor shape, drag and drop, and the header links", "[table]") {
   Accepting w(kButtons);
   int32_t cursor = 0;
-  CHECK(w.table->cursorShape(&cursor, false) == 1);
+  CHECK(w.table->input().cursorShape(&cursor, false) == 1);
   // A pressed button cell shows the hand; moved off with the drag accepted,
   // the drag cursor.
   w.press(150, Window::y(2));
-  REQUIRE(w.table->cursorShape(&cursor, false) == Ok);
+  REQUIRE(w.table->input().cursorShape(&cursor, false) == Ok);
   CHECK(cursor == 3);
   w.move(50, Window::y(4), 1);
-  REQUIRE(w.table->cursorShape(&cursor, false) == Ok);
+  REQUIRE(w.table->input().cursorShape(&cursor, false) == Ok);
   CHECK(cursor == 16);
   w.release(50, Window::y(4));
   // Over data cells the owner decides about dropping.
-  CHECK(w.table->interactionMode() == 3);
-  REQUIRE(w.table->cursorShape(&cursor, false) == Ok);
+  CHECK(w.table->input().interactionMode() == 3);
+  REQUIRE(w.table->input().cursorShape(&cursor, false) == Ok);
   CHECK(cursor == 17);
-  CHECK(w.table->cursorShape(&cursor, true) == 1);
+  CHECK(w.table->input().cursorShape(&cursor, true) == 1);
   // Resting on a button cell shows the hand unless another cursor is asked for.
   w.move(150, Window::y(5));
-  CHECK(w.table->interactionMode() == 2);
-  REQUIRE(w.table->cursorShape(&cursor, false) == Ok);
+  CHECK(w.table->input().interactionMode() == 2);
+  REQUIRE(w.table->input().cursorShape(&cursor, false) == Ok);
   CHECK(cursor == 3);
-  CHECK(w.table->cursorShape(&cursor, true) == 1);
+  CHECK(w.table->input().cursorShape(&cursor, true) == 1);
 
   w.takeEvents();
   U_val event = U_val::newMap();
@@ -475,6 +475,6 @@ TEST_CASE("table mouse: keys in the edit input with text move its caret once", "
   // Delete in the input edits its text, not the table.
   w.key(46);
   CHECK(inputValueDiffers(input, u"olf") == 0);
-  CHECK(w.table->editCellActive());
+  CHECK(w.table->cellEdit().active());
   CHECK_FALSE(w.table->hasBox());
 }

@@ -72,15 +72,15 @@ std::string fruitOf(U_array* rows) {
 
 std::string modified(K_table* t, const char16_t* phrase, int operation, int32_t column, int32_t row) {
   U_array* out = nullptr;
-  int status = t->newModifiedFilterPhrase(&out, phrase, false, nullptr, false, nullptr, nullptr, operation, column, row,
-                                          nullptr, nullptr, false);
+  int status = t->phraseOps().newModifiedFilterPhrase(&out, phrase, false, nullptr, false, nullptr, nullptr, operation,
+                                                      column, row, nullptr, nullptr, false);
   return taken(status, out);
 }
 
 }  // namespace
 
 TEST_CASE("table phrases: the sort phrase holds the text between its brackets", "[table]") {
-  U_array* text = K_table::newSortFilterPhrase(u"fruit -kind");
+  U_array* text = K_tablePhraseOps::newSortFilterPhrase(u"fruit -kind");
   CHECK(taken(Ok, text) == "sort( fruit -kind )");
 }
 
@@ -103,23 +103,24 @@ TEST_CASE("table phrases: the edit group and the sort are replaced as asked", "[
   for (const Case& c : cases) {
     INFO(u8(c.phrase));
     U_array* out = nullptr;
-    int status = f.t->newModifiedFilterPhrase(&out, c.phrase, true, c.group, false, nullptr, nullptr, 0, -1, -1,
-                                              nullptr, nullptr, false);
+    int status = f.t->phraseOps().newModifiedFilterPhrase(&out, c.phrase, true, c.group, false, nullptr, nullptr, 0, -1,
+                                                          -1, nullptr, nullptr, false);
     CHECK(taken(status, out) == c.expected);
   }
   // The sort: copies of the arguments, or none.
   U_val keys = U::read(u"[kind]");
   U_val reversals = U::read(u"[true]");
   U_array* out = nullptr;
-  REQUIRE(f.t->newModifiedFilterPhrase(&out, u"plum // sort( fruit )", false, nullptr, true, keys.getArrayZ(),
-                                       reversals.getArrayZ(), 0, -1, -1, nullptr, nullptr, false) == Ok);
+  REQUIRE(f.t->phraseOps().newModifiedFilterPhrase(&out, u"plum // sort( fruit )", false, nullptr, true,
+                                                   keys.getArrayZ(), reversals.getArrayZ(), 0, -1, -1, nullptr, nullptr,
+                                                   false) == Ok);
   CHECK(taken(Ok, out) == "plum // sort( -kind )");
-  REQUIRE(f.t->newModifiedFilterPhrase(&out, u"plum // sort( fruit )", false, nullptr, true, nullptr, nullptr, 0, -1,
-                                       -1, nullptr, nullptr, false) == Ok);
+  REQUIRE(f.t->phraseOps().newModifiedFilterPhrase(&out, u"plum // sort( fruit )", false, nullptr, true, nullptr,
+                                                   nullptr, 0, -1, -1, nullptr, nullptr, false) == Ok);
   CHECK(taken(Ok, out) == "plum");
   // Without a phrase nothing is written; the table's own phrase stays.
-  CHECK(f.t->newModifiedFilterPhrase(&out, nullptr, true, nullptr, false, nullptr, nullptr, 0, -1, -1, nullptr, nullptr,
-                                     false) == 1);
+  CHECK(f.t->phraseOps().newModifiedFilterPhrase(&out, nullptr, true, nullptr, false, nullptr, nullptr, 0, -1, -1,
+                                                 nullptr, nullptr, false) == 1);
   CHECK(std::u16string(f.t->filterPhrase()).empty());
 }
 
@@ -151,8 +152,9 @@ TEST_CASE("table phrases: an operation filters on the cells it was asked on", "[
   SECTION("the values replace the terms of their column") {
     U_val values = U::read(u"[\"drupe\"]");
     U_array* out = nullptr;
-    REQUIRE(f.t->newModifiedFilterPhrase(&out, u"kind = pome", false, nullptr, false, nullptr, nullptr, 0, -1, -1,
-                                         values.getArrayZ(), U::internSymbol(u"kind"), false) == Ok);
+    REQUIRE(f.t->phraseOps().newModifiedFilterPhrase(&out, u"kind = pome", false, nullptr, false, nullptr, nullptr, 0,
+                                                     -1, -1, values.getArrayZ(), U::internSymbol(u"kind"),
+                                                     false) == Ok);
     CHECK(taken(Ok, out) == "kind = drupe");
   }
   // The table's own view is never changed by the operations.
@@ -167,14 +169,14 @@ TEST_CASE("table phrases: a second write-back that differs is kept and reported"
       U::read(u"{[tableColumns [{[name \"fruit\"] [propertyKey kind]} {[name \"name\"] [propertyKey fruit]}]]}");
   f.t->setTableTemplate(tmpl.getMapZ());
   U_array *clauses = nullptr, *pass1 = nullptr;
-  REQUIRE(f.t->formattedRowFilterOfPhrase(&clauses, u"kind = pome") == Ok);
-  REQUIRE(f.t->reconstructedFilterPhrase(&pass1, clauses, true) == Ok);
+  REQUIRE(f.t->phraseOps().formattedRowFilterOfPhrase(&clauses, u"kind = pome") == Ok);
+  REQUIRE(f.t->phraseOps().reconstructedFilterPhrase(&pass1, clauses, true) == Ok);
   U_array::release(clauses);
   std::string first = taken(Ok, pass1);
   LogCapture log;
   U_array* out = nullptr;
-  REQUIRE(f.t->newModifiedFilterPhrase(&out, u"kind = pome", false, nullptr, false, nullptr, nullptr, 0, -1, -1,
-                                       nullptr, nullptr, true) == Ok);
+  REQUIRE(f.t->phraseOps().newModifiedFilterPhrase(&out, u"kind = pome", false, nullptr, false, nullptr, nullptr, 0, -1,
+                                                   -1, nullptr, nullptr, true) == Ok);
   std::string second = taken(Ok, out);
   CHECK(second != first);
   CHECK(log.contains("WARNING: reconstructed filterPhrase produces different filter"));
@@ -194,26 +196,26 @@ TEST_CASE("table phrases: a stable phrase logs nothing", "[table]") {
 TEST_CASE("table phrases: the rows passing a phrase come from the whole store", "[table]") {
   Fruit f;
   REQUIRE(f.t->setFilterPhrase(u"plum") == Ok);
-  CHECK(fruitOf(f.t->newRowsPassingFilterPhrase(u"kind = pome")) == "apple pear");
-  CHECK(fruitOf(f.t->newRowsPassingFilterPhrase(u"berry")) == "blueberry grape");
+  CHECK(fruitOf(f.t->phraseOps().newRowsPassingFilterPhrase(u"kind = pome")) == "apple pear");
+  CHECK(fruitOf(f.t->phraseOps().newRowsPassingFilterPhrase(u"berry")) == "blueberry grape");
   // A phrase that does not parse passes every row; so does a vacuous list.
-  CHECK(fruitOf(f.t->newRowsPassingFilterPhrase(nullptr)) == "blueberry apple pear plum grape");
-  CHECK(fruitOf(f.t->newRowsPassingFilterPhrase(u"kind( all )")) == "blueberry apple pear plum grape");
+  CHECK(fruitOf(f.t->phraseOps().newRowsPassingFilterPhrase(nullptr)) == "blueberry apple pear plum grape");
+  CHECK(fruitOf(f.t->phraseOps().newRowsPassingFilterPhrase(u"kind( all )")) == "blueberry apple pear plum grape");
   U_array* clauses = nullptr;
-  REQUIRE(f.t->formattedRowFilterOfPhrase(&clauses, u"kind = drupe || grape") == Ok);
-  CHECK(fruitOf(f.t->newRowsPassingFilter(clauses)) == "plum grape");
+  REQUIRE(f.t->phraseOps().formattedRowFilterOfPhrase(&clauses, u"kind = drupe || grape") == Ok);
+  CHECK(fruitOf(f.t->phraseOps().newRowsPassingFilter(clauses)) == "plum grape");
   U_array::release(clauses);
-  CHECK(f.t->formattedRowFilterOfPhrase(&clauses, nullptr) == 1);
+  CHECK(f.t->phraseOps().formattedRowFilterOfPhrase(&clauses, nullptr) == 1);
 }
 
 TEST_CASE("table phrases: the selector columns' terms split off and move", "[table]") {
   Fruit f;
   U_array *rest = nullptr, *restPhrase = nullptr, *terms = nullptr;
-  REQUIRE(f.t->splitSelectorTerms(u"kind( pome berry ) fruit = pear // editGroup( g1 )", false, false, &rest,
-                                  &restPhrase, &terms) == Ok);
+  REQUIRE(f.t->phraseOps().splitSelectorTerms(u"kind( pome berry ) fruit = pear // editGroup( g1 )", false, false,
+                                              &rest, &restPhrase, &terms) == Ok);
   CHECK(taken(Ok, restPhrase) == "fruit = pear // editgroup( g1 )");
   U_array* termsPhrase = nullptr;
-  REQUIRE(f.t->reconstructedFilterPhrase(&termsPhrase, terms, false) == Ok);
+  REQUIRE(f.t->phraseOps().reconstructedFilterPhrase(&termsPhrase, terms, false) == Ok);
   CHECK(taken(Ok, termsPhrase) == "kind( pome berry )");
   U_array::release(rest);
   U_array::release(terms);
@@ -232,38 +234,43 @@ TEST_CASE("table phrases: the selector columns' terms split off and move", "[tab
     INFO(u8(c.from) << " into " << u8(c.into));
     U_array* out = nullptr;
     CHECK(written([&](U_array** o) {
-            return f.t->newPhraseWithSelectorTermsOf(o, c.from, c.into, c.removeColliding, false);
+            return f.t->phraseOps().newPhraseWithSelectorTermsOf(o, c.from, c.into, c.removeColliding, false);
           }) == c.expected);
   }
 
   U_array* out = nullptr;
   CHECK(written([&](U_array** o) {
-          return f.t->newPhraseWithoutColumnSelectorTerms(o, u"kind( pome ) plum", 0, false);
+          return f.t->phraseOps().newPhraseWithoutColumnSelectorTerms(o, u"kind( pome ) plum", 0, false);
         }) == "plum");
   CHECK(written([&](U_array** o) {
-          return f.t->newPhraseWithoutColumnSelectorTerms(o, u"kind( pome ) plum", -1, false);
+          return f.t->phraseOps().newPhraseWithoutColumnSelectorTerms(o, u"kind( pome ) plum", -1, false);
         }) == "plum");
   CHECK(written([&](U_array** o) {
-          return f.t->newPhraseWithoutColumnSelectorTerms(o, u"kind( pome ) plum", 1, false);
+          return f.t->phraseOps().newPhraseWithoutColumnSelectorTerms(o, u"kind( pome ) plum", 1, false);
         }) == "plum + kind( pome )");
-  CHECK(written([&](U_array** o) { return f.t->newPhraseWithoutColumnSelectorTerms(o, u"plum", -1, false); }) ==
-        "plum");
   CHECK(written([&](U_array** o) {
-          return f.t->newPhraseWithoutColumnSelectorTerms(o, u"kind( pome ) kind( drupe ) plum", 0, false);
+          return f.t->phraseOps().newPhraseWithoutColumnSelectorTerms(o, u"plum", -1, false);
         }) == "plum");
-  CHECK(f.t->newPhraseWithoutColumnSelectorTerms(&out, u"kind( pome )", 9, false) == 1);
+  CHECK(written([&](U_array** o) {
+          return f.t->phraseOps().newPhraseWithoutColumnSelectorTerms(o, u"kind( pome ) kind( drupe ) plum", 0, false);
+        }) == "plum");
+  CHECK(f.t->phraseOps().newPhraseWithoutColumnSelectorTerms(&out, u"kind( pome )", 9, false) == 1);
 }
 
 TEST_CASE("table phrases: a column's term as text", "[table]") {
   Fruit f;
   U_array* clauses = nullptr;
-  REQUIRE(f.t->formattedRowFilterOfPhrase(&clauses, u"kind( pome all ) fruit = plum") == Ok);
+  REQUIRE(f.t->phraseOps().formattedRowFilterOfPhrase(&clauses, u"kind( pome all ) fruit = plum") == Ok);
   U_array* out = nullptr;
-  CHECK(written([&](U_array** o) { return f.t->newColumnTermText(o, U::internSymbol(u"fruit"), clauses); }) == "plum");
-  CHECK(written([&](U_array** o) { return f.t->newColumnTermText(o, U::internSymbol(u"kind"), clauses); }) == "kind");
-  CHECK(f.t->newColumnTermText(&out, U::internSymbol(u"colour"), clauses) == 1);
+  CHECK(written([&](U_array** o) {
+          return f.t->phraseOps().newColumnTermText(o, U::internSymbol(u"fruit"), clauses);
+        }) == "plum");
+  CHECK(written([&](U_array** o) {
+          return f.t->phraseOps().newColumnTermText(o, U::internSymbol(u"kind"), clauses);
+        }) == "kind");
+  CHECK(f.t->phraseOps().newColumnTermText(&out, U::internSymbol(u"colour"), clauses) == 1);
   U_array::release(clauses);
-  REQUIRE(f.t->formattedRowFilterOfPhrase(&clauses, u"plum") == Ok);
-  CHECK(f.t->newColumnTermText(&out, U::internSymbol(u"fruit"), clauses) == 1);
+  REQUIRE(f.t->phraseOps().formattedRowFilterOfPhrase(&clauses, u"plum") == Ok);
+  CHECK(f.t->phraseOps().newColumnTermText(&out, U::internSymbol(u"fruit"), clauses) == 1);
   U_array::release(clauses);
 }

@@ -97,7 +97,7 @@ TEST_CASE("table scroll bar: a held arrow steps at once, then after 0.33 s, then
   s.send(S::buttonDown.get(), parts.forward);
   CHECK(s.table->scrollPosY() == 1);
   CHECK(nodeHasClass(parts.forward, S::pressed.get()));
-  CHECK(s.table->scrollBarDragMode() == 2);
+  CHECK(s.table->input().scrollBarDragMode() == 2);
   struct Step {
     double seconds;
     bool over;
@@ -122,7 +122,7 @@ TEST_CASE("table scroll bar: a held arrow steps at once, then after 0.33 s, then
   }
   s.send(S::buttonStateUp.get(), parts.forward);
   CHECK_FALSE(nodeHasClass(parts.forward, S::pressed.get()));
-  CHECK(s.table->scrollBarDragMode() == -1);
+  CHECK(s.table->input().scrollBarDragMode() == -1);
   // The up arrow steps back, never above the first row.
   for (int i = 0; i < 6; ++i) {
     s.send(S::buttonDown.get(), parts.back);
@@ -139,7 +139,7 @@ TEST_CASE("table scroll bar: the thumb drags the rows and a track press jumps to
   SECTION("the thumb") {
     glm::dvec2 thumb = s.middle(parts.thumb);
     s.send(S::buttonDown.get(), parts.thumb, thumb);
-    CHECK(s.table->scrollBarDragMode() == 0);
+    CHECK(s.table->input().scrollBarDragMode() == 0);
     s.send(S::cursorPosition.get(), parts.thumb, thumb + glm::dvec2(0, (parts.trackLength - parts.thumbLength) / 2));
     CHECK(std::abs(s.table->scrollPosY() - 19) <= 1);
     s.send(S::cursorPosition.get(), parts.thumb, thumb + glm::dvec2(0, 1000));
@@ -147,7 +147,7 @@ TEST_CASE("table scroll bar: the thumb drags the rows and a track press jumps to
     s.send(S::cursorPosition.get(), parts.thumb, thumb - glm::dvec2(0, 1000));
     CHECK(s.table->scrollPosY() == 0);
     s.send(S::buttonStateUp.get(), parts.thumb, thumb);
-    CHECK(s.table->scrollBarDragMode() == -1);
+    CHECK(s.table->input().scrollBarDragMode() == -1);
   }
   SECTION("a press on the track below the thumb") {
     glm::dvec2 position, size;

@@ -373,7 +373,7 @@ int Vey_sessionColumns::resizeColumn(uint32_t column, bool leftEdge, double chan
 
 int Vey_sessionColumns::cursorShape(int32_t* outCursor, bool pressed) {
   int32_t cursor = 0;
-  if (s_.table()->cursorShape(&cursor, false) == Ok && cursor != 0) {
+  if (s_.table()->input().cursorShape(&cursor, false) == Ok && cursor != 0) {
     *outCursor = cursor;
     return Ok;
   }

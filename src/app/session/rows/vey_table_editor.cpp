@@ -87,7 +87,7 @@ int Vey_tableEditor::applyFilterText(const char16_t* text, bool invalidateTable,
 int Vey_tableEditor::changeSort(int code, U_symbol* key) {
   s_.columns().clearAppliedBlueprint();
   U_val keys, reversals;
-  if (s_.table()->sortFromFilterPhrase(tablePhraseText(), &keys, &reversals) != Ok) return 1;
+  if (s_.table()->phraseOps().sortFromFilterPhrase(tablePhraseText(), &keys, &reversals) != Ok) return 1;
   U_array* k = keys.isArray() ? keys.getArrayZ() : nullptr;
   U_array* r = reversals.isArray() ? reversals.getArrayZ() : nullptr;
   int32_t at = -1;
@@ -239,7 +239,8 @@ int Vey_tableEditor::addSelector(int32_t column) {
   // only selector and shows every value.
   U_array* filter = newFilterTextOfPhrase();
   U_array* text = nullptr;
-  const int status = s_.table()->newPhraseWithoutColumnSelectorTerms(&text, filter->stringBuffer(), column, false);
+  const int status =
+      s_.table()->phraseOps().newPhraseWithoutColumnSelectorTerms(&text, filter->stringBuffer(), column, false);
   U::releaseArray(&filter);
   if (status != Ok || !text) return 1;
   if (text->length()) text->appendWcs(u" ");
@@ -256,7 +257,8 @@ int Vey_tableEditor::removeSelector(int32_t column) {
   if (column < -1 || (column >= 0 && !keyOfColumn(s_.table(), column))) return 1;
   U_array* filter = newFilterTextOfPhrase();
   U_array* text = nullptr;
-  const int status = s_.table()->newPhraseWithoutColumnSelectorTerms(&text, filter->stringBuffer(), column, false);
+  const int status =
+      s_.table()->phraseOps().newPhraseWithoutColumnSelectorTerms(&text, filter->stringBuffer(), column, false);
   U::releaseArray(&filter);
   if (status != Ok || !text) return 1;
   const int applied = applyFilterText(text->stringBuffer(), false, false);
@@ -287,14 +289,14 @@ int Vey_tableEditor::toggleSelectorValue(int32_t column, const U_val& value, boo
   // or gives up the value, and the two join again as the table writes them.
   U_array* filter = newFilterTextOfPhrase();
   U_array *rest = nullptr, *terms = nullptr, *text = nullptr;
-  int status = s_.table()->splitSelectorTerms(filter->stringBuffer(), false, false, &rest, nullptr, &terms);
+  int status = s_.table()->phraseOps().splitSelectorTerms(filter->stringBuffer(), false, false, &rest, nullptr, &terms);
   U::releaseArray(&filter);
   if (status == Ok)
     status = terms && terms->length()
                  ? K_filter::toggleColumnValueFilter(terms, s_.table(), key, value, addValue, keepOthers)
                  : 1;
   if (status == Ok) status = K_filter::appendFirstClauseTerms(rest, terms);
-  if (status == Ok) status = s_.table()->reconstructedFilterPhrase(&text, rest, false);
+  if (status == Ok) status = s_.table()->phraseOps().reconstructedFilterPhrase(&text, rest, false);
   U::releaseArray(&rest);
   U::releaseArray(&terms);
   if (status != Ok || !text) {

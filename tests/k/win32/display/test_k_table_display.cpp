@@ -186,7 +186,7 @@ TEST_CASE("A table in a window: clicks select rows, typing edits a cell, Page Do
     // The first letter opens the edit input; the rest goes into it once
     // the owner has shown it.
     REQUIRE(command("xdotool type W") == 0);
-    REQUIRE(owner.waitFor([&] { return owner.table->editCellActive(); }));
+    REQUIRE(owner.waitFor([&] { return owner.table->cellEdit().active(); }));
     owner.settle();
     REQUIRE(command("xdotool type --delay 60 olf") == 0);
     owner.settle();
@@ -196,7 +196,7 @@ TEST_CASE("A table in a window: clicks select rows, typing edits a cell, Page Do
       const char16_t* text = owner.table->rowStore()->rows()->mapAtIndexZ(8)->valAtKey(colour).getWcsPermissive();
       return text ? U_string::toUtf8String(text) : std::string();
     };
-    REQUIRE(owner.waitFor([&] { return !owner.table->editCellActive(); }));
+    REQUIRE(owner.waitFor([&] { return !owner.table->cellEdit().active(); }));
     CHECK(cell() == "Wolf");
     CHECK(owner.table->rowStore()->numUndoSteps() == steps + 1);
 
