@@ -5,6 +5,7 @@
 #include "app/session/positions/vey_session_choreography.h"
 #include "app/session/racks/vey_session_racks.h"
 #include "app/session/selection/vey_session_selection.h"
+#include "app/session/vey_editor_commands.h"
 #include "app/session/vey_session_face.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
@@ -386,6 +387,16 @@ U_val Vey_appCommands::appCommand(U_array* args) {
     }
     case 48:  // :clearSatelliteImagery
       return okOrError(show && host_->clearSatelliteImagery() == 0);
-    default: return error();
+    default: return editorCommand(show, keyword, args);
   }
+}
+
+U_val Vey_appCommands::editorCommand(Vey_show* show, U_symbol* keyword, U_array* args) {
+  const Vey_editorCommand* command = Vey_editorCommands::findKeyword(keyword);
+  Vey_sessionFace* session = command ? editSessionOf(show, command->kind) : nullptr;
+  if (!session) return error();
+  // The options after the keyword, as the built-in of the same name gets them.
+  U_val options = U_val::newArray();
+  for (uint32_t i = 1; i < args->length(); ++i) options.push(args->valAtIndex(i));
+  return command->run(*session, options.getArrayZ());
 }

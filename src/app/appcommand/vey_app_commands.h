@@ -4,7 +4,10 @@
 // window, position groups, tube assignments, quotas and orders, language
 // files, camera presets, the parts icons and the serial download. Element 0
 // of the arguments is a keyword symbol, compared by identity with the
-// commands' keywords in their fixed order; anything else answers error.
+// commands' keywords in their fixed order; after them, the keyword of a
+// command of the editors' command tables (app/session/vey_editor_commands.h)
+// runs that command on the active show's session of its table with the
+// options after the keyword; anything else answers error.
 //
 // A form value is the element after :formValues in the arguments; without
 // :formValues, or with an element of another type, the command answers
@@ -169,6 +172,9 @@ class Vey_appCommands {
   U_val triggerChooser(U_array* args);
   U_val cameraPresetName(int32_t sid);
   U_val positionNameFromSid(int32_t sid);
+  // The editor table's command of the keyword: error for none, or without
+  // its session.
+  U_val editorCommand(Vey_show* show, U_symbol* keyword, U_array* args);
 
   Vey_appCommandsHost* host_;
   Vey_iconCacheFolders iconFolders_;

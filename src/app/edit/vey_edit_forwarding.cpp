@@ -1,4 +1,5 @@
-// The forwarding commands: one row each, read into the call they make.
+// The forwarding commands: one row each, read into the call they make; the
+// commands of the editors' command tables go to their rows.
 #include "app/edit/vey_edit_forwarding.h"
 
 #include <string_view>
@@ -10,7 +11,7 @@
 #include "app/session/clipboard/vey_session_clipboard.h"
 #include "app/session/positions/vey_session_choreography.h"
 #include "app/session/rows/vey_row_naming.h"
-#include "app/session/timing/vey_session_timing.h"
+#include "app/session/vey_editor_commands.h"
 #include "app/session/vey_session_face.h"
 #include "app/show/vey_table_templates.h"
 #include "u/array/u_array.h"
@@ -38,19 +39,8 @@ struct Row {
 
 // clang-format off
 constexpr Row kRows[] = {
-    {u"adjustTimes",                     Operation::AdjustTimes,         KindScript,    0},
-    {u"alignAtEarliest",                 Operation::Retime,              KindScript,    5},
-    {u"reverseOrder",                    Operation::Retime,              KindScript,    1},
-    {u"randomizeOrder",                  Operation::Retime,              KindScript,    2},
-    {u"spreadOutEvenly",                 Operation::Spread,              KindScript,    3},
-    {u"stretchTotalDuration",            Operation::Spread,              KindScript,    4},
-    {u"spreadOutBasedOnEffectDurations", Operation::Spread,              KindScript,    9},
-    {u"alignNearlyEqualTimes",           Operation::Spread,              KindScript,    12},
-    {u"spreadOutAccelerating",           Operation::Spread,              KindScript,    13},
-    {u"spreadOutWithEaseInOut",          Operation::Spread,              KindScript,    14},
     {u"applyAngleOperation",             Operation::AngleOperation,      KindScript,    0},
     {u"fanOut",                          Operation::FanOut,              KindScript,    0},
-    {u"makeIntoSequence",                Operation::MakeIntoSequence,    KindScript,    0},
     {u"makeFlightsIntoFansFormFields",   Operation::FlightsIntoFansForm, KindScript,    0},
     {u"makeIntoFanFormFields",           Operation::IntoFanForm,         KindScript,    0},
     {u"breakApartChain",                 Operation::BreakApartChain,     KindScript,    0},
@@ -61,7 +51,6 @@ constexpr Row kRows[] = {
     {u"removePositions",                 Operation::DeleteSelected,      KindPositions, 0},
     {u"removeSongs",                     Operation::DeleteSelected,      KindSongs,     0},
     {u"renamePosition",                  Operation::RenamePosition,      KindPositions, 0},
-    {u"formattedSelectionMetric",        Operation::SelectionMetric,     KindScript,    0},
 };
 
 // The angle keywords in the order they are tested, with their codes.
@@ -91,7 +80,9 @@ const Row* rowOf(const char16_t* verb) {
 
 }  // namespace
 
-bool isForwardingVerb(const char16_t* verb) { return rowOf(verb) != nullptr; }
+bool isForwardingVerb(const char16_t* verb) {
+  return rowOf(verb) != nullptr || Vey_editorCommands::find(verb) != nullptr;
+}
 
 int angleOperationCode(U_array* args, bool* outOnlyCakes) {
   for (const AngleKeyword& k : kAngleKeywords)
@@ -111,20 +102,7 @@ int readCall(const char16_t* verb, U_array* args, Call* out) {
   call.kind = row->kind;
   call.code = row->code;
   call.args = args;
-  const std::u16string_view name = row->verb;
   switch (row->operation) {
-    case Operation::Retime:
-      call.alignToSnapToFps = hasFlag(args, S::kw_alignToSnapToFps.get());
-      if (name == u"alignAtEarliest") {
-        // 5 earliest effect times, 6 event times, 7 latest, 8 both.
-        call.code = 5 + (hasFlag(args, S::kw_eventTimes.get()) ? 1 : 0) + (hasFlag(args, S::kw_latest.get()) ? 2 : 0);
-      } else if (name == u"reverseOrder") {
-        call.grouping = true;
-      } else {
-        bool grouping = false;
-        call.grouping = boolAfter(args, S::kw_grouping.get(), &grouping) == Ok && grouping;
-      }
-      break;
     case Operation::AngleOperation: call.code = angleOperationCode(args, &call.onlyCakes); break;
     case Operation::IntoFanForm:
       call.sideways = hasFlag(args, S::kw_sideways.get());
@@ -150,16 +128,9 @@ U_val perform(Vey_editHostApi* host, const Call& call) {
   Vey_sessionFace* session = Vey_editTargets::showSession(host, call.kind);
   if (!session) return error();
   switch (call.operation) {
-    case Operation::AdjustTimes: return session->timing().adjustTimes(call.args);
-    case Operation::Retime:
-      return okOrError(session->timing().retimeSelectedEvents(call.code, U_val(call.duration), call.characteristic,
-                                                              nullptr, call.grouping, call.pattern,
-                                                              call.alignToSnapToFps));
-    case Operation::Spread: return session->timing().spreadOutSelectedEvents(call.code, call.args);
     case Operation::AngleOperation:
       return okOrError(session->choreography().applyAngleOperation(call.code, call.onlyCakes));
     case Operation::FanOut: return okOrError(session->choreography().fanOut(call.args));
-    case Operation::MakeIntoSequence: return okOrError(session->timing().makeIntoSequence(call.args));
     case Operation::FlightsIntoFansForm: return session->choreography().makeFlightsIntoFansFormFields();
     case Operation::IntoFanForm: return session->choreography().makeIntoFanFormFields(call.sideways, call.wave);
     case Operation::BreakApartChain: return okOrError(session->chains().breakApartChain());
@@ -168,12 +139,15 @@ U_val perform(Vey_editHostApi* host, const Call& call) {
     case Operation::EditGroup: return okOrError(session->chains().editGroup(call.groupId));
     case Operation::DeleteSelected: return okOrError(session->clipboard().deleteSelected(call.args));
     case Operation::RenamePosition: return okOrError(session->rowNaming().renamePosition(call.text));
-    case Operation::SelectionMetric: return session->timing().formattedSelectionMetric(call.args);
   }
   return error();
 }
 
 U_val forward(Vey_editHostApi* host, const char16_t* verb, U_array* args) {
+  if (const Vey_editorCommand* command = Vey_editorCommands::find(verb)) {
+    Vey_sessionFace* session = Vey_editTargets::showSession(host, command->kind);
+    return session ? command->run(*session, args) : error();
+  }
   Call call;
   if (readCall(verb, args, &call) != Ok) return error();
   return perform(host, call);

@@ -4,7 +4,9 @@
 // into ok or error, or passes its result on. Reading a command gives the
 // call it makes (Vey_forwardedCall), so that the values passed can be seen
 // apart from the session that takes them; performing the call runs it on
-// the show.
+// the show. The commands of the editors' command tables
+// (app/session/vey_editor_commands.h) forward too, straight to their row:
+// the editor member reads its own arguments.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +19,8 @@ namespace Vey_editForwarding {
 
 // The session operation a command calls.
 enum class Operation {
-  AdjustTimes,          // adjustTimes (the whole arguments): its result
-  Retime,               // retimeSelectedEvents (code ...): ok/error
-  Spread,               // spreadOutSelectedEvents (mode, arguments): its result
   AngleOperation,       // applyAngleOperation (code, cakes): ok/error
   FanOut,               // fanOut (arguments): ok/error
-  MakeIntoSequence,     // makeIntoSequence (arguments): ok/error
   FlightsIntoFansForm,  // makeFlightsIntoFansFormFields: the fields
   IntoFanForm,          // makeIntoFanFormFields (sideways, wave): the fields
   BreakApartChain,      // ok/error
@@ -31,23 +29,15 @@ enum class Operation {
   EditGroup,            // editGroup (group id): ok/error
   DeleteSelected,       // deleteSelected (arguments): ok/error
   RenamePosition,       // renamePosition (text): ok/error
-  SelectionMetric,      // formattedSelectionMetric (arguments): its result
 };
 
 // The call a command makes: the operation, the table kind of its session
 // and the values it passes.
 struct Call {
-  Operation operation = Operation::AdjustTimes;
+  Operation operation = Operation::AngleOperation;
   int kind = 0;
-  // The retiming code, the spreading mode or the angle operation code.
+  // The angle operation code.
   int code = 0;
-  // Retiming: the real 0.0 and 10.0, no optional output, the grouping
-  // flag, the pattern 1 and the snapping flag.
-  double duration = 0.0;
-  double characteristic = 10.0;
-  bool grouping = false;
-  int pattern = 1;
-  bool alignToSnapToFps = false;
   bool onlyCakes = false;
   bool sideways = false;
   bool wave = false;
@@ -58,15 +48,17 @@ struct Call {
   U_array* args = nullptr;
 };
 
-// Whether the verb is one of the forwarding commands.
+// Whether the verb is one of the forwarding commands (an editor table's
+// among them).
 bool isForwardingVerb(const char16_t* verb);
 // Ok with the call the verb makes of the arguments; 1 for a verb that is
-// none of them or a required argument that is missing.
+// none of them (an editor table's command has no call to read) or a
+// required argument that is missing.
 int readCall(const char16_t* verb, U_array* args, Call* out);
 // The call made on the active show's session of its kind: error without
 // the session; else the operation's answer as the row says.
 U_val perform(Vey_editHostApi* host, const Call& call);
-// readCall and perform: the command's answer.
+// readCall and perform, or an editor table's row: the command's answer.
 U_val forward(Vey_editHostApi* host, const char16_t* verb, U_array* args);
 // The code of the first angle keyword among the arguments (mirror 1, invert
 // 2, straighten 3, rotateCakes180 4 with cakes, rotate90CounterClockwise 5,

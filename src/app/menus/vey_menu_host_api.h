@@ -57,6 +57,13 @@ struct Vey_menuCell {
   std::u16string text;
 };
 
+// An item the templates do not hold, put in just before the item of the id
+// `before`, in the same menu: [label greyed checked id command sound].
+struct Vey_menuInsertedItem {
+  U_symbol* before = nullptr;
+  U_val item;
+};
+
 class Vey_menuHostApi {
  public:
   // ---- What the menus hand over and ask for ---------------------------------
@@ -143,6 +150,10 @@ class Vey_menuHostApi {
     (void)outTerm;
     return false;
   }
+
+  // The items of commands declared outside the templates (the editors'
+  // command tables), asked once when the menus are made.
+  virtual std::vector<Vey_menuInsertedItem> insertedMenuItems() { return {}; }
 
   virtual ~Vey_menuHostApi() = default;
 };

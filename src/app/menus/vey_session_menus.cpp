@@ -34,6 +34,22 @@ bool isChildList(U_array* action) {
   return action && action->length() > 0 && action->symbolAtIndexZ(0) == MENU_SYM(children);
 }
 
+// Puts the item in just before the item of the id, in the same list, from
+// index first of the list on; false when no item has the id.
+bool insertBefore(U_array* list, uint32_t first, U_symbol* id, const U_val& item) {
+  for (uint32_t i = first; i < list->length(); ++i) {
+    U_array* entry = list->arrayAtIndexZ(i);
+    if (!entry || entry->length() < 4) continue;  // a separator
+    if (entry->symbolAtIndexZ(3) == id) {
+      list->insertAtIndex(i, item);
+      return true;
+    }
+    U_array* action = entry->length() > 4 ? entry->arrayAtIndexZ(4) : nullptr;
+    if (isChildList(action) && insertBefore(action, 1, id, item)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Vey_sessionMenus::Vey_sessionMenus(Vey_menuHostApi* app) : app_(app) {
@@ -45,6 +61,9 @@ Vey_sessionMenus::Vey_sessionMenus(Vey_menuHostApi* app) : app_(app) {
   for (uint32_t i = 0; i < count; ++i) items.extend(templates->valAtIndex(i).clone(2));
   menuItems_ = items.getArrayZ();
   menuItems_->retain();
+  for (const Vey_menuInsertedItem& inserted : app_->insertedMenuItems())
+    if (!inserted.before || !insertBefore(menuItems_, 0, inserted.before, inserted.item))
+      U_LOG(u"a command's menu item names no item to go before");
 }
 
 Vey_sessionMenus::~Vey_sessionMenus() {

@@ -77,44 +77,22 @@ TEST_CASE("Edit commands: each forwarding command passes its row's values", "[ap
     const char16_t* rest;
     Operation operation;
     int kind, code;
-    bool grouping, align;
   };
+  // The timing editor's commands go to its command table instead
+  // (tests/app/session/test_vey_editor_commands.cpp).
   // clang-format off
   const Case cases[] = {
-      {u"alignAtEarliest", u"[]",                                    Operation::Retime, KindScript, 5, false, false},
-      {u"alignAtEarliest", u"[:eventTimes]",                         Operation::Retime, KindScript, 6, false, false},
-      {u"alignAtEarliest", u"[:latest]",                             Operation::Retime, KindScript, 7, false, false},
-      {u"alignAtEarliest", u"[:latest :eventTimes]",                 Operation::Retime, KindScript, 8, false, false},
-      {u"alignAtEarliest", u"[:eventTimes 3 :latest :eventTimes]",   Operation::Retime, KindScript, 8, false, false},
-      {u"alignAtEarliest", u"[:alignToSnapToFps :latest]",           Operation::Retime, KindScript, 7, false, true},
-      {u"reverseOrder",    u"[]",                                    Operation::Retime, KindScript, 1, true,  false},
-      {u"reverseOrder",    u"[:alignToSnapToFps :alignToSnapToFps]", Operation::Retime, KindScript, 1, true,  true},
-      {u"randomizeOrder",  u"[]",                                    Operation::Retime, KindScript, 2, false, false},
-      {u"randomizeOrder",  u"[:grouping true]",                      Operation::Retime, KindScript, 2, true,  false},
-      {u"randomizeOrder",  u"[:alignToSnapToFps :grouping true]",    Operation::Retime, KindScript, 2, true,  true},
-      {u"randomizeOrder",  u"[:grouping 1]",                         Operation::Retime, KindScript, 2, false, false},
-      {u"randomizeOrder",  u"[:grouping :alignToSnapToFps]",         Operation::Retime, KindScript, 2, false, true},
-      {u"randomizeOrder",  u"[:grouping]",                           Operation::Retime, KindScript, 2, false, false},
-      {u"spreadOutEvenly",                 u"[2.0]", Operation::Spread, KindScript, 3,  false, false},
-      {u"stretchTotalDuration",            u"[]",    Operation::Spread, KindScript, 4,  false, false},
-      {u"spreadOutBasedOnEffectDurations", u"[]",    Operation::Spread, KindScript, 9,  false, false},
-      {u"alignNearlyEqualTimes",           u"[]",    Operation::Spread, KindScript, 12, false, false},
-      {u"spreadOutAccelerating",           u"[]",    Operation::Spread, KindScript, 13, false, false},
-      {u"spreadOutWithEaseInOut",          u"[]",    Operation::Spread, KindScript, 14, false, false},
-      {u"applyAngleOperation", u"[:invert :mirror]",          Operation::AngleOperation, KindScript, 1, false, false},
-      {u"applyAngleOperation", u"[:straighten]",              Operation::AngleOperation, KindScript, 3, false, false},
-      {u"applyAngleOperation", u"[:tilt5Clockwise]",          Operation::AngleOperation, KindScript, 7, false, false},
-      {u"applyAngleOperation", u"[:tilt5CounterClockwise]",   Operation::AngleOperation, KindScript, 8, false, false},
-      {u"applyAngleOperation", u"[]",                         Operation::AngleOperation, KindScript, 0, false, false},
-      {u"adjustTimes",      u"[:tenths]", Operation::AdjustTimes,      KindScript,    0, false, false},
-      {u"fanOut",           u"[]",        Operation::FanOut,           KindScript,    0, false, false},
-      {u"makeIntoSequence", u"[]",        Operation::MakeIntoSequence, KindScript,    0, false, false},
-      {u"breakApartChain",  u"[]",        Operation::BreakApartChain,  KindScript,    0, false, false},
-      {u"combineAsChain",   u"[]",        Operation::CombineAsChain,   KindScript,    0, false, false},
-      {u"removeModels",     u"[]",        Operation::DeleteSelected,   KindModels,    0, false, false},
-      {u"removePositions",  u"[:detachChildren]", Operation::DeleteSelected, KindPositions, 0, false, false},
-      {u"removeSongs",      u"[]",        Operation::DeleteSelected,   KindSongs,     0, false, false},
-      {u"formattedSelectionMetric", u"[:noGapsDuration]", Operation::SelectionMetric, KindScript, 0, false, false},
+      {u"applyAngleOperation", u"[:invert :mirror]",          Operation::AngleOperation, KindScript, 1},
+      {u"applyAngleOperation", u"[:straighten]",              Operation::AngleOperation, KindScript, 3},
+      {u"applyAngleOperation", u"[:tilt5Clockwise]",          Operation::AngleOperation, KindScript, 7},
+      {u"applyAngleOperation", u"[:tilt5CounterClockwise]",   Operation::AngleOperation, KindScript, 8},
+      {u"applyAngleOperation", u"[]",                         Operation::AngleOperation, KindScript, 0},
+      {u"fanOut",           u"[]",        Operation::FanOut,           KindScript,    0},
+      {u"breakApartChain",  u"[]",        Operation::BreakApartChain,  KindScript,    0},
+      {u"combineAsChain",   u"[]",        Operation::CombineAsChain,   KindScript,    0},
+      {u"removeModels",     u"[]",        Operation::DeleteSelected,   KindModels,    0},
+      {u"removePositions",  u"[:detachChildren]", Operation::DeleteSelected, KindPositions, 0},
+      {u"removeSongs",      u"[]",        Operation::DeleteSelected,   KindSongs,     0},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -125,14 +103,7 @@ TEST_CASE("Edit commands: each forwarding command passes its row's values", "[ap
     CHECK(call.operation == c.operation);
     CHECK(call.kind == c.kind);
     CHECK(call.code == c.code);
-    CHECK(call.grouping == c.grouping);
-    CHECK(call.alignToSnapToFps == c.align);
     CHECK(call.args == rest.getArrayZ());
-    if (c.operation == Operation::Retime) {
-      CHECK(call.duration == 0.0);
-      CHECK(call.characteristic == 10.0);
-      CHECK(call.pattern == 1);
-    }
   }
   struct Other {
     const char16_t* verb;
@@ -168,6 +139,9 @@ TEST_CASE("Edit commands: each forwarding command passes its row's values", "[ap
   CHECK(call.kind == KindPositions);
   CHECK(Vey_editForwarding::readCall(u"copy", none.getArrayZ(), &call) == 1);
   CHECK_FALSE(Vey_editForwarding::isForwardingVerb(u"undo"));
+  // A command of an editor's table forwards, with no call of its own to read.
+  CHECK(Vey_editForwarding::isForwardingVerb(u"alignAtEarliest"));
+  CHECK(Vey_editForwarding::readCall(u"alignAtEarliest", none.getArrayZ(), &call) == 1);
 }
 
 TEST_CASE("Edit commands: the target finders", "[app][edit]") {

@@ -41,6 +41,8 @@ class MenuHostDouble : public Vey_menuHostApi {
   bool hasLocations = false;
   std::vector<Vey_menuLocation> locations;
   int languageCalls = 0;
+  // The items handed over for insertion when the menus are made.
+  std::vector<Vey_menuInsertedItem> inserted;
 
   U_map* translationTable() override { return translations.isMap() ? translations.getMapZ() : nullptr; }
   U_map* shortcutMap() override { return shortcuts.isMap() ? shortcuts.getMapZ() : nullptr; }
@@ -56,6 +58,7 @@ class MenuHostDouble : public Vey_menuHostApi {
     return U::internSymbol(s.c_str())->name_;
   }
   void languageMenuItems(U_array*) override { ++languageCalls; }
+  std::vector<Vey_menuInsertedItem> insertedMenuItems() override { return inserted; }
   bool activeShowSettings(Vey_menuShowSettings* out) override {
     if (hasShow) *out = settings;
     return hasShow;

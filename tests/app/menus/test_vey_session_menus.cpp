@@ -101,6 +101,62 @@ TEST_CASE("Vey_sessionMenus finds items depth-first") {
   CHECK(Vey_sessionMenus::findMenuItemInItem(edit, sym(u"menuItemSave")) == nullptr);
 }
 
+TEST_CASE("Vey_sessionMenus puts the host's items in before the items they name") {
+  MenuHostDouble host;
+  auto item = [](const char16_t* id) {
+    return U::read((u"[\"||New\" false false " + std::u16string(id) +
+                    u" [safeEditorCommand thisChoreographySession :x "
+                    u"pleaseSelectEvents_] operation]")
+                       .c_str());
+  };
+  // In a sub-menu, at the top of a menu's children, in the bar itself, and
+  // one that names no item.
+  host.inserted = {{sym(u"menuItemAlignAtLatest"), item(u"menuItemInsertedA")},
+                   {sym(u"menuItemNew"), item(u"menuItemInsertedB")},
+                   {sym(u"menuItemHelp"), item(u"menuItemInsertedC")},
+                   {sym(u"menuItemNoSuchItem"), item(u"menuItemInsertedD")}};
+  Vey_sessionMenus menus(&host);
+  U_array* bar = menus.menuItems();
+  // The list that holds an item and the item's index in it.
+  std::function<bool(U_array*, uint32_t, const char16_t*, U_array**, uint32_t*)> where =
+      [&](U_array* list, uint32_t from, const char16_t* id, U_array** outList, uint32_t* outIndex) {
+        for (uint32_t i = from; i < list->length(); ++i) {
+          U_array* element = list->arrayAtIndexZ(i);
+          if (!element || element->length() < 4) continue;
+          if (element->symbolAtIndexZ(3) == sym(id)) {
+            *outList = list;
+            *outIndex = i;
+            return true;
+          }
+          U_array* action = element->length() > 4 ? element->arrayAtIndexZ(4) : nullptr;
+          if (action && action->symbolAtIndexZ(0) == sym(u"children") && where(action, 1, id, outList, outIndex))
+            return true;
+        }
+        return false;
+      };
+  struct Case {
+    const char16_t* inserted;
+    const char16_t* before;
+  };
+  for (const Case& c : {Case{u"menuItemInsertedA", u"menuItemAlignAtLatest"},
+                        Case{u"menuItemInsertedB", u"menuItemNew"}, Case{u"menuItemInsertedC", u"menuItemHelp"}}) {
+    INFO(narrow(c.inserted));
+    U_array* list = nullptr;
+    U_array* anchorList = nullptr;
+    uint32_t index = 0, anchor = 0;
+    REQUIRE(where(bar, 0, c.inserted, &list, &index));
+    REQUIRE(where(bar, 0, c.before, &anchorList, &anchor));
+    CHECK(list == anchorList);
+    CHECK(index + 1 == anchor);
+  }
+  CHECK(Vey_sessionMenus::findMenuItemById(bar, sym(u"menuItemInsertedD")) == nullptr);
+  // The bar gained one menu; the templates themselves stay as written.
+  CHECK(bar->length() == 14);
+  Menus plain;
+  CHECK(plain.menus.menuItems()->length() == 13);
+  CHECK(plain.item(u"menuItemInsertedA") == nullptr);
+}
+
 TEST_CASE("Vey_sessionMenus rebuilds the window's bar once per stale tick") {
   K_platformHolder<K_nullPlatform> platform(K_nullPlatform::create());
   SECTION("two invalidations before one tick give one rebuild") {

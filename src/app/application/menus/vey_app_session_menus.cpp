@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/application/vey_app.h"
 #include "app/application/windows/vey_window_joist.h"
@@ -14,6 +16,7 @@
 #include "app/menus/vey_session_menus.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/session/rows/vey_table_editor.h"
+#include "app/session/vey_editor_commands.h"
 #include "app/session/vey_session_face.h"
 #include "app/show/parts/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
@@ -26,6 +29,7 @@
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "u/script/u_evaluator.h"
+#include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -46,6 +50,23 @@ class AppMenuHost : public Vey_menuHostApi {
     return app_->enqueueCommandFromPrototype(out, prototype, context, stop);
   }
   const char16_t* localize(const char16_t* text) override { return app_->localize(text); }
+  // The editors' commands with a menu item of their own: each calls
+  // safeEditorCommand with its keyword and its refusal, and plays the
+  // operation sound, as the templates' operation items do.
+  std::vector<Vey_menuInsertedItem> insertedMenuItems() override {
+    std::vector<Vey_menuInsertedItem> items;
+    for (const Vey_editorCommand* command : Vey_editorCommands::all()) {
+      const Vey_editorMenuItem& menu = command->menu;
+      if (!menu.id) continue;
+      const std::u16string text =
+          std::u16string(u"[safeEditorCommand thisChoreographySession :") + command->name + u" " + menu.refusal + u"]";
+      U_val item =
+          U_val::newArray({U_val::newText(menu.label), U_val(false), U_val(false), U_val(U::internSymbol(menu.id)),
+                           U::read(text.c_str()), U_val(U::internSymbol(u"operation"))});
+      items.push_back({U::internSymbol(menu.before), item});
+    }
+    return items;
+  }
   // Offers the languages whose choice changes a text, and the current one,
   // checked: a name that changes nothing when chosen looks broken. The
   // template's list is kept, since a translation installed later brings

@@ -941,4 +941,20 @@ Vey_editHostApi* editHost(Vey_appInterfaces& interfaces) { return &interfaces.ed
 
 int32_t registrationCount() { return static_cast<int32_t>(sizeof kRegistrations / sizeof kRegistrations[0]); }
 
+std::vector<const char16_t*> forwardedVerbs() {
+#undef VEY_EDIT_FORWARD
+#undef VEY_EDIT_REST
+#undef VEY_EDIT_REST_EVALUATOR
+#undef VEY_EDIT_REST_PLATFORM
+#define VEY_EDIT_FORWARD(verb) u"" #verb,
+#define VEY_EDIT_REST(verb, operation)
+#define VEY_EDIT_REST_EVALUATOR(verb, operation)
+#define VEY_EDIT_REST_PLATFORM(verb, operation)
+  return {VEY_EDIT_ADAPTERS};
+#undef VEY_EDIT_FORWARD
+#undef VEY_EDIT_REST
+#undef VEY_EDIT_REST_EVALUATOR
+#undef VEY_EDIT_REST_PLATFORM
+}
+
 }  // namespace Vey_appRegistry

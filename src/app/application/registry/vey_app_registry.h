@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class U_map;
 class Vey_app;
@@ -26,5 +27,8 @@ U_map* newRegistry(Vey_appInterfaces& interfaces);
 Vey_editHostApi* editHost(Vey_appInterfaces& interfaces);
 // The number of registrations (one name is registered twice).
 int32_t registrationCount();
+// The verbs whose adapters forward to one session operation
+// (Vey_editForwarding::forward), in the registrations' order of their list.
+std::vector<const char16_t*> forwardedVerbs();
 
 }  // namespace Vey_appRegistry
