@@ -206,6 +206,40 @@ TEST_CASE("Deleting a position says first how many events go with it", "[app][me
   }
 }
 
+TEST_CASE("safeEditorCommand runs an editor table's command and says its refusal", "[app][menus][scriptFunctions]") {
+  SECTION("the options after the refusal reach the command, in one undo step") {
+    ScriptedApp s;
+    s.addShow();
+    s.selectFirst(KindScript, 3);
+    const int before = s.undoSteps(KindScript);
+    CHECK(s.run(u"[safeEditorCommand corvel_ :alignAtEarliest pleaseSelectMultipleEvents_ :eventTimes :latest]") ==
+          "ok");
+    CHECK(s.messages().empty());
+    CHECK(s.undoSteps(KindScript) == before + 1);
+    for (uint32_t i = 0; i < 3; ++i) CHECK(s.cell(KindScript, i, S::actionTime) == "3000");
+    CHECK(s.cell(KindScript, 3, S::actionTime) == "4000");
+  }
+  SECTION("a command that answers error shows the refusal and changes nothing") {
+    ScriptedApp s;
+    s.addShow();
+    s.selectFirst(KindScript, 0);
+    const int before = s.undoSteps(KindScript);
+    CHECK(s.run(u"[safeEditorCommand corvel_ :reverseOrder pleaseSelectMultipleEvents_]") == "error");
+    const std::vector<std::string> said = {"||Please select multiple events in the show and try again."};
+    CHECK(s.messages() == said);
+    CHECK(s.undoSteps(KindScript) == before);
+  }
+  SECTION("without a show it says what the timing commands say") {
+    ScriptedApp s;
+    CHECK(s.run(u"[safeEditorCommand corvel_ :reverseOrder pleaseSelectMultipleEvents_]") == "error");
+    const std::vector<std::string> said = s.messages();
+    REQUIRE(said.size() == 1);
+    CHECK(s.run(u"[safeReverseOrder corvel_]") == "error");
+    const std::vector<std::string> twice = {said[0], said[0]};
+    CHECK(s.messages() == twice);
+  }
+}
+
 TEST_CASE("Menu commands explain a refusal; a cancelled dialog does nothing", "[app][menus][scriptFunctions]") {
   SECTION("a fan of one event says what is missing and changes nothing") {
     ScriptedApp s;
