@@ -40,11 +40,7 @@ struct Row {
 // clang-format off
 constexpr Row kRows[] = {
     {u"applyAngleOperation",             Operation::AngleOperation,      KindScript,    0},
-    {u"fanOut",                          Operation::FanOut,              KindScript,    0},
-    {u"makeFlightsIntoFansFormFields",   Operation::FlightsIntoFansForm, KindScript,    0},
     {u"makeIntoFanFormFields",           Operation::IntoFanForm,         KindScript,    0},
-    {u"breakApartChain",                 Operation::BreakApartChain,     KindScript,    0},
-    {u"combineAsChain",                  Operation::CombineAsChain,      KindScript,    0},
     {u"breakApartGroup",                 Operation::BreakApartGroup,     KindScript,    0},
     {u"editGroup",                       Operation::EditGroup,           KindScript,    0},
     {u"removeModels",                    Operation::DeleteSelected,      KindModels,    0},
@@ -130,11 +126,7 @@ U_val perform(Vey_editHostApi* host, const Call& call) {
   switch (call.operation) {
     case Operation::AngleOperation:
       return okOrError(session->choreography().applyAngleOperation(call.code, call.onlyCakes));
-    case Operation::FanOut: return okOrError(session->choreography().fanOut(call.args));
-    case Operation::FlightsIntoFansForm: return session->choreography().makeFlightsIntoFansFormFields();
     case Operation::IntoFanForm: return session->choreography().makeIntoFanFormFields(call.sideways, call.wave);
-    case Operation::BreakApartChain: return okOrError(session->chains().breakApartChain());
-    case Operation::CombineAsChain: return okOrError(session->chains().combineAsChain());
     case Operation::BreakApartGroup: return okOrError(session->chains().breakApartGroup(call.groupId));
     case Operation::EditGroup: return okOrError(session->chains().editGroup(call.groupId));
     case Operation::DeleteSelected: return okOrError(session->clipboard().deleteSelected(call.args));

@@ -19,16 +19,12 @@ namespace Vey_editForwarding {
 
 // The session operation a command calls.
 enum class Operation {
-  AngleOperation,       // applyAngleOperation (code, cakes): ok/error
-  FanOut,               // fanOut (arguments): ok/error
-  FlightsIntoFansForm,  // makeFlightsIntoFansFormFields: the fields
-  IntoFanForm,          // makeIntoFanFormFields (sideways, wave): the fields
-  BreakApartChain,      // ok/error
-  CombineAsChain,       // ok/error
-  BreakApartGroup,      // breakApartGroup (group id): ok/error
-  EditGroup,            // editGroup (group id): ok/error
-  DeleteSelected,       // deleteSelected (arguments): ok/error
-  RenamePosition,       // renamePosition (text): ok/error
+  AngleOperation,   // applyAngleOperation (code, cakes): ok/error
+  IntoFanForm,      // makeIntoFanFormFields (sideways, wave): the fields
+  BreakApartGroup,  // breakApartGroup (group id): ok/error
+  EditGroup,        // editGroup (group id): ok/error
+  DeleteSelected,   // deleteSelected (arguments): ok/error
+  RenamePosition,   // renamePosition (text): ok/error
 };
 
 // The call a command makes: the operation, the table kind of its session

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "app/session/chains/vey_chain_commands.h"
+#include "app/session/positions/vey_choreography_commands.h"
 #include "app/session/timing/vey_timing_commands.h"
 #include "u/value/u_symbol.h"
 
@@ -13,7 +15,7 @@ namespace Vey_editorCommands {
 namespace {
 
 using Table = std::span<const Vey_editorCommand> (*)();
-const Table kTables[] = {Vey_timingCommands::rows};
+const Table kTables[] = {Vey_chainCommands::rows, Vey_timingCommands::rows, Vey_choreographyCommands::rows};
 
 }  // namespace
 

@@ -78,8 +78,8 @@ TEST_CASE("Edit commands: each forwarding command passes its row's values", "[ap
     Operation operation;
     int kind, code;
   };
-  // The timing editor's commands go to its command table instead
-  // (tests/app/session/test_vey_editor_commands.cpp).
+  // The commands of the timing, chains and choreography editors go to their
+  // command tables instead (tests/app/session/test_vey_editor_commands.cpp).
   // clang-format off
   const Case cases[] = {
       {u"applyAngleOperation", u"[:invert :mirror]",          Operation::AngleOperation, KindScript, 1},
@@ -87,9 +87,6 @@ TEST_CASE("Edit commands: each forwarding command passes its row's values", "[ap
       {u"applyAngleOperation", u"[:tilt5Clockwise]",          Operation::AngleOperation, KindScript, 7},
       {u"applyAngleOperation", u"[:tilt5CounterClockwise]",   Operation::AngleOperation, KindScript, 8},
       {u"applyAngleOperation", u"[]",                         Operation::AngleOperation, KindScript, 0},
-      {u"fanOut",           u"[]",        Operation::FanOut,           KindScript,    0},
-      {u"breakApartChain",  u"[]",        Operation::BreakApartChain,  KindScript,    0},
-      {u"combineAsChain",   u"[]",        Operation::CombineAsChain,   KindScript,    0},
       {u"removeModels",     u"[]",        Operation::DeleteSelected,   KindModels,    0},
       {u"removePositions",  u"[:detachChildren]", Operation::DeleteSelected, KindPositions, 0},
       {u"removeSongs",      u"[]",        Operation::DeleteSelected,   KindSongs,     0},

@@ -5,6 +5,7 @@
 // command runs a row on the active show.
 #include <catch.hpp>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "app/core/vey_app_factories.h"
 #include "app/edit/vey_edit_forwarding.h"
 #include "app/menus/vey_session_menus.h"
+#include "app/session/chains/vey_session_chains.h"
+#include "app/session/positions/vey_session_choreography.h"
 #include "app/session/timing/vey_session_timing.h"
 #include "app/session/vey_editor_commands.h"
 #include "app_windows_fixture.h"
@@ -147,6 +150,54 @@ TEST_CASE("Editor commands: each timing row calls the member its built-in called
     const U_val answer = Vey_editorCommands::find(u"makeIntoSequence")->run(*byRow.script(), rest.getArrayZ());
     CHECK(isOk(answer) == (byCall.script()->timing().makeIntoSequence(rest.getArrayZ()) == Ok));
     CHECK(byRow.times() == byCall.times());
+  }
+}
+
+TEST_CASE("Editor commands: each chains and choreography row calls the member its built-in called",
+          "[session][chains]") {
+  struct Case {
+    const char16_t* verb;
+    std::function<U_val(Vey_editSession*)> call;  // what the built-in called
+    const char* key;                              // the column the call changes
+    bool changes;
+  };
+  const Case cases[] = {
+      {u"combineAsChain",
+       [](Vey_editSession* s) { return U_val(s->chains().combineAsChain() == Ok ? S::ok.get() : S::error.get()); },
+       "chainRef", true},
+      {u"breakApartChain",
+       [](Vey_editSession* s) { return U_val(s->chains().breakApartChain() == Ok ? S::ok.get() : S::error.get()); },
+       "chainRef", true},
+      {u"fanOut",
+       [](Vey_editSession* s) {
+         return U_val(s->choreography().fanOut(args(u"[]").getArrayZ()) == Ok ? S::ok.get() : S::error.get());
+       },
+       "pan", true},
+      {u"makeFlightsIntoFansFormFields",
+       [](Vey_editSession* s) { return s->choreography().makeFlightsIntoFansFormFields(); }, "pan", false},
+  };
+  // A chain of three and two events of their own, all selected.
+  const char16_t* rows =
+      u"[{[actionTime 0] [position A]} {[actionTime 2000] [chainRef 1] [position B]}"
+      u" {[actionTime 2100] [chainRef 1] [position B]} {[actionTime 2250] [chainRef 1] [position B]}"
+      u" {[actionTime 5000] [position C]}]";
+  for (const Case& c : cases) {
+    INFO(u8(c.verb));
+    const Vey_editorCommand* command = Vey_editorCommands::find(c.verb);
+    REQUIRE(command);
+    CHECK(command->kind == Vey_tables::KindScript);
+    TimingShow byRow(rows), byCall(rows);
+    byRow.selectAll();
+    byCall.selectAll();
+    const std::string before = byRow.bySid(c.key);
+    U_val rest = args(u"[]");
+    const U_val answer = command->run(*byRow.script(), rest.getArrayZ());
+    const U_val called = c.call(byCall.script());
+    CHECK(stringified(answer) == stringified(called));
+    CHECK(byRow.bySid(c.key) == byCall.bySid(c.key));
+    CHECK(byRow.times() == byCall.times());
+    CHECK(byRow.steps() == byCall.steps());
+    if (c.changes) CHECK(byRow.bySid(c.key) != before);
   }
 }
 

@@ -49,18 +49,24 @@ namespace Vey_editorCommands {
 
 // The call of an editor's member on a session, reached through the
 // session's accessor of that editor: a member answering a status gives ok
-// (0) or error, a member answering a value gives that value. Code, when
-// given, goes first, for the members that take an operation code before the
-// arguments.
+// (0) or error, a member answering a value gives that value. The member
+// takes the arguments, or nothing (the arguments are then not read). Code,
+// when given, goes first, for the members that take an operation code
+// before the arguments.
 template <auto Editor, auto Member, int... Code>
 U_val safeEditorCommand(Vey_sessionCore& session, U_array* args) {
   auto&& editor = (session.*Editor)();
-  using Result = decltype((editor.*Member)(Code..., args));
+  auto call = [&] {
+    if constexpr (std::is_invocable_v<decltype(Member), decltype(editor), decltype(Code)..., U_array*>)
+      return (editor.*Member)(Code..., args);
+    else return (editor.*Member)(Code...);
+  };
+  using Result = decltype(call());
   if constexpr (std::is_same_v<Result, int>) {
-    return U_val((editor.*Member)(Code..., args) == Ok ? S::ok.get() : S::error.get());
+    return U_val(call() == Ok ? S::ok.get() : S::error.get());
   } else {
     static_assert(std::is_same_v<Result, U_val>, "an editor command answers a status or a value");
-    return (editor.*Member)(Code..., args);
+    return call();
   }
 }
 
