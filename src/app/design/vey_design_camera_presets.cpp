@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/design/vey_design_buttons.h"
 #include "app/design/vey_design_camera.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
@@ -94,6 +95,7 @@ int Vey_designCamera::selectPresetByName(U_symbol* name) {
 }
 
 int Vey_designCamera::deletePreset(int32_t a) {
+  Vey_designButtons& buttons = view_.buttons();
   U_val presets = cameraPresets();
   U_array* list = presets.getArrayZ();
   const int32_t count = int32_t(list->length());
@@ -102,17 +104,17 @@ int Vey_designCamera::deletePreset(int32_t a) {
   bool shift = false;
   if (a > 2 && a - 3 < count) {
     n = a - 3;
-    shift = a < view_.buttons().selectedPreset() && view_.buttons().selectedPreset() != -1;
-  } else if (view_.buttons().selectedPreset() > 2 && view_.buttons().selectedPreset() - 3 < count) {
-    n = view_.buttons().selectedPreset() - 3;
+    shift = a < buttons.selectedPreset() && buttons.selectedPreset() != -1;
+  } else if (buttons.selectedPreset() > 2 && buttons.selectedPreset() - 3 < count) {
+    n = buttons.selectedPreset() - 3;
   } else {
     n = count - 1;
   }
   const int status = removeStoredRow(cameraTable(show_), list->mapAtIndexZ(uint32_t(n)));
-  if (view_.buttons().selectedPreset() == n + 3) {
-    view_.buttons().setSelectedPreset(-1);
+  if (buttons.selectedPreset() == n + 3) {
+    buttons.setSelectedPreset(-1);
   } else if (shift) {
-    view_.buttons().setSelectedPreset(view_.buttons().selectedPreset() - 1);
+    buttons.setSelectedPreset(buttons.selectedPreset() - 1);
   }
   view_.requestRedraw();
   return status;

@@ -211,14 +211,14 @@ std::unique_ptr<Vey_designOverlays::ToolTip> captionOf(const Vey_overlayButton& 
 }  // namespace
 
 void Vey_designOverlays::refreshPresetCaptions(int32_t width, int32_t height) {
+  const Vey_buttonBar& buttons = view_.buttons().presetButtons();
   const std::vector<double> key = {double(tableChangeCount(show_, Vey_tables::KindCamera)), double(width),
-                                   double(height), double(hoveredCaptionPreset_),
-                                   double(view_.buttons().presetButtons().size())};
+                                   double(height), double(hoveredCaptionPreset_), double(buttons.size())};
   if (key == presetCaptionKey_) return;
   presetCaptionKey_ = key;
   presetLabels_.clear();
-  for (size_t i = 0; i + 1 < view_.buttons().presetButtons().size(); ++i) {
-    const Vey_overlayButton& b = *view_.buttons().presetButtons()[i];
+  for (size_t i = 0; i + 1 < buttons.size(); ++i) {
+    const Vey_overlayButton& b = *buttons[i];
     auto label = captionOf(b, 4, 2, b.presetSid == hoveredCaptionPreset_ && b.presetSid != -1 ? 1 : 2);
     label->presetSid = b.presetSid;
     presetLabels_.push_back(std::move(label));
@@ -227,14 +227,15 @@ void Vey_designOverlays::refreshPresetCaptions(int32_t width, int32_t height) {
 }
 
 void Vey_designOverlays::refreshGroupCaptions(int32_t width, int32_t height) {
+  const Vey_buttonBar& buttons = view_.buttons().groupButtons();
   const std::vector<double> key = {double(tableChangeCount(show_, Vey_tables::KindPositions)), double(width),
                                    double(height), double(reinterpret_cast<uintptr_t>(hoveredCaptionGroup_)),
-                                   double(view_.buttons().groupButtons().size())};
+                                   double(buttons.size())};
   if (key == groupCaptionKey_) return;
   groupCaptionKey_ = key;
   groupLabels_.clear();
-  for (size_t i = 0; i + 1 < view_.buttons().groupButtons().size(); ++i) {
-    const Vey_overlayButton& b = *view_.buttons().groupButtons()[i];
+  for (size_t i = 0; i + 1 < buttons.size(); ++i) {
+    const Vey_overlayButton& b = *buttons[i];
     auto label = captionOf(b, 5, 3, b.label && b.label == hoveredCaptionGroup_ ? 1 : 2);
     label->notPickable = i == 0;  // All positions is no group to rename
     groupLabels_.push_back(std::move(label));
