@@ -180,7 +180,10 @@ int K_domApi::setAttribute(U_map* node, U_symbol* name, const U_val& value, bool
   U_symbol* tag = nodeTag(node);
   if (!isElementTag(tag) || !isKnownAttribute(tag, name)) return 1;
   node->setAtKey(name, value);
-  if (!notify) return Ok;
+  if (!notify) {
+    if (name == S::n_class.get() || name == S::style.get()) noteRestyled(node, false);
+    return Ok;
+  }
   if (isStructureAttribute(tag, name)) ++structureChangeCount_;
   else ++styleChangeCount_;
   invalidateRenderer();

@@ -604,6 +604,13 @@ TEST_CASE("Changes the restyled list cannot account for style the whole document
     CHECK(w.stylePassCount() == passes + 1);
     CHECK(K_nob::of(cell)->style_.fontColor == 0x00ff00);
   }
+  SECTION("a class map set silently on a node of the document, then a class counted") {
+    w.setAttribute(cell, S::n_class.get(), U_val::newMap(U::internSymbol(u"late"), U_val(true)), false);
+    w.addClass(nodeChildAt(nodeParent(cell), 0), picked);
+    REQUIRE(f.render() == Ok);
+    CHECK(w.stylePassCount() == passes + 1);
+    CHECK(K_nob::of(cell)->style_.fontColor == 0x00ff00);
+  }
   SECTION("new rules") {
     U_val more = U::read(u"[[td [picked] [] {[fontColor \"0000ff\"]}]]");
     w.addStyleRules(more.u_.array, false);
