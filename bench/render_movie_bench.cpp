@@ -182,15 +182,17 @@ int main() {
         // A moving test pattern of as many frames, much harder to encode
         // than a night sky: the reference the earlier figures were taken on.
         const double patternMs =
-            decoded ? x264Ms("-f lavfi -i testsrc2=s=640x480:r=30 -frames:v " + std::to_string(frames), "veryfast") : -1;
+            decoded ? x264Ms("-f lavfi -i testsrc2=s=640x480:r=30 -frames:v " + std::to_string(frames), "veryfast")
+                    : -1;
         if (veryfastMs > 0 && defaultMs > 0) {
           const double ratio = movieMs / veryfastMs;
           std::printf(
               "x264 veryfast alone on the movie's %d pictures at %d b/s, twelve-frame groups: %.0f ms; the movie took "
               "%.1fx (target at most 3x)%s\n",
               frames, bitRate, veryfastMs, ratio, ratio <= 3 ? "" : "  SLOW");
-          std::printf("x264 at its default preset (the movie's encoder's), the same pictures and rates: %.0f ms (%.1fx)\n",
-                      defaultMs, movieMs / defaultMs);
+          std::printf(
+              "x264 at its default preset (the movie's encoder's), the same pictures and rates: %.0f ms (%.1fx)\n",
+              defaultMs, movieMs / defaultMs);
           if (patternMs > 0)
             std::printf("x264 veryfast on a test pattern at the same rates: %.0f ms (%.1fx)\n", patternMs,
                         movieMs / patternMs);

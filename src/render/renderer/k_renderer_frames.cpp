@@ -295,8 +295,7 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
   auto kept = [&](U_symbol* name) {
     return U_val::access(U_val(), renderCache, U_val(S::n_main.get()), U_val(name)).isArray();
   };
-  const bool noLayer = lines &&
-                       Ui3dNodeDrawer::drawsNothing(U_val::access(U_val(), scene, U_val(S::ui3d.get()))) &&
+  const bool noLayer = lines && Ui3dNodeDrawer::drawsNothing(U_val::access(U_val(), scene, U_val(S::ui3d.get()))) &&
                        !kept(S::ui3d.get()) && !kept(S::small_blur_out.get());
   if (noLayer) {
     // Nothing is made.

@@ -597,8 +597,8 @@ struct MemoryRun {
 // Frames of the stretch of a show of 21 events (three colours of peony,
 // each at a position of its own, added unless the show has them) as an MP4
 // of the height.
-MemoryRun renderMovieMeasured(GlMovie& m, const fs::path& folder, double seconds, double height,
-                              bool addEvents = true, double beginSeconds = 0.0) {
+MemoryRun renderMovieMeasured(GlMovie& m, const fs::path& folder, double seconds, double height, bool addEvents = true,
+                              double beginSeconds = 0.0) {
   static const char16_t* const kColours[] = {u"red peony", u"green peony", u"blue peony"};
   for (int i = 0; addEvents && i < 21; ++i) {
     const std::u16string part = u"P" + U_string::fromUtf8String(std::to_string(i + 1));

@@ -388,8 +388,7 @@ TEST_CASE("A frame whose interface layer draws nothing leaves it and its glow ou
   });
 }
 
-TEST_CASE("A layer that has had nothing to draw gets no target and no glow, with the frame's own picture",
-          "[frames]") {
+TEST_CASE("A layer that has had nothing to draw gets no target and no glow, with the frame's own picture", "[frames]") {
   // Empty groups and lists and a disabled transform over a line draw
   // nothing: a movie's or an icon's frames make neither target (two frames
   // of floats with their depth). The first frame with a line makes them,
@@ -401,8 +400,8 @@ TEST_CASE("A layer that has had nothing to draw gets no target and no glow, with
     pushLineVertex(v, -40, 0, 0, 4, 0, 0);
     pushLineVertex(v, 40, 0, 0, 4, 0, 0);
     const U_val line = uiNode(S::lines, bufferOf(v));
-    const U_val disabled = U_val::newMap(
-        {S::t.get(), U_val(S::transform.get()), S::disabled.get(), U_val(true), S::child.get(), line});
+    const U_val disabled =
+        U_val::newMap({S::t.get(), U_val(S::transform.get()), S::disabled.get(), U_val(true), S::child.get(), line});
     const U_val nothing = U_val::newArray({U_val::newMap(), U_val::newArray(), disabled});
     U_map* cache = s.cache.getMapZ();
     auto kept = [&](U_symbol* name) {
