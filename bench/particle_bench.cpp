@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -143,6 +144,14 @@ U_val sceneOf(int32_t launches, const std::shared_ptr<LifetimeProgram>& program)
   return scene;
 }
 
+// The processor time of the calling thread, which a software renderer's
+// vertex stages use.
+double threadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double framesPerSecond(Renderer& renderer, const U_val& scene, const U_val& cache) {
   DrawParams params((uint64_t(uint32_t(kHeight)) << 32) | uint32_t(kWidth));
   params.render_scene = scene;
@@ -150,9 +159,9 @@ double framesPerSecond(Renderer& renderer, const U_val& scene, const U_val& cach
   std::vector<double> seconds;
   // The frame's preparation, its particle steps and its tone map.
   const bool phases = std::getenv("PARTICLE_BENCH_PHASES") != nullptr;
-  std::vector<double> phaseSeconds[3];
+  std::vector<double> phaseSeconds[3], threadSeconds;
   for (int frame = 0; frame < 23; ++frame) {
-    const double start = U::nowSeconds();
+    const double start = U::nowSeconds(), threadStart = threadCpuSeconds();
     std::shared_ptr<U_task> task = renderer.createFrameTask(params, cache);
     if (phases) glFinish();
     const double prepared = U::nowSeconds();
@@ -163,6 +172,7 @@ double framesPerSecond(Renderer& renderer, const U_val& scene, const U_val& cach
     glFinish();
     const double end = U::nowSeconds();
     if (frame < 3) continue;
+    threadSeconds.push_back(threadCpuSeconds() - threadStart);
     seconds.push_back(end - start);
     phaseSeconds[0].push_back(prepared - start);
     phaseSeconds[1].push_back(drawn - prepared);
@@ -170,9 +180,13 @@ double framesPerSecond(Renderer& renderer, const U_val& scene, const U_val& cach
   }
   if (phases) {
     for (std::vector<double>& phase : phaseSeconds) std::sort(phase.begin(), phase.end());
+    std::sort(threadSeconds.begin(), threadSeconds.end());
     const size_t middle = seconds.size() / 2;
-    std::printf("  medians: preparation %.1f ms, particle steps %.1f ms, tone map %.1f ms\n",
-                phaseSeconds[0][middle] * 1e3, phaseSeconds[1][middle] * 1e3, phaseSeconds[2][middle] * 1e3);
+    std::printf(
+        "  medians: preparation %.1f ms, particle steps %.1f ms, tone map %.1f ms; this thread's processor time "
+        "%.1f ms a frame (the vertex stages run here)\n",
+        phaseSeconds[0][middle] * 1e3, phaseSeconds[1][middle] * 1e3, phaseSeconds[2][middle] * 1e3,
+        threadSeconds[middle] * 1e3);
   }
   std::sort(seconds.begin(), seconds.end());
   return 1.0 / seconds[seconds.size() / 2];

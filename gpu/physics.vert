@@ -252,49 +252,47 @@ void particleAt(int particleIndex) {
         index -= a;
         pc += 1 + b;
       }
-    } else if (op == C_op_break_sphere) {
+    } else if (op == C_op_break_sphere || op == C_op_emit) {
+      // A break and an emit share their costly steps, the parent's place
+      // and velocity at the child's start and the child's body: a software
+      // renderer runs every branch of the loop for every particle.
+      bool isBreak = op == C_op_break_sphere;
       int per = max(b, 1);
-      int direction = c + index / per;
-      index -= (index / per) * per;
-      float age = lifetime;
-      vec3 parentPos = placed(body, age, flags, seed);
-      vec3 parentVel = (flags & C_EmitFlag_MotionStatic) != 0 ? vec3(0.0) : bodyVelocity(body, age);
-      uint childSeed = randomUint(seed ^ uint(int(infoTexel(a, kBreakRandomTweak).x)), uint(direction) + 101u);
-      pHasEmitter = false;
-      pHasBreak = true;
-      pBreakPoint = parentPos;
-      vec3 d = texelFetch(uBreakSpherePointsTexture, direction).xyz;
-      int emitFlags = int(infoTexel(a, kEmitFlags).x);
-      if ((emitFlags & C_EmitFlag_RandomizeBreakPatternOrientation) != 0) d = randomlyRotated(d, seed);
-      birth += lifetime;
+      int q = index / per;  // the direction past c of a break, the child of an emit
+      index -= q * per;
+      float fraction = c > 0 ? float(q) / float(c) : 0.0;
+      float startAge = isBreak ? lifetime : curveAt(int(infoTexel(a, kEmitCurve).x), fraction) * lifetime;
+      vec3 parentPos = placed(body, startAge, flags, seed);
+      vec3 parentVel = (flags & C_EmitFlag_MotionStatic) != 0 ? vec3(0.0) : bodyVelocity(body, startAge);
+      uint childSeed = isBreak ? randomUint(seed ^ uint(int(infoTexel(a, kBreakRandomTweak).x)), uint(c + q) + 101u)
+                               : randomUint(seed, uint(q) + 7919u);
+      vec3 d;
+      int childFlags = 0;
+      if (isBreak) {
+        pHasEmitter = false;
+        pHasBreak = true;
+        pBreakPoint = parentPos;
+        d = texelFetch(uBreakSpherePointsTexture, c + q).xyz;
+        int emitFlags = int(infoTexel(a, kEmitFlags).x);
+        if ((emitFlags & C_EmitFlag_RandomizeBreakPatternOrientation) != 0) d = randomlyRotated(d, seed);
+        childFlags = emitFlags & (C_EmitFlag_Serpent | C_EmitFlag_Spinner | C_EmitFlag_Whirl | C_EmitFlag_Meteor |
+                                  C_EmitFlag_Swimming | C_EmitFlag_Whistle);
+      } else {
+        d = emitDirection(a, parentVel, startAge, childSeed);
+        float radius = infoTexel(a, kEmitDiscRadius).x;
+        parentPos += randomDirection(childSeed, 31u) * radius * randomFloat(childSeed, 33u);
+        // A child released after its parent's end never lives.
+        living = startAge <= lifetime;
+        pHasEmitter = true;
+        emitter = body;
+        emitterBirth = birth;
+        emitterLifetime = lifetime;
+        emitterFlags = flags;
+        emitterSeed = seed;
+      }
+      birth += startAge;
       body = childBody(a, parentPos, parentVel, d, childSeed, lifetime);
-      flags = emitFlags & (C_EmitFlag_Serpent | C_EmitFlag_Spinner | C_EmitFlag_Whirl | C_EmitFlag_Meteor |
-                           C_EmitFlag_Swimming | C_EmitFlag_Whistle);
-      seed = childSeed;
-      pc += 1;
-    } else if (op == C_op_emit) {
-      int per = max(b, 1);
-      int child = index / per;
-      index -= child * per;
-      float fraction = c > 0 ? float(child) / float(c) : 0.0;
-      float releaseAge = curveAt(int(infoTexel(a, kEmitCurve).x), fraction) * lifetime;
-      vec3 parentPos = placed(body, releaseAge, flags, seed);
-      vec3 parentVel = (flags & C_EmitFlag_MotionStatic) != 0 ? vec3(0.0) : bodyVelocity(body, releaseAge);
-      uint childSeed = randomUint(seed, uint(child) + 7919u);
-      vec3 d = emitDirection(a, parentVel, releaseAge, childSeed);
-      float radius = infoTexel(a, kEmitDiscRadius).x;
-      parentPos += randomDirection(childSeed, 31u) * radius * randomFloat(childSeed, 33u);
-      // A child released after its parent's end never lives.
-      living = releaseAge <= lifetime;
-      pHasEmitter = true;
-      emitter = body;
-      emitterBirth = birth;
-      emitterLifetime = lifetime;
-      emitterFlags = flags;
-      emitterSeed = seed;
-      birth += releaseAge;
-      body = childBody(a, parentPos, parentVel, d, childSeed, lifetime);
-      flags = 0;
+      flags = childFlags;
       seed = childSeed;
       pc += 1;
     } else if (op == C_op_draw) {
