@@ -280,8 +280,13 @@ void Renderer::drawFboTexture(const std::shared_ptr<FboInfo>& fbo, bool flip, bo
 
 void Renderer::postProcess(const std::shared_ptr<GLTexture>& texture, const glm::vec4& extents,
                            const glm::vec4& modulate, bool repeat, int32_t blockifyDownsamples) {
+  // The whole texture as it is has a program of its own, which reads the
+  // same texels without the general one's switches.
+  const bool plain = extents == glm::vec4(0, 0, 1, 1) && modulate == glm::vec4(1, 1, 1, 1) && blockifyDownsamples == 0;
   std::shared_ptr<HotReloadProgramInfo> program =
-      programInfo(programFiles(u"gpu/shader_fullscreen.vert", u"gpu/shader_postProcess.frag"), U_val());
+      programInfo(programFiles(u"gpu/shader_fullscreen.vert",
+                               plain ? u"gpu/shader_copyTexture.frag" : u"gpu/shader_postProcess.frag"),
+                  U_val());
   if (!useProgram(program)) {
     glClearColor(1, 0, 0, 1);
     glClearDepth(1.0);

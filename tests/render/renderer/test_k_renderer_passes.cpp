@@ -300,9 +300,9 @@ TEST_CASE("A pass whose program cannot be used clears to its signal colour, and 
     float red, green, blue;
   };
   const Case cases[] = {
-      {"shader_gaussianBlur.frag", "blur", 1, 0, 0}, {"shader_compositeTextures.frag", "blur", 1, 0, 1},
-      {"shader_postProcess.frag", "copy", 1, 0, 0},  {"shader_fullscreen.vert", "blur", 1, 0, 0},
-      {"shader_fullscreen.vert", "copy", 1, 0, 0},
+      {"shader_gaussianBlur.frag", "blur", 1, 0, 0},        {"shader_compositeTextures.frag", "blur", 1, 0, 1},
+      {"shader_postProcess.frag", "flipped copy", 1, 0, 0}, {"shader_copyTexture.frag", "copy", 1, 0, 0},
+      {"shader_fullscreen.vert", "blur", 1, 0, 0},          {"shader_fullscreen.vert", "copy", 1, 0, 0},
   };
   for (const Case& c : cases) {
     INFO(c.broken << " in the " << c.pass);
@@ -319,7 +319,7 @@ TEST_CASE("A pass whose program cannot be used clears to its signal colour, and 
           s.renderer.blur(s.cache, S::n_main.get(), out, in, blurConfig({stage(0, 1.0, 1.0)}));
         } else {
           bindFbo(*out);
-          s.renderer.drawFboTexture(in, false, true);
+          s.renderer.drawFboTexture(in, std::string(c.pass) == "flipped copy", true);
         }
         std::vector<float> texels = out->readColorPixels(0);
         for (size_t i = 0; i < texels.size(); i += 4) {
@@ -384,8 +384,8 @@ TEST_CASE("Every program of the gpu folder compiles and links without a message"
   std::vector<std::string> lines = runWithGl([&] {
     K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
     PassScene s(platform.get());
-    for (const char16_t* fragment :
-         {u"gpu/shader_gaussianBlur.frag", u"gpu/shader_compositeTextures.frag", u"gpu/shader_postProcess.frag"}) {
+    for (const char16_t* fragment : {u"gpu/shader_gaussianBlur.frag", u"gpu/shader_compositeTextures.frag",
+                                     u"gpu/shader_postProcess.frag", u"gpu/shader_copyTexture.frag"}) {
       GLuint id = s.programId(fragment);
       GLint linked = GL_FALSE;
       glGetProgramiv(id, GL_LINK_STATUS, &linked);
