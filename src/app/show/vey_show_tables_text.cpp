@@ -6,12 +6,14 @@
 // a cell was stored differently from how it was typed.
 #include "app/show/vey_show_tables_text.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_tables.h"
 #include "k/files/k_file.h"
+#include "k/table/k_table.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
 #include "u/value/u_symbols.h"
@@ -41,6 +43,25 @@ std::u16string cleanedCell(const char16_t* text) {
   size_t end = out.size();
   while (end > first && isCellSpace(out[end - 1])) --end;
   return out.substr(first, end - first);
+}
+
+// Rewrites a loaded table's header as the table reads it: a name that names
+// a column (in any letter case, or as its title) becomes the column's key,
+// and a column named again is left out (its name emptied), so that the
+// first of them is the one loaded. The checks of the loaded cells by column
+// name then look at the very cells the table takes, and the text written
+// afterwards reads back the same.
+void readHeaderAsTheTableDoes(K_table* table, U_array* header) {
+  if (!table || !header) return;
+  U_array* keys = table->newColumnKeysFromNames(header);
+  std::set<U_symbol*> named;
+  for (uint32_t i = 0; i < keys->length() && i < header->length(); ++i) {
+    const U_val key = keys->valAtIndex(i);
+    if (!key.isSymbol()) continue;
+    const bool first = named.insert(key.getSymbolZ()).second;
+    header->setAtIndex(i, U_val(false, U_array::newStringFromWcs(first ? key.getSymbolZ()->name_ : u"")));
+  }
+  U_array::release(keys);
 }
 
 // The sids of the store's rows in sid order: the copy's data rows, in order.
@@ -246,6 +267,7 @@ int Vey_showTables::loadShowTablesCsv(U_array* rows, std::vector<std::u16string>
       dropped[at] += int(offered);
       continue;
     }
+    readHeaderAsTheTableDoes(sessions_[kind]->table(), table->arrayAtIndexZ(0));
     // The script rows whose time does not read (1-based in the table).
     std::vector<uint32_t> unreadable;
     const int timeColumn =

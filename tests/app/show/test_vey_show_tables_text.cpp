@@ -319,6 +319,20 @@ std::string tablesBytes(ShowFixture& f) {
   return out;
 }
 
+// Each script row's time and position, in the store's order, as value text.
+std::string timesAndPositions(ShowFixture& f) {
+  U_val all = U_val::newArray();
+  U_array* rows = f.store(1)->rows();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    all.push(U_val::newArray({row->valAtKey(S::actionTime.get()), row->valAtKey(S::position.get())}));
+  }
+  U_array* text = U::newStringifiedText(all);
+  std::string out = u8(text->stringBuffer());
+  U_array::release(text);
+  return out;
+}
+
 uint32_t rowCount(ShowFixture& f, int kind) {
   U_array* rows = f.store(kind)->rows();
   return rows ? rows->length() : 0;
@@ -412,6 +426,53 @@ TEST_CASE("tables text: hostile texts load what they can and leave the show writ
     CHECK(rowCount(f, c.kind) <= c.most);
     U_val again;
     CHECK(f.show->tables().showTablesCsv(&again, true, true, nullptr) == Ok);
+  }
+}
+
+TEST_CASE("tables text: a column named twice or in another case loads once and writes back as loaded",
+          "[show][tablesText]") {
+  struct Case {
+    const char* what;
+    const char16_t* text;
+    const char16_t* plain;   // the same table named once, in the key's case
+    const char* scriptRows;  // as the recording sessions hold them
+  };
+  // clang-format off
+  const Case cases[] = {
+      // Found by the show-tables fuzz target: the time check read the first
+      // column, the table took the second, and "t" came back cleared.
+      {"an unreadable time in a second actionTime column",
+       u"##scriptHeader\t\tactionTime\tactionTime\n##scriptRow\t\t\tt\n",
+       u"##scriptHeader\t\tactionTime\n##scriptRow\t\t\n", "[{}]"},
+      {"the first of two actionTime columns is loaded",
+       u"##scriptHeader\tactionTime\tactionTime\tposition\n##scriptRow\t1000\t2000\tp1\n",
+       u"##scriptHeader\tactionTime\tposition\n##scriptRow\t1000\tp1\n", "[{[actionTime 1000] [position p1]}]"},
+      {"an unreadable time in a column named in capitals",
+       u"##scriptHeader\tACTIONTIME\tposition\n##scriptRow\tt\tp1\n",
+       u"##scriptHeader\tactionTime\tposition\n##scriptRow\tt\tp1\n", "[{[position p1]}]"},
+      {"a position named twice",
+       u"##scriptHeader\tposition\tactionTime\tPosition\n##scriptRow\tp1\t500\tp2\n",
+       u"##scriptHeader\tposition\tactionTime\n##scriptRow\tp1\t500\n", "[{[actionTime 500] [position p1]}]"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    INFO(c.what);
+    ShowFixture first;
+    REQUIRE(loadBytes(first, u8(c.text)) == Ok);
+    CHECK(first.rowsText(1) == c.scriptRows);
+    ShowFixture plain;
+    REQUIRE(loadBytes(plain, u8(c.plain)) == Ok);
+    CHECK(plain.rowsText(1) == c.scriptRows);
+    const std::string written = tablesBytes(first);
+    ShowFixture second;
+    REQUIRE(loadBytes(second, written) == Ok);
+    CHECK(tablesBytes(second) == written);
+    // The program's own sessions read the header as they read the plain one.
+    ShowFixture real{ShowFixture::RealSessions{}};
+    REQUIRE(loadBytes(real, u8(c.text)) == Ok);
+    ShowFixture realPlain{ShowFixture::RealSessions{}};
+    REQUIRE(loadBytes(realPlain, u8(c.plain)) == Ok);
+    CHECK(timesAndPositions(real) == timesAndPositions(realPlain));
   }
 }
 
