@@ -555,26 +555,6 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   U_val commitEditCellTextForScript(const char16_t* text) override;
   U_val csvFromFormattedAssembledRowsForScript() override;
 
-  // ---- Registered self-tests (k_table_self_tests.cpp) --------------------
-  static int testBasics();
-  static int testPushRows();
-  static int testSort();
-  static int testFilter();
-  static int testTemplateFilter();
-  static int testTranslationTable();
-  static int testUndo();
-  // k_table_edit_self_tests.cpp.
-  static int testEdit();
-  static int testEditCellInSyntheticRow();
-  static int testPasteBox();
-  static int testNewDomTableElementAndLastDomRowFlags();
-  static int testKmlCells();
-  static int testCopy();
-  static int testCut();
-  static int testNewCsvFromFormattedAssembledRows();
-  // k_table_input_self_tests.cpp.
-  static int testTableHandlingButtonDownEvent();
-
  protected:
   virtual ~K_table();
 

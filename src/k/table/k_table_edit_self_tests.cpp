@@ -5,6 +5,7 @@
 #include "k/dom/k_dom_api.h"
 #include "k/platform/k_null_platform.h"
 #include "k/table/k_table.h"
+#include "k/table/k_table_self_tests.h"
 #include "u/array/u_array.h"
 #include "u/base/u_unit_test.h"
 #include "u/script/u_evaluator.h"
@@ -98,7 +99,9 @@ bool commit(K_table* table, int32_t column, int32_t row, const char16_t* text) {
 
 }  // namespace
 
-int K_table::testEdit() {
+namespace K_tableSelfTests {
+
+int testEdit() {
   int failures = 0;
   K_table* table = newTable(kThree, kThreeRows);
   failures += expect(commit(table, 2, 1, u"apple"), u"the commit answers ok");
@@ -108,7 +111,7 @@ int K_table::testEdit() {
   return failures;
 }
 
-int K_table::testEditCellInSyntheticRow() {
+int testEditCellInSyntheticRow() {
   int failures = 0;
   K_table* table = newSyntheticTable();
   failures += expect(commit(table, 2, 0, u"apple"), u"a commit into the synthetic row");
@@ -120,7 +123,7 @@ int K_table::testEditCellInSyntheticRow() {
   return failures;
 }
 
-int K_table::testPasteBox() {
+int testPasteBox() {
   int failures = 0;
   K_table* table = newSyntheticTable();
   setBox(table, 0, 0, 2, 1);
@@ -140,7 +143,7 @@ int K_table::testPasteBox() {
   return failures;
 }
 
-int K_table::testNewDomTableElementAndLastDomRowFlags() {
+int testNewDomTableElementAndLastDomRowFlags() {
   int failures = 0;
   K_platformHolder<K_nullPlatform> platform{K_nullPlatform::create()};
   K_domApi dom(platform.get());
@@ -172,7 +175,7 @@ int K_table::testNewDomTableElementAndLastDomRowFlags() {
   return failures;
 }
 
-int K_table::testKmlCells() {
+int testKmlCells() {
   int failures = 0;
   K_table* table = newTable(
       u"{[tableColumns [{[name \"COL1\"] [propertyKey COL1] [formatFuncName formatQuoteAsKmlTdTextWithErrorClass]} "
@@ -188,7 +191,7 @@ int K_table::testKmlCells() {
   return failures;
 }
 
-int K_table::testCopy() {
+int testCopy() {
   int failures = 0;
   K_platformHolder<K_nullPlatform> platform{K_nullPlatform::create()};
   K_table* table = newTable(kThree, kThreeRows);
@@ -207,7 +210,7 @@ int K_table::testCopy() {
   return failures;
 }
 
-int K_table::testCut() {
+int testCut() {
   int failures = 0;
   K_platformHolder<K_nullPlatform> platform{K_nullPlatform::create()};
   K_table* table = newSyntheticTable();
@@ -226,7 +229,7 @@ int K_table::testCut() {
   return failures;
 }
 
-int K_table::testNewCsvFromFormattedAssembledRows() {
+int testNewCsvFromFormattedAssembledRows() {
   int failures = 0;
   K_table* table = newTable(
       u"{[tableColumns [{[propertyKey k_lineNumber]} {[name \"COL1\"] [propertyKey COL1]} {[name \"COL3\"] "
@@ -244,11 +247,13 @@ int K_table::testNewCsvFromFormattedAssembledRows() {
   return failures;
 }
 
-U_REGISTER_SELF_TEST(K_table, testEdit);
-U_REGISTER_SELF_TEST(K_table, testEditCellInSyntheticRow);
-U_REGISTER_SELF_TEST(K_table, testPasteBox);
-U_REGISTER_SELF_TEST(K_table, testNewDomTableElementAndLastDomRowFlags);
-U_REGISTER_SELF_TEST(K_table, testKmlCells);
-U_REGISTER_SELF_TEST(K_table, testCopy);
-U_REGISTER_SELF_TEST(K_table, testCut);
-U_REGISTER_SELF_TEST(K_table, testNewCsvFromFormattedAssembledRows);
+}  // namespace K_tableSelfTests
+
+K_REGISTER_TABLE_SELF_TEST(testEdit);
+K_REGISTER_TABLE_SELF_TEST(testEditCellInSyntheticRow);
+K_REGISTER_TABLE_SELF_TEST(testPasteBox);
+K_REGISTER_TABLE_SELF_TEST(testNewDomTableElementAndLastDomRowFlags);
+K_REGISTER_TABLE_SELF_TEST(testKmlCells);
+K_REGISTER_TABLE_SELF_TEST(testCopy);
+K_REGISTER_TABLE_SELF_TEST(testCut);
+K_REGISTER_TABLE_SELF_TEST(testNewCsvFromFormattedAssembledRows);

@@ -2,12 +2,15 @@
 // reaches the table through its element's action and hits the cell under it.
 #include "k/table/k_table.h"
 #include "k/table/k_table_input_self_test_support.h"
+#include "k/table/k_table_self_tests.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_self_test_checks.h"
 
 using namespace U_selfTest;
 
-int K_table::testTableHandlingButtonDownEvent() {
+namespace K_tableSelfTests {
+
+int testTableHandlingButtonDownEvent() {
   int failures = 0;
   // Two columns of half the width each, 200 points wide, rows 10 points high.
   K_tableTestWindow w(u"{[tableColumns [{[name \"a\"] [propertyKey a]} {[name \"b\"] [propertyKey b]}]]}",
@@ -26,4 +29,6 @@ int K_table::testTableHandlingButtonDownEvent() {
   return failures;
 }
 
-U_REGISTER_SELF_TEST(K_table, testTableHandlingButtonDownEvent);
+}  // namespace K_tableSelfTests
+
+K_REGISTER_TABLE_SELF_TEST(testTableHandlingButtonDownEvent);

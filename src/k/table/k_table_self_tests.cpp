@@ -3,6 +3,7 @@
 // initial phrase of the first template only, column names translated for
 // phrases, and undo and redo through the table. Each answers the number of
 // checks that failed (0: passed); a failing check logs what it expected.
+#include "k/table/k_table_self_tests.h"
 #include "k/table/k_table.h"
 #include "k/text/k_translate.h"
 #include "u/array/u_array.h"
@@ -53,7 +54,9 @@ constexpr char16_t kFruitRows[] = u"[{[a apple] [b blueberry]} {[a anvil] [b bas
 
 }  // namespace
 
-int K_table::testBasics() {
+namespace K_tableSelfTests {
+
+int testBasics() {
   int failures = 0;
   K_table* table = newTable(kFruit, kFruitRows);
   failures += expectShown(table, u"a", u"apple", u"the initial phrase shows apple only");
@@ -72,7 +75,7 @@ int K_table::testBasics() {
   return failures;
 }
 
-int K_table::testPushRows() {
+int testPushRows() {
   int failures = 0;
   K_table* table = newTable(u"{[tableColumns [{[propertyKey n]}]]}", nullptr);
   int count = 0;
@@ -102,7 +105,7 @@ int K_table::testPushRows() {
   return failures;
 }
 
-int K_table::testSort() {
+int testSort() {
   int failures = 0;
   K_table* table = newTable(
       u"{[initialSort [[b a] [false false]]] [assemblyForm [progn [sortMaps table_ sortProperties_ "
@@ -123,7 +126,7 @@ int K_table::testSort() {
   return failures;
 }
 
-int K_table::testFilter() {
+int testFilter() {
   int failures = 0;
   K_table* table = newTable(kFruit, kFruitRows);
   U_val indexes = table->filterTextIndexes();
@@ -141,7 +144,7 @@ int K_table::testFilter() {
   return failures;
 }
 
-int K_table::testTemplateFilter() {
+int testTemplateFilter() {
   int failures = 0;
   K_table* table = newTable(kFruit, kFruitRows);
   failures += expect(std::u16string(table->filterPhrase()) == u"blue", u"the first template's phrase is taken");
@@ -156,7 +159,7 @@ int K_table::testTemplateFilter() {
   return failures;
 }
 
-int K_table::testTranslationTable() {
+int testTranslationTable() {
   int failures = 0;
   U_val phrases = U::read(u"{[\"||Column A\" \"Colonne A\"] [\"||Column B\" \"Colonne B\"]}");
   U_map* translations = K_translate::newTranslationTable(phrases.getMapZ());
@@ -178,7 +181,7 @@ int K_table::testTranslationTable() {
   return failures;
 }
 
-int K_table::testUndo() {
+int testUndo() {
   int failures = 0;
   K_table* table = newTable(kFruit, kFruitRows);
   table->setFilterPhrase(u"");
@@ -198,10 +201,12 @@ int K_table::testUndo() {
   return failures;
 }
 
-U_REGISTER_SELF_TEST(K_table, testBasics);
-U_REGISTER_SELF_TEST(K_table, testPushRows);
-U_REGISTER_SELF_TEST(K_table, testSort);
-U_REGISTER_SELF_TEST(K_table, testFilter);
-U_REGISTER_SELF_TEST(K_table, testTemplateFilter);
-U_REGISTER_SELF_TEST(K_table, testTranslationTable);
-U_REGISTER_SELF_TEST(K_table, testUndo);
+}  // namespace K_tableSelfTests
+
+K_REGISTER_TABLE_SELF_TEST(testBasics);
+K_REGISTER_TABLE_SELF_TEST(testPushRows);
+K_REGISTER_TABLE_SELF_TEST(testSort);
+K_REGISTER_TABLE_SELF_TEST(testFilter);
+K_REGISTER_TABLE_SELF_TEST(testTemplateFilter);
+K_REGISTER_TABLE_SELF_TEST(testTranslationTable);
+K_REGISTER_TABLE_SELF_TEST(testUndo);

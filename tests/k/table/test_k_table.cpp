@@ -12,6 +12,7 @@
 #include "k/table/k_filter.h"
 #include "k/table/k_linked_rows.h"
 #include "k/table/k_table.h"
+#include "k/table/k_table_self_tests.h"
 #include "k/text/k_translate.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
@@ -1101,11 +1102,11 @@ TEST_CASE("rows copy: the clipboard's text and the table of texts", "[table][cop
 }
 
 TEST_CASE("table self-tests", "[k][table][selfTest]") {
-  CHECK(K_table::testBasics() == 0);
-  CHECK(K_table::testPushRows() == 0);
-  CHECK(K_table::testSort() == 0);
-  CHECK(K_table::testFilter() == 0);
-  CHECK(K_table::testTemplateFilter() == 0);
-  CHECK(K_table::testTranslationTable() == 0);
-  CHECK(K_table::testUndo() == 0);
+  CHECK(K_tableSelfTests::testBasics() == 0);
+  CHECK(K_tableSelfTests::testPushRows() == 0);
+  CHECK(K_tableSelfTests::testSort() == 0);
+  CHECK(K_tableSelfTests::testFilter() == 0);
+  CHECK(K_tableSelfTests::testTemplateFilter() == 0);
+  CHECK(K_tableSelfTests::testTranslationTable() == 0);
+  CHECK(K_tableSelfTests::testUndo() == 0);
 }

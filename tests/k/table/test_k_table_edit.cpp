@@ -11,6 +11,7 @@
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_ui_sound_player_api.h"
 #include "k/table/k_table.h"
+#include "k/table/k_table_self_tests.h"
 #include "table/table_host.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
@@ -388,12 +389,12 @@ TEST_CASE("table editing: huge pastes complete as one step", "[table][edit][larg
 }
 
 TEST_CASE("table editing self-tests", "[k][table][selfTest]") {
-  CHECK(K_table::testEdit() == 0);
-  CHECK(K_table::testEditCellInSyntheticRow() == 0);
-  CHECK(K_table::testPasteBox() == 0);
-  CHECK(K_table::testNewDomTableElementAndLastDomRowFlags() == 0);
-  CHECK(K_table::testKmlCells() == 0);
-  CHECK(K_table::testCopy() == 0);
-  CHECK(K_table::testCut() == 0);
-  CHECK(K_table::testNewCsvFromFormattedAssembledRows() == 0);
+  CHECK(K_tableSelfTests::testEdit() == 0);
+  CHECK(K_tableSelfTests::testEditCellInSyntheticRow() == 0);
+  CHECK(K_tableSelfTests::testPasteBox() == 0);
+  CHECK(K_tableSelfTests::testNewDomTableElementAndLastDomRowFlags() == 0);
+  CHECK(K_tableSelfTests::testKmlCells() == 0);
+  CHECK(K_tableSelfTests::testCopy() == 0);
+  CHECK(K_tableSelfTests::testCut() == 0);
+  CHECK(K_tableSelfTests::testNewCsvFromFormattedAssembledRows() == 0);
 }

@@ -12,6 +12,7 @@
 #include "k/k_test_support.h"
 #include "k/table/k_table.h"
 #include "k/table/k_table_input_self_test_support.h"
+#include "k/table/k_table_self_tests.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
 #include "u/text/u_reader.h"
@@ -69,7 +70,7 @@ std::string range(int from, int to) {
 }  // namespace
 
 TEST_CASE("table mouse: the self-test of the hit test", "[table]") {
-  CHECK(K_table::testTableHandlingButtonDownEvent() == 0);
+  CHECK(K_tableSelfTests::testTableHandlingButtonDownEvent() == 0);
 }
 
 TEST_CASE("table mouse: clicks select rows with shift and control", "[table]") {
