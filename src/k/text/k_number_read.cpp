@@ -75,7 +75,15 @@ bool holds(const char16_t* text, char16_t c) {
 
 }  // namespace
 
-int readDoubleStrict(double* out, const char16_t* text) { return scanReal(out, text, false); }
+int readDoubleStrict(double* out, const char16_t* text) {
+  // A real past the range of doubles ("1e400") is no number: kept as
+  // infinity it would be written as a text that reads as nothing. (The
+  // integer readers below hold it to their range instead.)
+  double x = 0;
+  if (scanReal(&x, text, false) != Ok || !std::isfinite(x)) return 1;
+  *out = x;
+  return Ok;
+}
 int readDoubleLeading(double* out, const char16_t* text, bool allowTrailing) {
   return scanReal(out, text, allowTrailing);
 }
@@ -97,7 +105,7 @@ int readIntStrictInRange(int32_t* out, const char16_t* text) {
 int readIntRounding(int32_t* out, const char16_t* text) {
   if (readIntStrict(out, text) == Ok) return Ok;
   double x = 0;
-  if (readDoubleStrict(&x, text) != Ok) return 1;
+  if (scanReal(&x, text, false) != Ok) return 1;
   return roundIntoRange(out, x);
 }
 
@@ -105,7 +113,7 @@ int readUintRounding(int32_t* out, const char16_t* text) {
   if (!text) return 1;
   if (!holds(text, u'-') && readIntStrict(out, text) == Ok) return Ok;
   double x = 0;
-  if (readDoubleStrict(&x, text) != Ok || !(x >= 0)) return 1;
+  if (scanReal(&x, text, false) != Ok || !(x >= 0)) return 1;
   return roundIntoRange(out, x);
 }
 

@@ -167,6 +167,10 @@ TEST_CASE("tables text: reading rules", "[show][tablesText]") {
       {"read-only columns and unknown fields are ignored",
        u"##layoutHeader\track\tsize\tbogus\n##layoutRow\t2\t5\t7\n", 2, "[{[rack 2]}]"},
       {"a title matches too", u"##songsHeader\tSong Reference\n##songsRow\t4\n", 5, "[{[songRef 4]}]"},
+      // Found by the show-tables fuzz target: read as infinity, written as a
+      // text that read as nothing.
+      {"a number past the range of doubles is not read", u"##scriptHeader\tpan\tposition\n##scriptRow\t1e400\tp1\n",
+       1, "[{[position p1]}]"},
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -58,6 +58,10 @@ TEST_CASE("Strict reals and the integer readers", "[numberText]") {
       {u"99999999999", 0, 99999999999.0, 0, INT32_MAX, 0, INT32_MAX, 0},
       {u"-2147483648", 0, -2147483648.0, 0, INT32_MIN, 0, INT32_MIN, 1},
       {u"2147483647", 0, 2147483647.0, 0, INT32_MAX, 0, INT32_MAX, 0},
+      // Past the range of doubles: no real, the integer readers' nearest end.
+      {u"1e400", 1, 0, 1, 0, 0, INT32_MAX, 0},
+      {u"-1e400", 1, 0, 1, 0, 0, INT32_MIN, 1},
+      {u"1e308", 0, 1e308, 1, 0, 0, INT32_MAX, 0},
   };
   // clang-format on
   for (const Case& c : cases) {
