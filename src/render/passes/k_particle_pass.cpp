@@ -18,7 +18,6 @@
 #include "render/particles/vey_lifetime_program.h"
 #include "render/passes/k_particle_targets.h"
 #include "render/proxy/k_proxy_values.h"
-#include "u/base/u_base.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -209,7 +208,12 @@ int32_t drawLaunches(RendererPassApi& renderer, const DrawParams& params, int32_
     const CompiledLaunch& launch = definition->compiled_launches_[size_t(cursor)];
     LifetimeProgram& lifetime = *launch.program;
     const LifetimeProgram::ParticleProgram& row = lifetime.programs[kind];
-    if (launchDraws(launch, kind, params.time)) {
+    // A launch read from the capture draws only the sparks captured for it
+    // (none when it was not drawn then: a definition changed in between).
+    const bool uncaptured =
+        use == SparkCaptureUse::Read &&
+        (capture->firsts[size_t(cursor)] < 0 || row.n_particles > capture->used - capture->firsts[size_t(cursor)]);
+    if (launchDraws(launch, kind, params.time) && !uncaptured) {
       U_val launchStep = kindStep.clone(2);
       pushAll(field(launchStep, S::uniforms),
               {uniform(S::Uniform1ui, S::uShotRandomSeed, U_val(launch.randomSeed)),
@@ -234,7 +238,6 @@ int32_t drawLaunches(RendererPassApi& renderer, const DrawParams& params, int32_
       if (use == SparkCaptureUse::Read) {
         // Drawn again from the capture: the launch's sparks as captured.
         first = capture->firsts[size_t(cursor)];
-        U_VERIFY(first >= 0);
         launchStep.setAtKey(S::vao.get(), valFromVertexArray(capture->vertexArray));
       }
       field(launchStep, S::draw_calls)

@@ -415,7 +415,7 @@ TEST_CASE("Sparks drawn again from their capture light the frame, its mirror and
     // launch's after the first's.
     REQUIRE(replayed.capturedDraws == 8);
     REQUIRE(replayed.draws == physics.draws);
-    const SparkCapture& stars = *captures.of(C_ParticleKind_Spark);
+    SparkCapture& stars = *captures.of(C_ParticleKind_Spark);
     const int32_t perShell = shell(0)->programs[C_ParticleKind_Spark].n_particles;
     REQUIRE(stars.complete);
     REQUIRE(stars.used == 2 * perShell);
@@ -431,5 +431,25 @@ TEST_CASE("Sparks drawn again from their capture light the frame, its mirror and
       REQUIRE(light > 0);
       REQUIRE(*now == *was);
     }
+
+    // A definition changed under the capture: a launch it holds nothing of,
+    // or more sparks than it holds, is left out of the reading draws.
+    std::shared_ptr<Vey_particleDefinition> changed;
+    REQUIRE(particleDefinitionFromVal(scene.getMapZ()->valAtKey(S::particle_definition.get()), &changed) == Ok);
+    changed->compiled_launches_[1].t0 = 0.5;
+    changed->compiled_launches_[2].program = shell(0);
+    changed->compiled_launches_[2].program->programs[C_ParticleKind_Spark].n_particles += 1;
+    std::shared_ptr<HotReloadProgramInfo> reader = s.renderer.programInfo(capturedSparkProgramFiles(false), U_val());
+    REQUIRE(s.renderer.useProgram(reader));
+    bindFbo(*s.base);
+    s.renderer.satisfyUniforms(reader, s.base, &frame);
+    int32_t cursor = 0;
+    DrawRecorder draws;
+    REQUIRE(drawLaunches(s.renderer, frame, C_ParticleKind_Spark, reader, cursor,
+                         newParticleSubPassStep(s.renderer, ParticleSubPassStep::Sprites, scene), 100, &stars,
+                         SparkCaptureUse::Read) == 1);
+    REQUIRE(cursor == 3);
+    REQUIRE(draws.count() == 1);
+    REQUIRE(recordedDraws()[0].count == perShell);
   });
 }
