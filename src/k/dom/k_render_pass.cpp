@@ -179,7 +179,8 @@ bool K_domRendererApi::restyleChangedNodes(K_domApi* dom, U_map* root, const std
     for (U_map* m = node; m; m = nodeParent(m)) {
       K_nob* nob = K_nob::of(m);
       if (!nob) return false;
-      if (!chain.empty() && std::find(nob->children_.begin(), nob->children_.end(), chain.back()) == nob->children_.end())
+      if (!chain.empty() &&
+          std::find(nob->children_.begin(), nob->children_.end(), chain.back()) == nob->children_.end())
         return false;
       chain.push_back(nob);
     }
@@ -223,8 +224,7 @@ int K_domRendererApi::renderDocument(K_domApi* dom, U_map* root, U_map* styleRul
   ruleFunctionTags_ = ruleFunctionTags;
 
   // Styled and laid out to the end last time, and on the same document.
-  bool wasCurrent =
-      serialKnown_ && dom->serial() == serialSeen_ && !structureDirty_ && !styleDirty_ && !layoutDirty_;
+  bool wasCurrent = serialKnown_ && dom->serial() == serialSeen_ && !structureDirty_ && !styleDirty_ && !layoutDirty_;
   const int32_t styleBefore = styleSeen_, structureBefore = structureSeen_;
   if (!serialKnown_ || dom->serial() != serialSeen_) {
     serialKnown_ = true;

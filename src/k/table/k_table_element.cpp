@@ -8,8 +8,8 @@
 // array> [tbody [tr th…] [tr td…]…]]. DOM row k >= 1 shows assembled row
 // scrollPosY_ + k - 1. The owner keeps one flag per DOM row (bit 0: rebuild)
 // between refreshes; an empty flags array rebuilds every row.
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>

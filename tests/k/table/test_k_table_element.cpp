@@ -455,9 +455,10 @@ TEST_CASE("table element: the refreshed element is the one built anew", "[table]
   // Rows of three columns and the row numbers, 7 data rows in view; after
   // each change the refreshed element is compared with one built from
   // scratch for the same view.
-  TableHost h(u"{[tableColumns [{[propertyKey k_lineNumber]} {[name \"A\"] [propertyKey a]} {[name \"B\"] "
-              u"[propertyKey b]}]]}",
-              nullptr);
+  TableHost h(
+      u"{[tableColumns [{[propertyKey k_lineNumber]} {[name \"A\"] [propertyKey a]} {[name \"B\"] "
+      u"[propertyKey b]}]]}",
+      nullptr);
   U_symbol* a = U::internSymbol(u"a");
   U_symbol* b = U::internSymbol(u"b");
   auto rowsOf = [&](int from, int count) {

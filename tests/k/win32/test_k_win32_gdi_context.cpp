@@ -493,10 +493,10 @@ TEST_CASE("Solid rectangles drawn straight into the pixels match Cairo's drawing
   // into the pixels. Both must leave the same picture.
   struct Shape {
     const char* name;
-    bool fill;  // fillRect, else rectangle
-    int32_t pen;  // 0: no pen
-    uint32_t brush;  // 0: hollow
-    int32_t box[4];  // left, top, right, bottom
+    bool fill;        // fillRect, else rectangle
+    int32_t pen;      // 0: no pen
+    uint32_t brush;   // 0: hollow
+    int32_t box[4];   // left, top, right, bottom
     int32_t clip[4];  // width 0: no clip
   };
   const std::vector<Shape> shapes = {

@@ -249,7 +249,8 @@ bool K_linuxGdiSurface::fillPixels(int32_t left, int32_t top, int32_t right, int
   // An opaque fill of an RGB24 surface stores the colour with a full alpha
   // byte.
   const uint32_t pixel = 0xFF000000u | (rgb & 0xFFFFFFu);
-  for (int64_t y = t; y < b; ++y) std::fill(&pixels_[size_t(y * stride_ + l)], &pixels_[size_t(y * stride_ + r)], pixel);
+  for (int64_t y = t; y < b; ++y)
+    std::fill(&pixels_[size_t(y * stride_ + l)], &pixels_[size_t(y * stride_ + r)], pixel);
   cairo_surface_mark_dirty_rectangle(surface, int(l), int(t), int(r - l), int(b - t));
   return true;
 }
