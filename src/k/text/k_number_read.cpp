@@ -182,7 +182,7 @@ int readReals(double* out[], int n, const char16_t* text) {
   for (int i = 0; i < n; ++i) {
     const char16_t* end = nullptr;
     values[i] = U_char::fastWcstod(p, &end);
-    if (end == p) return 1;
+    if (end == p || !std::isfinite(values[i])) return 1;
     p = end;
   }
   if (!U_string::isAllWhitespace(p)) return 1;

@@ -69,7 +69,10 @@ int readDistance(double* typedMicrons, const char16_t* text) {
     unit = x >= 12 ? UnitMillimeters : UnitInches;
     metersPerUnit = x >= 12 ? 0.001 : kMetersPerInch;
   }
-  *typedMicrons = typedMicronsFromMeters(x * metersPerUnit, unit);
+  // A length past the range of doubles is none (see readDoubleStrict).
+  const double microns = typedMicronsFromMeters(x * metersPerUnit, unit);
+  if (!std::isfinite(microns)) return 1;
+  *typedMicrons = microns;
   return Ok;
 }
 

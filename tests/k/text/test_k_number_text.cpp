@@ -350,8 +350,18 @@ TEST_CASE("Typed lengths", "[numberText]") {
     CHECK(text(K_string::formatTypedMicrons(U_val(typed))) == c.shown);
   }
   double typed = -7;
-  CHECK(K_string::readDistance(&typed, u"banana") == 1);
-  CHECK(typed == -7);
+  // Nothing to read, or a length past the range of doubles (found by the
+  // show-tables fuzz target: a part size of 1e400 was written as "inf\"").
+  for (const char16_t* unreadable : {u"banana", u"1e400", u"1e400mm", u"1e305m", u"-1e400\""}) {
+    INFO(u8(unreadable));
+    CHECK(K_string::readDistance(&typed, unreadable) == 1);
+    CHECK(typed == -7);
+  }
+  double a = -7, b = -7, c = -7;
+  CHECK(K_string::readTripleDoubleCommaPermissive(&a, &b, &c, u"1 1e400 2") == 1);
+  CHECK(a == -7);
+  CHECK(K_string::readTripleDoubleCommaPermissive(&a, &b, &c, u"1 1e300 2") == Ok);
+  CHECK(b == 1e300);
 
   // The feet factor is 12 × 0.0254 as computed in reals.
   REQUIRE(K_string::readDistance(&typed, u"1ft") == Ok);
