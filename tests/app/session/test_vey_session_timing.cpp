@@ -267,6 +267,34 @@ TEST_CASE("Aligning to frames and tenths from the show's offset", "[session][tim
   CHECK(f.script()->timing().adjustTimes(args(u"[:alignToResolution :tenths]").getArrayZ()) == U_val(S::error.get()));
 }
 
+TEST_CASE("Aligning event times reads a chain's delay as the table shows it", "[session][timing]") {
+  // A stored chain row may still hold a delay of its own (typed or read
+  // from a file before it was chained); the table shows the chain's leader
+  // firing with no delay inside the chain, and its firing time is what is
+  // aligned. An event outside a chain keeps its delay.
+  struct Case {
+    const char* what;
+    const char16_t* rows;
+    const char* expected;
+  } cases[] = {
+      {"a chain leader with a stored delay",
+       u"[{[actionTime 1234] [partNumber p1] [chainRef 1] [externalDelay 250]}"
+       u" {[actionTime 1500] [partNumber p1] [chainRef 1] [externalDelay 250]}]",
+       "1190 1500"},
+      {"an event outside a chain", u"[{[actionTime 1234] [partNumber p1] [externalDelay 250]}]", "1240"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    TimingShow f(c.rows);
+    f.part(u"[partNumber p1] [internalDelay 120]");
+    f.setting(u"offsetMs", u"30");
+    f.selectAll();
+    int32_t count = 0;
+    REQUIRE(f.script()->timing().alignSelectedTimesToUnit(&count, 5, 1, false) == Ok);
+    CHECK(f.times() == c.expected);
+  }
+}
+
 TEST_CASE("Snapping to the timeline's grid is part of the one step", "[session][timing]") {
   TimingShow f(u"[{[actionTime 1000]} {[actionTime 1300]} {[actionTime 2000]} {[actionTime 2100]}]");
   f.setting(u"timelineSnapToFps", u"10");

@@ -249,8 +249,11 @@ int Vey_sessionTiming::alignSelectedTimesToUnit(int32_t* outCount, int unit, int
     const int64_t time = actionTimeOf(row);
     int64_t moved = 0;
     if (mode == 1) {
+      // The row is the stored one: a chain's leader fires with no delay
+      // inside the chain (as the table derives it), whatever delay the
+      // stored row still holds; an unchained event's own delay counts.
       int64_t delay = 0;
-      if (internalDelayOf(parts, row, &delay) == Ok) delay += timeOf(row, S::externalDelay.get());
+      if (internalDelayOf(parts, row, &delay) == Ok && !leader.isInt()) delay += timeOf(row, S::externalDelay.get());
       const int64_t base = delay < time ? time - delay : 0;
       moved = delay + rounded(base);
     } else {
