@@ -111,6 +111,8 @@ std::shared_ptr<FboInfo> Vey_offscreenFrames::renderMapped(Renderer& renderer, c
   DrawParams params((uint64_t(uint32_t(height_)) << 32) | uint32_t(width_));
   params.render_scene = scene;
   params.time = time;
+  // A layer with nothing to draw (a movie's, an icon's) makes no targets.
+  params.layerTargetsWhenDrawn = true;
   std::shared_ptr<U_task> task = renderer.createFrameTask(params, renderState_);
   while (!task->promise_->poll(1000)) {}
   U_val frameCount = U_val::access(U_val(), task->state_, U_val(S::accumulated_frame_count.get()));

@@ -41,6 +41,10 @@ struct DrawParams {
   double time = 0.0;
   // True while the reflection pass draws.
   bool isInReflection = false;
+  // A frame written to a file (a movie's, a still's, an icon's), whose
+  // interface layer gets its targets only once it has something to draw;
+  // a canvas keeps them from its first frame.
+  bool layerTargetsWhenDrawn = false;
   // The winding of front faces (GL_CCW).
   uint32_t frontFace = 0x0901;
   // World to camera, and camera to clip space, column-major.

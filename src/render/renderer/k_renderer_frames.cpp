@@ -285,17 +285,18 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
   const int32_t w = params.resolution.x, h = params.resolution.y;
   clearedTarget(renderCache, S::n_main.get(), S::aura.get(), std::max(64, w >> auraShift),
                 std::max(64, h >> auraShift));
-  // An interface layer that has had nothing to draw yet (a movie's, an
-  // icon's) gets neither its target nor its glow target: two frames of
-  // floats with their depth, 37 MB of zeros at 720p. Whatever reads them
-  // finds none and leaves them out, as it leaves out a blank layer; the
-  // first frame with something to draw makes them, cleared, and they are
-  // kept from then on. (The layer's pass still takes its program, so that
-  // a broken one shows.)
+  // In a frame written to a file (a movie's, an icon's), an interface
+  // layer that has had nothing to draw yet gets neither its target nor its
+  // glow target: two frames of floats with their depth, 37 MB of zeros at
+  // 720p. Whatever reads them finds none and leaves them out, as it leaves
+  // out a blank layer; the first frame with something to draw makes them,
+  // cleared, and they are kept from then on. (The layer's pass still takes
+  // its program, so that a broken one shows.)
   auto kept = [&](U_symbol* name) {
     return U_val::access(U_val(), renderCache, U_val(S::n_main.get()), U_val(name)).isArray();
   };
-  const bool noLayer = lines && Ui3dNodeDrawer::drawsNothing(U_val::access(U_val(), scene, U_val(S::ui3d.get()))) &&
+  const bool noLayer = lines && params.layerTargetsWhenDrawn &&
+                       Ui3dNodeDrawer::drawsNothing(U_val::access(U_val(), scene, U_val(S::ui3d.get()))) &&
                        !kept(S::ui3d.get()) && !kept(S::small_blur_out.get());
   if (noLayer) {
     // Nothing is made.

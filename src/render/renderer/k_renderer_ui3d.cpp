@@ -32,7 +32,7 @@ Result2 Renderer::drawUi3d(const DrawParams& params, const U_val& renderCache) {
   const U_val tree = U_val::access(U_val(), params.render_scene, U_val(S::ui3d.get()));
   if (!useProgram(program)) {
     // The failed use is flagged for the tone map's signal.
-  } else if (Ui3dNodeDrawer::drawsNothing(tree) &&
+  } else if (params.layerTargetsWhenDrawn && Ui3dNodeDrawer::drawsNothing(tree) &&
              !U_val::access(U_val(), renderCache, U_val(S::n_main.get()), U_val(S::ui3d.get())).isArray()) {
     // Nothing to draw needs no target until something is drawn (nor does
     // the frame make the glow target then); one kept is cleared below.

@@ -390,8 +390,9 @@ TEST_CASE("A frame whose interface layer draws nothing leaves it and its glow ou
 
 TEST_CASE("A layer that has had nothing to draw gets no target and no glow, with the frame's own picture", "[frames]") {
   // Empty groups and lists and a disabled transform over a line draw
-  // nothing: a movie's or an icon's frames make neither target (two frames
-  // of floats with their depth). The first frame with a line makes them,
+  // nothing: a movie's or an icon's frames (written to files) make neither
+  // target (two frames of floats with their depth); a canvas's make both
+  // from the first frame, as the blank-layer test shows. The first frame with a line makes them,
   // and a blank frame after it keeps them, holding their clear.
   GpuFolder folder;
   folder.writeRenderConfig("[small_blur_config {[stages [{[t BlurStage] [downsamples 1] [radius 3.0] [tint 0.6]}]]}]");
@@ -413,7 +414,9 @@ TEST_CASE("A layer that has had nothing to draw gets no target and no glow, with
       U_val scene = sceneWithout();
       addCamera(scene);
       scene.setAtKey(S::ui3d.get(), ui);
-      std::shared_ptr<U_task> task = s.renderer.createFrameTask(s.params(scene), s.cache);
+      DrawParams params = s.params(scene);
+      params.layerTargetsWhenDrawn = true;
+      std::shared_ptr<U_task> task = s.renderer.createFrameTask(params, s.cache);
       REQUIRE(U::waitForTask(task).isOk());
       U_val inputs = U_val::newArray({task->state_[U_val(S::output_fbo.get())]});
       U_val scales = numbers({1});
