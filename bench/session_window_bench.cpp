@@ -67,7 +67,7 @@ int main() {
   std::printf("first build of the window: %.2f ms\n", msSince(t));
 
   K_table* table = script->table();
-  const int32_t page = table->tableRectYForScript().getIntZ();
+  const int32_t page = table->interfaces().tableRectYForScript().getIntZ();
   const int steps = 20;
   double total = 0;
   for (int i = 0; i < steps; ++i) {

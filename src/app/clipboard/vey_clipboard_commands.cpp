@@ -255,7 +255,7 @@ U_val cut(Vey_editHostApi* host, K_platformApi* platform, U_array* args) {
   }
   U_val options = U_val::newArray();
   for (uint32_t i = 1; args && i < args->length(); ++i) options.getArrayZ()->push(args->valAtIndex(i));
-  return target->table()->delForScript(options.getArrayZ());
+  return target->table()->interfaces().delForScript(options.getArrayZ());
 }
 
 U_val duplicate(Vey_editHostApi* host, K_platformApi*, U_array* args) {

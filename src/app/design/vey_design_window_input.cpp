@@ -176,7 +176,7 @@ void Vey_appDesignWindow::handleSpecialKey(int32_t key, bool shift, bool ctrl) {
       }
       if (key == KeyEscape) {
         Vey_editSessionApi* script = show_ ? show_->tables().editSessionOfTable(S::script.get()) : nullptr;
-        if (script && script->table()) script->table()->escapeForScript();
+        if (script && script->table()) script->table()->interfaces().escapeForScript();
         if (app_) app_->resetShortcutChord();
       }
       break;

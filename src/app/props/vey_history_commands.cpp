@@ -32,8 +32,8 @@ void step(Vey_editHostApi* host, U_evaluator* evaluator, U_array* args, bool red
   }
   clearBoxSelections(host, kind);
   Vey_editSelection::unselectTablesOfNextUndoStep(host, kind, redo);
-  if (redo) history->redoForScript(evaluator, args);
-  else history->undoForScript(evaluator, args);
+  if (redo) history->interfaces().redoForScript(evaluator, args);
+  else history->interfaces().undoForScript(evaluator, args);
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ void Vey_editSession::makeTableView(K_table* given, U_symbol* tableName) {
     U::releaseMap(&t);
   }
   tableView_->setRowStore(rowStore_);
-  static_cast<K_setScrollRangeExtensionYApi*>(tableView_)->setScrollRangeExtensionYForScript(1);
+  tableView_->interfaces().setScrollRangeExtensionYForScript(1);
 }
 
 void Vey_editSession::makeWindow() {

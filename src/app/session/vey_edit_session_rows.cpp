@@ -15,7 +15,7 @@ bool Vey_editSession::isEditingText() {
 }
 
 void Vey_editSession::setTableBindings(U_map* bindings) {
-  static_cast<K_setTableBindingsApi*>(tableView_)->setTableBindingsForScript(bindings);
+  tableView_->interfaces().setTableBindingsForScript(bindings);
 }
 
 U_array* Vey_editSession::assembledRows() { return tableView_->assembledRows(); }
@@ -42,7 +42,7 @@ U_array* Vey_editSession::selectedRows() {
 
 void Vey_editSession::unselectAll() {
   U_val none = U_val::newArray();
-  static_cast<K_unselectAllApi*>(tableView_)->unselectAllForScript(none.getArrayZ());
+  tableView_->interfaces().unselectAllForScript(none.getArrayZ());
 }
 
 void Vey_editSession::clearSelection() {

@@ -215,7 +215,7 @@ U_val Vey_editSession::handleDomEventLayoutForScript(U_map* event) {
     if (dom_) layoutCanvas().refreshLayoutCanvas();
     return answer;
   }
-  if (type == S::buttonDown.get()) return tableView_->handleDomEvent(event);
+  if (type == S::buttonDown.get()) return tableView_->interfaces().handleDomEvent(event);
   return U_val(true);
 }
 

@@ -318,7 +318,7 @@ int Vey_editSession::updateWindowContent(K_domApi*) {
   emToPoints_ = em;
   // A new row count, a refit or another language makes a new element; a
   // scroll or changed rows only refresh the rows of the one there.
-  bool rebuild = m.numVisibleRows != tableView_->tableRectYForScript().getIntZ() || languageChanged_;
+  bool rebuild = m.numVisibleRows != tableView_->interfaces().tableRectYForScript().getIntZ() || languageChanged_;
   languageChanged_ = false;
   tableView_->setNumVisibleRows(m.numVisibleRows);
   if (!columns_->fitMatches(m.usableWidth, em)) {
@@ -363,7 +363,7 @@ int Vey_editSession::testAndUpdateWindowContent() {
   const double width = renderer->pageWidth(), height = renderer->pageHeight();
   TableMetrics m = Vey_sessionColumns::computeTableMetrics(1, renderer->pixelsPerInch(), renderer->emToPoints(), width,
                                                            height, kind_ == Vey_tables::KindLayout);
-  if (m.numVisibleRows != tableView_->tableRectYForScript().getIntZ() || width != pageWidthSeen_ ||
+  if (m.numVisibleRows != tableView_->interfaces().tableRectYForScript().getIntZ() || width != pageWidthSeen_ ||
       (kind_ == Vey_tables::KindLayout && height != pageHeightSeen_))
     dom_->invalidate();
   if (renderer->language() != languageSeen_) {

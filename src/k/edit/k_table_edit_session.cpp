@@ -154,7 +154,7 @@ void* K_tableEditSession::queryInterface(U_symbol* name, U_map* map, void*) {
   if (name == S::addEmptyRowsApi.get()) return static_cast<K_addEmptyRowsApi*>(this);
   if (name == S::quitApi.get()) return static_cast<K_quitApi*>(this);
   if (name == S::closeApi.get()) return static_cast<K_closeApi*>(this);
-  return table_->queryInterface(name, map, table_);
+  return table_->interfaces().queryInterface(name, map, table_);
 }
 
 // ---- Small services --------------------------------------------------------------------------
@@ -278,7 +278,7 @@ void K_tableEditSession::testAndUpdateWindowContent() {
   // way send none of their own; the title catches up before the paint.
   updateTitleIfDirtyChanged();
   const double height = clientHeight();
-  if (numRowsThatFit(height) != table_->tableRectYForScript().getIntZ()) dom_->invalidate();
+  if (numRowsThatFit(height) != table_->interfaces().tableRectYForScript().getIntZ()) dom_->invalidate();
   if (!dom_->isContentUpdateRequested()) {
     refreshTableDocument();
   } else if (!noScrollBars_ && height != lastLayoutHeight_) {

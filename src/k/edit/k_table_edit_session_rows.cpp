@@ -179,7 +179,7 @@ U_val K_tableEditSession::pasteForScript(K_platformApi* platform, U_array*) {
       table_->pasteTextIntoBox(clip, K_file::CsvTab);
       return U_val(S::ok.get());
     }
-    table_->rowSelectionFromBox(true);
+    table_->keys().rowSelectionFromBox(true);
   }
   U_val csv(false, K_file::newCsvFromText(clip, K_file::CsvTab, false));
   if (!csv.isArray()) return U_val(S::error.get());

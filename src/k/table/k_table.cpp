@@ -59,7 +59,7 @@ K_table::K_table(U_array* commandQueue) : commandQueue_(commandQueue) {
   isButtonsOverrides_ = new U_array;
   userColumnWidths_ = new U_array;
   userColumnOrder_ = new U_array;
-  scriptObject_ = U_map::newObjectMap(S::table.get(), this, this);
+  scriptObject_ = U_map::newObjectMap(S::table.get(), this, &interfaces_);
 }
 
 void K_table::release() {
@@ -108,17 +108,12 @@ K_table::~K_table() {
 U_val K_table::newTableValue() {
   auto* table = new K_table();
   // The map takes over the creator's reference.
-  return U_val(false, U_map::newObjectMap(S::table.get(), table, table));
+  return U_val(false, U_map::newObjectMap(S::table.get(), table, &table->interfaces_));
 }
 
 U_val K_table::newScriptObject() {
   retain();
-  return U_val(false, U_map::newObjectMap(S::table.get(), this, this));
-}
-
-int K_table::releaseObject(U_map* map, void*) {
-  if (map != scriptObject_) release();
-  return Ok;
+  return U_val(false, U_map::newObjectMap(S::table.get(), this, &interfaces_));
 }
 
 // ---- Template, translation, bindings, store -----------------------------

@@ -30,14 +30,14 @@
 // indexes), k_table_view.cpp (selection, box, scrolling, undo, the change
 // scope), k_table_copy.cpp (the rows copy), k_table_element.cpp (the table
 // element of a document and its refresh), k_table_edit.cpp (box copy, cut,
-// delete and paste), k_table_keys.cpp (keys, typing, wheel, focus),
-// k_table_interfaces.cpp (the capability interfaces), k_table_self_tests.cpp,
-// k_table_edit_self_tests.cpp. The parts that stand apart are classes the
-// table owns and hands out; callers ask them: the element's events, the
-// pointer and the scroll bar (input(): K_tableInput, k_table_input.h), the
-// edit cell (cellEdit(): K_tableCellEdit, k_table_cell_edit.h) and the
-// operations on filter phrases (phraseOps(): K_tablePhraseOps,
-// k_table_phrase_ops.h).
+// delete and paste). The parts that stand apart are classes the table owns
+// and hands out; callers ask them: what scripts and object maps reach
+// (interfaces(): K_tableInterfaces, k_table_interfaces.h), the keyboard
+// (keys(): K_tableKeys, k_table_keys.h), the element's events, the pointer
+// and the scroll bar (input(): K_tableInput, k_table_input.h), the edit cell
+// (cellEdit(): K_tableCellEdit, k_table_cell_edit.h) and the operations on
+// filter phrases (phraseOps(): K_tablePhraseOps, k_table_phrase_ops.h). The
+// self-tests are K_tableSelfTests (k_table_self_tests.h).
 #pragma once
 
 #include <cstdint>
@@ -46,17 +46,14 @@
 
 #include <glm/vec2.hpp>
 
-#include "k/api/k_capability_apis.h"
 #include "k/platform/k_callback_handler_api.h"
-#include "k/platform/k_handle_dom_event_api.h"
 #include "k/table/k_cell_readers.h"
-#include "k/table/k_copy_api.h"
 #include "k/table/k_filter.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table_cell_edit.h"
 #include "k/table/k_table_input.h"
 #include "k/table/k_table_interfaces.h"
-#include "k/table/k_table_object_api.h"
+#include "k/table/k_table_keys.h"
 #include "k/table/k_table_phrase_ops.h"
 #include "u/value/u_object_api.h"
 #include "u/value/u_val.h"
@@ -95,7 +92,7 @@ class K_tableChangeScope {
   bool hoverFlag1_ = false, hoverFlag2_ = false, hoverFlag3_ = false;
 };
 
-class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BASE) public K_filterValueReader {
+class K_table : public K_filterValueReader {
  public:
   // ---- Life ------------------------------------------------------------------
   // The creator holds the one reference. The command queue (borrowed) is
@@ -116,10 +113,9 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   // The table's evaluator (borrowed): the owner may bind functions in it.
   U_evaluator* evaluator() const { return evaluator_; }
 
-  // U_objectApi: a map other than the table's own object map that lets the
-  // table go drops its reference. copyApi is the one interface asked by name.
-  int releaseObject(U_map* map, void* object) override;
-  void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
+  // What the table answers through its object maps: the capability
+  // interfaces and the object interface (k_table_interfaces.h).
+  K_tableInterfaces& interfaces() { return interfaces_; }
 
   // ---- Template, translation, bindings, store -----------------------------
   // A deep copy of the template (or none) replaces the table's.
@@ -352,10 +348,10 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   virtual void leaveChangeScope(K_tableChangeScope* scope);
 
   // ---- Copy ----------------------------------------------------------------
-  // K_copyApi: the box's cells when the box is on (copyUsesBox), else the
-  // selected rows with their header line.
-  int copy(U_val* out, K_platformApi* platform, U_array* options) override;
-  K_copyApi* copyApi() { return this; }
+  // The box's cells when the box is on (copyUsesBox), else the selected
+  // rows with their header line; as K_copyApi describes it.
+  int copy(U_val* out, K_platformApi* platform, U_array* options);
+  K_copyApi* copyApi() { return &interfaces_; }
 
   // ---- The table element (k_table_element.cpp) ----------------------------
   // A new table element for the document (null without one), its DOM row
@@ -392,11 +388,7 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   int32_t formatCount() const { return formatCount_; }
 
   // ---- The edit cell (K_tableCellEdit) ----------------------------------------
-  // The owners ask it; the object interface's two slots
-  // (k_table_object_api.h) reach it through the table.
   K_tableCellEdit& cellEdit() { return cellEdit_; }
-  U_val setEditCellBackupText(const char16_t* text) override { return cellEdit_.setBackupText(text); }
-  U_val setEditCellFocusFlag(int32_t focus) override { return cellEdit_.setFocusFlag(focus); }
 
   // ---- The box clipboard (k_table_edit.cpp) -----------------------------------
   // True when the box is on and the options ask for neither :noBox nor :all.
@@ -421,30 +413,10 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   int appendAssembledRowSids(U_array* sids, int32_t first, int32_t count);
   int findAssembledRowIndexCoveringSid(int32_t* out, int32_t sid);
 
-  // ---- Keys, typing, wheel and focus (k_table_keys.cpp) ------------------
-  // The platform's key code, the edit input's value (undefined outside it),
-  // and the modifiers. 1 for a key the table does not use.
-  int specialKeyDown(int32_t key, const U_val& value, bool shift, bool control);
-  // A typed character on a single boxed editable cell starts its edit; 1
-  // when the character is ignored.
-  int typedCharacter(uint32_t code);
-  // Notches away from the user scroll the rows back.
-  void wheelRows(double notches);
-  // Commits the edit input's text and boxes the edited cell; false.
-  bool losingFocus(const U_val& value, K_domApi* dom = nullptr);
-  // The escape and moveSelectedRow interfaces: ok.
-  U_val escape();
-  U_val moveSelectedRow(int32_t delta, bool extend);
-  int moveRowSelection(int32_t delta, bool extend);
-  // typed null: the cell's own text, all selected; else the typed text with
-  // the caret after it. 1 while editing, with the box on, or without the row.
-  int beginEditAt(int32_t column, int32_t row, const char16_t* typed, bool focus);
-  int beginEditInFirstSelectedRow(int32_t column);
-  int boxFromFirstSelectedRow();
-  int rowSelectionFromBox(bool notify);
-  int32_t columnMovedBy(int32_t column, int32_t delta);
-  int32_t rowMovedBy(int32_t row, int32_t delta);
-  int collapsedBoxMovedBy(int32_t* column, int32_t* row, int32_t columns, int32_t rows);
+  // ---- Keys, typing, wheel and focus (K_tableKeys) ---------------------------
+  K_tableKeys& keys() { return keys_; }
+  // What the keys ask of the table besides its view state: rows scrolled
+  // by a step, the edit's start cell and the rows selected.
   void scrollByRows(int32_t delta);
   int32_t currentColumn() const { return currentColumn_; }
   int32_t currentRow() const { return currentRow_; }
@@ -458,27 +430,8 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   int32_t lastSelectedAssembledRow();
 
   // ---- Pointer input (K_tableInput) -------------------------------------------
-  // The element's events and the pointer's verbs, as the capability
-  // interfaces and the owners reach them.
+  // The element's events, the pointer and the scroll bar.
   K_tableInput& input() { return input_; }
-  U_val handleDomEvent(U_map* event) override { return input_.handleDomEvent(event); }
-  U_val handleDomEventOptionalArgs(U_array* args) override { return input_.handleDomEventOptionalArgs(args); }
-  U_val buttonDownDataRowForScript(int32_t column, int32_t row, bool shift, bool control) override {
-    return input_.buttonDownDataRow(column, row, shift, control);
-  }
-  U_val buttonStateUpDataRowForScript(int32_t column, int32_t row, bool shift, bool control) override {
-    return input_.buttonStateUpDataRow(column, row, shift, control);
-  }
-  U_val cursorPositionDataRowForScript(U_array* args) override { return input_.cursorPositionDataRow(args); }
-  U_val buttonDownWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override {
-    return input_.buttonDownWhitespace(xOut, yOut, shift, control);
-  }
-  U_val buttonStateUpWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override {
-    return input_.buttonStateUpWhitespace(xOut, yOut, shift, control);
-  }
-  U_val cursorPositionWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override {
-    return input_.cursorPositionWhitespace(xOut, yOut, shift, control);
-  }
 
   // ---- What the pointer input asks of the table ------------------------------
   // The owner's events, the interface sounds, the rows shown, and the view
@@ -490,6 +443,7 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   U_array* commandQueue() const { return commandQueue_; }
   bool typingStartsEdit() const { return typingStartsEdit_; }
   bool showHeader() const { return showHeader_; }
+  int32_t tableRectX() const { return tableRectX_; }
   int32_t tableRectY() const { return tableRectY_; }
   int32_t hoverColumn() const { return hoverColumn_; }
   int32_t boxCursorColumn() const { return boxCursorColumn_; }
@@ -502,64 +456,13 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   void setCurrentRow(int32_t row) { currentRow_ = row; }
   void markDisplayStale() { displayStale_ = true; }
 
-  // ---- The capability interfaces (k_table_interfaces.cpp) -------------------
-  // The interface symbols in the order the query tries them (borrowed).
-  static const std::vector<U_symbol*>& interfaceQueryOrder();
-  U_val numSelectedRowsForScript() override;
-  U_val escapeForScript() override;
-  U_val editableTextForScript(int32_t column, int32_t row) override;
-  U_val formattedTextForScript(int32_t slot, int32_t row) override;
-  U_val initialEditCellTextForScript() override;
-  U_val setInitialEditCellTextForScript(const char16_t* text) override;
-  U_val moveSelectedRowForScript(int32_t delta, bool extend) override;
-  U_val cutForScript(K_platformApi* platform, U_array* options) override;
-  U_val delForScript(U_array* options) override;
-  U_val selectAllForScript(U_array* rest) override;
-  U_val unselectAllForScript(U_array* rest) override;
-  U_val setBoxForScript(int32_t anchorColumn, int32_t anchorRow, int32_t cursorColumn, int32_t cursorRow) override;
-  U_val clearBoxForScript() override;
-  U_val pasteBoxForScript(K_platformApi* platform, U_array* args) override;
-  U_val unhideColumnsForScript() override;
-  U_val hideColumnForScript(U_symbol* key) override;
-  // The answer goes into the evaluator's value: ok, or error on an empty stack.
-  void undoForScript(U_evaluator* ev, U_array* rest) override;
-  void redoForScript(U_evaluator* ev, U_array* rest) override;
-  U_val editCellAssembledPosXForScript() override;
-  U_val editCellAssembledPosYForScript() override;
-  U_val setEditCellAssembledPosXForScript(int32_t column) override;
-  U_val setEditCellAssembledPosYForScript(int32_t row) override;
-  U_val setEditCellActiveForScript(bool active) override;
-  U_val editCellActiveForScript() override;
-  U_val setScrollRangeExtensionYForScript(int32_t y) override;
-  U_val scrollPosSuggestedMaxYForScript() override;
-  U_val scrollPosSuggestedMaxXForScript() override;
-  U_val setFilterPhraseToTableTemplateInitialFilterPhraseForScript() override;
-  U_val tableFilterPhraseForScript() override;
-  U_val tableFilterForScript() override;
-  U_val scrollPosYForScript() override;
-  U_val scrollPosXForScript() override;
-  // As setFirstVisibleRow, the value taken as unsigned: -1 is the last place.
-  U_val setScrollPosYForScript(int32_t y) override;
-  U_val setScrollPosXForScript(int32_t x) override;
-  U_val setTableIdForScript(int32_t id) override;
-  U_val setTranslationTableForScript(U_map* table) override;
-  U_val setTableTemplateForScript(U_map* tableTemplate) override;
-  U_val setTableBindingsForScript(U_map* bindings) override;
-  U_val tableBindingsForScript() override;
-  U_val setTableFilterPhraseForScript(const char16_t* phrase) override;
-  U_val setTableRectXForScript(int32_t x) override;
-  U_val setTableRectYForScript(int32_t y) override;
-  U_val tableRectXForScript() override;
-  U_val tableRectYForScript() override;
-  U_val formatTableForScript(U_array* rest) override;
-  U_val commitEditCellTextForScript(const char16_t* text) override;
-  U_val csvFromFormattedAssembledRowsForScript() override;
-
  protected:
   virtual ~K_table();
 
  private:
   friend class K_tableChangeScope;
+  // The keys move the view state the table keeps (box, current cell, rows).
+  friend class K_tableKeys;
   // The column's name as shown: translated, or without a table its "||"
   // marker dropped; null for an empty name.
   const char16_t* shownColumnName(uint32_t column);
@@ -599,13 +502,6 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   // row it is to show holds more than text cells or the edit input.
   bool refillDataRow(K_domApi* dom, U_map* tr, int32_t assembledRow, U_map* highlights);
   U_map* highlightMap(U_val* holder);
-  // The keys' steps (k_table_keys.cpp).
-  bool closeEditCell(const U_val& value);
-  void switchRowsAndCells();
-  void switchEditedRowToSelection(const U_val& value);
-  void verticalMove(int32_t delta, const U_val& value, bool shift);
-  void horizontalMove(int32_t delta, const U_val& value, bool shift, bool isTab);
-  void enterWhileEditing(const U_val& value, bool shift);
 
   int32_t refCount_ = 1;
   U_map* scriptObject_ = nullptr;
@@ -714,6 +610,8 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   K_tableCellEdit cellEdit_{*this};
   K_tableInput input_{*this};
   K_tablePhraseOps phraseOps_{*this};
+  K_tableKeys keys_{*this};
+  K_tableInterfaces interfaces_{*this};
   // Column functions already reported as unbound or failing.
   std::set<U_symbol*> failedFunctions_;
 };

@@ -249,19 +249,19 @@ U_val K_tableInput::handleDomEventHeld(U_map* event) {
     if (taken.isTruthy()) return handled;
   }
   if (isKey) {
-    table_.specialKeyDown(key, value, shift, control);
+    table_.keys().specialKeyDown(key, value, shift, control);
     return handled;
   }
   if (isCharacter) {
-    table_.typedCharacter(uint32_t(character));
+    table_.keys().typedCharacter(uint32_t(character));
     return handled;
   }
   if (type == S::scrollWheelDelta.get()) {
-    table_.wheelRows(wheel);
+    table_.keys().wheelRows(wheel);
     return handled;
   }
   if (isFocus) {
-    return U_val(table_.losingFocus(value, dom));
+    return U_val(table_.keys().losingFocus(value, dom));
   }
   dispatchPointer(type, hit, shift, control, buttons);
   return handled;

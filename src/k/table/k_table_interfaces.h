@@ -1,9 +1,21 @@
-// The capability interfaces a table answers, in one list: the order K_table
+// K_tableInterfaces: what a table answers through its object maps. Scripts
+// and the edit sessions reach every table operation through the capability
+// interfaces, asking the table's object map for the interface by its symbol,
+// the verb followed by "Api"; the map's object interface is this face, the
+// map's object the table. The interfaces are in one list: the order the face
 // derives from them, each with its place in the order the interface query
-// tries them (k_table_interfaces.cpp). Scripts and the edit sessions reach
-// every table operation through these, asking the table's object map for
-// the interface by its symbol, the verb followed by "Api".
+// tries them. The table owns its face; each answer asks the table, its
+// input, its edit cell or its clipboard, in a change scope where it changes
+// the view (k_table_interfaces.cpp).
 #pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "k/api/k_capability_apis.h"
+#include "k/platform/k_handle_dom_event_api.h"
+#include "k/table/k_copy_api.h"
+#include "k/table/k_table_object_api.h"
 
 // clang-format off
 #define K_TABLE_INTERFACES(X) \
@@ -65,7 +77,94 @@
   X(csvFromFormattedAssembledRows, 35)
 // clang-format on
 
-// One base class of K_table per entry.
+// One base class of the face per entry.
 #define K_TABLE_INTERFACE_BASE(verb, rank) \
  public \
   K_##verb##Api,
+
+class K_table;
+
+class K_tableInterfaces : K_TABLE_INTERFACES(K_TABLE_INTERFACE_BASE) public K_tableObjectApi {
+ public:
+  explicit K_tableInterfaces(K_table& table) : table_(table) {}
+  K_tableInterfaces(const K_tableInterfaces&) = delete;
+  K_tableInterfaces& operator=(const K_tableInterfaces&) = delete;
+
+  // The interface symbols in the order the query tries them (borrowed).
+  static const std::vector<U_symbol*>& interfaceQueryOrder();
+
+  // U_objectApi: a map other than the table's own object map that lets the
+  // table go drops its reference. copyApi is the one interface asked by name.
+  int releaseObject(U_map* map, void* object) override;
+  void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
+  // The edit input's two slots.
+  U_val setEditCellBackupText(const char16_t* text) override;
+  U_val setEditCellFocusFlag(int32_t focus) override;
+
+  // ---- The element's events and the pointer (K_tableInput) -------------------
+  U_val handleDomEvent(U_map* event) override;
+  U_val handleDomEventOptionalArgs(U_array* args) override;
+  U_val buttonDownDataRowForScript(int32_t column, int32_t row, bool shift, bool control) override;
+  U_val buttonStateUpDataRowForScript(int32_t column, int32_t row, bool shift, bool control) override;
+  U_val cursorPositionDataRowForScript(U_array* args) override;
+  U_val buttonDownWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override;
+  U_val buttonStateUpWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override;
+  U_val cursorPositionWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override;
+
+  // ---- The model operations ----------------------------------------------------
+  // K_copyApi: the box's cells when the box is on, else the selected rows
+  // with their header line.
+  int copy(U_val* out, K_platformApi* platform, U_array* options) override;
+  U_val numSelectedRowsForScript() override;
+  U_val escapeForScript() override;
+  U_val editableTextForScript(int32_t column, int32_t row) override;
+  U_val formattedTextForScript(int32_t slot, int32_t row) override;
+  U_val initialEditCellTextForScript() override;
+  U_val setInitialEditCellTextForScript(const char16_t* text) override;
+  U_val moveSelectedRowForScript(int32_t delta, bool extend) override;
+  U_val cutForScript(K_platformApi* platform, U_array* options) override;
+  U_val delForScript(U_array* options) override;
+  U_val selectAllForScript(U_array* rest) override;
+  U_val unselectAllForScript(U_array* rest) override;
+  U_val setBoxForScript(int32_t anchorColumn, int32_t anchorRow, int32_t cursorColumn, int32_t cursorRow) override;
+  U_val clearBoxForScript() override;
+  U_val pasteBoxForScript(K_platformApi* platform, U_array* args) override;
+  U_val unhideColumnsForScript() override;
+  U_val hideColumnForScript(U_symbol* key) override;
+  // The answer goes into the evaluator's value: ok, or error on an empty stack.
+  void undoForScript(U_evaluator* ev, U_array* rest) override;
+  void redoForScript(U_evaluator* ev, U_array* rest) override;
+  U_val editCellAssembledPosXForScript() override;
+  U_val editCellAssembledPosYForScript() override;
+  U_val setEditCellAssembledPosXForScript(int32_t column) override;
+  U_val setEditCellAssembledPosYForScript(int32_t row) override;
+  U_val setEditCellActiveForScript(bool active) override;
+  U_val editCellActiveForScript() override;
+  U_val setScrollRangeExtensionYForScript(int32_t y) override;
+  U_val scrollPosSuggestedMaxYForScript() override;
+  U_val scrollPosSuggestedMaxXForScript() override;
+  U_val setFilterPhraseToTableTemplateInitialFilterPhraseForScript() override;
+  U_val tableFilterPhraseForScript() override;
+  U_val tableFilterForScript() override;
+  U_val scrollPosYForScript() override;
+  U_val scrollPosXForScript() override;
+  // As setFirstVisibleRow, the value taken as unsigned: -1 is the last place.
+  U_val setScrollPosYForScript(int32_t y) override;
+  U_val setScrollPosXForScript(int32_t x) override;
+  U_val setTableIdForScript(int32_t id) override;
+  U_val setTranslationTableForScript(U_map* table) override;
+  U_val setTableTemplateForScript(U_map* tableTemplate) override;
+  U_val setTableBindingsForScript(U_map* bindings) override;
+  U_val tableBindingsForScript() override;
+  U_val setTableFilterPhraseForScript(const char16_t* phrase) override;
+  U_val setTableRectXForScript(int32_t x) override;
+  U_val setTableRectYForScript(int32_t y) override;
+  U_val tableRectXForScript() override;
+  U_val tableRectYForScript() override;
+  U_val formatTableForScript(U_array* rest) override;
+  U_val commitEditCellTextForScript(const char16_t* text) override;
+  U_val csvFromFormattedAssembledRowsForScript() override;
+
+ private:
+  K_table& table_;
+};

@@ -150,7 +150,7 @@ TEST_CASE("A read function a script binds to its own function is read through th
   f.app->evaluator()->evaluateText(&lambda, u"[lambda [text mode] 42]");
   REQUIRE(lambda.isMap());
   REQUIRE(K_cellReaders::find(lambda.getMapZ()) == nullptr);
-  U_val existing = table->tableBindingsForScript();
+  U_val existing = table->interfaces().tableBindingsForScript();
   U_map* bindings = existing.isMap() ? existing.getMapZ()->newClone() : new U_map;
   bindings->setAtKey(sym(u"readOptionalDouble"), lambda);
   table->setTableBindings(bindings);

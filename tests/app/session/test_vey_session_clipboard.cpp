@@ -81,8 +81,8 @@ TEST_CASE("A cascaded delete removes the child rows even where the user left a b
   f.select(KindModels, {0});
   K_table* events = f.session(KindScript)->table();
   K_table* positions = f.session(KindPositions)->table();
-  events->setBoxForScript(0, 0, 1, 1);
-  positions->setBoxForScript(0, 0, 1, 1);
+  events->interfaces().setBoxForScript(0, 0, 1, 1);
+  positions->interfaces().setBoxForScript(0, 0, 1, 1);
   REQUIRE(positions->hasBox());
   U_val none = args({});
   REQUIRE(f.session(KindModels)->clipboard().deleteSelected(none.getArrayZ()) == Ok);
@@ -225,12 +225,12 @@ TEST_CASE("Pasting rows, into a box or as rows", "[session][clipboard]") {
   int32_t column = 0;
   REQUIRE(script->table()->assembledPosOfColumnKey(S::actionTime.get(), &column) == Ok);
   SECTION("a text with column names on a one-cell box goes in as a row") {
-    script->table()->setBoxForScript(column, 0, column, 0);
+    script->table()->interfaces().setBoxForScript(column, 0, column, 0);
     REQUIRE(script->clipboard().pasteText(u"actionTime\tpartNumber\n5.000\tX\n", true, 0, 0, true, false, false) == Ok);
     CHECK(f.column(KindScript, "actionTime") == "1000 5000");
   }
   SECTION("a text without names fills the boxed cells") {
-    script->table()->setBoxForScript(column, 0, column, 0);
+    script->table()->interfaces().setBoxForScript(column, 0, column, 0);
     REQUIRE(script->clipboard().pasteText(u"7.000\n", true, 0, 0, true, false, false) == Ok);
     CHECK(f.column(KindScript, "actionTime") == "7000");
   }

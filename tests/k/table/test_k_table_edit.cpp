@@ -240,7 +240,7 @@ TEST_CASE("table editing: the edit cell's slots of the table's object interface"
   K_table* table = static_cast<K_table*>(object);
   U_objectApi* api = nullptr;
   REQUIRE(map->getObjectApi(&api) == Ok);
-  REQUIRE(api == static_cast<U_objectApi*>(table));
+  REQUIRE(api == static_cast<U_objectApi*>(&table->interfaces()));
   auto* slots = static_cast<K_tableObjectApi*>(api);
 
   CHECK(slots->setEditCellBackupText(u"before edit") == U_val(S::ok.get()));

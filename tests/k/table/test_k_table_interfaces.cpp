@@ -84,7 +84,7 @@ TEST_CASE("table interfaces: each symbol answers its own sub-object, in the quer
       u"tableFilter"};
   // clang-format on
   REQUIRE(order.size() == 56);
-  const std::vector<U_symbol*>& symbols = K_table::interfaceQueryOrder();
+  const std::vector<U_symbol*>& symbols = K_tableInterfaces::interfaceQueryOrder();
   REQUIRE(symbols.size() == order.size());
   for (size_t i = 0; i < order.size(); ++i) {
     INFO(u8(order[i].c_str()));
@@ -93,8 +93,8 @@ TEST_CASE("table interfaces: each symbol answers its own sub-object, in the quer
   // Each symbol gives the sub-object of its own interface.
   int checked = 0;
 #define K_CHECK_INTERFACE(verb, rank) \
-  CHECK(t->queryInterface(sym(u## #verb u"Api"), nullptr, nullptr) == \
-        static_cast<void*>(static_cast<K_##verb##Api*>(t))); \
+  CHECK(t->interfaces().queryInterface(sym(u## #verb u"Api"), nullptr, nullptr) == \
+        static_cast<void*>(static_cast<K_##verb##Api*>(&t->interfaces()))); \
   CHECK(symbols[rank] == sym(u## #verb u"Api")); \
   ++checked;
   K_TABLE_INTERFACES(K_CHECK_INTERFACE)
@@ -103,7 +103,7 @@ TEST_CASE("table interfaces: each symbol answers its own sub-object, in the quer
   // No other symbol answers.
   for (const char16_t* other : {u"saveShowApi", u"activeShowIdApi", u"pasteApi", u"handleDomEventLayoutApi",
                                 u"uiSoundPlayerApi", u"addRowsApi", u"copy", u"table", u"tableApi"})
-    CHECK(t->queryInterface(sym(other), nullptr, nullptr) == nullptr);
+    CHECK(t->interfaces().queryInterface(sym(other), nullptr, nullptr) == nullptr);
   t->release();
 }
 

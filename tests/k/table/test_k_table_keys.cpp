@@ -65,7 +65,7 @@ struct Keys {
     t->setBoxActive(true);
   }
   int key(int32_t code, bool shift = false, bool control = false, const U_val& value = U_val()) {
-    return t->specialKeyDown(code, value, shift, control);
+    return t->keys().specialKeyDown(code, value, shift, control);
   }
   int key(int32_t code, const char16_t* value) { return key(code, false, false, U_val::newText(value)); }
   // The selected shown rows, "2 3".
@@ -223,33 +223,33 @@ TEST_CASE("table keys: typing on one boxed cell starts its edit", "[table]") {
   Keys k;
   SECTION("a space starts an empty edit") {
     k.box(0, 2);
-    REQUIRE(k.t->typedCharacter(' ') == Ok);
+    REQUIRE(k.t->keys().typedCharacter(' ') == Ok);
     CHECK(k.edit() == "0 2 \"\"");
     CHECK(k.box() == "off");
   }
   SECTION("a letter starts an edit holding it, the caret after it") {
     k.box(0, 2);
-    REQUIRE(k.t->typedCharacter('W') == Ok);
+    REQUIRE(k.t->keys().typedCharacter('W') == Ok);
     CHECK(k.edit() == "0 2 \"W\"");
     // A second character goes to the edit input, not to the table.
-    CHECK(k.t->typedCharacter('o') == 1);
+    CHECK(k.t->keys().typedCharacter('o') == 1);
   }
   SECTION("a character beyond the basic plane is kept whole") {
     k.box(0, 2);
-    REQUIRE(k.t->typedCharacter(0x1f386) == Ok);
+    REQUIRE(k.t->keys().typedCharacter(0x1f386) == Ok);
     CHECK(k.t->cellEdit().initialText().getArrayZ()->stringLength() == 2);
   }
   SECTION("typing is ignored on two boxed cells, without a box, on a fixed column, and for control codes") {
     k.box(0, 2);
     k.t->setBoxCursorCell(0, 3);
-    CHECK(k.t->typedCharacter('W') == 1);
+    CHECK(k.t->keys().typedCharacter('W') == 1);
     k.t->setBoxActive(false);
-    CHECK(k.t->typedCharacter('W') == 1);
+    CHECK(k.t->keys().typedCharacter('W') == 1);
     k.box(2, 2);
-    CHECK(k.t->typedCharacter('W') == 1);
+    CHECK(k.t->keys().typedCharacter('W') == 1);
     k.box(0, 2);
-    CHECK(k.t->typedCharacter(27) == 1);
-    CHECK(k.t->typedCharacter(127) == 1);
+    CHECK(k.t->keys().typedCharacter(27) == 1);
+    CHECK(k.t->keys().typedCharacter(127) == 1);
     CHECK(k.edit() == "off");
   }
 }
@@ -274,14 +274,14 @@ TEST_CASE("table keys: Enter, F2, Escape and the loss of focus", "[table]") {
   }
   SECTION("Enter on the edited last row leaves a one-cell box there") {
     k.t->setTypingStartsEdit(false);
-    REQUIRE(k.t->beginEditAt(0, 9, nullptr, true) == Ok);
+    REQUIRE(k.t->keys().beginEditAt(0, 9, nullptr, true) == Ok);
     k.key(kEnter, u"last");
     CHECK(k.edit() == "off");
     CHECK(k.box() == "0 9");
     CHECK(k.cell(u"name", 9) == "last");
   }
   SECTION("Shift+Enter selects the edited row") {
-    REQUIRE(k.t->beginEditAt(0, 5, nullptr, true) == Ok);
+    REQUIRE(k.t->keys().beginEditAt(0, 5, nullptr, true) == Ok);
     k.key(kEnter, true, false, U_val::newText(u"five"));
     CHECK(k.selected() == "5");
     CHECK(k.box() == "off");
@@ -296,32 +296,32 @@ TEST_CASE("table keys: Enter, F2, Escape and the loss of focus", "[table]") {
   }
   SECTION("Escape discards the typing and boxes the cell") {
     k.box(0, 2);
-    k.t->typedCharacter('Z');
-    k.t->escape();
+    k.t->keys().typedCharacter('Z');
+    k.t->keys().escape();
     CHECK(k.edit() == "off");
     CHECK(k.box() == "0 2");
     CHECK(k.cell(u"name", 2) == "n2");
     CHECK(k.t->currentRow() == -1);
-    k.t->escape();
+    k.t->keys().escape();
     CHECK(k.box() == "off");
   }
   SECTION("losing the focus keeps the typing and boxes the cell") {
     k.box(0, 2);
-    k.t->typedCharacter('Z');
-    CHECK_FALSE(k.t->losingFocus(U_val::newText(u"Zebra")));
+    k.t->keys().typedCharacter('Z');
+    CHECK_FALSE(k.t->keys().losingFocus(U_val::newText(u"Zebra")));
     CHECK(k.cell(u"name", 2) == "Zebra");
     CHECK(k.box() == "0 2");
     CHECK(k.edit() == "off");
   }
   SECTION("losing the focus without typing leaves the last edited cell alone") {
-    REQUIRE(k.t->beginEditAt(0, 2, nullptr, true) == Ok);
-    k.t->escape();
-    k.t->losingFocus(U_val());
+    REQUIRE(k.t->keys().beginEditAt(0, 2, nullptr, true) == Ok);
+    k.t->keys().escape();
+    k.t->keys().losingFocus(U_val());
     CHECK(k.cell(u"name", 2) == "n2");
   }
   SECTION("Escape with rows selected unselects them") {
     k.select({1, 2}, 2);
-    CHECK(k.t->escape().getSymbolZ() == S::ok.get());
+    CHECK(k.t->keys().escape().getSymbolZ() == S::ok.get());
     CHECK(k.selected().empty());
     CHECK(k.t->lastIndicatedAssembledRow() == -1);
   }
@@ -331,7 +331,7 @@ TEST_CASE("table keys: a refused commit keeps the edit cell open with the typing
   for (int32_t code : {int32_t(kEnter), int32_t(kTab), int32_t(kDown), int32_t(kUp), int32_t(kLeft), int32_t(kRight)}) {
     INFO("key " << code);
     Keys k;
-    REQUIRE(k.t->beginEditAt(1, 4, nullptr, true) == Ok);
+    REQUIRE(k.t->keys().beginEditAt(1, 4, nullptr, true) == Ok);
     k.key(code, u"xray");
     CHECK(k.edit() == "1 4 \"xray\"");
     CHECK(k.cell(u"kind", 4) == "k");
@@ -347,13 +347,13 @@ TEST_CASE("table keys: Delete empties the box's cells; the wheel scrolls by rows
   k.box(0, 1);
   k.key(kDelete);
   CHECK(k.cell(u"name", 1).empty());
-  k.t->wheelRows(-2);
+  k.t->keys().wheelRows(-2);
   CHECK(k.t->firstVisibleRow() == 2);
-  k.t->wheelRows(-100);
+  k.t->keys().wheelRows(-100);
   CHECK(k.t->firstVisibleRow() == k.t->maxScrollPosY());
-  k.t->wheelRows(3);
+  k.t->keys().wheelRows(3);
   CHECK(k.t->firstVisibleRow() == 3);
-  k.t->wheelRows(100);
+  k.t->keys().wheelRows(100);
   CHECK(k.t->firstVisibleRow() == 0);
 }
 
@@ -362,7 +362,7 @@ TEST_CASE("table keys: moveSelectedRow turns the box off and moves the selection
   k.select({3}, 3);
   k.box(0, 1);
   k.t->setBoxActive(true);
-  CHECK(k.t->moveSelectedRow(2, false).getSymbolZ() == S::ok.get());
+  CHECK(k.t->keys().moveSelectedRow(2, false).getSymbolZ() == S::ok.get());
   CHECK(k.box() == "off");
   CHECK(k.selected() == "5");
   CHECK(k.t->input().interactionMode() == 0);
@@ -393,7 +393,7 @@ TEST_CASE("table keys: the sounds of the keys", "[table]") {
   k.box(0, 2);
   k.key(kDown);
   k.key(kTab);
-  k.t->typedCharacter('W');
+  k.t->keys().typedCharacter('W');
   k.key(kEnter, u"Wolf");
   k.key(kDelete);
   CHECK(sounds.played == "cursorMovement cursorMovement character(87) enter operation");

@@ -451,12 +451,12 @@ TEST_CASE("table mouse: the cursor shape, drag and drop, and the header links", 
   w.takeEvents();
   U_val event = U_val::newMap();
   U_array* args = new U_array{event, U_val(S::kw_columnGhostAction.get()), U_val(3)};
-  CHECK(w.table->handleDomEventOptionalArgs(args).isTruthy());
+  CHECK(w.table->interfaces().handleDomEventOptionalArgs(args).isTruthy());
   U_array::release(args);
   CHECK(w.eventsStarting("[columnGhostAction") == std::vector<std::string>{"[columnGhostAction 3]"});
   // The menu box link without a laid-out node sends nothing.
   args = new U_array{event, U_val(S::kw_menuBoxAction.get()), U_val(1)};
-  CHECK(w.table->handleDomEventOptionalArgs(args).isTruthy());
+  CHECK(w.table->interfaces().handleDomEventOptionalArgs(args).isTruthy());
   U_array::release(args);
   CHECK(w.eventsStarting("[menuBoxAction").empty());
 }

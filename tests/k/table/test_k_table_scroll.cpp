@@ -81,7 +81,7 @@ struct ScrollWindow {
     {
       // Input reaches documents while the window is their renderer.
       K_nullWindow::RenderScope scope(w.window);
-      CHECK(table->handleDomEvent(map).isTruthy());
+      CHECK(table->interfaces().handleDomEvent(map).isTruthy());
     }
     placeThumb();
   }

@@ -254,7 +254,7 @@ U_val Vey_appSelection::unselectAllForScript(U_array* rest) {
   int32_t number = 0;
   Vey_sessionFace* target = intAt(rest, 0, &number) ? editSessionByNumber(number, true) : nullptr;
   if (!target) return error();
-  return static_cast<K_unselectAllApi*>(target->table())->unselectAllForScript(rest);
+  return target->table()->interfaces().unselectAllForScript(rest);
 }
 
 U_val Vey_appSelection::selectBoxOrRowIfUnselectedForScript(U_array* rest) {

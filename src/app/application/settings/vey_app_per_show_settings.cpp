@@ -241,7 +241,7 @@ U_val Vey_appPerShowSettings::removePerShowSettingsForScript(U_array* rest) {
   K_table* table = settings ? settings->table() : nullptr;
   if (!table) return error();
   U_val options = rest ? U_val(rest) : U_val::newArray();
-  return table->delForScript(options.getArrayZ());
+  return table->interfaces().delForScript(options.getArrayZ());
 }
 
 U_val Vey_appPerShowSettings::formattedPerShowSettingForScript(U_array* rest) {

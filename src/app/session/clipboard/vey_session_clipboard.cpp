@@ -502,7 +502,7 @@ int Vey_sessionClipboard::pasteText(const char16_t* text, bool atOriginalTimes, 
       return s_.table()->pasteTextIntoBox(text, kTabDelimited);
     // A one-cell box gives way to its row's selection; the text goes in as
     // rows.
-    s_.table()->rowSelectionFromBox(false);
+    s_.table()->keys().rowSelectionFromBox(false);
     s_.table()->leaveBox();
   }
   return insertPastedText(text, kTabDelimited, atOriginalTimes, songStart, timeMs, pasteAtOriginalPositionsOnly,

@@ -54,7 +54,7 @@ Vey_sessionPrinting::TableViewState Vey_sessionPrinting::saveTableViewState() {
   state.fittedEm = columns.fittedEm();
   if (s_.table()) {
     state.firstVisibleRow = s_.table()->firstVisibleRow();
-    U_val rows = s_.table()->tableRectYForScript();
+    U_val rows = s_.table()->interfaces().tableRectYForScript();
     state.numVisibleRows = rows.isInt() ? rows.getIntZ() : 1;
   }
   return state;
