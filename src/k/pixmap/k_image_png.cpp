@@ -14,6 +14,14 @@
 
 namespace {
 
+// The chunks of notes about a picture that do not change its pixels, each
+// name followed by a zero, as the library takes them.
+// clang-format off
+constexpr png_byte kSkippedChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
+                                       'i', 'C', 'C', 'P', 0, 's', 'P', 'L', 'T', 0, 'e', 'X', 'I', 'f', 0,
+                                       'p', 'C', 'A', 'L', 0, 's', 'C', 'A', 'L', 0};
+// clang-format on
+
 struct PngInput {
   const uint8_t* bytes;
   size_t length;
@@ -34,6 +42,11 @@ bool readHeader(png_structp png, png_infop info, PngInput* input, png_uint_32* w
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, input, readBytes);
   png_set_user_limits(png, K_pixmap::kMaxSide, K_pixmap::kMaxSide);
+  // The texts, profiles and other notes of a picture are read whole into
+  // memory of the size their length field claims (a few bytes of a file can
+  // ask for gigabytes, which the library only warns of); nothing here reads
+  // them, so they are skipped as they come.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, int(sizeof kSkippedChunks / 5));
   png_read_info(png, info);
   *width = png_get_image_width(png, info);
   *height = png_get_image_height(png, info);
