@@ -28,6 +28,12 @@ struct ByteSink {
       for (size_t i = 0; i < count; ++i) out[n + i] = uint8_t(source[i]);
     n += count;
   }
+  // The bytes times over.
+  void putRepeated(const char* bytes, size_t length, size_t times) {
+    if (out)
+      for (size_t t = 0; t < times; ++t) std::memcpy(out + n + t * length, bytes, length);
+    n += length * times;
+  }
 };
 
 // One code point to at most 4 bytes in one encoding.
@@ -124,10 +130,17 @@ void encodeInto(ByteSink& sink, const Encoder& encoder, const char16_t* wchars, 
         pos = end;
         continue;
       }
-      ++pos;
-      if (lineEndings == LineEndingsCrLf && previous != '\r') sink.putNarrowed(u"\r", 1);
+      // A run of line feeds (files of fixed-size records hold long ones)
+      // goes at once: after the first, each follows a line feed.
+      size_t feeds = 0;
+      while (pos < count && wchars[pos] == u'\n') ++pos, ++feeds;
+      if (lineEndings == LineEndingsCrLf) {
+        if (previous == '\r') sink.putRepeated("\n", 1, 1), --feeds;
+        sink.putRepeated("\r\n", 2, feeds);
+      } else {
+        sink.putRepeated(lineEndings == LineEndingsCr ? "\r" : "\n", 1, feeds);
+      }
       previous = lineEndings == LineEndingsCr ? '\r' : '\n';
-      sink.putNarrowed(lineEndings == LineEndingsCr ? u"\r" : u"\n", 1);
       continue;
     }
     char32_t c;

@@ -169,6 +169,32 @@ TEST_CASE("U_string runs of plain characters keep the line-ending rule", "[u_str
   }
 }
 
+TEST_CASE("U_string runs of line feeds get the line ending each", "[u_string]") {
+  // A run of line feeds is written at once; each must still end as a lone
+  // line feed would, the first after a carriage return of the text too.
+  auto expected = [](const std::u16string& text, int lineEndings) {
+    Bytes out;
+    char16_t previous = 0;
+    for (char16_t c : text) {
+      if (c == u'\n' && lineEndings == U_char::LineEndingsCrLf && previous != u'\r') out.push_back(0x0D);
+      if (c == u'\n' && lineEndings == U_char::LineEndingsCr) c = u'\r';
+      out.push_back(uint8_t(c));
+      previous = c;
+    }
+    return out;
+  };
+  std::u16string many(1000, u'\n');
+  const std::u16string texts[] = {u"\n",        u"\n\n\n",     u"a\r\n\n\nb", u"\r\n\r\n\n",
+                                  u"x\r\r\n\n", u"ab\n\ncd\n", many,          u"head" + many + u"\r" + many + u"tail"};
+  for (const std::u16string& text : texts)
+    for (int lineEndings :
+         {U_char::LineEndingsNull, U_char::LineEndingsCr, U_char::LineEndingsCrLf, U_char::LineEndingsLf})
+      for (int encoding : {EncodingCodePage1252, EncodingAscii, EncodingUtf8}) {
+        INFO(text.size() << " units, line endings " << lineEndings << ", encoding " << encoding);
+        CHECK(encode(text, encoding, false, lineEndings) == expected(text, lineEndings));
+      }
+}
+
 TEST_CASE("U_string encoders refuse bad arguments before allocating", "[u_string]") {
   struct Case {
     int encoding;
