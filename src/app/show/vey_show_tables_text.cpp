@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/show/vey_show.h"
@@ -45,6 +46,39 @@ std::u16string cleanedCell(const char16_t* text) {
   return out.substr(first, end - first);
 }
 
+std::u16string asciiLowerCase(const char16_t* text) {
+  std::u16string out(text);
+  for (char16_t& c : out)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  return out;
+}
+
+// Whether each name of the header is spelled as a column's key, no key is
+// named twice, and no other key reads as the same name: the header the
+// program writes, which the table reads as it stands. Answered without the
+// table's matching of names to titles, which looks at every column for each
+// name.
+bool headerNamesKeysOnce(K_table* table, U_array* header) {
+  U_array* keys = table->columnKeys();
+  std::unordered_map<std::u16string, U_symbol*> firstOfName;
+  for (uint32_t i = 0; keys && i < keys->length(); ++i) {
+    const U_val key = keys->valAtIndex(i);
+    if (key.isSymbol()) firstOfName.emplace(asciiLowerCase(key.getSymbolZ()->name_), key.getSymbolZ());
+  }
+  std::set<U_symbol*> named;
+  for (uint32_t i = 0; i < header->length(); ++i) {
+    const U_val cell = header->valAtIndex(i);
+    const char16_t* name = K_file::fieldText(cell);
+    if (!(cell.isWcs() || (cell.isArray() && cell.getArrayZ()->isString())) || !name) return false;
+    if (!name[0]) continue;
+    const auto found = firstOfName.find(asciiLowerCase(name));
+    if (found == firstOfName.end() || !U_char::sameWcs(found->second->name_, name) ||
+        !named.insert(found->second).second)
+      return false;
+  }
+  return true;
+}
+
 // Rewrites a loaded table's header as the table reads it: a name that names
 // a column (in any letter case, or as its title) becomes the column's key,
 // and a column named again is left out (its name emptied), so that the
@@ -52,7 +86,7 @@ std::u16string cleanedCell(const char16_t* text) {
 // name then look at the very cells the table takes, and the text written
 // afterwards reads back the same.
 void readHeaderAsTheTableDoes(K_table* table, U_array* header) {
-  if (!table || !header) return;
+  if (!table || !header || headerNamesKeysOnce(table, header)) return;
   U_array* keys = table->newColumnKeysFromNames(header);
   std::set<U_symbol*> named;
   for (uint32_t i = 0; i < keys->length() && i < header->length(); ++i) {
