@@ -83,7 +83,14 @@ int RecordingSession::insertRows(U_array* csvRows) {
   U_array* header = csvRows ? csvRows->arrayAtIndexZ(0) : nullptr;
   if (!header) return 1;
   U_val indexes(false, table_->newColumnIndexesFromNames(header));
-  U_val keys(false, table_->newColumnKeysFromNames(header));
+  // The keys of those columns, as newColumnKeysFromNames gives them, without
+  // matching the names a second time.
+  U_val keys = U_val::newArray();
+  U_array* columnKeys = table_->columnKeys();
+  for (uint32_t f = 0; f < indexes.getArrayZ()->length(); ++f) {
+    U_val index = indexes.getArrayZ()->valAtIndex(f);
+    keys.push(index.isInt() ? columnKeys->valAtIndex(uint32_t(index.getIntZ())) : U_val());
+  }
   bool any = false;
   for (uint32_t f = 0; f < keys.getArrayZ()->length(); ++f) any = any || keys.getArrayZ()->valAtIndex(f).isDefined();
   if (!any) return 1;
