@@ -295,6 +295,25 @@ TEST_CASE("Aligning event times reads a chain's delay as the table shows it", "[
   }
 }
 
+TEST_CASE("The events panel shows a chain's delay as the table derives it", "[session][timing][properties]") {
+  // The panel asks for the selection's values: the rows it reads must be
+  // the table's, where the follower's delay is its time after the chain
+  // fires (1500 - 1114 - 120), not the 250 the stored row still holds.
+  TimingShow f(
+      u"[{[actionTime 1234] [partNumber p1] [chainRef 1] [externalDelay 250]}"
+      u" {[actionTime 1500] [partNumber p1] [chainRef 1] [externalDelay 250]}]");
+  f.part(u"[partNumber p1] [internalDelay 120]");
+  f.selectOnly({1});
+  K_table* table = f.script()->table();
+  uint32_t column = 0;
+  REQUIRE(table->columnIndexOfKey(S::externalDelay.get(), &column) == Ok);
+  const std::string derived = stringified(table->formattedCellValue(nullptr, column, U_val(266)));
+  const std::string stored = stringified(table->formattedCellValue(nullptr, column, U_val(250)));
+  REQUIRE(derived != stored);
+  U_val request = U_val::newArray({U_val(-1), U_val(S::externalDelay.get())});
+  CHECK(stringified(f.script()->properties().propertyValueEditableText(request.getArrayZ())) == derived);
+}
+
 TEST_CASE("Snapping to the timeline's grid is part of the one step", "[session][timing]") {
   TimingShow f(u"[{[actionTime 1000]} {[actionTime 1300]} {[actionTime 2000]} {[actionTime 2100]}]");
   f.setting(u"timelineSnapToFps", u"10");
