@@ -368,7 +368,7 @@ class Vey_timeline : public K_callbackHandlerApi,
   // selected or the session duplicates nothing.
   int duplicateSelectedEventsKeepingRows();
 
-  // ---- Buttons, grip, songs, snapping to events, selections ----------------
+  // ---- Buttons, grip, songs, snapping to events --------------------------
   void setButtonState(int index, bool armed, bool pressed);
   bool hitCurrentTimeGrip(double* outDx, double x, double left, double width, double y, double top, double height);
   int hitTestSongs(int* outSid, int* outPart, int* outSide, int* outAudioLength, int* outPlayedLength,
@@ -378,13 +378,12 @@ class Vey_timeline : public K_callbackHandlerApi,
   // 0 and the time of the nearest event within 6 pixels; 1 otherwise.
   int snapToNearestEvent(int64_t time, int32_t* outSnapped, double pixelsPerMs, bool skipSelected);
 
-  // ---- Drawing the image's layers (Vey_timelinePainter) --------------------
+  // ---- The painter (Vey_timelinePainter) and what its layers read ---------
   static constexpr int kRulerLabelCapacity = 100;
   Vey_timelinePainter& painter() { return painter_; }
   void setButtonHovered(int index, bool hovered);
   void setButtonHidden(int index, bool hidden);
   bool rowsChainAsRows() const { return rowsChainsAsRows_; }
-  // ---- What the render pass drew (its painter's render) -------------------
   // The image of that canvas size now shows the model.
   void markDrawn(int width, int height);
   // The canvas size of the last image drawn (0 x 0 before any).
@@ -392,6 +391,9 @@ class Vey_timeline : public K_callbackHandlerApi,
     *outWidth = drawnCanvasSize_[0];
     *outHeight = drawnCanvasSize_[1];
   }
+
+  // ---- Times as text, events at a time, the caches (vey_timeline_events_at.cpp,
+  // vey_timeline_node.cpp)
   // A time in the show's format, without a zero remainder after a timecode
   // of the snap rate.
   std::u16string timeText(int32_t ms);
@@ -418,7 +420,8 @@ class Vey_timeline : public K_callbackHandlerApi,
   // first when they were not frozen; unfreezeRows ends it and redraws.
   void freezeRows();
   void unfreezeRows();
-  // What the input asks of the model.
+
+  // ---- What the input asks of the model ------------------------------------
   double snapRate();
   // The redraw after a change, unless a nested call already asked for one
   // since before was read.
