@@ -501,6 +501,12 @@ class K_table : public K_filterValueReader {
   // text nodes whose texts stay); false, the row untouched, when it or the
   // row it is to show holds more than text cells or the edit input.
   bool refillDataRow(K_domApi* dom, U_map* tr, int32_t assembledRow, U_map* highlights);
+  // The slot among the shown columns of the line-number column, or -1.
+  int32_t lineNumberColumnSlot() const;
+  // Whether the cell of the column in the assembled row is the one pressed
+  // (with the pressed look) or hovered over.
+  bool pressedLookAt(int32_t column, int32_t assembledRow);
+  bool hoveredAt(int32_t column, int32_t assembledRow);
   U_map* highlightMap(U_val* holder);
 
   int32_t refCount_ = 1;

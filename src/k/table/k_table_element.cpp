@@ -416,6 +416,23 @@ U_map* K_table::newHeaderRow(K_domApi* dom) {
   return tr;
 }
 
+int32_t K_table::lineNumberColumnSlot() const {
+  for (uint32_t i = 0; i < assembledColumns_->length(); ++i) {
+    const int32_t column = assembledColumns_->intAtIndex(i);
+    if (column >= 0 && columnKeys_->symbolAtIndexZ(uint32_t(column)) == S::k_lineNumber.get()) return int32_t(i);
+  }
+  return -1;
+}
+
+bool K_table::pressedLookAt(int32_t column, int32_t assembledRow) {
+  return input_.interactionMode() == 1 && column == input_.pressedColumn() && assembledRow == input_.pressedRow() &&
+         input_.pressedLook();
+}
+
+bool K_table::hoveredAt(int32_t column, int32_t assembledRow) {
+  return input_.interactionMode() == 2 && column == input_.hoveredColumn() && assembledRow == input_.hoveredRow();
+}
+
 U_map* K_table::newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlights, U_map* previousInput) {
   U_array* rows = assembledRows();
   U_map* row = rows ? rows->mapAtIndexZ(uint32_t(assembledRow)) : nullptr;
@@ -426,13 +443,8 @@ U_map* K_table::newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlight
   if (row && K_rowStoreApi::isRowSelected(row)) dom->setClass(tr, S::selected.get(), false);
   updateBox();
   const bool singletonBox = boxActive_ && boxWidth_ == 1 && boxHeight_ == 1;
-  int32_t lineNumberSlot = -1;
+  const int32_t numberSlot = lineNumberColumnSlot();
   const uint32_t n = assembledColumns_->length();
-  for (uint32_t i = 0; i < n && lineNumberSlot < 0; ++i) {
-    int32_t column = assembledColumns_->intAtIndex(i);
-    if (column >= 0 && columnKeys_->symbolAtIndexZ(uint32_t(column)) == S::k_lineNumber.get())
-      lineNumberSlot = int32_t(i);
-  }
   int32_t editSlot = -1;
   if (cellEdit_.active() && cellEdit_.row() == assembledRow) assembledPosOfColumn(cellEdit_.column(), &editSlot);
   auto boxClasses = [&](U_map* node, int32_t column) {
@@ -446,10 +458,8 @@ U_map* K_table::newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlight
   for (uint32_t i = 0; i < n; ++i) {
     int32_t column = assembledColumns_->intAtIndex(i);
     U_val cell = cells ? cells->valAtIndex(i) : U_val();
-    const bool pressedHere =
-        input_.interactionMode() == 1 && column == input_.pressedColumn() && assembledRow == input_.pressedRow();
-    const bool hoveredHere =
-        input_.interactionMode() == 2 && column == input_.hoveredColumn() && assembledRow == input_.hoveredRow();
+    const bool pressedHere = pressedLookAt(column, assembledRow);
+    const bool hoveredHere = hoveredAt(column, assembledRow);
     U_map* td = nullptr;
     if (int32_t(i) == editSlot) {
       td = dom->newElement(S::td.get());
@@ -483,8 +493,8 @@ U_map* K_table::newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlight
     } else if (isText(cell) || !cell.isArray()) {
       td = dom->newElement(S::td.get());
       boxClasses(td, column);
-      if (int32_t(i) == lineNumberSlot) dom->setClass(td, S::lineNumber.get(), false);
-      if (pressedHere && input_.pressedLook()) dom->setClass(td, S::pressed.get(), false);
+      if (int32_t(i) == numberSlot) dom->setClass(td, S::lineNumber.get(), false);
+      if (pressedHere) dom->setClass(td, S::pressed.get(), false);
       if (hoveredHere) dom->setClass(td, S::hoveredOver.get(), false);
       U_map* text = isText(cell) ? dom->newTextNode(cell) : nullptr;
       if (text && dom->appendChild(td, text) != Ok) K_domApi::releaseNode(&text);
@@ -492,7 +502,7 @@ U_map* K_table::newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlight
     } else {
       td = dom->newNodeFromKml(cell, false);
       if (!td) continue;
-      if (pressedHere && input_.pressedLook()) dom->setClass(td, S::pressed.get(), false);
+      if (pressedHere) dom->setClass(td, S::pressed.get(), false);
       if (hoveredHere) dom->setClass(td, S::hoveredOver.get(), false);
       if (nodeTag(td) == S::td.get()) boxClasses(td, column);
     }
@@ -516,12 +526,7 @@ bool K_table::refillDataRow(K_domApi* dom, U_map* tr, int32_t assembledRow, U_ma
   if (!canTakeClasses(tr, rowClasses)) return false;
   updateBox();
   const bool singletonBox = boxActive_ && boxWidth_ == 1 && boxHeight_ == 1;
-  int32_t lineNumberSlot = -1;
-  for (uint32_t i = 0; i < n && lineNumberSlot < 0; ++i) {
-    int32_t column = assembledColumns_->intAtIndex(i);
-    if (column >= 0 && columnKeys_->symbolAtIndexZ(uint32_t(column)) == S::k_lineNumber.get())
-      lineNumberSlot = int32_t(i);
-  }
+  const int32_t numberSlot = lineNumberColumnSlot();
   std::vector<ClassList> cellClasses(n);
   for (uint32_t i = 0; i < n; ++i) {
     U_map* td = nodeChildAt(tr, i);
@@ -531,16 +536,13 @@ bool K_table::refillDataRow(K_domApi* dom, U_map* tr, int32_t assembledRow, U_ma
     U_val cell = cells->valAtIndex(i);
     if (!isText(cell) && cell.isArray()) return false;
     const int32_t column = assembledColumns_->intAtIndex(i);
-    const bool pressedHere =
-        input_.interactionMode() == 1 && column == input_.pressedColumn() && assembledRow == input_.pressedRow();
-    const bool hoveredHere =
-        input_.interactionMode() == 2 && column == input_.hoveredColumn() && assembledRow == input_.hoveredRow();
+    const bool pressedHere = pressedLookAt(column, assembledRow);
+    const bool hoveredHere = hoveredAt(column, assembledRow);
     const bool boxed = boxActive_ && column >= 0 && isCellInBox(column, assembledRow);
     const bool singleton = boxed && singletonBox && columnEditable_->valAtIndex(uint32_t(column)).isTruthy();
     cellClasses[i] = {boxed ? S::boxed.get() : nullptr, singleton ? S::singleton.get() : nullptr,
-                      int32_t(i) == lineNumberSlot ? S::lineNumber.get() : nullptr,
-                      pressedHere && input_.pressedLook() ? S::pressed.get() : nullptr,
-                      hoveredHere ? S::hoveredOver.get() : nullptr};
+                      int32_t(i) == numberSlot ? S::lineNumber.get() : nullptr,
+                      pressedHere ? S::pressed.get() : nullptr, hoveredHere ? S::hoveredOver.get() : nullptr};
     if (!canTakeClasses(td, cellClasses[i])) return false;
   }
   setOnlyClasses(dom, tr, rowClasses);
