@@ -269,12 +269,9 @@ int Vey_timelinePainter::drawMomentFlags(const K_pixmap& img, std::map<int32_t, 
       ++number;
     }
     if (stopped) continue;
-    // Moments whose flag lies wholly left of the image draw nothing: their
-    // geometry (and the parse behind it) is not needed.
-    const int64_t L = int64_t(std::floor(double(timeline_->visibleStart()) * p));
-    const int64_t left = int64_t(std::floor(double(int64_t(e->actionTime) + kOffset) * p + 0.5)) - L;
-    if (left + m.flagWidth < 0) continue;
-    if (flagColumn(*e, i, p, &x) != Ok) continue;
+    // Moments out of reach, or whose flag lies wholly left of the image,
+    // draw nothing.
+    if (flagColumn(*e, i, p, &x) != Ok || x + m.flagWidth < 0) continue;
     // A flag that starts at the right edge is the last: its line may still
     // show, the later moments cannot.
     if (x + 1 >= W) stopped = true;
