@@ -396,7 +396,6 @@ U_val Vey_appCommands::editorCommand(Vey_show* show, U_symbol* keyword, U_array*
   Vey_sessionFace* session = command ? editSessionOf(show, command->kind) : nullptr;
   if (!session) return error();
   // The options after the keyword, as the built-in of the same name gets them.
-  U_val options = U_val::newArray();
-  for (uint32_t i = 1; i < args->length(); ++i) options.push(args->valAtIndex(i));
+  U_val options(false, args->newSlice(1, args->length()));
   return command->run(*session, options.getArrayZ());
 }

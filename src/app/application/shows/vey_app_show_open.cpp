@@ -214,19 +214,20 @@ U_val Vey_appShows::openShowForScript(U_array* rest) {
     if (!hasPathname || K_fileNames::extensionSymbol(pathname.c_str(), &type) != Ok || !type) return sym(S::error);
     return U_val(type);
   }
-  if (hasOption(rest, S::kw_backupExists.get())) {
-    if (!hasPathname || !K_fileNames::hasExtension(pathname.c_str(), u"vey")) return U_val(false);
+  // The idle backup beside the show's file, when there is one; empty if not.
+  auto existingIdleBackup = [&]() -> std::u16string {
+    if (!hasPathname || !K_fileNames::hasExtension(pathname.c_str(), u"vey")) return {};
     std::u16string backup = idleBackupPathname(pathname.c_str());
-    return U_val(!backup.empty() && K_safeSave::exists(K_safeSave::systemPathname(host_->platform(), backup.c_str())));
-  }
+    if (backup.empty() || !K_safeSave::exists(K_safeSave::systemPathname(host_->platform(), backup.c_str()))) return {};
+    return backup;
+  };
+  if (hasOption(rest, S::kw_backupExists.get())) return U_val(!existingIdleBackup().empty());
   // The question asked before opening a show whose idle backup is beside its
   // file (the program ended without saving or dropping the changes): it
   // names the backup and says where it is. Undefined without a backup.
   if (hasOption(rest, U::internSymbol(u":backupQuestion"))) {
-    if (!hasPathname || !K_fileNames::hasExtension(pathname.c_str(), u"vey")) return U_val();
-    const std::u16string backup = idleBackupPathname(pathname.c_str());
-    if (backup.empty() || !K_safeSave::exists(K_safeSave::systemPathname(host_->platform(), backup.c_str())))
-      return U_val();
+    const std::u16string backup = existingIdleBackup();
+    if (backup.empty()) return U_val();
     const size_t slash = backup.find_last_of(u"/\\");
     const std::u16string name = slash == std::u16string::npos ? backup : backup.substr(slash + 1);
     const std::u16string question =
