@@ -89,8 +89,15 @@ U_val newPinBucket() {
 }
 
 int32_t firingTimeOfRow(U_map* row, U_map* partNumbers) {
+  // A chain's followers were set aside before the buckets are made, so a
+  // chained row here leads its chain, and the chain fires at the leader's
+  // time less its part's delay, as the script table shows it. The row is the
+  // stored one: a delay it held before it was chained is not the chain's.
+  int32_t chain = 0;
+  const bool chained = row && row->intAtKeyPermissive(S::chainRef.get(), &chain) == Ok;
   int32_t time = 0;
-  Vey_functions::fireTimeFromActionTime(&time, row, intOr(partOf(row, partNumbers), S::internalDelay.get(), 0), false);
+  Vey_functions::fireTimeFromActionTime(&time, row, intOr(partOf(row, partNumbers), S::internalDelay.get(), 0),
+                                        chained);
   return time;
 }
 

@@ -71,6 +71,38 @@ TEST_CASE("Rows on one pin share a bucket and their conflicting times are report
   }
 }
 
+TEST_CASE("A chain's leader fires at the chain's time, whatever delay its stored row still holds",
+          "[export][buckets]") {
+  // The script rows an export reads are the stored ones. A row chained
+  // after it was given a delay of its own (typed, or read from a file) keeps
+  // it, while the script table shows the chain firing at its first row's
+  // time less the part's delay. The export must fire the chain then, not
+  // that delay earlier; an event outside a chain keeps its delay.
+  struct Case {
+    const char* what;
+    bool chained;
+    int kind;
+    int32_t eventTime;
+  } cases[] = {
+      {"a chain's leader, by pin", true, ByPin, 900},
+      {"a chain's leader, by pin and time", true, ByPinAndTime, 900},
+      {"an event outside a chain, by pin", false, ByPin, 650},
+      {"an event outside a chain, by pin and time", false, ByPinAndTime, 650},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    BucketFixture f;
+    f.part(u"a", 100);
+    U_map* row = f.row(1, 1000, u"pyromac_32ch", u"3", u"4", u"a");
+    row->setAtKey(S::externalDelay.get(), U_val(250));
+    if (c.chained) row->setAtKey(S::chainRef.get(), U_val(1));
+    U_val buckets =
+        bucketEventsByPin(f.newRun(&f.show, ExportModeExport), f.rows(), nullptr, true, true, c.kind, nullptr);
+    REQUIRE(buckets.length() == 1);
+    CHECK(intAt(bucketAt(buckets, 0), S::bucketEventTime.get()) == c.eventTime);
+  }
+}
+
 TEST_CASE("Conflict modes select the rows of the conflicting buckets", "[export][buckets]") {
   struct Case {
     int32_t mode;
