@@ -15,6 +15,9 @@ class K_table;
 
 class K_tableCellEdit {
  public:
+  // The most UTF-16 units the edit input holds.
+  static constexpr uint32_t kInputMaxLength = 16384;
+
   explicit K_tableCellEdit(K_table& table) : table_(table) {}
   K_tableCellEdit(const K_tableCellEdit&) = delete;
   K_tableCellEdit& operator=(const K_tableCellEdit&) = delete;

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr uint32_t kEditInputMaxLength = 16384;
-
 bool isText(const U_val& v) { return v.isWcs() || (v.isArray() && v.getArrayZ()->isString()); }
 
 U_symbol* highlightOf(U_map* highlights, const U_val& sid) {
@@ -465,7 +463,7 @@ U_map* K_table::newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlight
       td = dom->newElement(S::td.get());
       U_map* input = dom->newElement(S::input.get());
       U_val action = U_val::newArray({U_val(S::handleDomEvent.get()), U_val(scriptObject_), U_val(S::event_.get())});
-      dom->setAttribute(input, S::maxLength.get(), U_val(int32_t(kEditInputMaxLength)), false);
+      dom->setAttribute(input, S::maxLength.get(), U_val(int32_t(K_tableCellEdit::kInputMaxLength)), false);
       dom->setAttribute(input, S::specialKeyDown.get(), action, false);
       dom->setAttribute(input, S::losingFocus.get(), action, false);
       dom->setAttribute(input, S::type.get(), U_val(S::text.get()), false);

@@ -9,6 +9,7 @@
 // the typing in it: the user sees the text they typed rather than losing it
 // to a move that pretended the commit worked.
 #include <algorithm>
+#include <string>
 
 #include "k/dom/k_dom_api.h"
 #include "k/platform/k_ui_sound_player_api.h"
@@ -432,18 +433,29 @@ int K_tableKeys::specialKeyDown(int32_t key, const U_val& value, bool shift, boo
 
 int K_tableKeys::typedCharacter(uint32_t code) {
   K_tableChangeScope scope(&table_);
-  if (table_.cellEdit_.active() || code < 32 || code == 127 || !table_.boxActive_ || table_.boxWidth_ != 1 ||
-      table_.boxHeight_ != 1)
-    return 1;
   char16_t units[3] = {};
   if (code >= 0x10000 && code <= 0x10ffff) {
     units[0] = char16_t(0xd800 + ((code - 0x10000) >> 10));
     units[1] = char16_t(0xdc00 + ((code - 0x10000) & 0x3ff));
-  } else if (code < 0x10000) {
+  } else if (code >= 32 && code != 127 && code < 0x10000) {
     units[0] = char16_t(code);
   } else {
     return 1;
   }
+  if (table_.cellEdit_.active()) {
+    // Once the edit's input is in the document it has the focus and takes
+    // the typing itself. Letters typed quickly after the first one can come
+    // before the input is made: they belong to the edit, after what it holds.
+    if (table_.cellEdit_.inputReusable()) return 1;
+    const U_val held = table_.cellEdit_.initialText();
+    std::u16string text = held.getWcsPermissive() ? held.getWcsPermissive() : u"";
+    if (text.size() + 2 > K_tableCellEdit::kInputMaxLength) return Ok;
+    text += units;
+    table_.cellEdit_.setInitialText(text.c_str());
+    table_.playUiSound(S::character.get(), U_val(int32_t(code)));
+    return Ok;
+  }
+  if (!table_.boxActive_ || table_.boxWidth_ != 1 || table_.boxHeight_ != 1) return 1;
   // A space (or any white space) starts an empty edit.
   const bool blank = units[1] == 0 && isBlank(units[0]);
   const char16_t* typed = blank ? u"" : units;

@@ -231,8 +231,22 @@ TEST_CASE("table keys: typing on one boxed cell starts its edit", "[table]") {
     k.box(0, 2);
     REQUIRE(k.t->keys().typedCharacter('W') == Ok);
     CHECK(k.edit() == "0 2 \"W\"");
-    // A second character goes to the edit input, not to the table.
-    CHECK(k.t->keys().typedCharacter('o') == 1);
+  }
+  SECTION("letters typed before the edit's input is made join the edit; then the input takes them") {
+    k.box(0, 2);
+    REQUIRE(k.t->keys().typedCharacter('W') == Ok);
+    // Typed quickly, before the next refresh makes the input: nothing lost,
+    // in order, a character beyond the basic plane whole, control codes not.
+    CHECK(k.t->keys().typedCharacter('o') == Ok);
+    CHECK(k.t->keys().typedCharacter(0x1f386) == Ok);
+    CHECK(k.t->keys().typedCharacter(8) == 1);
+    CHECK(k.t->keys().typedCharacter('w') == Ok);
+    CHECK(k.edit() == "0 2 \"Wo\xf0\x9f\x8e\x86w\"");
+    // The refresh that shows the input keeps it from now on, focused: a
+    // character reaching the table then belongs to the input, not the edit.
+    k.t->cellEdit().setInputReusable(true);
+    CHECK(k.t->keys().typedCharacter('!') == 1);
+    CHECK(k.edit() == "0 2 \"Wo\xf0\x9f\x8e\x86w\"");
   }
   SECTION("a character beyond the basic plane is kept whole") {
     k.box(0, 2);
