@@ -10,7 +10,9 @@
 #include "u/array/u_array.h"
 
 bool Vey_editSession::isEditingText() {
-  if (tableView_->cellEdit().active()) return true;
+  // A single boxed cell takes what is typed as the start of its edit: a
+  // letter typed there is text, not also the letter's shortcut.
+  if (tableView_->hasEditTarget()) return true;
   return dom_ && filterInput_.isMap() && dom_->focusedNode() == filterInput_.getMapZ();
 }
 

@@ -119,8 +119,12 @@ void K_tableTestWindow::key(int32_t code, uint32_t modifiers) {
 }
 
 void K_tableTestWindow::character(int32_t code, uint32_t modifiers) {
-  K_nullWindow::sendTestEvent(window, record(K_platformEvent::TypeCharacter, code, 0, modifiers));
+  characterUnpainted(code, modifiers);
   paint();
+}
+
+void K_tableTestWindow::characterUnpainted(int32_t code, uint32_t modifiers) {
+  K_nullWindow::sendTestEvent(window, record(K_platformEvent::TypeCharacter, code, 0, modifiers));
 }
 
 std::vector<std::string> K_tableTestWindow::takeEvents() {

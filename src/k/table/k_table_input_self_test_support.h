@@ -33,7 +33,10 @@ struct K_tableTestWindow : K_callbackHandlerApi {
   void rightPress(int32_t x, int32_t y, uint32_t modifiers = 0);
   void move(int32_t x, int32_t y, uint32_t buttons = 0, uint32_t modifiers = 0);
   void key(int32_t code, uint32_t modifiers = 0);
+  // Each event is followed by a paint, as a window that keeps up draws;
+  // characterUnpainted types as quickly as a window that has not drawn yet.
   void character(int32_t code, uint32_t modifiers = 0);
+  void characterUnpainted(int32_t code, uint32_t modifiers = 0);
   // The printed events received since the last call, in order.
   std::vector<std::string> takeEvents();
 

@@ -672,4 +672,15 @@ TEST_CASE("Editing text: a cell's edit input or the filter input focused", "[ses
   CHECK(s.isEditingText());
   s.table()->cellEdit().setActive(false);
   CHECK_FALSE(s.isEditingText());
+  // A single boxed cell takes typing as the start of its edit, so a letter
+  // typed there is text, not the letter's shortcut; a box of two cells, or
+  // a table where typing starts no edit, leaves letters to the shortcuts.
+  s.table()->setBoxCell(0, 0, true);
+  s.table()->setBoxActive(true);
+  CHECK(s.isEditingText());
+  s.table()->setTypingStartsEdit(false);
+  CHECK_FALSE(s.isEditingText());
+  s.table()->setTypingStartsEdit(true);
+  s.table()->setBoxActive(false);
+  CHECK_FALSE(s.isEditingText());
 }

@@ -394,6 +394,27 @@ TEST_CASE("table mouse: a double click, typing and Return edit a cell through th
   CHECK(w.table->scrollPosY() > 0);
 }
 
+TEST_CASE("table mouse: letters typed before the window draws the edit's input all reach the cell", "[table]") {
+  // The first letter on a boxed cell opens its edit; its input is made, and
+  // takes the focus, when the window next draws. A quick typist's next
+  // letters come before that and go to the table; then the input takes
+  // what follows. Nothing is lost and the order stays.
+  Window w;
+  w.click(3, 0, 150);
+  w.click(3, 0, 150);
+  REQUIRE(w.table->hasBox());
+  for (char16_t c : std::u16string(u"Wol")) w.characterUnpainted(c);
+  w.paint();
+  U_map* input = w.window->findNodeWithTag(nullptr, S::input.get());
+  REQUIRE(input);
+  CHECK(w.window->focusedNode() == input);
+  w.character('f');
+  w.key(13);
+  CHECK_FALSE(w.table->cellEdit().active());
+  U_map* row = w.table->rowStore()->rows()->mapAtIndexZ(3);
+  CHECK(u8(row->valAtKey(U::internSymbol(u"b")).getWcsPermissive()) == "Wolf");
+}
+
 TEST_CASE("table mouse: the rows a click selects are rebuilt with their class", "[table]") {
   Window w;
   w.click(3);
