@@ -41,6 +41,7 @@ JOURNEY = [
     Step("mountain_undo", steps_camera.mountain_undo),
     Step("go_to_time", steps_dialogs.go_to_time),
     Step("table_window_above", steps_dialogs.table_window_above),
+    Step("cell_typing", steps_dialogs.cell_typing),
     Step("form_over_table_window", steps_dialogs.form_over_table_window),
     Step("language_menu", steps_dialogs.language_menu),
     Step("play", steps_effects.play),

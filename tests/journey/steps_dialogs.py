@@ -199,6 +199,56 @@ def table_window_above(session):
         x, y, w, h)
 
 
+# ---- typing into a script cell
+
+# The first row's Notes cell of the script window, from the window's
+# upper-left corner, as the window opens on the journey's screen.
+_NOTES_CELL = (685, 89)
+TYPED_NOTE = "hello"
+
+
+def cell_typing(session):
+    """Script > Open script window, a click on the first row's Notes cell
+    and "hello" typed as a quick typist does, then Return: the row's note is
+    "hello", every letter in order, and no letter ran its shortcut (h
+    spreads the selected events out evenly, l locks addresses, o makes
+    letters)."""
+    before = tables.export_script_table(session, os.path.join(session.home, "before-cell-typing.txt"))
+    known = set(desktop.window_ids())
+    session.choose("Script", "Open script window")
+    window = tables.new_window(known, "the script window")
+    x, y, _, _ = wait_for("the script window's place", lambda: desktop.geometry_of(window), 10)
+    # The rows' icons are drawn in after the window opens.
+    time.sleep(2.0)
+    with_window = set(desktop.window_ids())
+    desktop.click(x + _NOTES_CELL[0], y + _NOTES_CELL[1])
+    time.sleep(0.8)
+    desktop.type_text(TYPED_NOTE, delay=12)
+    time.sleep(0.5)
+    desktop.screenshot(os.path.join(session.out, "cell-typing.png"))
+    desktop.run("xdotool", "key", "Return")
+    time.sleep(1.0)
+    opened = [desktop.title_of(w) for w in desktop.window_ids() if w not in with_window and desktop.geometry_of(w)]
+    if opened:
+        tables.close_dialogs(with_window)
+    _close_box(window)
+    tables.wait_closed(window, "the script window")
+    if opened:
+        raise StepFailure("typing %r into a script cell opened %s: its letters ran their shortcuts"
+                          % (TYPED_NOTE, opened))
+    after = tables.export_script_table(session, os.path.join(session.home, "after-cell-typing.txt"))
+    if len(after) != len(before):
+        raise StepFailure("typing %r into a script cell changed the script from %d rows to %d"
+                          % (TYPED_NOTE, len(before), len(after)))
+    changed = {key: (before[0].get(key), value) for key, value in after[0].items() if before[0].get(key) != value}
+    if list(changed.values()) != [("", TYPED_NOTE)]:
+        raise StepFailure("after typing %r into the first row's Notes cell and Return, the row changed %s"
+                          % (TYPED_NOTE, changed or "in nothing"))
+    session.choose("Edit", "Undo")
+    return "typed %r into the first row's Notes cell at 12 ms a letter: the row changed %s; no shortcut ran" % (
+        TYPED_NOTE, changed)
+
+
 # ---- a form over a table window
 
 # Pixels of the place where a closed drop-down was that may still differ

@@ -177,6 +177,12 @@ void K_table::setNumVisibleRows(int32_t count) {
   if (count == tableRectY_) return;
   tableRectY_ = count;
   displayStale_ = true;
+  // More rows fit: a scroll made while fewer did (or while the window's
+  // height was not known, when the last row's extra room counted as
+  // hidden) stops at the new end at once. Otherwise the rows stayed moved
+  // until the next event, and a click jumped them under the pointer
+  // between its press and its release, boxing two cells.
+  if (count != 0 && scrollPosY_ > maxScrollPosY()) scrollPosY_ = maxScrollPosY();
 }
 
 U_val K_table::displayCell(U_map* row, int32_t rowIndex, int32_t column) {

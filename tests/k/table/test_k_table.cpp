@@ -1007,6 +1007,30 @@ TEST_CASE("view: scrolling and the rows a height needs", "[table][view]") {
   }
 }
 
+TEST_CASE("view: rows that fit again are not left scrolled", "[table][view]") {
+  // A table whose height is not known yet counts every row as shown, but
+  // the last row's extra room (the scroll range extension) as hidden, so
+  // showing the last rows scrolls it by one. When its window then says how
+  // many rows fit, the rows that all fit are shown from the first.
+  struct Case {
+    const char* what;
+    int32_t fit, scroll;
+  } cases[] = {
+      {"sixteen rows fit: all ten shown from the first", 16, 0},
+      {"eight rows fit, six of them data rows: the scroll stays", 8, 1},
+      {"a height not known yet keeps the scroll", 0, 1},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    View v(10, 0);
+    v->setScrollRangeExtensionY(1);
+    REQUIRE(v->scrollRowIntoView(8, false) == Ok);
+    REQUIRE(v->scrollPosY() == 1);
+    v->setNumVisibleRows(c.fit);
+    CHECK(v->scrollPosY() == c.scroll);
+  }
+}
+
 TEST_CASE("view: row flags merged, print flags, undo and redo", "[table][view]") {
   U_val flags = U::read(u"[false false false]");
   CHECK(K_table::mergeRowFlagsValue(U::read(u"[false true]"), flags.getArrayZ()) == Ok);
