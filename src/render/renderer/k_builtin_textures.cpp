@@ -6,10 +6,13 @@
 #include <tinyexr.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -230,29 +233,96 @@ void loadWaterTexture(Renderer& renderer) {
   renderer.glTextures_.push_back(texture);
 }
 
-SparkLayers computeSparkLayers() {
+namespace {
+
+// The radial spot of the spark array with its rings and digest. It depends
+// on nothing but the built-in curve, so it is made once per process and
+// kept: every renderer's layer 1 is filled from it.
+struct RadialSpot {
+  std::vector<float> image;
+  std::vector<double> rings;
+  K_sha1Digest digest;
+  double milliseconds = 0.0;
+};
+
+RadialSpot makeRadialSpot() {
+  RadialSpot out;
+  out.image.assign(size_t(kSparkSide) * kSparkSide, 0.0f);
+  double start = U::nowMilliseconds();
+  createRadialTexture(gaussianCurveSamples(), 1024, out.image.data(), int32_t(kSparkSide));
+  out.milliseconds = U::nowMilliseconds() - start;
+  // The digest reads the image while its rings are measured (layer 1
+  // repeats it in R, G and B: the same rings).
+  const uint32_t bytes = uint32_t(out.image.size() * sizeof(float));
+  alongside([&] { sha1OfBytes(out.image.data(), bytes, &out.digest); },
+            [&] { out.rings = ringMaxes<1>(out.image.data(), int32_t(kSparkSide)); });
+  return out;
+}
+
+// Never freed: a thread still making layers when the program ends must not
+// find them gone.
+struct SparkLayerStore {
+  std::once_flag radialOnce;
+  const RadialSpot* radial = nullptr;
+  // Whether the time of making the spot was reported with a renderer's
+  // layers (it is, once).
+  std::atomic<bool> radialTimeTaken{false};
+  std::mutex mutex;
+  bool aheadStarted = false;
+  std::future<SparkLayers> ahead;
+};
+
+SparkLayerStore& sparkLayerStore() {
+  static SparkLayerStore* store = new SparkLayerStore();
+  return *store;
+}
+
+const RadialSpot& keptRadialSpot() {
+  SparkLayerStore& store = sparkLayerStore();
+  std::call_once(store.radialOnce, [&store] { store.radial = new RadialSpot(makeRadialSpot()); });
+  return *store.radial;
+}
+
+SparkLayers layersFromKeptSpot() {
+  const RadialSpot& radial = keptRadialSpot();
   // The layers are made in the bytes the proxy keeps: a second copy of
   // their hundreds of megabytes made this the slowest step of the start.
   // They start as zero pages, so only layer 1 is written here.
   SparkLayers out;
   out.layers = K_texelBytes(size_t(kSparkLayers) * kSparkLayerFloats * sizeof(float));
-  std::vector<float> radial(size_t(kSparkSide) * kSparkSide, 0.0f);
-  double start = U::nowMilliseconds();
-  createRadialTexture(gaussianCurveSamples(), 1024, radial.data(), int32_t(kSparkSide));
-  out.radialMilliseconds = U::nowMilliseconds() - start;
-  // The digest reads the radial texture while layer 1 is filled from it and
-  // its rings are measured (layer 1 repeats it in R, G and B: the same rings).
-  const uint32_t radialBytes = uint32_t(radial.size() * sizeof(float));
-  alongside([&] { sha1OfBytes(radial.data(), radialBytes, &out.radialDigest); },
-            [&] {
-              alongside([&] { out.radialRings = ringMaxes<1>(radial.data(), int32_t(kSparkSide)); },
-                        [&] {
-                          float* layer1 = reinterpret_cast<float*>(out.layers.data()) + kSparkLayerFloats;
-                          for (size_t i = 0; i < radial.size(); ++i)
-                            for (int k = 0; k < 4; ++k) layer1[i * 4 + size_t(k)] = radial[i];
-                        });
-            });
+  float* layer1 = reinterpret_cast<float*>(out.layers.data()) + kSparkLayerFloats;
+  const size_t texels = radial.image.size();
+  for (size_t i = 0; i < texels; ++i)
+    for (int k = 0; k < 4; ++k) layer1[i * 4 + size_t(k)] = radial.image[i];
+  out.radialRings = radial.rings;
+  out.radialDigest = radial.digest;
+  if (!sparkLayerStore().radialTimeTaken.exchange(true)) out.radialMilliseconds = radial.milliseconds;
   return out;
+}
+
+}  // namespace
+
+void startSparkLayersAhead() {
+  SparkLayerStore& store = sparkLayerStore();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  if (store.aheadStarted) return;
+  store.aheadStarted = true;
+  try {
+    store.ahead = std::async(std::launch::async, layersFromKeptSpot);
+  } catch (const std::system_error&) {
+    // No thread to be had: the reset makes them, as without this start.
+  }
+}
+
+SparkLayers computeSparkLayers() {
+  std::future<SparkLayers> ahead;
+  {
+    SparkLayerStore& store = sparkLayerStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    ahead = std::move(store.ahead);
+  }
+  if (ahead.valid()) return ahead.get();
+  return layersFromKeptSpot();
 }
 
 void installSparkTextureArray(Renderer& renderer, SparkLayers&& made) {

@@ -38,7 +38,11 @@ void makeSparkTextureArray(Renderer& renderer);
 // The spark array's step in two: the layers, the radial texture's digest
 // and the radial layer's rings, made without GL or the renderer (on a thread
 // of their own while the reset task's other steps run), then made the
-// renderer's array, the making's time and digest logged.
+// renderer's array, the making's time and digest logged. The radial texture
+// with its rings and digest is made once per process and kept; each
+// renderer's layers are bytes of their own. radialMilliseconds is the time
+// the radial texture took, given with the first layers made from it (0
+// with the others: they did not make it).
 struct SparkLayers {
   K_texelBytes layers;
   std::vector<double> radialRings;
@@ -46,6 +50,12 @@ struct SparkLayers {
   double radialMilliseconds = 0.0;
 };
 SparkLayers computeSparkLayers();
+// Starts making one renderer's layers on a thread of their own, from now
+// on: the interactive program calls it first thing, so that the layers are
+// there by the time its 3D view's renderer resets. The next
+// computeSparkLayers takes them (waiting for them if need be); later calls
+// make their own. Does nothing after the first call, or without a thread.
+void startSparkLayersAhead();
 void installSparkTextureArray(Renderer& renderer, SparkLayers&& made);
 
 // Reads an impulse file into its layer of the spark array; a file that

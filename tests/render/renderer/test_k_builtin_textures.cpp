@@ -1,8 +1,10 @@
-// The built-in textures: the radial spark layer and its digest, the ring
-// measures of a full layer and of small images against a ring-by-ring walk, the impulse layers read from EXR files
-// (wrong sizes refused, a right one placed at row and column 1, a saved file reloaded through the folder watch), the
-// spark intensity tables with their cache by minimum contribution and the rings they are made from, and the water
-// texture's levels.
+// The built-in textures: the radial spark layer and its digest, the layers
+// made ahead of a reset against later ones, the ring measures of a full layer
+// and of small images against a ring-by-ring walk, the impulse layers read
+// from EXR files (wrong sizes refused, a right one placed at row and column
+// 1, a saved file reloaded through the folder watch), the spark intensity
+// tables with their cache by minimum contribution and the rings they are
+// made from, and the water texture's levels.
 #include <catch.hpp>
 
 #include <glad/gl.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 
@@ -94,6 +97,60 @@ TEST_CASE("The radial spark layer peaks at its centre, is symmetric and dark at 
     CHECK(match[1] == std::string(kRadialDigest));
   }
   CHECK(found);
+}
+
+TEST_CASE("Spark layers made ahead of the reset equal later ones, and no two renderers share their bytes",
+          "[renderer]") {
+  ShaderFolder folder;
+  std::vector<std::string> lines = runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    startSparkLayersAhead();
+    // A second start makes no second set: the next reset takes the first.
+    startSparkLayersAhead();
+    Renderer first(platform.get());
+    makeSparkTextureArray(first);
+    Renderer second(platform.get());
+    makeSparkTextureArray(second);
+    Renderer third(platform.get());
+    makeSparkTextureArray(third);
+    const size_t bytes = size_t(kSparkLayers) * kSparkLayerFloats * sizeof(float);
+    for (const Renderer* renderer : {&first, &second, &third}) {
+      REQUIRE(renderer->spark_texture_array_->data_.size() == bytes);
+      REQUIRE(renderer->sparkLayerRings_.layers.size() == size_t(kSparkLayers));
+      REQUIRE(renderer->sparkLayerRings_.layers[1].size() == kSparkSide / 2);
+    }
+    REQUIRE(first.spark_texture_array_->data_.data() != second.spark_texture_array_->data_.data());
+    REQUIRE(second.spark_texture_array_->data_.data() != third.spark_texture_array_->data_.data());
+    for (int32_t layer = 0; layer < kSparkLayers; ++layer) {
+      INFO("layer " << layer);
+      const size_t layerBytes = size_t(kSparkLayerFloats) * sizeof(float);
+      REQUIRE(std::memcmp(layerOf(first, layer), layerOf(second, layer), layerBytes) == 0);
+      REQUIRE(std::memcmp(layerOf(second, layer), layerOf(third, layer), layerBytes) == 0);
+    }
+    REQUIRE(first.sparkLayerRings_.layers[1] == second.sparkLayerRings_.layers[1]);
+    REQUIRE(first.sparkLayerRings_.layers[1] == third.sparkLayerRings_.layers[1]);
+    REQUIRE(first.sparkLayerRings_.layers[1][0] == Approx(1.0).epsilon(0.01));
+    // The rings are those of the layer the renderer holds.
+    U_val measured = calculate_radius_maxes(layerOf(third, 1), int32_t(kSparkSide));
+    for (uint32_t r : {0u, 1u, 300u, 1023u})
+      REQUIRE(measured.at(U_val(int32_t(r))).getDoubleZ() == third.sparkLayerRings_.layers[1][r]);
+    // An impulse file read into one renderer's layer leaves the others'.
+    std::vector<float> bright(kSparkLayerFloats, 3.0f);
+    first.spark_texture_array_->setSubData(uint32_t(4) * kSparkLayerFloats * sizeof(float),
+                                           kSparkLayerFloats * sizeof(float), bright.data());
+    REQUIRE(texel(layerOf(first, 4), 1024, 1024) == 3.0f);
+    REQUIRE(texel(layerOf(second, 4), 1024, 1024) == 0.0f);
+    REQUIRE(texel(layerOf(third, 4), 1024, 1024) == 0.0f);
+  });
+  std::regex digest("gaussian radial texture digest ([0-9a-f]{40})");
+  std::smatch match;
+  int digests = 0;
+  for (const std::string& line : lines) {
+    if (!std::regex_match(line, match, digest)) continue;
+    ++digests;
+    CHECK(match[1] == std::string(kRadialDigest));
+  }
+  CHECK(digests == 3);
 }
 
 TEST_CASE("Ring maxima are those of each ring walked on its own, for even and odd sides", "[renderer]") {

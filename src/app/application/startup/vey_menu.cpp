@@ -4,6 +4,7 @@
 #include "app/application/startup/vey.h"
 #include "k/platform/desktop/k_desktop_platform.h"
 #include "k/platform/desktop/k_gl_context.h"
+#include "render/renderer/k_builtin_textures.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
 #include "u/text/u_test_runners.h"
@@ -94,6 +95,10 @@ void Vey::main(int argc, const char16_t* const* argv) {
   // context's display opens with the context, on first use, and a console
   // session that draws nothing never pays for it. A COM apartment has no
   // counterpart here.
+  // The interactive program opens on a 3D view: its renderer's spark
+  // layers are made beside the start from here on, not while the view
+  // waits for its first frame.
+  if (argc == 0 && K_desktopPlatform::displayPresent()) startSparkLayersAhead();
   if (K_desktopPlatform::displayPresent()) createMasterGlWindow();
   selectLocale();
   U::writeConsole(u"Main\n");
