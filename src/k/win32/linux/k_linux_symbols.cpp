@@ -3,6 +3,7 @@
 
 #include <cxxabi.h>
 #include <elfutils/libdwfl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,7 +146,13 @@ void K_linux::startSignalSafeSymbols(void (*onFailure)(int status)) {
   }
   try {
     // Detached: a program that ends first just never uses the table.
-    std::thread(buildAndPublish, onFailure).detach();
+    // At the lowest priority: the table is made while the program starts,
+    // and on a busy machine it takes only the time the start leaves. Linux
+    // gives each thread a nice value of its own.
+    std::thread([onFailure] {
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+      buildAndPublish(onFailure);
+    }).detach();
   } catch (const std::system_error&) {
     // No thread to spare: made here, as it would have been without one.
     buildAndPublish(onFailure);
