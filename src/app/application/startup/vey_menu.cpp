@@ -89,16 +89,16 @@ void Vey::print_menu() {
 }
 
 void Vey::main(int argc, const char16_t* const* argv) {
+  // The interactive program opens on a 3D view: its renderer's spark
+  // layers are made beside the start from here on, not while the view
+  // waits for its first frame.
+  if (argc == 0 && K_desktopPlatform::displayPresent()) startSparkLayersAhead();
   // On a desktop the hidden master GL window comes first, so that it exists
   // before any window of the program; the context itself is made on first
   // use. Without a display there is no window to make: the surfaceless
   // context's display opens with the context, on first use, and a console
   // session that draws nothing never pays for it. A COM apartment has no
   // counterpart here.
-  // The interactive program opens on a 3D view: its renderer's spark
-  // layers are made beside the start from here on, not while the view
-  // waits for its first frame.
-  if (argc == 0 && K_desktopPlatform::displayPresent()) startSparkLayersAhead();
   if (K_desktopPlatform::displayPresent()) createMasterGlWindow();
   selectLocale();
   U::writeConsole(u"Main\n");
