@@ -151,6 +151,10 @@ U_val newParticleSubPassStep(RendererPassApi& renderer, ParticleSubPassStep whic
       const bool auras = which == ParticleSubPassStep::Auras;
       pushAll(uniforms, {uniform(S::Uniform1ui, S::uIsSpritePass, U_val(auras ? 0 : 1)),
                          uniform(S::Uniform1ui, S::uIsAuraPass, U_val(auras ? 1 : 0))});
+      // Nothing writes the aura target's depth: every aura fragment would
+      // pass a test against its clear, and a software renderer would still
+      // read the depth of each (a tenth of the auras' time).
+      if (auras) field(step, S::enables).setAtKey(S::GL_DEPTH_TEST_.get(), U_val(false));
       break;
     }
     case ParticleSubPassStep::Flames:
