@@ -184,6 +184,9 @@ class Renderer : public RendererPassApi {
   // nothing: the layer and its glow hold only their clear, and the tone map
   // leaves them out.
   static U_symbol* blankUi3dKey();
+  // The render cache's mark that its aura target holds only its clear: no
+  // aura of the frame has drawn into it since, and it is not added.
+  static U_symbol* blankAuraKey();
 
   // Self-test: the ring sums and maxes of a small image.
   static int testRadiusRings();

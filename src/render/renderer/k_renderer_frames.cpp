@@ -160,9 +160,12 @@ bool frameStep(Renderer& renderer, FrameStepState& s) {
                          : pass.program == ParticleProgramKind::Flames ? s.flameFiles
                                                                        : s.smokeFiles;
     SparkCapture* capture = s.captures.of(pass.kind);
-    used += drawParticleSubPass(renderer, s.renderCache, step, pass.kind, pass.aura ? S::aura.get() : S::base.get(),
-                                pass.mirrored ? s.mirrored : s.params, files, s.cursors[i], s.budget - used, capture,
-                                sparkCaptureUse(pass, capture));
+    const int32_t made =
+        drawParticleSubPass(renderer, s.renderCache, step, pass.kind, pass.aura ? S::aura.get() : S::base.get(),
+                            pass.mirrored ? s.mirrored : s.params, files, s.cursors[i], s.budget - used, capture,
+                            sparkCaptureUse(pass, capture));
+    if (pass.aura && made > 0) s.renderCache.getMapZ()->setAtKey(Renderer::blankAuraKey(), U_val(false));
+    used += made;
     if (used >= s.budget) spent = true;
   };
   // Sparks, auras and flames, in the order of the sub-pass table; smoke
@@ -170,7 +173,8 @@ bool frameStep(Renderer& renderer, FrameStepState& s) {
   for (int32_t i = 0; i + 1 < kParticleSubPassCount && !spent; ++i) runSubPass(i);
   if (!spent && !s.aurasAdded) {
     s.aurasAdded = true;
-    addSparkAuras(renderer, s.renderCache);
+    // An aura target holding its clear adds nothing.
+    if (!s.renderCache.getMapZ()->valAtKey(Renderer::blankAuraKey()).isTruthy()) addSparkAuras(renderer, s.renderCache);
   }
   if (!spent) runSubPass(kParticleSubPassCount - 1);
   if (!spent) {
@@ -221,6 +225,11 @@ DrawParams mirroredDrawParams(const DrawParams& params) {
 
 U_symbol* Renderer::blankUi3dKey() {
   static U_symbol* const key = U::internSymbol(u"ui3d_blank");
+  return key;
+}
+
+U_symbol* Renderer::blankAuraKey() {
+  static U_symbol* const key = U::internSymbol(u"aura_blank");
   return key;
 }
 
@@ -283,8 +292,19 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
   U_val blurConfig = setting(platform, S::small_blur_config.get(), U_val::newArray());
 
   const int32_t w = params.resolution.x, h = params.resolution.y;
-  clearedTarget(renderCache, S::n_main.get(), S::aura.get(), std::max(64, w >> auraShift),
-                std::max(64, h >> auraShift));
+  // The aura target is cleared only after a frame that drew into it: a
+  // frame whose auras drew nothing (auras off, no spark alive) left it
+  // holding its clear, and its addition onto the frame is left out. Only
+  // its colour is cleared: nothing tests against its depth.
+  std::shared_ptr<FboInfo> aura = getOrCreateRenderTarget(cache, S::n_main.get(), S::aura.get(),
+                                                          std::max(64, w >> auraShift), std::max(64, h >> auraShift),
+                                                          GL_RGBA32F);
+  if (!cache->valAtKey(blankAuraKey()).isTruthy()) {
+    bindFbo(*aura);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    cache->setAtKey(blankAuraKey(), U_val(true));
+  }
   // In a frame written to a file (a movie's, an icon's), an interface
   // layer that has had nothing to draw yet gets neither its target nor its
   // glow target: two frames of floats with their depth, 37 MB of zeros at

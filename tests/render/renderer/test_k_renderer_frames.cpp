@@ -3,7 +3,7 @@
 // contract, and the long exposure's sub-frames (each millisecond once, in
 // an order that changes, with seeds of any sign, and the exposure brought
 // into range), and an interface layer that draws nothing left out of the
-// glow and the tone map.
+// glow and the tone map, and auras that drew nothing left out of the frame.
 #include <catch.hpp>
 
 #include <algorithm>
@@ -314,6 +314,63 @@ TEST_CASE("A negative exposure completes at once on the cleared target; one out 
   });
   CHECK(hasLineContaining(lines, "is no number; taken as 0"));
   CHECK(hasLineContaining(lines, "is out of range; taken as 10"));
+}
+
+TEST_CASE("Auras that drew nothing are not added, and a frame after lit auras shows none of their glow", "[frames]") {
+  GpuFolder folder;
+  folder.writeRenderConfig(
+      "[draw_spark_auras true] [spark_aura_mag_filter GL_NEAREST_] [R_sparkSpriteMinPixels 2.0] [R_sparkAuraScale 4.0] "
+      "[R_sparkAuraIntensity 0.5] "
+      "[R_progressive_render_draw_calls_per_step 100]");
+  runWithScene(folder, 32, 32, [&](SceneFixture& s) {
+    // One wide spark in front of the camera, alive in the launch's first
+    // second only.
+    U_val scene = sceneWithout(particleScene(
+        {launchOf(sparksOf(1), 0, 1, glm::vec3(0), glm::vec3(0), 0.0, C_EmitFlag_MotionStatic)}));
+    addCamera(scene);
+    U_map* cache = s.cache.getMapZ();
+    auto blank = [&] { return cache->valAtKey(Renderer::blankAuraKey()).isTruthy(); };
+    // The frame at the time: its picture and its full-frame draws (the
+    // aura addition's strip among them).
+    auto frame = [&](double time, std::vector<float>* picture) {
+      DrawParams params = s.params(scene);
+      params.time = time;
+      DrawRecorder draws;
+      std::shared_ptr<U_task> task = s.renderer.createFrameTask(params, s.cache);
+      REQUIRE(U::waitForTask(task).isOk());
+      *picture = outputOf(task)->readColorPixels(0);
+      size_t strips = 0;
+      for (const RecordedDraw& d : recordedDraws()) strips += d.mode == GL_TRIANGLE_STRIP ? 1 : 0;
+      return strips;
+    };
+    auto light = [](const std::vector<float>& picture) {
+      double sum = 0;
+      for (float f : picture) sum += double(f);
+      return sum;
+    };
+    std::vector<float> lit, dark, darkAgain, litAgain;
+    const size_t litStrips = frame(0.5, &lit);
+    std::shared_ptr<FboInfo> aura = renderTargetAt(cache, S::n_main.get(), S::aura.get());
+    REQUIRE(aura);
+    CHECK_FALSE(blank());
+    CHECK(sumOf(*aura) > 0);
+    CHECK(light(lit) > 0);
+    CHECK(litStrips >= 1);
+    // The spark has died: the aura target is cleared, nothing is added, and
+    // no glow of the lit frame is left in the picture.
+    const size_t darkStrips = frame(5.0, &dark);
+    CHECK(blank());
+    CHECK(sumOf(*aura) == 0.0);
+    CHECK(light(dark) == 0.0);
+    CHECK(darkStrips == litStrips - 1);
+    // Dark again, on a target known to hold its clear.
+    frame(5.0, &darkAgain);
+    CHECK(darkAgain == dark);
+    // Lit again: the auras are drawn and added as the first time.
+    frame(0.5, &litAgain);
+    CHECK_FALSE(blank());
+    CHECK(litAgain == lit);
+  });
 }
 
 TEST_CASE("A frame whose interface layer cannot be drawn still completes, without its glow", "[frames]") {
