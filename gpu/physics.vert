@@ -301,6 +301,17 @@ void particleAt(int particleIndex) {
     } else {
       pc += 1;
     }
+    // The draw that ends the walk is taken here rather than at the top of
+    // one more turn: a software renderer runs the whole body of a turn, the
+    // costly break and emit too, while any particle of the batch is in the
+    // loop, so the turn that only drew cost as much as a break.
+    if (step + 1 < kMaxSteps && living && pc < uInstructionCount) {
+      vec4 next = texelFetch(uInstructionTexture, pc);
+      if (int(next.x) == C_op_draw) {
+        pInfo = int(next.y);
+        break;
+      }
+    }
   }
   float age = now - birth;
   pAge = age;
