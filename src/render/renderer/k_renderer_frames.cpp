@@ -296,9 +296,8 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
   // frame whose auras drew nothing (auras off, no spark alive) left it
   // holding its clear, and its addition onto the frame is left out. Only
   // its colour is cleared: nothing tests against its depth.
-  std::shared_ptr<FboInfo> aura = getOrCreateRenderTarget(cache, S::n_main.get(), S::aura.get(),
-                                                          std::max(64, w >> auraShift), std::max(64, h >> auraShift),
-                                                          GL_RGBA32F);
+  std::shared_ptr<FboInfo> aura = getOrCreateRenderTarget(
+      cache, S::n_main.get(), S::aura.get(), std::max(64, w >> auraShift), std::max(64, h >> auraShift), GL_RGBA32F);
   if (!cache->valAtKey(blankAuraKey()).isTruthy()) {
     bindFbo(*aura);
     glClearColor(0, 0, 0, 0);

@@ -325,8 +325,8 @@ TEST_CASE("Auras that drew nothing are not added, and a frame after lit auras sh
   runWithScene(folder, 32, 32, [&](SceneFixture& s) {
     // One wide spark in front of the camera, alive in the launch's first
     // second only.
-    U_val scene = sceneWithout(particleScene(
-        {launchOf(sparksOf(1), 0, 1, glm::vec3(0), glm::vec3(0), 0.0, C_EmitFlag_MotionStatic)}));
+    U_val scene = sceneWithout(
+        particleScene({launchOf(sparksOf(1), 0, 1, glm::vec3(0), glm::vec3(0), 0.0, C_EmitFlag_MotionStatic)}));
     addCamera(scene);
     U_map* cache = s.cache.getMapZ();
     auto blank = [&] { return cache->valAtKey(Renderer::blankAuraKey()).isTruthy(); };
