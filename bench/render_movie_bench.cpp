@@ -9,13 +9,17 @@
 // and the movie's time as a multiple of it (target at most 3x, SLOW past
 // it). For comparison it also times x264 at its default preset, which the
 // movie's encoder leaves as it is (the writer's thread cannot encode faster),
-// and x264 veryfast on a moving test pattern at the same rates.
+// and x264 veryfast on a moving test pattern at the same rates. Last, the
+// SHA-1 of the movie's decoded pictures: a change meant only to make the
+// movie faster must leave it as it was.
 // Everything it writes goes to a temporary folder, removed at the end.
 //   corvel_render_movie_bench
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -30,6 +34,7 @@
 #include "icons/icon_render_support.h"
 #include "icons/render_platform.h"
 #include "k/platform/k_job.h"
+#include "k/session/k_sha1.h"
 #include "k/table/k_row_store_api.h"
 #include "os/os_ids.h"
 #include "u/array/u_array.h"
@@ -46,6 +51,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// The events' random seeds count up from the same number in every run
+// (the desktop's mix in the clock), so that two runs make the same movie.
+class BenchPlatform : public RenderPlatform {
+ public:
+  int newRandomSeed() override { return K_platformApi::newRandomSeed(); }
+};
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -100,7 +112,7 @@ int main() {
   int status = 0;
   {
     U_evaluator ev;
-    auto* platform = new RenderPlatform();
+    auto* platform = new BenchPlatform();
     ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(static_cast<K_platformApi*>(platform))), false);
     ev.setVariable(S::commandQueue_.get(), U_val(false, new U_array()), false);
     ev.setVariable(S::appWindows_.get(), U_val(false, new U_array()), false);
@@ -198,6 +210,12 @@ int main() {
                         movieMs / patternMs);
         } else {
           std::printf("x264 alone could not be timed (the ffmpeg program)\n");
+        }
+        if (decoded) {
+          std::ifstream in(raw, std::ios::binary);
+          const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          std::printf("the movie's decoded pictures: %zu bytes, SHA-1 %s\n", bytes.size(),
+                      K_sha1::hexDigest(bytes.data(), bytes.size()).c_str());
         }
         std::printf("720p still: %.0f ms\n", stillMs);
       }
