@@ -113,6 +113,7 @@ std::shared_ptr<FboInfo> Vey_offscreenFrames::renderMapped(Renderer& renderer, c
   params.time = time;
   // A layer with nothing to draw (a movie's, an icon's) makes no targets.
   params.layerTargetsWhenDrawn = true;
+  params.keepsStillMeshes = true;
   std::shared_ptr<U_task> task = renderer.createFrameTask(params, renderState_);
   while (!task->promise_->poll(1000)) {}
   U_val frameCount = U_val::access(U_val(), task->state_, U_val(S::accumulated_frame_count.get()));
@@ -150,8 +151,9 @@ uint64_t Vey_offscreenFrames::bytesNeeded(int width, int height) {
   // Measured on llvmpipe: the base, glow, aura, interface-layer, tone-map
   // and accumulation targets (16 bytes a pixel each, with 4 of depth), the
   // reflection and blur levels below them, the driver's copies when a
-  // target is read back, and the read-back buffer.
-  constexpr uint64_t kBytesPerPixel = 220;
+  // target is read back, and the read-back buffer; with a still camera,
+  // the kept copy of the meshes (the base target and its reflection's).
+  constexpr uint64_t kBytesPerPixel = 220 + 25;
   return uint64_t(width) * uint64_t(height) * kBytesPerPixel;
 }
 

@@ -45,6 +45,10 @@ struct DrawParams {
   // interface layer gets its targets only once it has something to draw;
   // a canvas keeps them from its first frame.
   bool layerTargetsWhenDrawn = false;
+  // One of a sequence of frames of the same render cache (a movie's): the
+  // meshes, drawn from the same inputs as in the frame before, are copied
+  // from that frame's instead of drawn again.
+  bool keepsStillMeshes = false;
   // The winding of front faces (GL_CCW).
   uint32_t frontFace = 0x0901;
   // World to camera, and camera to clip space, column-major.

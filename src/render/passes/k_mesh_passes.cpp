@@ -14,9 +14,13 @@
 #include "render/draw/k_renderer_pass_api.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_hot_reload_program.h"
+#include "render/gl/k_render_values.h"
 #include "render/passes/k_particle_targets.h"
 #include "render/proxy/k_proxy_values.h"
 #include "render/proxy/k_render_object_cache.h"
+#include "render/proxy/k_render_proxy.h"
+#include "u/value/u_deep_walk.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -69,18 +73,19 @@ void forEachEntry(const U_val& meshes, F&& visit) {
   }
 }
 
-// The entry's triangles: in order, or through its index buffer.
-void drawTriangles(GlRenderObjectCache& cache, U_map* entry) {
+// The entry's triangles: in order, or through its index buffer (with draw
+// false, only bound).
+void drawTriangles(GlRenderObjectCache& cache, U_map* entry, bool draw = true) {
   std::shared_ptr<RenderBufferProxy> vertices = bufferProxyFromVal(entry->valAtKey(S::vertexBuffer.get()));
   glBindVertexArray(cache.meshVertexArrayFor(vertices)->id_);
   U_val indexValue = entry->valAtKey(S::indexBuffer.get());
   if (indexValue.isUndefined()) {
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices->data_.size() / kMeshVertexBytes));
+    if (draw) glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices->data_.size() / kMeshVertexBytes));
     return;
   }
   std::shared_ptr<RenderBufferProxy> indices = bufferProxyFromVal(indexValue);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cache.bufferFor(indices)->id_);
-  glDrawElements(GL_TRIANGLES, GLsizei(indices->data_.size() / 4), GL_UNSIGNED_INT, nullptr);
+  if (draw) glDrawElements(GL_TRIANGLES, GLsizei(indices->data_.size() / 4), GL_UNSIGNED_INT, nullptr);
 }
 
 void setMatrix(int32_t location, const glm::mat4& matrix) {
@@ -123,7 +128,7 @@ std::vector<float> fakePositions(const U_val& scene) {
 }
 
 void drawEntry(RendererPassApi& renderer, const MeshUniforms& u, const U_val& scene, U_map* entry, int32_t flags,
-               bool anyPositions) {
+               bool anyPositions, bool draw) {
   GlRenderObjectCache& cache = renderer.renderObjectCache();
   const float offset = (flags & kPolygonOffset) ? -1.0f : 0.0f;
   glPolygonOffset(offset, offset);
@@ -168,17 +173,67 @@ void drawEntry(RendererPassApi& renderer, const MeshUniforms& u, const U_val& sc
   } else {
     setFloat(u.projectTerrain, 0.0f);
   }
-  drawTriangles(cache, entry);
+  drawTriangles(cache, entry, draw);
 }
+
+// The mesh program, as the pass takes it.
+std::shared_ptr<HotReloadProgramInfo> meshProgram(RendererPassApi& renderer) {
+  return renderer.programInfo(meshFiles(u"gpu/shader_mesh.vert", u"gpu/shader_mesh.frag"), U_val());
+}
+
+// The uniforms of the mesh program that the pass sets from what
+// meshPassInputs holds.
+bool uniformFromInputs(U_symbol* name) {
+  static const U_symbol* const known[] = {
+      S::ProjMat.get(), S::ViewMat.get(), S::ModelMat.get(), S::uIsInReflection.get(), S::uFramebufferSize.get(),
+      S::uDiffuseTexture.get(), S::uSatDataTexture.get(), S::uTextureMesh.get(), S::uProjectTerrainOntoMesh.get(),
+      S::uFogEnabled.get(), S::uSelfIlluminated.get(), S::uAlphaTestEnabled.get(), S::uLightingEnabled.get(),
+      S::uFogNear.get(), S::uFogFar.get(), S::uMaterialColor.get(), S::uDrawFakePositionShadows.get(),
+      S::uFakePositionCount.get(), S::uSunDirection.get(), S::uSunColor.get(), S::uAmbientColor.get()};
+  for (const U_symbol* k : known)
+    if (name == k) return true;
+  static U_symbol* const positions = U::internSymbol(u"uFakePositionLocations[0]");
+  return name == positions || name == S::uFakePositionLocations.get();
+}
+
+// A proxy as its serial and generation: the same numbers, the same texels.
+template <class Proxy>
+U_val proxyVersion(const std::shared_ptr<Proxy>& proxy) {
+  if (!proxy) return U_val();
+  return U_val::newArray({U_val(double(proxy->serial_)), U_val(proxy->generation_)});
+}
+
+U_val matrixValue(const glm::mat4& matrix) {
+  U_val numbers = U_val::newArray();
+  const float* m = glm::value_ptr(matrix);
+  for (int i = 0; i < 16; ++i) numbers.push(U_val(double(m[i])));
+  return numbers;
+}
+
+U_symbol* keptMeshesKey() {
+  static U_symbol* const key = U::internSymbol(u"kept_meshes");
+  return key;
+}
+
+// Level 0's colour and depth of one target into another of its size.
+void copyTarget(const FboInfo& from, const FboInfo& to) {
+  U_VERIFY(from.width_ == to.width_ && from.height_ == to.height_);
+  glCopyImageSubData(from.colorTexture_->id_, GL_TEXTURE_2D, 0, 0, 0, 0, to.colorTexture_->id_, GL_TEXTURE_2D, 0, 0,
+                     0, 0, from.width_, from.height_, 1);
+  glCopyImageSubData(from.depthTexture_->id_, GL_TEXTURE_2D, 0, 0, 0, 0, to.depthTexture_->id_, GL_TEXTURE_2D, 0, 0,
+                     0, 0, from.width_, from.height_, 1);
+}
+
+// The base target of the group that the kept copy at slot i stands for.
+U_symbol* keptGroup(int32_t i) { return i == 1 ? S::n_main.get() : S::reflect.get(); }
 
 }  // namespace
 
-Result2 drawMeshEntries(RendererPassApi& renderer, const U_val& renderCache, const DrawParams& params) {
+Result2 drawMeshEntries(RendererPassApi& renderer, const U_val& renderCache, const DrawParams& params, bool draw) {
   const U_val& scene = params.render_scene;
   U_val meshes = U_val::access(U_val(), scene, U_val(S::triangle3ds.get()));
   if (meshes.isDefined()) {
-    std::shared_ptr<HotReloadProgramInfo> program =
-        renderer.programInfo(meshFiles(u"gpu/shader_mesh.vert", u"gpu/shader_mesh.frag"), U_val());
+    std::shared_ptr<HotReloadProgramInfo> program = meshProgram(renderer);
     if (!renderer.useProgram(program)) return Result2::Err(U_val());
     U_VERIFY(meshes.isMap());
     const std::vector<float> positions = fakePositions(scene);
@@ -206,11 +261,90 @@ Result2 drawMeshEntries(RendererPassApi& renderer, const U_val& renderCache, con
     forEachEntry(meshes, [&](U_map* entry) {
       const int32_t flags = drawFlagsOf(entry);
       if (params.isInReflection && (flags & kNotMirrored)) return;
-      drawEntry(renderer, u, scene, entry, flags, positionCount > 0);
+      drawEntry(renderer, u, scene, entry, flags, positionCount > 0, draw);
     });
   }
   glPolygonOffset(0, 0);
   return Result2::Ok(U_val());
+}
+
+U_val meshPassInputs(RendererPassApi& renderer, const DrawParams& params, int32_t width, int32_t height) {
+  const U_val& scene = params.render_scene;
+  U_val meshes = U_val::access(U_val(), scene, U_val(S::triangle3ds.get()));
+  std::shared_ptr<HotReloadProgramInfo> info = meshProgram(renderer);
+  std::shared_ptr<GLProgram> program = info ? info->getProgram() : nullptr;
+  if (!program || !info->uniformLocations_.isMap()) return U_val();
+  for (U_mapIterator it = info->uniformLocations_.getMapZ()->begin(); !it.atEnd(); it.next())
+    if (!it.getKey().isSymbol() || !uniformFromInputs(it.getKey().getSymbolZ())) return U_val();
+  U_val versions = U_val::newArray();
+  forEachEntry(meshes, [&](U_map* entry) {
+    versions.push(proxyVersion(bufferProxyFromVal(entry->valAtKey(S::vertexBuffer.get()))));
+    U_val indices = entry->valAtKey(S::indexBuffer.get());
+    versions.push(indices.isUndefined() ? U_val() : proxyVersion(bufferProxyFromVal(indices)));
+    U_val diffuse = entry->valAtKey(S::textureDiffuse.get());
+    versions.push(diffuse.isUndefined() ? U_val() : proxyVersion(texture2dProxyFromVal(diffuse)));
+  });
+  std::shared_ptr<RenderTexture2dArrayProxy> satellite;
+  U_val satdata = scene[U_val(S::satdata.get())];
+  if (satdata.isMap()) satdata.getMapZ()->valAtKey(S::texture_array.get()).getSharedPtr(&satellite);
+  versions.push(proxyVersion(satellite));
+  U_val positions = U_val::newArray();
+  for (float f : fakePositions(scene)) positions.push(U_val(double(f)));
+  U_val inputs = U_val::newArray(
+      {U_val(program), U_val(width), U_val(height), matrixValue(params.viewMatrix),
+       matrixValue(params.projectionMatrix), U_val(int32_t(params.frontFace)), U_val(params.isInReflection), meshes,
+       versions, positions, satdata, U_val::access(U_val(), scene, U_val(S::fog.get())),
+       U_val::access(U_val(), scene, U_val(S::light.get())), U_val::access(U_val(), scene, U_val(S::ambient_color.get()))});
+  // A copy: the scene's values may change in place before the next frame.
+  return U_deep::deepCopy(inputs, false, 0);
+}
+
+bool restoreKeptMeshes(const U_val& renderCache, const U_val& inputs) {
+  if (inputs.isUndefined()) return false;
+  U_map* cache = renderCache.getMapZ();
+  U_val kept = cache->valAtKey(keptMeshesKey());
+  if (!kept.isArray() || kept.length() < 3 || !(kept[0] == inputs)) return false;
+  for (int32_t i = 1; i <= 2; ++i) {
+    std::shared_ptr<FboInfo> copy;
+    if (fboInfoFromVal(kept[i], &copy) != Ok || !copy) continue;
+    std::shared_ptr<FboInfo> base =
+        getOrCreateRenderTarget(cache, keptGroup(i), S::base.get(), copy->width_, copy->height_, GL_RGBA32F);
+    copyTarget(*copy, *base);
+    bindFbo(*base);
+  }
+  return true;
+}
+
+void keepMeshes(const U_val& renderCache, const U_val& inputs) {
+  U_map* cache = renderCache.getMapZ();
+  U_val kept = cache->valAtKey(keptMeshesKey());
+  if (inputs.isUndefined()) {
+    if (kept.isDefined()) cache->setAtKey(keptMeshesKey(), U_val());
+    return;
+  }
+  // Inputs seen for the first time (or changed) are only noted: the copy
+  // is made when a second frame draws the same.
+  if (!kept.isArray() || !(kept[0] == inputs)) {
+    cache->setAtKey(keptMeshesKey(), U_val::newArray({inputs}));
+    return;
+  }
+  if (kept.length() >= 3) return;
+  U_val copies = U_val::newArray({inputs});
+  const bool mirrored = inputs[1].isDefined();
+  for (int32_t i = 1; i <= 2; ++i) {
+    U_val entry = U_val::access(U_val(), renderCache, U_val(keptGroup(i)), U_val(S::base.get()));
+    std::shared_ptr<FboInfo> base;
+    if ((i == 2 && !mirrored) || !entry.isArray() || entry.length() < 4 || fboInfoFromVal(entry[3], &base) != Ok ||
+        !base) {
+      copies.push(U_val());
+      continue;
+    }
+    auto copy = std::make_shared<FboInfo>();
+    copy->allocate(i == 1 ? u"kept_meshes.main" : u"kept_meshes.reflect", base->width_, base->height_, GL_RGBA32F);
+    copyTarget(*base, *copy);
+    copies.push(U_val(copy));
+  }
+  cache->setAtKey(keptMeshesKey(), copies);
 }
 
 void drawWaterReflection(RendererPassApi& renderer, const U_val& renderCache, const DrawParams& params,

@@ -16,6 +16,20 @@
 // does not depend on the passes before it; without a usable program it
 // draws nothing (the program's failure is left flagged for the tone map).
 //
+// meshPassInputs tells what the mesh pass's picture of the params depends
+// on, as a value that compares equal (==) for two frames only when the pass
+// draws the same colours and depths: the program, the target's size (given),
+// the camera, the entries (with the generations of their buffers and textures)
+// and the scene's fog, light, launch positions and satellite image. It is
+// undefined when the program cannot be used, or reads a uniform the pass
+// does not set from these (one that may change from frame to frame, as the
+// time). A movie's frames with a still camera draw the same meshes each
+// time: keepMeshes, after the mesh passes of a frame whose inputs ([main,
+// mirrored or undefined]) equal the frame before's, copies the base targets
+// (colour and depth); restoreKeptMeshes puts that copy into the base
+// targets of a later frame of the same inputs instead of the clear and the
+// draws, and answers whether it did. Inputs that differ let the copy go.
+//
 // Malformed entries (a drawFlags that is no integer, a colour of fewer than
 // four numbers, a missing vertex buffer) and a scene without
 // representedPositions or satdata while entries are drawn stop the program:
@@ -31,6 +45,12 @@
 class FboInfo;
 class RendererPassApi;
 
-Result2 drawMeshEntries(RendererPassApi& renderer, const U_val& renderCache, const DrawParams& params);
+// With draw false the pass sets the GL state it would leave, and draws
+// nothing (the pixels came from restoreKeptMeshes).
+Result2 drawMeshEntries(RendererPassApi& renderer, const U_val& renderCache, const DrawParams& params,
+                        bool draw = true);
+U_val meshPassInputs(RendererPassApi& renderer, const DrawParams& params, int32_t width, int32_t height);
+bool restoreKeptMeshes(const U_val& renderCache, const U_val& inputs);
+void keepMeshes(const U_val& renderCache, const U_val& inputs);
 void drawWaterReflection(RendererPassApi& renderer, const U_val& renderCache, const DrawParams& params,
                          const std::shared_ptr<FboInfo>& baseTarget);

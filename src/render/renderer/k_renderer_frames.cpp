@@ -326,12 +326,25 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
   } else {
     clearedTarget(renderCache, S::n_main.get(), S::small_blur_out.get(), w, h);
   }
-  clearedTarget(renderCache, S::n_main.get(), S::base.get(), w, h);
-  if (on.reflections)
-    clearedTarget(renderCache, S::reflect.get(), S::base.get(), w >> reflectionShift, h >> reflectionShift);
-
   state->params = params;
   state->mirrored = mirroredDrawParams(params);
+  // With a still camera a movie's frames start from the meshes the frame
+  // before drew, copied, instead of clearing and drawing them again.
+  U_val meshInputs;
+  if (meshes && params.keepsStillMeshes)
+    meshInputs = U_val::newArray(
+        {meshPassInputs(*this, params, std::max(1, w), std::max(1, h)),
+         on.reflections ? meshPassInputs(*this, state->mirrored, std::max(1, w >> reflectionShift),
+                                         std::max(1, h >> reflectionShift))
+                        : U_val()});
+  if (meshInputs.isArray() && meshInputs[0].isUndefined()) meshInputs = U_val();
+  const bool meshesKept = restoreKeptMeshes(renderCache, meshInputs);
+  if (!meshesKept) {
+    clearedTarget(renderCache, S::n_main.get(), S::base.get(), w, h);
+    if (on.reflections)
+      clearedTarget(renderCache, S::reflect.get(), S::base.get(), w >> reflectionShift, h >> reflectionShift);
+  }
+
   const bool disableMotionPaths = renderSceneTruthy(scene, S::disable_motion_paths.get());
   state->sparkFiles = particleProgramFiles(ParticleProgramKind::Sparks, disableMotionPaths);
   state->sparkAuraFiles = particleProgramFiles(ParticleProgramKind::Sparks, disableMotionPaths, true);
@@ -360,8 +373,9 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
 
   if (meshes) {
     U_val stats = beginStats(S::mesh_entries.get());
-    drawMeshEntries(*this, renderCache, params);
-    if (on.reflections) drawMeshEntries(*this, renderCache, state->mirrored);
+    bool drawn = drawMeshEntries(*this, renderCache, params, !meshesKept).isOk();
+    if (on.reflections) drawn = drawMeshEntries(*this, renderCache, state->mirrored, !meshesKept).isOk() && drawn;
+    if (!meshesKept && params.keepsStillMeshes) keepMeshes(renderCache, drawn ? meshInputs : U_val());
     GlStatsCollector::exit(stats);
   }
   bool blankLayer = false;
