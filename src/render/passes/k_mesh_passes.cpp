@@ -184,12 +184,27 @@ std::shared_ptr<HotReloadProgramInfo> meshProgram(RendererPassApi& renderer) {
 // The uniforms of the mesh program that the pass sets from what
 // meshPassInputs holds.
 bool uniformFromInputs(U_symbol* name) {
-  static const U_symbol* const known[] = {
-      S::ProjMat.get(), S::ViewMat.get(), S::ModelMat.get(), S::uIsInReflection.get(), S::uFramebufferSize.get(),
-      S::uDiffuseTexture.get(), S::uSatDataTexture.get(), S::uTextureMesh.get(), S::uProjectTerrainOntoMesh.get(),
-      S::uFogEnabled.get(), S::uSelfIlluminated.get(), S::uAlphaTestEnabled.get(), S::uLightingEnabled.get(),
-      S::uFogNear.get(), S::uFogFar.get(), S::uMaterialColor.get(), S::uDrawFakePositionShadows.get(),
-      S::uFakePositionCount.get(), S::uSunDirection.get(), S::uSunColor.get(), S::uAmbientColor.get()};
+  static const U_symbol* const known[] = {S::ProjMat.get(),
+                                          S::ViewMat.get(),
+                                          S::ModelMat.get(),
+                                          S::uIsInReflection.get(),
+                                          S::uFramebufferSize.get(),
+                                          S::uDiffuseTexture.get(),
+                                          S::uSatDataTexture.get(),
+                                          S::uTextureMesh.get(),
+                                          S::uProjectTerrainOntoMesh.get(),
+                                          S::uFogEnabled.get(),
+                                          S::uSelfIlluminated.get(),
+                                          S::uAlphaTestEnabled.get(),
+                                          S::uLightingEnabled.get(),
+                                          S::uFogNear.get(),
+                                          S::uFogFar.get(),
+                                          S::uMaterialColor.get(),
+                                          S::uDrawFakePositionShadows.get(),
+                                          S::uFakePositionCount.get(),
+                                          S::uSunDirection.get(),
+                                          S::uSunColor.get(),
+                                          S::uAmbientColor.get()};
   for (const U_symbol* k : known)
     if (name == k) return true;
   static U_symbol* const positions = U::internSymbol(u"uFakePositionLocations[0]");
@@ -218,10 +233,10 @@ U_symbol* keptMeshesKey() {
 // Level 0's colour and depth of one target into another of its size.
 void copyTarget(const FboInfo& from, const FboInfo& to) {
   U_VERIFY(from.width_ == to.width_ && from.height_ == to.height_);
-  glCopyImageSubData(from.colorTexture_->id_, GL_TEXTURE_2D, 0, 0, 0, 0, to.colorTexture_->id_, GL_TEXTURE_2D, 0, 0,
-                     0, 0, from.width_, from.height_, 1);
-  glCopyImageSubData(from.depthTexture_->id_, GL_TEXTURE_2D, 0, 0, 0, 0, to.depthTexture_->id_, GL_TEXTURE_2D, 0, 0,
-                     0, 0, from.width_, from.height_, 1);
+  glCopyImageSubData(from.colorTexture_->id_, GL_TEXTURE_2D, 0, 0, 0, 0, to.colorTexture_->id_, GL_TEXTURE_2D, 0, 0, 0,
+                     0, from.width_, from.height_, 1);
+  glCopyImageSubData(from.depthTexture_->id_, GL_TEXTURE_2D, 0, 0, 0, 0, to.depthTexture_->id_, GL_TEXTURE_2D, 0, 0, 0,
+                     0, from.width_, from.height_, 1);
 }
 
 // The base target of the group that the kept copy at slot i stands for.
@@ -290,11 +305,12 @@ U_val meshPassInputs(RendererPassApi& renderer, const DrawParams& params, int32_
   versions.push(proxyVersion(satellite));
   U_val positions = U_val::newArray();
   for (float f : fakePositions(scene)) positions.push(U_val(double(f)));
-  U_val inputs = U_val::newArray(
-      {U_val(program), U_val(width), U_val(height), matrixValue(params.viewMatrix),
-       matrixValue(params.projectionMatrix), U_val(int32_t(params.frontFace)), U_val(params.isInReflection), meshes,
-       versions, positions, satdata, U_val::access(U_val(), scene, U_val(S::fog.get())),
-       U_val::access(U_val(), scene, U_val(S::light.get())), U_val::access(U_val(), scene, U_val(S::ambient_color.get()))});
+  U_val inputs = U_val::newArray({U_val(program), U_val(width), U_val(height), matrixValue(params.viewMatrix),
+                                  matrixValue(params.projectionMatrix), U_val(int32_t(params.frontFace)),
+                                  U_val(params.isInReflection), meshes, versions, positions, satdata,
+                                  U_val::access(U_val(), scene, U_val(S::fog.get())),
+                                  U_val::access(U_val(), scene, U_val(S::light.get())),
+                                  U_val::access(U_val(), scene, U_val(S::ambient_color.get()))});
   // A copy: the scene's values may change in place before the next frame.
   return U_deep::deepCopy(inputs, false, 0);
 }

@@ -332,12 +332,13 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
   // before drew, copied, instead of clearing and drawing them again.
   U_val meshInputs;
   if (meshes && params.keepsStillMeshes)
-    meshInputs = U_val::newArray(
-        {meshPassInputs(*this, params, std::max(1, w), std::max(1, h)),
-         on.reflections ? meshPassInputs(*this, state->mirrored, std::max(1, w >> reflectionShift),
-                                         std::max(1, h >> reflectionShift))
-                        : U_val()});
-  if (meshInputs.isArray() && meshInputs[0].isUndefined()) meshInputs = U_val();
+    meshInputs =
+        U_val::newArray({meshPassInputs(*this, params, std::max(1, w), std::max(1, h)),
+                         on.reflections ? meshPassInputs(*this, state->mirrored, std::max(1, w >> reflectionShift),
+                                                         std::max(1, h >> reflectionShift))
+                                        : U_val()});
+  if (meshInputs.isArray() && (meshInputs[0].isUndefined() || (on.reflections && meshInputs[1].isUndefined())))
+    meshInputs = U_val();
   const bool meshesKept = restoreKeptMeshes(renderCache, meshInputs);
   if (!meshesKept) {
     clearedTarget(renderCache, S::n_main.get(), S::base.get(), w, h);

@@ -24,10 +24,9 @@ U_val sparksAndQuads(bool reflections) {
   big.aRadiusGaussian = glm::vec2(2.0f, 0.0f);
   int32_t spark = b.infos().addSparkInfo(big);
   std::shared_ptr<LifetimeProgram> program = b.kind(C_ParticleKind_Spark, 1, 0, {op(C_op_draw, float(spark))}).done();
-  U_val scene = particleScene({launchOf(program, 0.0, 10.0, glm::vec3(5, 0, 30), glm::vec3(0), 0.0,
-                                        C_EmitFlag_MotionStatic),
-                               launchOf(program, 0.0, 10.0, glm::vec3(-5, 0, -50), glm::vec3(0), 0.0,
-                                        C_EmitFlag_MotionStatic)});
+  U_val scene =
+      particleScene({launchOf(program, 0.0, 10.0, glm::vec3(5, 0, 30), glm::vec3(0), 0.0, C_EmitFlag_MotionStatic),
+                     launchOf(program, 0.0, 10.0, glm::vec3(-5, 0, -50), glm::vec3(0), 0.0, C_EmitFlag_MotionStatic)});
   U_val sky = meshEntry(0x1000, bufferOf(quadVertices(-30, -20, 30, 20, 0, 0.2f, 0.3f, 0.4f)));
   U_val ground = meshEntry(0x20, bufferOf(quadVertices(-60, -40, 0, 0, 10, 0.5f, 0.5f, 0.1f)));
   // Water, added again through the reflection where the depths let it.
@@ -99,9 +98,9 @@ TEST_CASE("Frames that keep their meshes draw what frames drawn in full draw, an
         const char* change;
         bool fromCopy;
       };
-      const Step steps[] = {{"", false},      {"", false},        {"", true},     {"colour", false},
-                            {"", false},      {"", true},         {"camera", false}, {"", false},
-                            {"vertices", false}, {"", false},     {"", true},     {"", true}};
+      const Step steps[] = {{"", false},         {"", false}, {"", true},        {"colour", false},
+                            {"", false},         {"", true},  {"camera", false}, {"", false},
+                            {"vertices", false}, {"", false}, {"", true},        {"", true}};
       for (const Step& step : steps) {
         INFO("after " << (step.change[0] ? step.change : "nothing"));
         if (std::strcmp(step.change, "colour") == 0) {
