@@ -3,7 +3,6 @@
 // from a value to an object's interfaces.
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "u/value/u_live_objects.h"
@@ -17,37 +16,128 @@ struct Attached {
   U_objectApi* api;  // null for a map made without one
 };
 
-// Map -> what the attach path gave it. Never freed: maps may die during exit,
-// after static destructors ran. Used only by the thread that owns the values.
-std::unordered_map<const U_map*, Attached>& registry() {
-  static auto* attached = new std::unordered_map<const U_map*, Attached>;
+// Map -> what the attach path gave it, in one block of open-addressed slots
+// (linear probing, at most three quarters full): every node of a document
+// is asked for its layout object on each structure pass, and a lookup here
+// reads one slot where a node-based table chased three pointers. A removal
+// shifts the entries after it back into the gap, so that no search meets a
+// tombstone. Entries move when the table grows or an entry is removed: a
+// pointer to one holds until the next change to the table.
+class Registry {
+ public:
+  bool empty() const { return count_ == 0; }
+
+  Attached* find(const U_map* m) {
+    if (count_ == 0) return nullptr;
+    for (size_t at = home(m);; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (slot.map == m) return &slot.attached;
+      if (!slot.map) return nullptr;
+    }
+  }
+
+  void set(const U_map* m, Attached attached) {
+    if (Attached* there = find(m)) {
+      *there = attached;
+      return;
+    }
+    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+    size_t at = home(m);
+    while (slots_[at].map) at = (at + 1) & mask_;
+    slots_[at] = Slot{m, attached};
+    ++count_;
+  }
+
+  void erase(const U_map* m) {
+    if (count_ == 0) return;
+    size_t gap = home(m);
+    while (slots_[gap].map != m) {
+      if (!slots_[gap].map) return;
+      gap = (gap + 1) & mask_;
+    }
+    // Each entry after the gap, up to the next empty slot, moves into the
+    // gap unless its home lies cyclically in (gap, at].
+    for (size_t at = (gap + 1) & mask_; slots_[at].map; at = (at + 1) & mask_) {
+      const size_t want = home(slots_[at].map);
+      const bool staysPut = gap < at ? (gap < want && want <= at) : (gap < want || want <= at);
+      if (staysPut) continue;
+      slots_[gap] = slots_[at];
+      gap = at;
+    }
+    slots_[gap] = Slot{};
+    --count_;
+  }
+
+ private:
+  struct Slot {
+    const U_map* map = nullptr;
+    Attached attached{nullptr, nullptr};
+  };
+
+  // Map records lie a fixed stride apart: a multiplicative hash spreads them.
+  size_t home(const U_map* m) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(m) >> 4) * 0x9E3779B97F4A7C15ull >> shift_);
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    const size_t size = old.empty() ? 64 : old.size() * 2;
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+    shift_ = 64;
+    for (size_t s = size; s > 1; s >>= 1) --shift_;
+    for (const Slot& slot : old) {
+      if (!slot.map) continue;
+      size_t at = home(slot.map);
+      while (slots_[at].map) at = (at + 1) & mask_;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+  size_t mask_ = 0;
+  unsigned shift_ = 64;
+};
+
+// Never freed: maps may die during exit, after static destructors ran. Used
+// only by the thread that owns the values.
+Registry& registry() {
+  static auto* attached = new Registry;
   return *attached;
 }
 
 void forget(const U_map* m) {
-  auto it = registry().find(m);
-  if (it == registry().end()) return;
-  if (it->second.api) U::unregisterLiveObject(it->second.object, it->second.api);
-  registry().erase(it);
+  Attached* a = registry().find(m);
+  if (!a) return;
+  if (a->api) U::unregisterLiveObject(a->object, a->api);
+  registry().erase(m);
 }
 
 void remember(const U_map* m, void* object, U_objectApi* api) {
   forget(m);
   if (!object) return;
-  registry()[m] = Attached{object, api};
+  registry().set(m, Attached{object, api});
   if (api) U::registerLiveObject(object, api);
 }
 
-// The registration of the map, while its entries still name what was
-// registered; null for a map that was never attached and for a forged pair.
+// The registration of the map, when its entries still name what was
+// registered and its object pointer entry holds pointer (read by the
+// caller); null for a map that was never attached and for a forged pair.
+const Attached* attachedWith(const U_map* m, void* pointer) {
+  Attached* a = registry().find(m);
+  if (!a || pointer != a->object) return nullptr;
+  void* p = nullptr;
+  if (a->api && (m->getPointerAtKey(U::objectApiKey(), &p) != Ok || p != a->api)) return nullptr;
+  return a;
+}
+
+// The same, reading the object pointer entry.
 const Attached* attachedTo(const U_map* m) {
   if (registry().empty()) return nullptr;
-  auto it = registry().find(m);
-  if (it == registry().end()) return nullptr;
   void* p = nullptr;
-  if (m->getPointerAtKey(U::objectPointerKey(), &p) != Ok || p != it->second.object) return nullptr;
-  if (it->second.api && (m->getPointerAtKey(U::objectApiKey(), &p) != Ok || p != it->second.api)) return nullptr;
-  return &it->second;
+  if (m->getPointerAtKey(U::objectPointerKey(), &p) != Ok) return nullptr;
+  return attachedWith(m, p);
 }
 
 // A carried object: registered with both an object and an interface.
@@ -131,7 +221,7 @@ int U_map::setObjectPointer(U_map* map, void* object) {
 int U_map::getObjectPointer(void** out) const {
   void* p = nullptr;
   if (getPointerAtKey(U::objectPointerKey(), &p) != Ok) return 1;
-  if (p && !attachedTo(this)) return 1;
+  if (p && !attachedWith(this, p)) return 1;
   *out = p;
   return Ok;
 }

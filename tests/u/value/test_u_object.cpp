@@ -2,6 +2,9 @@
 // object's interfaces, and refusing pairs that did not come by attaching.
 #include <catch.hpp>
 
+#include <memory>
+#include <vector>
+
 #include "u/value/u_live_objects.h"
 #include "u/value/u_object_api.h"
 #include "value_test_support.h"
@@ -407,4 +410,52 @@ TEST_CASE("an object map freed by the cycle collector releases its object once",
   U_map::releaseCollectingCycles(carrying);
   CHECK(object.releases == 1);
   CHECK_FALSE(U::isLiveObject(&object, static_cast<U_objectApi*>(&object)));
+}
+
+// Thousands of carrying maps, as a document's nodes are: the registry grows
+// several times over, and maps let go in a scrambled order leave holes amid
+// runs of neighbours. Each map that stays must still reach its own object,
+// and each map let go, nothing.
+TEST_CASE("maps let go in any order leave every other map its object", "[u_object]") {
+  constexpr int kMaps = 5000;
+  std::vector<std::unique_ptr<CountingObject>> objects;
+  std::vector<U_map*> maps;
+  for (int i = 0; i < kMaps; ++i) {
+    CountingObject* object = objects.emplace_back(std::make_unique<CountingObject>()).get();
+    maps.push_back(U_map::newObjectMap(type(u"thing"), object, object));
+  }
+  auto reaches = [&](int i) {
+    void* out = nullptr;
+    return U_map::getObjectPointerOfType(maps[size_t(i)], type(u"thing"), &out) == Ok &&
+           out == objects[size_t(i)].get();
+  };
+  // Two of every three maps let go, in an order far from that of making.
+  std::vector<bool> kept(kMaps, true);
+  for (int step = 0; step < kMaps; ++step) {
+    const int i = int((int64_t(step) * 2999) % kMaps);
+    if (i % 3 == 0) continue;
+    maps[size_t(i)]->releaseObject();
+    kept[size_t(i)] = false;
+  }
+  int wrong = 0;
+  for (int i = 0; i < kMaps; ++i) {
+    const bool live = U::isLiveObject(objects[size_t(i)].get(), objects[size_t(i)].get());
+    if (reaches(i) != kept[size_t(i)] || live != kept[size_t(i)] ||
+        objects[size_t(i)]->releases != (kept[size_t(i)] ? 0 : 1))
+      ++wrong;
+  }
+  CHECK(wrong == 0);
+  // The holes fill again with new maps, and the kept ones still answer.
+  for (int i = 0; i < kMaps; ++i)
+    if (!kept[size_t(i)])
+      maps[size_t(i)]->attachObject(type(u"thing"), objects[size_t(i)].get(), objects[size_t(i)].get());
+  wrong = 0;
+  for (int i = 0; i < kMaps; ++i)
+    if (!reaches(i)) ++wrong;
+  CHECK(wrong == 0);
+  for (U_map* m : maps) U_map::release(m);
+  wrong = 0;
+  for (int i = 0; i < kMaps; ++i)
+    if (objects[size_t(i)]->releases != (kept[size_t(i)] ? 1 : 2)) ++wrong;
+  CHECK(wrong == 0);
 }
