@@ -41,9 +41,12 @@ bool styleNode(StylePassState& pass, K_nob* nob, K_nob* parent, K_nob* previousS
     applyStyleRules(pass.rules, pass.functionTags, nob, previousSibling, &style, pass.context, depth, parentStyle,
                     pass.units);
 
-  // The children inherit from the new record: it stands in the node's place
-  // while they are styled, and the stored one comes back for the comparison.
-  K_nobStyle stored = nob->style_;
+  // The new record is compared with the stored one before it takes its
+  // place (the comparisons do not look at the layer flag, which waits for
+  // the children): the children inherit from it while they are styled.
+  const bool appearanceChanged = appearanceDiffers(style, nob->style_);
+  const bool layerChanged = layerDiffers(style, nob->style_);
+  const uint8_t storedOwnLayer = nob->style_.ownLayer;
   nob->style_ = style;
   nob->hasBlockChildren_ = 0;
   bool layerBelow = false;
@@ -54,13 +57,13 @@ bool styleNode(StylePassState& pass, K_nob* nob, K_nob* parent, K_nob* previousS
   }
   pass.context.leave(nob);
 
-  style.ownLayer = isLayerWanted(style) && !layerBelow;
-  if (appearanceDiffers(style, stored) || style.ownLayer != stored.ownLayer) nob->paintDirty_ = 1;
-  if (parent && layerDiffers(style, stored)) parent->paintDirty_ = 1;
-  nob->style_ = style;
+  const uint8_t ownLayer = isLayerWanted(style) && !layerBelow;
+  nob->style_.ownLayer = ownLayer;
+  if (appearanceChanged || ownLayer != storedOwnLayer) nob->paintDirty_ = 1;
+  if (parent && layerChanged) parent->paintDirty_ = 1;
   if (parent && (style.display == K_style::DisplayBlock || style.display == K_style::DisplayTable))
     parent->hasBlockChildren_ = 1;
-  return layerBelow || style.ownLayer;
+  return layerBelow || ownLayer;
 }
 
 // Whether a node of the subtree asks for a layer.
