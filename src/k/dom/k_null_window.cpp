@@ -306,6 +306,11 @@ int K_nullWindow::textMeasurements(U_symbol* font, const char16_t* text, int32_t
 
 int K_nullWindow::addContentRenderOp(const K_contentRenderOp& op) {
   if (!op.text) return 1;
+  // A log that only counts keeps no arguments: the text is not copied.
+  if (countingOnly()) {
+    recordRenderOp0(u"addContentRenderOp");
+    return Ok;
+  }
   std::u16string text = op.count < 0 ? std::u16string(op.text) : std::u16string(op.text, op.count);
   recordRenderOp3(u"addContentRenderOp", U_val(U::internString(text.c_str())), intVal(op.position.x),
                   intVal(op.position.y));
