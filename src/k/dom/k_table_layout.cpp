@@ -10,6 +10,7 @@
 // then it waits in the walk's pending records. Lengths are points; row y is
 // relative to the table's content origin. UI thread only.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "k/dom/k_dom_renderer_api.h"
@@ -343,13 +344,15 @@ PendingCell layoutCollapsedCell(TableContext& t, K_nob* cell, size_t j) {
 
 // ---- Rows -----------------------------------------------------------------------------------------
 
-RowState layoutRow(TableContext& t, K_nob* row) {
+// Lays the row out into state, whose cells' room is kept from the row it
+// held before.
+void layoutRow(TableContext& t, K_nob* row, RowState& state) {
   t.renderer->countFlowed();
   K_layout::dropFlow(row);
   t.rowY = 0;
   t.rowHeightValue = row->style_.height >= 0 ? row->style_.height : -1;
-  RowState state;
   state.row = row;
+  state.cells.clear();
   size_t j = 0;
   for (K_nob* child : row->children_) {
     if (!isCell(child) || t.columnCount == 0) {
@@ -371,7 +374,6 @@ RowState layoutRow(TableContext& t, K_nob* row) {
   t.lastSeparatedBottom = t.separatedBottom;
   t.lastCollapsedBottom = t.collapsedBottom;
   t.lastFirstCellBottom = t.firstCellBottom;
-  return state;
 }
 
 void storeBoxes(K_nob* nob, K_nob* parent, glm::dvec2 parentOrigin, const double margin[4]) {
@@ -424,7 +426,8 @@ void finishRow(TableContext& t, RowState& row, K_nob* parent, const RowState* ne
 // One walk over the children of the table or of a row group; answers the
 // bottom of its last row (0 without rows).
 double walk(TableContext& t, K_nob* container) {
-  RowState previous;
+  // Two row records take turns, so that their cells' room is made once.
+  RowState previous, current;
   bool hasPrevious = false;
   for (K_nob* child : container->children_) {
     const int32_t d = child->style_.display;
@@ -436,13 +439,13 @@ double walk(TableContext& t, K_nob* container) {
       storeBoxes(child, container, t.origin, margin);
     } else if (d == K_style::DisplayTableRow) {
       if (t.rows == 0) fixColumns(t, child);
-      RowState current = layoutRow(t, child);
+      layoutRow(t, child, current);
       if (hasPrevious) {
         if (t.collapsed) previous.height = current.y - previous.y;
         finishRow(t, previous, container, &current);
       }
       ++t.rows;
-      previous = std::move(current);
+      std::swap(previous, current);
       hasPrevious = true;
     } else {
       K_layout::resetSubtree(t.renderer, child);
