@@ -56,6 +56,10 @@ class K_nob : public U_objectApi {
   // Parallel to children_ when a run of inline children needs wrapping; owned.
   std::vector<K_nob*> anonymousBlocks_;
   uint8_t hasBlockChildren_ = 0;
+  // Flags every pass reads, beside the child lists.
+  uint8_t positioned_ = 0;
+  uint8_t paintDirty_ = 1;
+  uint8_t everPainted_ = 0;
   U_map* node_ = nullptr;
   U_symbol* tag_ = nullptr;
   void* layer_ = nullptr;
@@ -64,7 +68,6 @@ class K_nob : public U_objectApi {
   K_nobStyle style_;
   K_domApi* dom_ = nullptr;
   double parentOrigin_[2] = {0, 0};
-  uint8_t positioned_ = 0;
   double marginBox_[4] = {0, 0, 0, 0};
   double contentBox_[4] = {0, 0, 0, 0};
   double paddingBox_[4] = {0, 0, 0, 0};
@@ -77,13 +80,11 @@ class K_nob : public U_objectApi {
   double layerTransformAngle_ = 0;
   double layerTransformScale_ = 1;
   uint8_t layerTransformFlag_ = 0;
-  uint8_t paintDirty_ = 1;
   // Device-pixel rectangles of the last paint and its transform.
   int32_t paintedRect_[4] = {0, 0, 0, 0};
   int32_t paintedClipRect_[4] = {0, 0, 0, 0};
   double paintedTransformAngle_ = 0;
   double paintedTransformScale_ = 1;
-  uint8_t everPainted_ = 0;
   // A text node's data (a borrowed text or a text array); undefined otherwise.
   U_val text_;
   // A canvas element's canvas; this layout node holds one reference.

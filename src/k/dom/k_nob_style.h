@@ -86,6 +86,8 @@ inline uint32_t borderStyleSide(uint32_t styles, int side) { return (styles >> (
 }  // namespace K_style
 
 struct K_nobStyle {
+  // First: every pass over the tree asks it of each node.
+  int32_t display = K_style::DisplayBlock;
   double width = -1999;
   double height = K_style::kShrinkToFit;
   // The layer group: two reals no property sets (unset), and the parameters a
@@ -127,8 +129,7 @@ struct K_nobStyle {
   int32_t backgroundGradientType = -1;
   uint32_t backgroundGradientColor = 0;  // ARGB
   int32_t leading = 2;                   // 1 above, 2 below, 3 splitEvenly
-  int32_t display = K_style::DisplayBlock;
-  int32_t verticalAlign = 3;  // 1 top, 2 middle, 3 baseline, 4 bottom
+  int32_t verticalAlign = 3;             // 1 top, 2 middle, 3 baseline, 4 bottom
   uint8_t borderCollapse = 1;
   uint8_t noTrim = 0;
   // The flow axis of the children and the two line axes: children from top
