@@ -32,11 +32,16 @@ bool isLayerWanted(const K_nobStyle& s) { return s.transformAngle != 0 || s.tran
 
 // Styles the node and its subtree; answers whether the subtree holds a layer.
 bool styleNode(StylePassState& pass, K_nob* nob, K_nob* parent, K_nob* previousSibling, uint32_t depth) {
-  pass.context.enter(nob, depth);
+  // No rule styles a text node, so its place on the selector path (and any
+  // classes a script gave its map) could only matter to its children: a
+  // text node without children is styled without its map being read.
+  const bool text = nob->tag_ == S::tx_hash_hash_text.get();
+  const bool onPath = !text || !nob->children_.empty();
+  if (onPath) pass.context.enter(nob, depth);
   const K_nobStyle* parentStyle = parent ? &parent->style_ : nullptr;
   K_nobStyle style = pass.base;
   prepareNodeStyle(&style, nob->tag_, parentStyle, parent ? parent->tag_ : nullptr, pass.units.thinWidth);
-  if (nob->tag_ == S::tx_hash_hash_text.get()) finishStyle(&style);
+  if (text) finishStyle(&style);
   else
     applyStyleRules(pass.rules, pass.functionTags, nob, previousSibling, &style, pass.context, depth, parentStyle,
                     pass.units);
@@ -55,7 +60,7 @@ bool styleNode(StylePassState& pass, K_nob* nob, K_nob* parent, K_nob* previousS
     layerBelow = styleNode(pass, child, nob, previousChild, depth + 1) || layerBelow;
     previousChild = child;
   }
-  pass.context.leave(nob);
+  if (onPath) pass.context.leave(nob);
 
   const uint8_t ownLayer = isLayerWanted(style) && !layerBelow;
   nob->style_.ownLayer = ownLayer;
