@@ -56,7 +56,13 @@ bool styleNode(StylePassState& pass, K_nob* nob, K_nob* parent, K_nob* previousS
   nob->hasBlockChildren_ = 0;
   bool layerBelow = false;
   K_nob* previousChild = nullptr;
-  for (K_nob* child : nob->children_) {
+  const size_t count = nob->children_.size();
+  for (size_t i = 0; i < count; ++i) {
+    K_nob* child = nob->children_[i];
+    // The next child's node map is read first thing: it comes in while this
+    // child's subtree is styled.
+    if (i + 1 < count)
+      if (const U_map* next = nob->children_[i + 1]->node_) __builtin_prefetch(next);
     layerBelow = styleNode(pass, child, nob, previousChild, depth + 1) || layerBelow;
     previousChild = child;
   }
@@ -149,6 +155,7 @@ void rebuildChildren(K_nob* nob, U_map** capturedNode, int32_t* captureButtons) 
   const uint32_t count = children ? children->length() : 0;
   nob->children_.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
+    if (i + 1 < count) __builtin_prefetch(children->mapAtIndexZ(i + 1));
     if (K_nob* child = K_nob::of(children->mapAtIndexZ(i))) {
       nob->children_.push_back(child);
       rebuildChildren(child, capturedNode, captureButtons);
