@@ -89,17 +89,25 @@ double K_lineBuilder::remaining() const { return currentLine_ ? lineLength_ - ad
 void K_lineBuilder::openEntry(std::unique_ptr<K_lineEntry> entry) { currentLine_->open.push_back(std::move(entry)); }
 
 void K_lineBuilder::closeEntry(uint32_t mask) {
-  std::unique_ptr<K_lineEntry> entry = std::move(currentLine_->open.back());
-  currentLine_->open.pop_back();
-  entry->edges &= mask;
-  entry->width = advance_ - entry->start;
-  if ((entry->edges & K_edges::kEnd) && entry->kind != K_lineEntry::InlineBlock) {
-    double edges = endEdges(entry->nob->style_);
+  K_lineBox* line = currentLine_;
+  K_lineEntry* closing = line->open.back().get();
+  closing->edges &= mask;
+  closing->width = advance_ - closing->start;
+  if ((closing->edges & K_edges::kEnd) && closing->kind != K_lineEntry::InlineBlock) {
+    double edges = endEdges(closing->nob->style_);
     advance_ += edges;
     inkEnd_ += edges;
   }
-  if (currentLine_->open.empty()) currentLine_->entries.push_back(std::move(entry));
-  else currentLine_->open.back()->nested.push_back(std::move(entry));
+  // The only open entry of a line without entries (a cell's one text, as a
+  // rule): the two lists trade places, and no list is made for it.
+  if (line->open.size() == 1 && line->entries.empty()) {
+    line->open.swap(line->entries);
+    return;
+  }
+  std::unique_ptr<K_lineEntry> entry = std::move(line->open.back());
+  line->open.pop_back();
+  if (line->open.empty()) line->entries.push_back(std::move(entry));
+  else line->open.back()->nested.push_back(std::move(entry));
 }
 
 void K_lineBuilder::closeLine() {
