@@ -69,11 +69,11 @@ std::function<uint64_t()>& Vey_renderMovieJob::availableMemory() {
 uint64_t Vey_renderMovieJob::bytesNeeded(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return 0;
   // The encoder's pictures in flight (its look-ahead holds a few dozen),
-  // and the frames on their way to it: two pack buffers of four floats a
+  // and the frames on their way to it: two pack buffers of four bytes a
   // pixel and the writer's two pictures of three bytes; beside the
   // renderer's frames.
   constexpr uint64_t kEncoderBytesPerPixel = 60;
-  constexpr uint64_t kFramesOnTheWayBytesPerPixel = 2 * 4 * sizeof(float) + 2 * 3;
+  constexpr uint64_t kFramesOnTheWayBytesPerPixel = 2 * 4 + 2 * 3;
   return Vey_offscreenFrames::bytesNeeded(width, height) +
          uint64_t(width) * uint64_t(height) * (kEncoderBytesPerPixel + kFramesOnTheWayBytesPerPixel);
 }
@@ -329,12 +329,11 @@ void Vey_renderMovieJob::videoPass() {
       fail(u"||Error writing file.");
       return;
     }
-    // The frames come as the renderer's floats, read back without waiting
+    // The frames come as the tone map's bytes, read back without waiting
     // for each, and are made the encoder's pictures straight out of the
-    // pack buffer: a copy of the floats for the writer's thread was four
-    // times the picture's bytes to move and, twice over, to hold. The
-    // writer encodes a picture on its own thread while the next frame
-    // renders.
+    // pack buffer: a copy for the writer's thread was more bytes to move
+    // and, twice over, to hold. The writer encodes a picture on its own
+    // thread while the next frame renders.
     writer_ = std::make_unique<Vey_movieFrameWriter>(encoder_, size_t(width_) * size_t(height_) * 3);
   }
   if (!frames_) {
@@ -349,7 +348,7 @@ void Vey_renderMovieJob::videoPass() {
   if (frameIndex_ < totalFrames_) return;
   // The last frame is still on its way back.
   if (mp4_ && frames_->readsWaiting() > 0 &&
-      !frames_->takeRead([this](const uint8_t* floats) { return submitFrame(floats) == Ok; })) {
+      !frames_->takeRead([this](const uint8_t* rgba) { return submitFrame(rgba) == Ok; })) {
     fail(u"||Error writing file.");
     return;
   }
@@ -401,9 +400,9 @@ int Vey_renderMovieJob::renderFrame(Renderer& renderer) {
     // to the writer, which encodes it on its own thread.
     int submitted = Ok;
     double submitMs = 0;
-    const bool rendered = frames_->renderAndRead(renderer, scene_, t, gain, [&](const uint8_t* floats) {
+    const bool rendered = frames_->renderAndRead(renderer, scene_, t, gain, [&](const uint8_t* rgba) {
       const double submitStarted = U::nowSeconds();
-      submitted = submitFrame(floats);
+      submitted = submitFrame(rgba);
       submitMs = (U::nowSeconds() - submitStarted) * 1000;
       return submitted == Ok;
     });
@@ -438,8 +437,8 @@ int Vey_renderMovieJob::renderFrame(Renderer& renderer) {
   return Ok;
 }
 
-int Vey_renderMovieJob::submitFrame(const uint8_t* floats) {
-  Vey_offscreenFrames::pictureOfFloats(floats, width_, height_, writer_->nextFrame());
+int Vey_renderMovieJob::submitFrame(const uint8_t* rgba) {
+  Vey_offscreenFrames::pictureOfTexels(rgba, width_, height_, writer_->nextFrame());
   return writer_->submit();
 }
 

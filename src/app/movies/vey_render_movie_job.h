@@ -104,9 +104,9 @@ class Vey_renderMovieJob : public K_jobBase {
   void audioPass();
   void videoPass();
   int renderFrame(Renderer& renderer);
-  // Makes the writer's next picture of a frame read back (the renderer's
-  // floats) and hands it over; Ok, or the writer's failure.
-  int submitFrame(const uint8_t* floats);
+  // Makes the writer's next picture of a frame read back (the tone map's
+  // bytes) and hands it over; Ok, or the writer's failure.
+  int submitFrame(const uint8_t* rgba);
   void fail(const char16_t* message);
   // The success map of the finished file, with its message for people.
   U_val successMap() const;

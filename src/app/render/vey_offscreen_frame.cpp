@@ -38,7 +38,7 @@ Vey_offscreenFrames::~Vey_offscreenFrames() { release(); }
 const std::vector<uint8_t>& Vey_offscreenFrames::render(Renderer& renderer, const U_val& scene, double time,
                                                         double exposureGain, bool alpha) {
   pixels_.clear();
-  std::shared_ptr<FboInfo> out = renderMapped(renderer, scene, time, exposureGain);
+  std::shared_ptr<FboInfo> out = renderMapped(renderer, scene, time, exposureGain, false);
   if (!out) return pixels_;
   // Read back as bytes: the floats were four times the bytes, made and let
   // go each frame, and a pass of our own to convert.
@@ -48,7 +48,10 @@ const std::vector<uint8_t>& Vey_offscreenFrames::render(Renderer& renderer, cons
 
 bool Vey_offscreenFrames::renderAndRead(Renderer& renderer, const U_val& scene, double time, double exposureGain,
                                         const Take& take) {
-  std::shared_ptr<FboInfo> out = renderMapped(renderer, scene, time, exposureGain);
+  // Tone mapped into bytes: a quarter of the floats' memory in the target
+  // and in each pack buffer, without depth (some 80 MB less at 1080p),
+  // and copied into the buffer as they are.
+  std::shared_ptr<FboInfo> out = renderMapped(renderer, scene, time, exposureGain, true);
   if (!out) return false;
   if (!packs_) packs_ = std::make_unique<FramePackBuffers>();
   packs_->read(*out);
@@ -58,45 +61,27 @@ bool Vey_offscreenFrames::renderAndRead(Renderer& renderer, const U_val& scene, 
 
 bool Vey_offscreenFrames::takeRead(const Take& take) {
   if (!packs_ || packs_->waiting() == 0) return false;
-  const size_t expected = size_t(width_) * size_t(height_) * 4 * sizeof(float);
-  return packs_->take([&](const uint8_t* floats, size_t bytes) { return bytes == expected && take(floats); });
+  const size_t expected = size_t(width_) * size_t(height_) * 4;
+  return packs_->take([&](const uint8_t* rgba, size_t bytes) { return bytes == expected && take(rgba); });
 }
 
 int Vey_offscreenFrames::readsWaiting() const { return packs_ ? packs_->waiting() : 0; }
 
-namespace {
-
-// A channel as GL turns a float into a byte: clamped to 0..1 and rounded
-// to the nearest of 0..255, halves to even (NaN gives 0). Without calls or
-// branches, so that a row's channels are done side by side: 2^23 added to
-// a value of 0..255 leaves no bits below the unit, and the addition rounds
-// as the default rounding mode does, to the nearest and halves to even.
-uint8_t channelByte(float value) {
-  constexpr float kRound = 8388608.0f;
-  float scaled = value > 0.0f ? value * 255.0f : 0.0f;
-  scaled = scaled < 255.0f ? scaled : 255.0f;
-  return uint8_t((scaled + kRound) - kRound);
-}
-
-}  // namespace
-
-void Vey_offscreenFrames::pictureOfFloats(const uint8_t* floats, int width, int height, uint8_t* rgb) {
-  const size_t row = size_t(width) * 4;
-  std::vector<float> texels(row);
+void Vey_offscreenFrames::pictureOfTexels(const uint8_t* rgba, int width, int height, uint8_t* rgb) {
+  const size_t texels = size_t(width);
   for (int y = 0; y < height; ++y) {
-    std::memcpy(texels.data(), floats + size_t(height - 1 - y) * row * sizeof(float), row * sizeof(float));
-    const float* from = texels.data();
-    uint8_t* to = rgb + size_t(y) * size_t(width) * 3;
-    for (int x = 0; x < width; ++x) {
-      to[3 * x] = channelByte(from[4 * x]);
-      to[3 * x + 1] = channelByte(from[4 * x + 1]);
-      to[3 * x + 2] = channelByte(from[4 * x + 2]);
+    const uint8_t* from = rgba + size_t(height - 1 - y) * texels * 4;
+    uint8_t* to = rgb + size_t(y) * texels * 3;
+    for (size_t x = 0; x < texels; ++x) {
+      to[3 * x] = from[4 * x];
+      to[3 * x + 1] = from[4 * x + 1];
+      to[3 * x + 2] = from[4 * x + 2];
     }
   }
 }
 
 std::shared_ptr<FboInfo> Vey_offscreenFrames::renderMapped(Renderer& renderer, const U_val& scene, double time,
-                                                           double exposureGain) {
+                                                           double exposureGain, bool bytes) {
   if (width_ <= 0 || height_ <= 0) return nullptr;
   // A program without a 3D canvas (the console program) has not started the
   // renderer yet: its GL objects are made here, on the master context, once.
@@ -129,7 +114,7 @@ std::shared_ptr<FboInfo> Vey_offscreenFrames::renderMapped(Renderer& renderer, c
       scales.push(U_val(1.0));
     }
   }
-  U_val mapped = renderer.tonemap(renderState_, inputs, scales, exposureGain);
+  U_val mapped = renderer.tonemap(renderState_, inputs, scales, exposureGain, bytes);
   // The frame's task and scene go now: what they hold of this frame must
   // not wait for the next one.
   task.reset();

@@ -58,22 +58,22 @@ class Vey_offscreenFrames {
                                      bool alpha);
 
   // A movie's frames, read back without waiting for each: the frame is
-  // rendered as render() does and its tone-mapped floats start their way
-  // into one of two pack buffers that take turns; the frame rendered
-  // before it, read meanwhile, is then handed to take (RGBA floats, bottom
-  // row first, as bytes; see pictureOfFloats), valid during the call. The
-  // last frame waits for takeRead(). False when the frame could not be
+  // rendered as render() does, tone mapped into bytes (the tone map rounds
+  // as reading its floats back does, so the bytes are render()'s), and
+  // starts its way into one of two pack buffers that take turns; the frame
+  // rendered before it, read meanwhile, is then handed to take (RGBA
+  // bytes, bottom row first; see pictureOfTexels), valid during the call.
+  // The last frame waits for takeRead(). False when the frame could not be
   // rendered or take answered false.
-  using Take = std::function<bool(const uint8_t* floats)>;
+  using Take = std::function<bool(const uint8_t* rgba)>;
   bool renderAndRead(Renderer& renderer, const U_val& scene, double time, double exposureGain, const Take& take);
   // Hands the oldest frame read and not yet taken to take; false when none
   // waits or take answered false.
   bool takeRead(const Take& take);
   int readsWaiting() const;
-  // The 8-bit RGB picture, top row first, of a frame handed to take, each
-  // channel clamped and rounded as GL turns floats into bytes, so that it
-  // matches render()'s bytes turned the right way up.
-  static void pictureOfFloats(const uint8_t* floats, int width, int height, uint8_t* rgb);
+  // The 8-bit RGB picture, top row first, of a frame handed to take: its
+  // rows turned the right way up and its alpha left out.
+  static void pictureOfTexels(const uint8_t* rgba, int width, int height, uint8_t* rgb);
   // Lets the targets and buffers go (a frame not yet taken with them).
   void release();
 
@@ -89,8 +89,10 @@ class Vey_offscreenFrames {
   std::vector<uint8_t> pixels_;
   std::unique_ptr<FramePackBuffers> packs_;
 
-  // The frame rendered, divided and tone mapped; null when it could not be.
-  std::shared_ptr<FboInfo> renderMapped(Renderer& renderer, const U_val& scene, double time, double exposureGain);
+  // The frame rendered, divided and tone mapped (into bytes or floats);
+  // null when it could not be.
+  std::shared_ptr<FboInfo> renderMapped(Renderer& renderer, const U_val& scene, double time, double exposureGain,
+                                        bool bytes);
 };
 
 // One frame with targets of its own, let go before it answers (icons and

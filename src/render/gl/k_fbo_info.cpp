@@ -42,7 +42,11 @@ void clampAndFilter(const GLTexture& texture) {
 }  // namespace
 
 void FboInfo::allocate(const char16_t* name, int32_t width, int32_t height, uint32_t internalFormat) {
-  if (width_ == width && height_ == height &&
+  allocate(name, width, height, internalFormat, true);
+}
+
+void FboInfo::allocate(const char16_t* name, int32_t width, int32_t height, uint32_t internalFormat, bool depth) {
+  if (width_ == width && height_ == height && withDepth_ == depth &&
       (internalFormat_ == internalFormat || requestedFormat_ == internalFormat)) {
     bindAndClearFbo(*this);
     return;
@@ -50,6 +54,11 @@ void FboInfo::allocate(const char16_t* name, int32_t width, int32_t height, uint
   U_val colorName = U_val::newFormatted(u"~p.color", U_val(name));
   std::shared_ptr<GLTexture> color;
   allocateGLTexture2d(colorName.stringOrArrayStringBuffer(), color, width, height, internalFormat);
+  if (withDepth_ != depth) {
+    // Made again with the attachments.
+    withDepth_ = depth;
+    width_ = height_ = 0;
+  }
   setColorTexture(name, color);
   requestedFormat_ = internalFormat;
 }
@@ -67,10 +76,14 @@ void FboInfo::setColorTexture(const char16_t* name, const std::shared_ptr<GLText
     internalFormat_ = uint32_t(format);
     requestedFormat_ = 0;
     colorTexture_ = colorTexture;
-    U_val depthName = U_val::newFormatted(u"~p.depth", U_val(name));
-    allocateGLTexture2d(depthName.stringOrArrayStringBuffer(), depthTexture_, width_, height_, GL_DEPTH_COMPONENT32);
+    if (withDepth_) {
+      U_val depthName = U_val::newFormatted(u"~p.depth", U_val(name));
+      allocateGLTexture2d(depthName.stringOrArrayStringBuffer(), depthTexture_, width_, height_, GL_DEPTH_COMPONENT32);
+    } else {
+      depthTexture_.reset();
+    }
     clampAndFilter(*colorTexture_);
-    clampAndFilter(*depthTexture_);
+    if (depthTexture_) clampAndFilter(*depthTexture_);
     attachGLFramebuffer(name, fbo_, colorTexture_, depthTexture_);
   }
   bindAndClearFbo(*this);
@@ -102,7 +115,7 @@ void FboInfo::readColorBytes(bool alpha, std::vector<uint8_t>* bytes) {
 
 void FramePackBuffers::read(FboInfo& target) {
   U_VERIFY(waiting_ < 2);
-  const size_t bytes = size_t(target.width_) * size_t(target.height_) * 4 * sizeof(float);
+  const size_t bytes = size_t(target.width_) * size_t(target.height_) * 4;
   std::shared_ptr<GLBuffer>& buffer = buffers_[next_];
   // Storage of the frame's size, made again only when the size changes;
   // the contents are GL's to write.
@@ -114,7 +127,7 @@ void FramePackBuffers::read(FboInfo& target) {
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer->id_);
   glBindTexture(GL_TEXTURE_2D, target.colorTexture_->id_);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, nullptr);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
   next_ = 1 - next_;
@@ -159,7 +172,7 @@ FboInfo& bindAndClearFbo(FboInfo& target) {
 }
 
 std::shared_ptr<FboInfo> getOrCreateRenderTarget(U_map* renderCache, U_symbol* group, U_symbol* name, int32_t width,
-                                                 int32_t height, uint32_t internalFormat) {
+                                                 int32_t height, uint32_t internalFormat, bool depth) {
   U_val debugName = U_val::newFormatted(u"~p.~p", U_val(group), U_val(name));
   U_map* targets = nullptr;
   if (renderCache->getMapAtKey(U_val(group), &targets) != Ok) {
@@ -172,9 +185,13 @@ std::shared_ptr<FboInfo> getOrCreateRenderTarget(U_map* renderCache, U_symbol* g
   targets->getValAtKey(U_val(name), &entry);
   bool current = entry.isArray() && entry.length() >= 4 && entry[0] == U_val(width) && entry[1] == U_val(height) &&
                  entry[2] == U_val(int(internalFormat));
+  if (current) {
+    std::shared_ptr<FboInfo> kept;
+    current = fboInfoFromVal(entry[3], &kept) == Ok && kept && kept->withDepth_ == depth;
+  }
   if (!current) {
     auto target = std::make_shared<FboInfo>();
-    target->allocate(debugName.stringOrArrayStringBuffer(), width, height, internalFormat);
+    target->allocate(debugName.stringOrArrayStringBuffer(), width, height, internalFormat, depth);
     targets->setAtKey(name, U_val::newArray({U_val(width), U_val(height), U_val(int(internalFormat)), U_val(target)}));
   }
   return renderTargetAt(renderCache, group, name);

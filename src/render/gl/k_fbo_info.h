@@ -32,6 +32,10 @@ class FboInfo : public K_renderTarget {
   int32_t height_ = 0;
   // The color texture's internal format as GL reports it.
   uint32_t internalFormat_ = 0;
+  // Whether the target has a depth texture: one only drawn into by
+  // full-frame passes without a depth test (a tone map read back) needs
+  // none.
+  bool withDepth_ = true;
   // The format the last allocate asked for: GL reports an unsized format
   // (GL_RGBA) by a sized one, which must not count as a change.
   uint32_t requestedFormat_ = 0;
@@ -40,6 +44,8 @@ class FboInfo : public K_renderTarget {
   // target that already has them is only bound and cleared; otherwise a new
   // color texture "<name>.color" is made and adopted.
   void allocate(const char16_t* name, int32_t width, int32_t height, uint32_t internalFormat);
+  // The same for a target that has a depth texture only with depth.
+  void allocate(const char16_t* name, int32_t width, int32_t height, uint32_t internalFormat, bool depth);
   // Adopts the color texture when its size or format differs from the
   // target's, remaking the depth texture "<name>.depth" and the attachments;
   // then binds and clears the target, and binds the caller's framebuffer
@@ -58,12 +64,15 @@ class FboInfo : public K_renderTarget {
 
 // Two pixel-pack buffers that take turns, so that reading frames back does
 // not wait for each one: read() starts copying a target's level-0 colour,
-// four floats a texel, bottom row first, into the buffer whose turn it is,
+// four bytes a texel (RGBA, each channel clamped and rounded by GL as
+// readColorBytes does), bottom row first, into the buffer whose turn it is,
 // and take() hands the oldest copy not yet taken to its caller. A caller
 // that takes each frame after it has started the next one never waits for
 // a frame in flight on a graphics card (a software renderer copies at
-// once). At most two copies wait at a time. UI thread only, with the
-// context of the targets current; the destructor needs it too.
+// once). At most two copies wait at a time. A target of bytes (GL_RGBA8)
+// is copied as it is; one of floats is converted on the way, which a
+// software renderer does texel by texel. UI thread only, with the context
+// of the targets current; the destructor needs it too.
 class FramePackBuffers {
  public:
   // Starts the copy of the target; there must be fewer than two waiting.
@@ -102,7 +111,9 @@ FboInfo& bindAndClearFbo(FboInfo& target);
 // The target of the name in the group, made (cleared, the caller's
 // framebuffer bound again) or remade when the size or format asked for
 // changed; a side of 0 counts as 1. Its debug name is "<group>.<name>".
+// Without depth the target has no depth texture (and one asked for
+// without is remade without).
 std::shared_ptr<FboInfo> getOrCreateRenderTarget(U_map* renderCache, U_symbol* group, U_symbol* name, int32_t width,
-                                                 int32_t height, uint32_t internalFormat);
+                                                 int32_t height, uint32_t internalFormat, bool depth = true);
 // The stored target; a missing one fails the assertion "BAD U_VERIFY: result".
 std::shared_ptr<FboInfo> renderTargetAt(U_map* renderCache, U_symbol* group, U_symbol* name);

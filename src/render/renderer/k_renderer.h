@@ -121,12 +121,18 @@ class Renderer : public RendererPassApi {
   // or one target) times their prescales (an array or one number) summed,
   // times the gain, tone mapped into main/drawTonemap_*_output_fbo of the
   // largest input sides; the result map holds output_fbo. Opaque blue when
-  // a program of the frame could not be used.
-  U_val tonemap(const U_val& renderCache, const U_val& fboInputs, const U_val& prescaleInputs, double gain);
-  U_val drawTonemapShader(const U_val& renderCache, const U_val& inputs, const U_val& prescales, double gain);
+  // a program of the frame could not be used. The output holds four floats
+  // a texel, or with bytes four bytes, each channel clamped and rounded as
+  // reading the floats back as bytes does: a quarter of the memory for a
+  // picture that is only read back.
+  U_val tonemap(const U_val& renderCache, const U_val& fboInputs, const U_val& prescaleInputs, double gain,
+                bool bytes = false);
+  U_val drawTonemapShader(const U_val& renderCache, const U_val& inputs, const U_val& prescales, double gain,
+                          bool bytes = false);
   // Through the cube of the render cache's tonemap_cubemap, rebuilt when
   // R_cubemap_power changes.
-  U_val drawTonemapCubemap(const U_val& renderCache, const U_val& inputs, const U_val& prescales, double gain);
+  U_val drawTonemapCubemap(const U_val& renderCache, const U_val& inputs, const U_val& prescales, double gain,
+                           bool bytes = false);
   // The 32^3 cube of the shader tone map over the power lattice.
   std::shared_ptr<GLTexture> createTonemapCubemap(double power);
 

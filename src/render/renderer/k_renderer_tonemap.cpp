@@ -70,11 +70,14 @@ struct TonemapVariant {
   const char16_t* fragmentShader;
   U_symbol* outputName;
   std::shared_ptr<GLTexture> cube;
+  // The output's format; one of bytes, only read back, has no depth.
+  uint32_t format;
 };
 
 }  // namespace
 
-U_val Renderer::tonemap(const U_val& renderCache, const U_val& fboInputs, const U_val& prescaleInputs, double gain) {
+U_val Renderer::tonemap(const U_val& renderCache, const U_val& fboInputs, const U_val& prescaleInputs, double gain,
+                        bool bytes) {
   U_val fbo_inputs = fboInputs;
   if (!fbo_inputs.isArray()) {
     std::shared_ptr<FboInfo> one;
@@ -101,8 +104,8 @@ U_val Renderer::tonemap(const U_val& renderCache, const U_val& fboInputs, const 
     prescale_inputs = keptScales;
   }
   if (baseValue(*platform_, S::R_use_cubemap_tonemap.get(), U_val(false)).isTruthy())
-    return drawTonemapCubemap(renderCache, fbo_inputs, prescale_inputs, gain);
-  return drawTonemapShader(renderCache, fbo_inputs, prescale_inputs, gain);
+    return drawTonemapCubemap(renderCache, fbo_inputs, prescale_inputs, gain, bytes);
+  return drawTonemapShader(renderCache, fbo_inputs, prescale_inputs, gain, bytes);
 }
 
 // The steps the two variants share: the output of the largest input sides,
@@ -117,7 +120,8 @@ static U_val drawTonemapWith(Renderer& renderer, const U_val& renderCache, const
     maxH = std::max(maxH, input->height_);
   }
   std::shared_ptr<FboInfo> output =
-      getOrCreateRenderTarget(renderCache.getMapZ(), S::n_main.get(), variant.outputName, maxW, maxH, GL_RGBA32F);
+      getOrCreateRenderTarget(renderCache.getMapZ(), S::n_main.get(), variant.outputName, maxW, maxH, variant.format,
+                              variant.format != GL_RGBA8);
   if (!anyGlUseProgramFailed()) {
     // A frame alone gets the program built for one input: the general one
     // reads all eight slots on a software renderer, used or not.
@@ -172,17 +176,20 @@ static U_val drawTonemapWith(Renderer& renderer, const U_val& renderCache, const
   return U_val::newMap({S::output_fbo.get(), U_val(output)});
 }
 
-U_val Renderer::drawTonemapShader(const U_val& renderCache, const U_val& inputs, const U_val& prescales, double gain) {
+U_val Renderer::drawTonemapShader(const U_val& renderCache, const U_val& inputs, const U_val& prescales, double gain,
+                                  bool bytes) {
   verifyResetTaskComplete();
   U_val stats = beginStats(S::drawTonemap_shader.get());
   glDisable(GL_DEPTH_TEST);
   U_val result = drawTonemapWith(*this, renderCache, inputs, prescales, gain,
-                                 {u"gpu/shader_tonemap.frag", S::drawTonemap_shader_output_fbo.get(), nullptr});
+                                 {u"gpu/shader_tonemap.frag", S::drawTonemap_shader_output_fbo.get(), nullptr,
+                                  bytes ? uint32_t(GL_RGBA8) : uint32_t(GL_RGBA32F)});
   GlStatsCollector::exit(stats);
   return result;
 }
 
-U_val Renderer::drawTonemapCubemap(const U_val& renderCache, const U_val& inputs, const U_val& prescales, double gain) {
+U_val Renderer::drawTonemapCubemap(const U_val& renderCache, const U_val& inputs, const U_val& prescales, double gain,
+                                   bool bytes) {
   verifyResetTaskComplete();
   U_map* cache = renderCache.getMapZ();
   const double power = numberOr(baseValue(*platform_, S::R_cubemap_power.get(), U_val(1.0)), 1.0);
@@ -199,7 +206,8 @@ U_val Renderer::drawTonemapCubemap(const U_val& renderCache, const U_val& inputs
   glDisable(GL_DEPTH_TEST);
   U_val result =
       drawTonemapWith(*this, renderCache, inputs, prescales, gain,
-                      {u"gpu/shader_tonemap_with_cubemap.frag", S::drawTonemap_cubemap_output_fbo.get(), cube});
+                      {u"gpu/shader_tonemap_with_cubemap.frag", S::drawTonemap_cubemap_output_fbo.get(), cube,
+                       bytes ? uint32_t(GL_RGBA8) : uint32_t(GL_RGBA32F)});
   GlStatsCollector::exit(stats);
   return result;
 }

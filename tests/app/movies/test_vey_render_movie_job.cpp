@@ -40,6 +40,7 @@
 #include "media_probe.h"
 #include "movie_show_support.h"
 #include "render/gl/k_fbo_info.h"
+#include "render/renderer/k_renderer.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
@@ -318,12 +319,14 @@ struct GlMovie {
 TEST_CASE("Movie job: frames read back a frame late give the bytes a still reads, upright and in order",
           "[app][movies][gl]") {
   GlMovie m;
-  if (!m.render->hasGlContext()) {
+  if (!m.ready()) {
     WARN("no GL context: nothing was read back");
     return;
   }
   Vey_masterContextScope context(m.render->services());
   REQUIRE(context.current());
+  std::shared_ptr<Renderer> renderer = m.render->platform()->getRenderer();
+  REQUIRE(renderer);
   // An odd width (rows of three-byte texels are not padded), values below
   // 0, above 1 and halfway between two bytes, which GL rounds to even.
   constexpr int32_t w = 61, h = 9;
@@ -337,32 +340,48 @@ TEST_CASE("Movie job: frames read back a frame late give the bytes a still reads
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, values.data());
   };
   upload(texels);
+  // A still reads the floats back as bytes; a movie's tone map draws them
+  // into a target of bytes, which rounds them as it stores them.
   std::vector<uint8_t> still;
   target.readColorBytes(false, &still);
   REQUIRE(still.size() == size_t(w) * h * 3);
+  auto sharedTarget = std::make_shared<FboInfo>(target);
+  FboInfo drawn;
+  drawn.allocate(u"test frame bytes", w, h, GL_RGBA8);
+  bindFbo(drawn);
+  renderer->drawFboTexture(sharedTarget, false, true);
 
-  FramePackBuffers packs;
-  packs.read(target);
-  // The next frame is drawn before the first is taken.
-  upload(std::vector<float>(texels.size(), 1.0f));
-  packs.read(target);
-  REQUIRE(packs.waiting() == 2);
   std::vector<uint8_t> picture(still.size());
-  auto takePicture = [&](const uint8_t* floats, size_t bytes) {
-    if (bytes != size_t(w) * h * 4 * sizeof(float)) return false;
-    Vey_offscreenFrames::pictureOfFloats(floats, w, h, picture.data());
+  auto takePicture = [&](const uint8_t* rgba, size_t bytes) {
+    if (bytes != size_t(w) * h * 4) return false;
+    Vey_offscreenFrames::pictureOfTexels(rgba, w, h, picture.data());
     return true;
   };
-  REQUIRE(packs.take(takePicture));
-  int differingRows = 0;
-  for (int32_t y = 0; y < h; ++y)
-    if (std::memcmp(picture.data() + size_t(y) * w * 3, still.data() + size_t(h - 1 - y) * w * 3, size_t(w) * 3) != 0)
-      ++differingRows;
-  CHECK(differingRows == 0);
-  REQUIRE(packs.take(takePicture));
-  CHECK(std::count(picture.begin(), picture.end(), uint8_t(255)) == std::ptrdiff_t(picture.size()));
-  CHECK(packs.waiting() == 0);
-  CHECK_FALSE(packs.take(takePicture));
+  auto upsideDownRows = [&] {
+    int differing = 0;
+    for (int32_t y = 0; y < h; ++y)
+      if (std::memcmp(picture.data() + size_t(y) * w * 3, still.data() + size_t(h - 1 - y) * w * 3, size_t(w) * 3) !=
+          0)
+        ++differing;
+    return differing;
+  };
+  for (FboInfo* read : {&drawn, &target}) {
+    INFO((read == &drawn ? "the floats drawn into bytes" : "the floats read back as bytes"));
+    FramePackBuffers packs;
+    packs.read(*read);
+    // The next frame is drawn before the first is taken.
+    upload(std::vector<float>(texels.size(), 1.0f));
+    packs.read(target);
+    upload(texels);
+    REQUIRE(packs.waiting() == 2);
+    std::fill(picture.begin(), picture.end(), uint8_t(7));
+    REQUIRE(packs.take(takePicture));
+    CHECK(upsideDownRows() == 0);
+    REQUIRE(packs.take(takePicture));
+    CHECK(std::count(picture.begin(), picture.end(), uint8_t(255)) == std::ptrdiff_t(picture.size()));
+    CHECK(packs.waiting() == 0);
+    CHECK_FALSE(packs.take(takePicture));
+  }
 }
 
 TEST_CASE("Movie job: an MP4 with a song renders offscreen and plays", "[app][movies][gl]") {

@@ -1,7 +1,7 @@
 // The tone map: one target as good as a list of one, the output of the
 // largest sides, the cube built once per power and close to the shader,
-// opaque blue for a program that cannot be used, and the stop on lists of
-// different lengths.
+// opaque blue for a program that cannot be used, the stop on lists of
+// different lengths, and the output of bytes a movie reads back.
 #include <catch.hpp>
 
 #include <algorithm>
@@ -192,4 +192,41 @@ TEST_CASE("A cube built while a program of the frame failed keeps the signal unt
     CHECK(t[1] == Approx(0.0f).margin(1e-4));
     CHECK(t[2] == Approx(1.0f).margin(1e-4));
   });
+}
+
+TEST_CASE("A tone map into bytes holds the bytes its floats read back as, with no depth", "[tonemap]") {
+  // A frame only read back (a movie's) is tone-mapped into bytes: GL rounds
+  // each channel as it stores it, which must be the bytes the floats of the
+  // tone map read back as (a still's), with the shader and through the cube.
+  for (const char* config : {"[R_use_cubemap_tonemap false]", "[R_use_cubemap_tonemap true]"}) {
+    INFO(config);
+    GpuFolder folder;
+    folder.writeRenderConfig(config);
+    runWithScene(folder, 64, 32, [&](SceneFixture& s) {
+      std::shared_ptr<FboInfo> frame =
+          getOrCreateRenderTarget(s.cache.getMapZ(), S::n_main.get(), U::internSymbol(u"frame"), 64, 32, GL_RGBA32F);
+      std::vector<float> texels;
+      for (int32_t i = 0; i < 64 * 32; ++i)
+        for (float f : {float(i % 64) * 0.05f, float(i / 64) * 0.1f, float(i % 7) * 0.3f, 1.0f}) texels.push_back(f);
+      fillTarget(*frame, texels);
+      std::shared_ptr<FboInfo> floats = outputOf(s.renderer.tonemap(s.cache, U_val(frame), U_val(1.0), 3.0));
+      REQUIRE(floats->internalFormat_ == GL_RGBA32F);
+      REQUIRE(floats->depthTexture_);
+      std::vector<uint8_t> still;
+      floats->readColorBytes(false, &still);
+      std::shared_ptr<FboInfo> bytes = outputOf(s.renderer.tonemap(s.cache, U_val(frame), U_val(1.0), 3.0, true));
+      CHECK(bytes->internalFormat_ == GL_RGBA8);
+      CHECK_FALSE(bytes->depthTexture_);
+      std::vector<uint8_t> movie;
+      bytes->readColorBytes(false, &movie);
+      REQUIRE(movie.size() == still.size());
+      CHECK(movie == still);
+      // Not a blank or signal picture: the colours run across the frame.
+      CHECK(std::count(movie.begin(), movie.end(), movie[0]) < std::ptrdiff_t(movie.size()) / 2);
+      // The frames that show it again get their floats and depth back.
+      std::shared_ptr<FboInfo> again = outputOf(s.renderer.tonemap(s.cache, U_val(frame), U_val(1.0), 3.0));
+      CHECK(again->internalFormat_ == GL_RGBA32F);
+      CHECK(again->depthTexture_);
+    });
+  }
 }
