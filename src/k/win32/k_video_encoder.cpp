@@ -160,14 +160,21 @@ int K_videoEncoder::addVideoStream(int fps, int bitRate) {
   // Left to itself the H.264 encoder takes a thread and several pictures
   // in flight for every core and half core, and looks 40 pictures ahead:
   // at 720p on 15 cores some 400 MB, more than the renderer's frames. Four
-  // threads keep pace with the renderer, and a look-ahead of one group of
-  // pictures is all its rate control uses here. The threads share each
+  // threads keep pace with the renderer. Every picture it looks ahead to,
+  // and every one held back for B-frames, is kept whole with its
+  // quarter-size copies, 6.5 MB at 1080p: without B-frames and without a
+  // look-ahead it holds some 56 MB less at 1080p than with three B-frames
+  // and a look-ahead of three (and 60 MB less again than with a group of
+  // pictures, 12). At the rates a show asks for (25 Mbit/s at 1080p) the
+  // busiest seconds of a show of 21 bursts stay at the finest quantiser
+  // either way, and their file is 3 % bigger. The threads share each
   // picture in slices rather than taking a picture each: a picture in
   // flight per thread was another 40 MB at 720p (90 MB at 1080p), for the
   // same speed.
   c->thread_count = 4;
+  c->max_b_frames = 0;
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "rc-lookahead", "12", 0);
+  av_dict_set(&options, "rc-lookahead", "0", 0);
   av_dict_set(&options, "x264-params", "sliced-threads=1", 0);
   int n = avcodec_open2(c, codec, &options);
   av_dict_free(&options);
