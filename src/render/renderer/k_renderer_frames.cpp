@@ -177,6 +177,12 @@ bool frameStep(Renderer& renderer, FrameStepState& s) {
     if (!s.renderCache.getMapZ()->valAtKey(Renderer::blankAuraKey()).isTruthy()) addSparkAuras(renderer, s.renderCache);
   }
   if (!spent) runSubPass(kParticleSubPassCount - 1);
+  // A software renderer keeps what the draw calls bin for each tile of the
+  // target until a flush: the busiest frames' sparks held some 30 MB more
+  // at 1080p, which stays with the driver once it has had it. A flush after
+  // the step's draw calls bounds it to what one step draws; it costs a
+  // graphics card nothing it would not do anyway.
+  if (used > 0) glFlush();
   if (!spent) {
     if (s.on.reflections) drawWaterReflection(renderer, s.renderCache, s.params, s.base);
     // The captures are let go while the frame's context is current.
