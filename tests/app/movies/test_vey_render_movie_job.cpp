@@ -745,6 +745,9 @@ TEST_CASE("Movie job: 120 and 360 frames at 720p take the same memory", "[.][lon
   CHECK(std::abs(growths[1] - growths[0]) <= 0.1 * growths[0]);
 }
 
+// A client's two-minute movie at 1080p: the same bound as the preview at
+// 720p, 300 MB above the program's size before the job, although each frame
+// has 2.25 times the pixels, and its length read back as asked.
 TEST_CASE("Movie job: two minutes at 1080p", "[.][long][app][movies][gl]") {
   GlMovie m;
   if (!m.ready()) {
@@ -762,7 +765,7 @@ TEST_CASE("Movie job: two minutes at 1080p", "[.][long][app][movies][gl]") {
   CHECK(mediaProbe::stream(movie, "a")["codec_name"] == "aac");
   CHECK(std::abs(std::atof(mediaProbe::format(movie)["duration"].c_str()) - 120.0) <= 0.05);
   WARN("resident " << run.beforeMb << " MB before, " << run.peakMb << " MB at the peak");
-  CHECK(run.peakMb - run.beforeMb <= 300 * 1920.0 * 1080 / (1280 * 720));
+  CHECK(run.peakMb - run.beforeMb <= 300);
 }
 
 TEST_CASE("Movie job: a 720p MP4 gets the base video bit rate", "[app][movies][gl]") {
