@@ -119,9 +119,8 @@ static U_val drawTonemapWith(Renderer& renderer, const U_val& renderCache, const
     maxW = std::max(maxW, input->width_);
     maxH = std::max(maxH, input->height_);
   }
-  std::shared_ptr<FboInfo> output =
-      getOrCreateRenderTarget(renderCache.getMapZ(), S::n_main.get(), variant.outputName, maxW, maxH, variant.format,
-                              variant.format != GL_RGBA8);
+  std::shared_ptr<FboInfo> output = getOrCreateRenderTarget(renderCache.getMapZ(), S::n_main.get(), variant.outputName,
+                                                            maxW, maxH, variant.format, variant.format != GL_RGBA8);
   if (!anyGlUseProgramFailed()) {
     // A frame alone gets the program built for one input: the general one
     // reads all eight slots on a software renderer, used or not.
@@ -204,10 +203,9 @@ U_val Renderer::drawTonemapCubemap(const U_val& renderCache, const U_val& inputs
   }
   U_val stats = beginStats(S::drawTonemap_cubemap.get());
   glDisable(GL_DEPTH_TEST);
-  U_val result =
-      drawTonemapWith(*this, renderCache, inputs, prescales, gain,
-                      {u"gpu/shader_tonemap_with_cubemap.frag", S::drawTonemap_cubemap_output_fbo.get(), cube,
-                       bytes ? uint32_t(GL_RGBA8) : uint32_t(GL_RGBA32F)});
+  U_val result = drawTonemapWith(*this, renderCache, inputs, prescales, gain,
+                                 {u"gpu/shader_tonemap_with_cubemap.frag", S::drawTonemap_cubemap_output_fbo.get(),
+                                  cube, bytes ? uint32_t(GL_RGBA8) : uint32_t(GL_RGBA32F)});
   GlStatsCollector::exit(stats);
   return result;
 }

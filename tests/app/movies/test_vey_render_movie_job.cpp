@@ -360,8 +360,7 @@ TEST_CASE("Movie job: frames read back a frame late give the bytes a still reads
   auto upsideDownRows = [&] {
     int differing = 0;
     for (int32_t y = 0; y < h; ++y)
-      if (std::memcmp(picture.data() + size_t(y) * w * 3, still.data() + size_t(h - 1 - y) * w * 3, size_t(w) * 3) !=
-          0)
+      if (std::memcmp(picture.data() + size_t(y) * w * 3, still.data() + size_t(h - 1 - y) * w * 3, size_t(w) * 3) != 0)
         ++differing;
     return differing;
   };
