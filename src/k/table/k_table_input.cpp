@@ -177,8 +177,8 @@ bool K_tableInput::claimEvent(U_symbol* type, int32_t key, bool control, U_map* 
     // Typing on a boxed cell starts its edit; what is typed after it, before
     // the edit's input is made and takes the focus, still belongs to it.
     const K_tableCellEdit& edit = table_.cellEdit();
-    const bool claimed = !control && (edit.active() ? !edit.inputReusable()
-                                                    : table_.hasBox() && table_.typingStartsEdit());
+    const bool claimed =
+        !control && (edit.active() ? !edit.inputReusable() : table_.hasBox() && table_.typingStartsEdit());
     *swallow = claimed && busy;
     return claimed;
   }
