@@ -318,6 +318,39 @@ TEST_CASE("Show files: script times that cannot be read are named, kept without 
   CHECK(timed == (std::vector<int32_t>{4000, 5000}));
 }
 
+// Saved, a row kept without a time is written with a blank time; opened
+// again it must still be without one (not at 0, the show's start) and be
+// named again. Many such rows are counted past the first twenty.
+TEST_CASE("Show files: rows kept without a time stay so after a save and reopen", "[app][showFiles]") {
+  FilesFixture f;
+  std::string tables = "##scriptHeader\tactionTime\tpartNumber\tposition\n";
+  for (int i = 0; i < 25; ++i)
+    tables += std::string("##scriptRow\t") + (i < 2 ? "00:04.000" : "abc") + "\tP" + std::to_string(i) + "\tpos1\n";
+  writeFile(f.p("untimed.vey"), archiveOf({{"version.txt", std::string("10100\0", 6)}, {"show_tables.txt", tables}}));
+  auto untimed = [](Vey_show* show) {
+    int n = 0;
+    U_array* rows = show->tables().session(Vey_tables::KindScript)->rowStore()->rows();
+    for (uint32_t i = 0; rows && i < rows->length(); ++i)
+      if (!rows->mapAtIndexZ(i)->valAtKey(S::actionTime.get()).isDefined()) ++n;
+    return n;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    INFO("open " << pass + 1);
+    REQUIRE(isSym(f.open(f.p(pass == 0 ? "untimed.vey" : "saved.vey")), S::ok));
+    const std::string message = f.lastMessage(false);
+    CHECK(message.rfind("||The times of these events could not be read.", 0) == 0);
+    const char* third = pass == 0 ? "\nrow 3 (part P2, position pos1): abc" : "\nrow 3 (part P2, position pos1): no time";
+    CHECK(message.find(third) != std::string::npos);
+    CHECK(message.find("(part P21,") != std::string::npos);
+    CHECK(message.find("(part P22,") == std::string::npos);
+    CHECK(message.find("\n||Events not listed: 3") != std::string::npos);
+    Vey_show* show = f.app->activeShow();
+    REQUIRE(show);
+    CHECK(untimed(show) == 23);
+    if (pass == 0) REQUIRE(isSym(f.save(f.p("saved.vey")), S::ok));
+  }
+}
+
 TEST_CASE("Show files: a save leaves the undo and redo history as it was", "[app][showFiles]") {
   FilesFixture f;
   Vey_show* show = f.newShow();

@@ -100,9 +100,11 @@ class Vey_showTables {
   // file) into the sessions, then unselects every row and resets the marks
   // and the undo history. Unknown rows and columns are dropped. A script
   // row whose time text cannot be read in the show's time format (a word, a
-  // sign, a number past any show) is kept without a time, so that nothing
-  // fires it at the show's start; each is named in *outUnreadableTimes (when
-  // given) as "row N (part P, position Q): text".
+  // sign, a number past any show) or is blank, as the text holds a row kept
+  // without a time, is kept without a time, so that nothing fires it at the
+  // show's start; each is named in *outUnreadableTimes (when given) as
+  // "row N (part P, position Q): text" ("no time" for a blank one). Script
+  // rows without a seed get seed 0, the seed they are drawn with.
   int loadShowTablesCsv(U_array* rows, std::vector<std::u16string>* outUnreadableTimes = nullptr);
   // The idle backup: when a table changed since the backup mark, the tables
   // text (songs and models included) beside the show file as "_bkp~.txt",

@@ -162,6 +162,17 @@ void logDroppedRows(const int* dropped) {
   U_LOG(u"show tables text: rows dropped on loading: ~p", U_val(static_cast<const char16_t*>(counts.c_str())));
 }
 
+// A script row without a seed is drawn with seed 0; a text without the seed
+// column gives its rows that seed, so that they are drawn the same after the
+// next save writes it and the text is read again.
+void giveMissingSeedsZero(K_rowStoreApi* store, uint32_t firstNew) {
+  U_array* rows = store ? store->rows() : nullptr;
+  for (uint32_t i = firstNew; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    if (row && row->valAtKey(S::randomSeed.get()).isUndefined()) row->setAtKey(S::randomSeed.get(), U_val(int32_t(0)));
+  }
+}
+
 // The text of a table's cell, or null.
 const char16_t* cellText(U_array* table, uint32_t row, int column) {
   U_array* cells = column >= 0 ? table->arrayAtIndexZ(row) : nullptr;
@@ -306,14 +317,17 @@ int Vey_showTables::loadShowTablesCsv(U_array* rows, std::vector<std::u16string>
     std::vector<uint32_t> unreadable;
     const int timeColumn =
         kind == Vey_tables::KindScript ? table->arrayAtIndexZ(0)->indexOfWcs(S::actionTime.name()) : -1;
+    // A blank time is what the text holds for a row kept without one: read
+    // as 0 it would fire at the show's start after a save and reopen.
     for (uint32_t r = 1; timeColumn >= 0 && r < table->length(); ++r) {
       const char16_t* time = cellText(table, r, timeColumn);
-      if (!isBlankText(time) && !show_->settings().timeTextReads(time)) unreadable.push_back(r);
+      if (isBlankText(time) || !show_->settings().timeTextReads(time)) unreadable.push_back(r);
     }
     const uint32_t before = rowCountOf(sessions_[kind]->rowStore());
     sessions_[kind]->insertRows(table);
     const uint32_t added = rowCountOf(sessions_[kind]->rowStore()) - before;
     if (added < offered) dropped[at] += int(offered - added);
+    if (kind == Vey_tables::KindScript) giveMissingSeedsZero(sessions_[kind]->rowStore(), before);
     if (!unreadable.empty())
       clearUnreadableTimes(table, unreadable, sessions_[kind]->rowStore(), before, added == offered,
                            outUnreadableTimes);
@@ -373,7 +387,7 @@ void Vey_showTables::clearUnreadableTimes(U_array* table, const std::vector<uint
     name += u", position ";
     name += position && *position ? position : u"-";
     name += u"): ";
-    name += time ? time : u"";
+    name += isBlankText(time) ? u"no time" : time;
     outNames->push_back(name);
     U_LOG(u"show tables text: the time of script ~p could not be read", U_val::newText(name.c_str()));
   }

@@ -290,9 +290,10 @@ TEST_CASE("A show's tables text loads into real sessions as it is", "[session][i
       u"##scriptHeader\tactionTime\tposition\tchainRef\n##scriptRow\t1.000\tLeft\t5\n##scriptRow\t2.000\tRight\t5\n");
   REQUIRE(f.show->tables().loadShowTablesCsv(text.getArrayZ()) == Ok);
   CHECK(f.column(KindPositions, "position") == "Left Right");
-  // No fix-ups: the chain stays as it was, no seeds are drawn.
+  // No fix-ups: the chain stays as it was, no seeds are drawn (a row
+  // without one has seed 0, the seed it is drawn with).
   CHECK(f.column(KindScript, "chainRef") == "5 5");
-  CHECK(f.column(KindScript, "randomSeed") == "undefined undefined");
+  CHECK(f.column(KindScript, "randomSeed") == "0 0");
   CHECK(f.column(KindScript, "actionTime") == "1000 2000");
   CHECK(f.selected(KindScript).empty());
 }

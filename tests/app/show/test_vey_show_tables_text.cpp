@@ -46,7 +46,8 @@ void fillAllTables(ShowFixture& f) {
                     u"[{[settingName durationMs] [settingValue 90000]} {[settingName sceneWindVelocity] "
                     u"[settingValue [-3.0 0.0 0.0]]}]") == Ok);
   REQUIRE(f.addRows(1,
-                    u"[{[actionTime 1000] [partNumber #<\"A-1\">] [position p1] [eventTime 900] [pan 10.0]} "
+                    u"[{[actionTime 1000] [partNumber #<\"A-1\">] [position p1] [eventTime 900] [pan 10.0] "
+                    u"[randomSeed 7]} "
                     u"{[actionTime 2000] [position p2] [group [g1 g2]]}]") == Ok);
   REQUIRE(f.addRows(8, u"[{[name k1] [keyFrameTime 0] [cameraCoordinates [0.0 2.0 10.0]]}]") == Ok);
   REQUIRE(f.addRows(2, u"[{[position p1] [rack 1] [partNumber #<\"A-1\">]}]") == Ok);
@@ -123,11 +124,17 @@ TEST_CASE("tables text: round trip through the show file's encoding", "[show][ta
     INFO("kind " << kind);
     std::string expected = f.rowsText(kind);
     if (kind == 1) {
-      // The derived event time is not stored.
+      // The derived event time is not stored; a row without a seed comes
+      // back with seed 0, the seed it is drawn with.
       U_array* script = f.store(1)->rows();
-      for (uint32_t i = 0; i < script->length(); ++i) script->mapAtIndexZ(i)->clearAtKey(S::eventTime.get(), false);
+      for (uint32_t i = 0; i < script->length(); ++i) {
+        U_map* row = script->mapAtIndexZ(i);
+        row->clearAtKey(S::eventTime.get(), false);
+        if (row->valAtKey(S::randomSeed.get()).isUndefined()) row->setAtKey(S::randomSeed.get(), U_val(int32_t(0)));
+      }
       expected = f.rowsText(kind);
       CHECK(expected.find("eventTime") == std::string::npos);
+      CHECK(expected.find("[randomSeed 7]") != std::string::npos);
     }
     CHECK(g.rowsText(kind) == expected);
   }
@@ -151,9 +158,9 @@ TEST_CASE("tables text: reading rules", "[show][tablesText]") {
        7, "[{[settingName durationMs] [settingValue 5000]}]"},
       {"a second script header is dropped",
        u"##scriptHeader\tposition\tpan\n##scriptRow\tp1\t5\n##scriptHeader\tpan\tposition\n##scriptRow\tp2\t6\n", 1,
-       "[{[pan 5.0] [position p1]} {[pan 6.0] [position p2]}]"},
+       "[{[pan 5.0] [position p1] [randomSeed 0]} {[pan 6.0] [position p2] [randomSeed 0]}]"},
       {"a marker in another letter case is dropped", u"##scriptHeader\tposition\n##ScriptRow\tp1\n##scriptRow\tp2\n",
-       1, "[{[position p2]}]"},
+       1, "[{[position p2] [randomSeed 0]}]"},
       {"parts header in another order and case",
        u"##partsHeader\tDESCRIPTION\tpartnumber\n##partsRow\tred\tA-1\n", 9,
        "[{[description red] [partNumber #<\"A-1\">]}]"},
@@ -170,7 +177,7 @@ TEST_CASE("tables text: reading rules", "[show][tablesText]") {
       // Found by the show-tables fuzz target: read as infinity, written as a
       // text that read as nothing.
       {"a number past the range of doubles is not read", u"##scriptHeader\tpan\tposition\n##scriptRow\t1e400\tp1\n",
-       1, "[{[position p1]}]"},
+       1, "[{[position p1] [randomSeed 0]}]"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -447,16 +454,16 @@ TEST_CASE("tables text: a column named twice or in another case loads once and w
       // column, the table took the second, and "t" came back cleared.
       {"an unreadable time in a second actionTime column",
        u"##scriptHeader\t\tactionTime\tactionTime\n##scriptRow\t\t\tt\n",
-       u"##scriptHeader\t\tactionTime\n##scriptRow\t\t\n", "[{}]"},
+       u"##scriptHeader\t\tactionTime\n##scriptRow\t\t\n", "[{[randomSeed 0]}]"},
       {"the first of two actionTime columns is loaded",
        u"##scriptHeader\tactionTime\tactionTime\tposition\n##scriptRow\t1000\t2000\tp1\n",
-       u"##scriptHeader\tactionTime\tposition\n##scriptRow\t1000\tp1\n", "[{[actionTime 1000] [position p1]}]"},
+       u"##scriptHeader\tactionTime\tposition\n##scriptRow\t1000\tp1\n", "[{[actionTime 1000] [position p1] [randomSeed 0]}]"},
       {"an unreadable time in a column named in capitals",
        u"##scriptHeader\tACTIONTIME\tposition\n##scriptRow\tt\tp1\n",
-       u"##scriptHeader\tactionTime\tposition\n##scriptRow\tt\tp1\n", "[{[position p1]}]"},
+       u"##scriptHeader\tactionTime\tposition\n##scriptRow\tt\tp1\n", "[{[position p1] [randomSeed 0]}]"},
       {"a position named twice",
        u"##scriptHeader\tposition\tactionTime\tPosition\n##scriptRow\tp1\t500\tp2\n",
-       u"##scriptHeader\tposition\tactionTime\n##scriptRow\tp1\t500\n", "[{[actionTime 500] [position p1]}]"},
+       u"##scriptHeader\tposition\tactionTime\n##scriptRow\tp1\t500\n", "[{[actionTime 500] [position p1] [randomSeed 0]}]"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -477,6 +484,65 @@ TEST_CASE("tables text: a column named twice or in another case loads once and w
     ShowFixture realPlain{ShowFixture::RealSessions{}};
     REQUIRE(loadBytes(realPlain, u8(c.plain)) == Ok);
     CHECK(timesAndPositions(real) == timesAndPositions(realPlain));
+  }
+}
+
+// What a designer would lose on saving a loaded show and opening it again:
+// a seed the text did not give came back as 0 where it had been none, and
+// a row kept without a time (its text unreadable) came back at time 0, so
+// that it would fire at the show's start. Each text is loaded, saved, and
+// loaded again by the program's own sessions; times and seeds must be the
+// same.
+TEST_CASE("tables text: seeds and times not given come back as they were loaded", "[show][tablesText]") {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<std::string> unreadable;  // the rows named, both times
+    const char* timesAndPositions;        // after each load
+  };
+  const char* header = "##scriptHeader\tactionTime\tpartNumber\tposition\n";
+  // clang-format off
+  const Case cases[] = {
+      {"no seed column", "##scriptRow\t00:01.000\tP0\tpos1\n", {}, "[[1000 pos1]]"},
+      {"an unreadable time",
+       "##scriptRow\tabc\tP0\tpos1\n##scriptRow\t00:05.000\tP1\tpos2\n",
+       {"row 1 (part P0, position pos1): abc", "row 1 (part P0, position pos1): no time"}, "[[undefined pos1] [5000 pos2]]"},
+      {"a blank time, as a save writes a row kept without one",
+       "##scriptRow\t\tP0\tpos1\n##scriptRow\t4\tP1\tpos2\n",
+       {"row 1 (part P0, position pos1): no time", "row 1 (part P0, position pos1): no time"},
+       "[[undefined pos1] [4000 pos2]]"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    INFO(c.what);
+    std::string written;
+    for (int pass = 0; pass < 2; ++pass) {
+      INFO("load " << pass + 1);
+      ShowFixture f{ShowFixture::RealSessions{}};
+      const std::string text = pass == 0 ? std::string(header) + c.text : written;
+      char16_t* wide = U_string::newInternalWcsFromEncodedText(reinterpret_cast<const uint8_t*>(text.data()),
+                                                               text.size(), 0, nullptr, nullptr, nullptr);
+      U_array* rows = K_file::newCsvFromText(wide, K_file::CsvTab, false);
+      delete[] wide;
+      std::vector<std::u16string> named;
+      REQUIRE(f.show->tables().loadShowTablesCsv(rows, &named) == Ok);
+      U_array::release(rows);
+      if (c.unreadable.empty()) {
+        CHECK(named.empty());
+      } else {
+        REQUIRE(named.size() == 1);
+        CHECK(u8(named[0].c_str()) == c.unreadable[size_t(pass)]);
+      }
+      CHECK(timesAndPositions(f) == c.timesAndPositions);
+      // Every row has the seed it is drawn with: 0 when the text gave none.
+      U_array* script = f.store(1)->rows();
+      for (uint32_t i = 0; script && i < script->length(); ++i) {
+        const U_val seed = script->mapAtIndexZ(i)->valAtKey(S::randomSeed.get());
+        CHECK((seed.isInt() && seed.getIntZ() == 0));
+      }
+      if (pass == 0) written = tablesBytes(f);
+      else CHECK(tablesBytes(f) == written);
+    }
   }
 }
 

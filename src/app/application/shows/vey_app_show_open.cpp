@@ -393,7 +393,16 @@ int Vey_appShows::loadShowFile(const char16_t* pathname, U_array* rows, Vey_show
     std::u16string warning = host_->localizeText(
         u"||The times of these events could not be read. They are kept without a time, and no firing script is "
         u"written until each has one:");
-    for (const std::u16string& name : unreadableTimes) warning += u"\n" + name;
+    // A hand-made text may leave thousands of times blank: the box names
+    // the first rows and counts the rest (the log names every one).
+    constexpr size_t kNamed = 20;
+    for (size_t i = 0; i < unreadableTimes.size() && i < kNamed; ++i) warning += u"\n" + unreadableTimes[i];
+    if (unreadableTimes.size() > kNamed) {
+      warning += u"\n";
+      warning += host_->localizeText(u"||Events not listed:");
+      warning += u" ";
+      for (char c : std::to_string(unreadableTimes.size() - kNamed)) warning += char16_t(c);
+    }
     openShowMessage_ = U_val::newText(warning.c_str());
   }
   // The duration covers the imported cues: a new show's from its script, a
