@@ -8,7 +8,6 @@
 
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "app/show/vey_show.h"
@@ -46,37 +45,33 @@ std::u16string cleanedCell(const char16_t* text) {
   return out.substr(first, end - first);
 }
 
-std::u16string asciiLowerCase(const char16_t* text) {
-  std::u16string out(text);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return out;
-}
-
-// Whether each name of the header is spelled as a column's key, no key is
-// named twice, and no other key reads as the same name: the header the
-// program writes, which the table reads as it stands. Answered without the
-// table's matching of names to titles, which looks at every column for each
-// name.
+// Whether each name of the header is spelled as the key of the column the
+// table takes it for, and no column is named twice: the header the program
+// writes, which the table reads as it stands.
 bool headerNamesKeysOnce(K_table* table, U_array* header) {
-  U_array* keys = table->columnKeys();
-  std::unordered_map<std::u16string, U_symbol*> firstOfName;
-  for (uint32_t i = 0; keys && i < keys->length(); ++i) {
-    const U_val key = keys->valAtIndex(i);
-    if (key.isSymbol()) firstOfName.emplace(asciiLowerCase(key.getSymbolZ()->name_), key.getSymbolZ());
-  }
-  std::set<U_symbol*> named;
   for (uint32_t i = 0; i < header->length(); ++i) {
     const U_val cell = header->valAtIndex(i);
-    const char16_t* name = K_file::fieldText(cell);
-    if (!(cell.isWcs() || (cell.isArray() && cell.getArrayZ()->isString())) || !name) return false;
-    if (!name[0]) continue;
-    const auto found = firstOfName.find(asciiLowerCase(name));
-    if (found == firstOfName.end() || !U_char::sameWcs(found->second->name_, name) ||
-        !named.insert(found->second).second)
-      return false;
+    if (!(cell.isWcs() || (cell.isArray() && cell.getArrayZ()->isString())) || !K_file::fieldText(cell)) return false;
   }
-  return true;
+  U_array* indexes = table->newColumnIndexesFromNames(header);
+  U_array* keys = table->columnKeys();
+  std::vector<bool> named(keys ? keys->length() : 0, false);
+  bool asItStands = true;
+  for (uint32_t i = 0; asItStands && i < header->length() && i < indexes->length(); ++i) {
+    const char16_t* name = K_file::fieldText(header->valAtIndex(i));
+    if (!name[0]) continue;
+    const U_val index = indexes->valAtIndex(i);
+    if (!index.isInt()) {
+      asItStands = false;
+      break;
+    }
+    const uint32_t column = uint32_t(index.getIntZ());
+    const U_val key = column < named.size() ? keys->valAtIndex(column) : U_val();
+    asItStands = key.isSymbol() && U_char::sameWcs(key.getSymbolZ()->name_, name) && !named[column];
+    if (asItStands) named[column] = true;
+  }
+  U_array::release(indexes);
+  return asItStands;
 }
 
 // Rewrites a loaded table's header as the table reads it: a name that names
@@ -334,7 +329,15 @@ int Vey_showTables::loadShowTablesCsv(U_array* rows, std::vector<std::u16string>
   }
   U_array::release(tables);
   logDroppedRows(dropped);
-  for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) sessions_[kind]->unselectAll();
+  // Each unselect is a change scope over the whole table: a table with no
+  // row selected (rows are added selected), no box and no press or hover
+  // under way has nothing to unselect.
+  for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) {
+    K_table* table = sessions_[kind]->table();
+    K_rowStoreApi* store = sessions_[kind]->rowStore();
+    if ((store && store->numSelectedRows() > 0) || !table || table->hasBox() || table->input().interactionMode() != 0)
+      sessions_[kind]->unselectAll();
+  }
   markSaved();
   markTablesUnchanged();
   clearTableChangeLists();

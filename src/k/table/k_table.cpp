@@ -147,7 +147,7 @@ void K_table::setTableTemplate(U_map* tableTemplate) {
 void K_table::setTranslationTable(U_map* translationTable) {
   U::releaseMap(&translationTable_);
   translationTable_ = translationTable ? translationTable->newClone() : nullptr;
-  columnNamesStale_ = displayStale_ = true;
+  columnNamesStale_ = displayStale_ = columnOfFoldedNameStale_ = true;
 }
 
 void K_table::setTableBindings(U_map* bindings) {

@@ -42,6 +42,8 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -532,6 +534,11 @@ class K_table : public K_filterValueReader {
   bool filterTextIndexesStale_ = true;
   bool templateStale_ = true;
   bool columnNamesStale_ = true;
+  // The first column whose key or shown name is each name, the names with
+  // ASCII letters in capitals; made again after the template or the
+  // translation changed.
+  std::unordered_map<std::u16string, int32_t> columnOfFoldedName_;
+  bool columnOfFoldedNameStale_ = true;
   bool columnsStale_ = true;
   bool columnsInitialised_ = false;
   bool extensionUsesSort_ = false;

@@ -233,22 +233,43 @@ int K_table::resolveIndirectCellValue(U_val* key, U_val* value, U_map* indirect)
 
 // ---- Column names ----------------------------------------------------------------
 
+namespace {
+
+std::u16string foldedAscii(const char16_t* text) {
+  std::u16string out(text);
+  for (char16_t& c : out) c = U_char::toUpperAscii(c);
+  return out;
+}
+
+}  // namespace
+
+// A name matches a column whose key or shown name it is, ASCII letter case
+// ignored; the first such column wins. Headers name many columns and are
+// read on every load, so the names are looked up in an index of the
+// columns rather than compared with each.
 U_array* K_table::newColumnIndexesFromNames(U_array* names) {
   updateTemplate();
+  if (columnOfFoldedNameStale_) {
+    columnOfFoldedName_.clear();
+    for (uint32_t i = 0; i < columnKeys_->length(); ++i) {
+      U_val key = columnKeys_->valAtIndex(i);
+      if (key.isSymbol() && key.getSymbolZ()->name_[0])
+        columnOfFoldedName_.emplace(foldedAscii(key.getSymbolZ()->name_), int32_t(i));
+      const char16_t* shown = shownColumnName(i);
+      if (shown && shown[0]) columnOfFoldedName_.emplace(foldedAscii(shown), int32_t(i));
+    }
+    columnOfFoldedNameStale_ = false;
+  }
   U_array* out = new U_array;
+  std::u16string folded;
   for (uint32_t n = 0; names && n < names->length(); ++n) {
     const char16_t* name = names->valAtIndex(n).getWcsPermissive();
     U_val found;
     if (isText(names->valAtIndex(n)) && name && name[0]) {
-      for (uint32_t i = 0; i < columnKeys_->length() && found.isUndefined(); ++i) {
-        U_val key = columnKeys_->valAtIndex(i);
-        if (key.isSymbol() && U_char::wcsCaseCompareAscii(key.getSymbolZ()->name_, name) == 0) {
-          found = U_val(int32_t(i));
-          break;
-        }
-        const char16_t* shown = shownColumnName(i);
-        if (shown && U_char::wcsCaseCompareAscii(shown, name) == 0) found = U_val(int32_t(i));
-      }
+      folded.assign(name);
+      for (char16_t& c : folded) c = U_char::toUpperAscii(c);
+      const auto at = columnOfFoldedName_.find(folded);
+      if (at != columnOfFoldedName_.end()) found = U_val(at->second);
     }
     out->push(found);
   }

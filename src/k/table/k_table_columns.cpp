@@ -85,6 +85,7 @@ void K_table::updateTemplate() {
   }
   templateStale_ = false;
   columnNamesStale_ = true;
+  columnOfFoldedNameStale_ = true;
   if (!columnsStale_ && (lengthOf(columnShown_) != templateVisible_->length() ||
                          lengthOf(columnIsButtons_) != templateIsButtons_->length()))
     columnsStale_ = true;

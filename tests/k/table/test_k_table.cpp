@@ -760,6 +760,30 @@ TEST_CASE("cell text: indirect values", "[table][cells]") {
   }
 }
 
+// Names are looked up in an index of the columns' keys and shown names:
+// the first column with either wins, and a new translation or template is
+// seen at once.
+TEST_CASE("cell text: the first column named by key or shown name, after each change", "[table][cells]") {
+  Table t(u"{[tableColumns [{[name \"||Beta\"] [propertyKey alpha]} {[name \"||Alpha\"] [propertyKey beta]} "
+          u"{[propertyKey gamma]}]]}",
+          nullptr);
+  auto indexesOf = [&](const char16_t* names) {
+    U_val list = U::read(names);
+    U_val indexes(false, t->newColumnIndexesFromNames(list.getArrayZ()));
+    return textOf(indexes);
+  };
+  const char16_t* names = u"[\"alpha\" \"BETA\" \"Gamma\" \"zeta\" \"gamma \"]";
+  CHECK(indexesOf(names) == "[0 0 2 undefined undefined]");
+  U_val phrases = U::read(u"{[\"||Beta\" \"Zeta\"]}");
+  U_map* translations = K_translate::newTranslationTable(phrases.getMapZ());
+  t->setTranslationTable(translations);
+  U_map::release(translations);
+  CHECK(indexesOf(names) == "[0 1 2 0 undefined]");
+  U_val other = U::read(u"{[tableColumns [{[propertyKey gamma]} {[name \"||Alpha\"] [propertyKey delta]}]]}");
+  t->setTableTemplate(other.getMapZ());
+  CHECK(indexesOf(names) == "[1 undefined 0 undefined undefined]");
+}
+
 TEST_CASE("cell text: columns named by texts, rows from a CSV block", "[table][cells]") {
   U_val phrases = U::read(u"{[\"||Column A\" \"Colonne A\"]}");
   U_map* translations = K_translate::newTranslationTable(phrases.getMapZ());
