@@ -242,4 +242,14 @@ TEST_CASE("particle infos", "[vdl_star_records]") {
           "[emitHelixSpinRate 0] [emitStyle turbulent]}");
     CHECK(shown(at(emitter, S::emit_star_record.get(), S::particle_infos.get())) == std::string("[") + smoke + "]");
   }
+  SECTION("smoke whose animations are no names takes the shipped curves") {
+    // Found by the vocabulary fuzz target: a vocabulary edited so, aborted.
+    U_val star = U::read(
+        u"{[smokePuffSizeAnimation 3] [smokeDecimationAnimation \"thin\"] [smokeIncludesEmitter true] "
+        u"[smokeEmitRateAnimation [1 2]]}");
+    U_val emitter = Vdl_stars::newSmokeInfo(parser->vocabulary(), star);
+    const std::string smoke = shown(at(emitter, S::emit_star_record.get(), S::particle_infos.get()));
+    CHECK(smoke.find("[puffSizeAnimation smokePuffGrowth] [decimationAnimation smokeDecimation]") != std::string::npos);
+    CHECK(shown(at(emitter, S::emit_props.get(), S::emitRateAnimation.get())) == "C_EmitCurve_Linear");
+  }
 }

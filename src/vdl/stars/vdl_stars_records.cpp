@@ -8,6 +8,7 @@
 #include "vdl/stars/vdl_stars.h"
 
 #include "u/base/u_log.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_value_access.h"
 
@@ -329,12 +330,11 @@ U_val Vdl_stars::newEmittedSparkInfo(const Vdl_vocabulary& vocab, const U_val& e
 
 U_val Vdl_stars::newSmokeInfo(const Vdl_vocabulary& vocab, const U_val& star) {
   U_VERIFY(star.isMap());
-  U_val puff = at(star, S::smokePuffSizeAnimation.get());
-  U_val decimation = at(star, S::smokeDecimationAnimation.get());
-  const bool smokePuffSizeAnimation = puff.isSymbol();
-  const bool smokeDecimationAnimation = decimation.isSymbol();
-  U_VERIFY(smokePuffSizeAnimation);
-  U_VERIFY(smokeDecimationAnimation);
+  // A vocabulary edited by hand may give an animation that is no name (or
+  // none): the shipped vocabulary's curves stand in, rather than an abort at
+  // the first burst drawn.
+  U_val puff = symbolOr(star, S::smokePuffSizeAnimation.get(), U::internSymbol(u"smokePuffGrowth"));
+  U_val decimation = symbolOr(star, S::smokeDecimationAnimation.get(), U::internSymbol(u"smokeDecimation"));
   const double duration = number(star, S::smokeDuration.get(), 0.0);
   U_val smoke = U_val::newMap({
       S::t.get(),
@@ -353,9 +353,7 @@ U_val Vdl_stars::newSmokeInfo(const Vdl_vocabulary& vocab, const U_val& star) {
       decimation,
   });
   if (!at(star, S::smokeIncludesEmitter.get()).isTruthy()) return smoke;
-  U_val rateAnimation = at(star, S::smokeEmitRateAnimation.get());
-  const bool smokeEmitRateAnimation = rateAnimation.isSymbol();
-  U_VERIFY(smokeEmitRateAnimation);
+  U_val rateAnimation = symbolOr(star, S::smokeEmitRateAnimation.get(), S::C_EmitCurve_Linear.get());
   U_val props = U_val::newMap({
       S::t.get(),
       U_val(S::EmitProps.get()),
