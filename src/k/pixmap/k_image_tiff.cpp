@@ -124,7 +124,7 @@ bool readRows(TIFF* tif, uint16_t samples, bool associated, const K_pixmap& p) {
 bool readThroughRgba(TIFF* tif, const K_pixmap& p) {
   char message[1024] = "";
   if (!TIFFRGBAImageOK(tif, message)) return false;
-  if (!TIFFReadRGBAImageOriented(tif, uint32_t(p.width_), uint32_t(p.height_), p.pixels_, ORIENTATION_TOPLEFT, 0))
+  if (!TIFFReadRGBAImageOriented(tif, uint32_t(p.width_), uint32_t(p.height_), p.pixels_, ORIENTATION_TOPLEFT, 1))
     return false;
   // The raster holds R, G, B, A bytes in that order, premultiplied.
   for (size_t i = 0; i < size_t(p.width_) * size_t(p.height_); ++i) {
