@@ -339,7 +339,8 @@ TEST_CASE("Show files: rows kept without a time stay so after a save and reopen"
     REQUIRE(isSym(f.open(f.p(pass == 0 ? "untimed.vey" : "saved.vey")), S::ok));
     const std::string message = f.lastMessage(false);
     CHECK(message.rfind("||The times of these events could not be read.", 0) == 0);
-    const char* third = pass == 0 ? "\nrow 3 (part P2, position pos1): abc" : "\nrow 3 (part P2, position pos1): no time";
+    const char* third =
+        pass == 0 ? "\nrow 3 (part P2, position pos1): abc" : "\nrow 3 (part P2, position pos1): no time";
     CHECK(message.find(third) != std::string::npos);
     CHECK(message.find("(part P21,") != std::string::npos);
     CHECK(message.find("(part P22,") == std::string::npos);

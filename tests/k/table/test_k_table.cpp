@@ -764,9 +764,10 @@ TEST_CASE("cell text: indirect values", "[table][cells]") {
 // the first column with either wins, and a new translation or template is
 // seen at once.
 TEST_CASE("cell text: the first column named by key or shown name, after each change", "[table][cells]") {
-  Table t(u"{[tableColumns [{[name \"||Beta\"] [propertyKey alpha]} {[name \"||Alpha\"] [propertyKey beta]} "
-          u"{[propertyKey gamma]}]]}",
-          nullptr);
+  Table t(
+      u"{[tableColumns [{[name \"||Beta\"] [propertyKey alpha]} {[name \"||Alpha\"] [propertyKey beta]} "
+      u"{[propertyKey gamma]}]]}",
+      nullptr);
   auto indexesOf = [&](const char16_t* names) {
     U_val list = U::read(names);
     U_val indexes(false, t->newColumnIndexesFromNames(list.getArrayZ()));
