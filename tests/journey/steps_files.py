@@ -566,12 +566,14 @@ def damaged_file(session):
 # ---- a show file whose times do not read
 
 TIMES_FILE = "Journey bad times.vey"
+SAVED_TIMES_FILE = "Journey bad times saved.vey"
 
 
 def unreadable_times(session):
     """A show file whose script rows hold times no reader takes (a word, a
     sign): opening it names those rows, and its firing script is refused
-    naming them, never fired at 00:00."""
+    naming them, never fired at 00:00. Saved and opened again, the rows are
+    still without a time and named again."""
     rows = [["##scriptHeader", "actionTime", "partNumber", "position", "railAddress", "pinAddress", "moduleType"]]
     for i, time_text in enumerate(["abc", "-1", "4", "5"]):
         rows.append(["##scriptRow", time_text, "P%d" % i, "pos11", "10", str(i + 1), "cobra_18m_100ths"])
@@ -595,4 +597,17 @@ def unreadable_times(session):
         raise StepFailure("opening %s said %r (box %r): not that the times of its rows could not be read"
                           % (TIMES_FILE, text, box_title))
     _close_by_return(box, geometry, focused)
-    return "opening %s said %r; closed by Return" % (TIMES_FILE, text)
+    # Saved as it is and opened again, those rows are still without a time
+    # (written blank, never read back as 00:00) and named again.
+    saved = os.path.join(session.home, SAVED_TIMES_FILE)
+    _save_as(session, saved)
+    known = set(desktop.window_ids())
+    _ask_file(session, saved, "File", "Open...")
+    box, box_title, geometry, again, focused = _message_box(session, known, None, SAVED_TIMES_FILE)
+    desktop.screenshot(os.path.join(session.out, "unreadable-times-reopened.png"))
+    if not re.search(r"could\s*not\s*be\s*read", again, re.I) or len(re.findall(r"no time", again)) != 2:
+        raise StepFailure("saved as %s and opened again, the show said %r (box %r): not that the two rows are still "
+                          "without a time" % (SAVED_TIMES_FILE, again, box_title))
+    _close_by_return(box, geometry, focused)
+    return "opening %s said %r; saved as %s and opened again it said %r; each closed by Return" % (
+        TIMES_FILE, text, SAVED_TIMES_FILE, again)
