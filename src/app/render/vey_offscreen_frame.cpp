@@ -98,7 +98,12 @@ std::shared_ptr<FboInfo> Vey_offscreenFrames::renderMapped(Renderer& renderer, c
   params.time = time;
   // A layer with nothing to draw (a movie's, an icon's) makes no targets.
   params.layerTargetsWhenDrawn = true;
-  params.keepsStillMeshes = true;
+  // A still camera's frames start from a copy of the meshes the frame
+  // before drew (the base target and its reflection's, some 25 bytes a
+  // pixel): up to the 720p preview's size, where it saves a third of a
+  // frame. A bigger movie spends that memory on its own frames, so that a
+  // 1080p movie stays within the preview's bound.
+  params.keepsStillMeshes = keepsStillMeshes(width_, height_);
   std::shared_ptr<U_task> task = renderer.createFrameTask(params, renderState_);
   while (!task->promise_->poll(1000)) {}
   U_val frameCount = U_val::access(U_val(), task->state_, U_val(S::accumulated_frame_count.get()));
@@ -131,6 +136,10 @@ void Vey_offscreenFrames::release() {
   std::vector<uint8_t>().swap(pixels_);
 }
 
+bool Vey_offscreenFrames::keepsStillMeshes(int width, int height) {
+  return width > 0 && height > 0 && int64_t(width) * height <= int64_t(1280) * 720;
+}
+
 uint64_t Vey_offscreenFrames::bytesNeeded(int width, int height) {
   if (width <= 0 || height <= 0) return 0;
   // Measured on llvmpipe: the base, glow, aura, interface-layer, tone-map
@@ -138,8 +147,8 @@ uint64_t Vey_offscreenFrames::bytesNeeded(int width, int height) {
   // reflection and blur levels below them, the driver's copies when a
   // target is read back, and the read-back buffer; with a still camera,
   // the kept copy of the meshes (the base target and its reflection's).
-  constexpr uint64_t kBytesPerPixel = 220 + 25;
-  return uint64_t(width) * uint64_t(height) * kBytesPerPixel;
+  const uint64_t bytesPerPixel = 220 + (keepsStillMeshes(width, height) ? 25 : 0);
+  return uint64_t(width) * uint64_t(height) * bytesPerPixel;
 }
 
 std::vector<uint8_t> vey_renderOffscreenFrame(Renderer& renderer, const U_val& scene, int width, int height,

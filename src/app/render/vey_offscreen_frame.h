@@ -81,6 +81,9 @@ class Vey_offscreenFrames {
   // float targets with their depth, the tone map's, and the read-back
   // buffers.
   static uint64_t bytesNeeded(int width, int height);
+  // Whether frames of this size start from the meshes the frame before
+  // drew, when the camera stands still (up to 1280 x 720 pixels).
+  static bool keepsStillMeshes(int width, int height);
 
  private:
   int width_, height_;
