@@ -193,6 +193,10 @@ TEST_CASE("Anonymous memory is aligned to a huge page, zero-filled and writable"
   CHECK(Os::mapAnonymous(SIZE_MAX, false) == nullptr);
 }
 
+// The address sanitizer has an allocator of its own, which ignores the C
+// library's settings and reports nothing to mallinfo2: what the setting
+// does is measured in the plain build.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST_CASE("Once large blocks are kept out of the heap, one freed goes back to the system at once", "[os][mmap]") {
   // A large block freed raises the C library's bound for mapped blocks to
   // its size: without the setting the next 2 MiB block came from the heap
@@ -210,6 +214,7 @@ TEST_CASE("Once large blocks are kept out of the heap, one freed goes back to th
   std::free(block);
   CHECK(mallinfo2().hblkhd == mapped);
 }
+#endif
 
 TEST_CASE("A lock is seen by every other open and ends with its descriptor", "[os][lock]") {
   OsScratch scratch;
