@@ -641,6 +641,11 @@ MemoryRun renderMovieMeasured(GlMovie& m, const fs::path& folder, double seconds
 
 }  // namespace
 
+// The address sanitizer holds freed blocks back (its quarantine, a quarter
+// of a gigabyte) before they are used again, so the resident size grows for
+// a while with what each frame freed: the growth is measured in the plain
+// build.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST_CASE("Movie job: the memory a movie takes does not grow with its frames", "[app][movies][gl]") {
   GlMovie m;
   if (!m.ready()) {
@@ -675,6 +680,7 @@ TEST_CASE("Movie job: the memory a movie takes does not grow with its frames", "
   INFO("resident " << settled << " MB after 10 frames, " << peak << " MB at the most after 30");
   CHECK(peak - settled < 60);
 }
+#endif
 
 // The bounds of a client's preview: a 720p movie of 120 frames and one of
 // 360 grow the program by at most 300 MB above its size before the job,
