@@ -21,6 +21,17 @@ std::shared_ptr<FboInfo> outputOf(const U_val& result) {
   return fbo;
 }
 
+// A 64 x 32 frame whose channels ramp across it, over 1 in places.
+std::shared_ptr<FboInfo> rampFrame(SceneFixture& s) {
+  std::shared_ptr<FboInfo> frame =
+      getOrCreateRenderTarget(s.cache.getMapZ(), S::n_main.get(), U::internSymbol(u"frame"), 64, 32, GL_RGBA32F);
+  std::vector<float> texels;
+  for (int32_t i = 0; i < 64 * 32; ++i)
+    for (float f : {float(i % 64) * 0.05f, float(i / 64) * 0.1f, float(i % 7) * 0.3f, 1.0f}) texels.push_back(f);
+  fillTarget(*frame, texels);
+  return frame;
+}
+
 // A target of the size filled with one colour.
 std::shared_ptr<FboInfo> filled(SceneFixture& s, const char16_t* name, int32_t w, int32_t h, float r, float g,
                                 float b) {
@@ -81,12 +92,7 @@ TEST_CASE("A frame alone tone-maps as it does beside inputs that add nothing", "
     GpuFolder folder;
     folder.writeRenderConfig(config);
     runWithScene(folder, 64, 32, [&](SceneFixture& s) {
-      std::shared_ptr<FboInfo> frame =
-          getOrCreateRenderTarget(s.cache.getMapZ(), S::n_main.get(), U::internSymbol(u"frame"), 64, 32, GL_RGBA32F);
-      std::vector<float> texels;
-      for (int32_t i = 0; i < 64 * 32; ++i)
-        for (float f : {float(i % 64) * 0.05f, float(i / 64) * 0.1f, float(i % 7) * 0.3f, 1.0f}) texels.push_back(f);
-      fillTarget(*frame, texels);
+      std::shared_ptr<FboInfo> frame = rampFrame(s);
       std::shared_ptr<FboInfo> black = filled(s, u"black", 64, 32, 0.0f, 0.0f, 0.0f);
       for (double prescale : {1.0, 0.25}) {
         std::vector<float> alone = outputOf(s.renderer.tonemap(s.cache, U_val::newArray({U_val(frame)}),
@@ -203,12 +209,7 @@ TEST_CASE("A tone map into bytes holds the bytes its floats read back as, with n
     GpuFolder folder;
     folder.writeRenderConfig(config);
     runWithScene(folder, 64, 32, [&](SceneFixture& s) {
-      std::shared_ptr<FboInfo> frame =
-          getOrCreateRenderTarget(s.cache.getMapZ(), S::n_main.get(), U::internSymbol(u"frame"), 64, 32, GL_RGBA32F);
-      std::vector<float> texels;
-      for (int32_t i = 0; i < 64 * 32; ++i)
-        for (float f : {float(i % 64) * 0.05f, float(i / 64) * 0.1f, float(i % 7) * 0.3f, 1.0f}) texels.push_back(f);
-      fillTarget(*frame, texels);
+      std::shared_ptr<FboInfo> frame = rampFrame(s);
       std::shared_ptr<FboInfo> floats = outputOf(s.renderer.tonemap(s.cache, U_val(frame), U_val(1.0), 3.0));
       REQUIRE(floats->internalFormat_ == GL_RGBA32F);
       REQUIRE(floats->depthTexture_);
