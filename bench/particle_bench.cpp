@@ -8,7 +8,10 @@
 // count and sizes (each spark's smallest sprite into a frame-sized target
 // and, when auras are on, its aura into the aura target), the frame rate a
 // trivial shader gets from the same pixels, and the particle frame's rate
-// as a share of it (target at least 0.8). Run with env -u DISPLAY:
+// as a share of it. Targets: up to 10,000 sparks at least 30 frames a
+// second; from 100,000 on at least 0.8 of the bare fill's rate (a frame
+// of few sparks is mostly the frame's fixed passes, which the bare fill
+// does not have). Run with env -u DISPLAY:
 //   particle_bench [N ...]      (default 10000 100000 1000000)
 // The application folder is a scratch folder that links the source tree's
 // gpu and textures folders and holds the shipped render configuration with
@@ -312,8 +315,13 @@ int main(int argc, char** argv) {
     U_val cache = U_val::newMap();
     const double fps = framesPerSecond(renderer, sceneOf(n / kStars, program), cache);
     const double bareFps = bare.framesPerSecond(n);
-    std::printf("N = %8d sparks  %7.2f frames/s  %8.1f ms/frame   bare fill %7.2f frames/s  %8.1f ms/frame  %.2fx%s\n",
-                n, fps, 1000.0 / fps, bareFps, 1000.0 / bareFps, fps / bareFps, fps < 0.8 * bareFps ? "  SLOW" : "");
+    const bool few = n <= 10000;
+    const bool slow = few ? fps < 30.0 : fps < 0.8 * bareFps;
+    std::printf(
+        "N = %8d sparks  %7.2f frames/s  %8.1f ms/frame   bare fill %7.2f frames/s  %8.1f ms/frame  %.2fx"
+        "  (target %s)%s\n",
+        n, fps, 1000.0 / fps, bareFps, 1000.0 / bareFps, fps / bareFps,
+        few ? "at least 30 frames/s" : "at least 0.8x the bare fill", slow ? "  SLOW" : "");
   }
   return 0;
 }
