@@ -261,14 +261,11 @@ U_array* K_table::newColumnIndexesFromNames(U_array* names) {
     columnOfFoldedNameStale_ = false;
   }
   U_array* out = new U_array;
-  std::u16string folded;
   for (uint32_t n = 0; names && n < names->length(); ++n) {
     const char16_t* name = names->valAtIndex(n).getWcsPermissive();
     U_val found;
     if (isText(names->valAtIndex(n)) && name && name[0]) {
-      folded.assign(name);
-      for (char16_t& c : folded) c = U_char::toUpperAscii(c);
-      const auto at = columnOfFoldedName_.find(folded);
+      const auto at = columnOfFoldedName_.find(foldedAscii(name));
       if (at != columnOfFoldedName_.end()) found = U_val(at->second);
     }
     out->push(found);
