@@ -11,7 +11,7 @@
 // no record of these blocks; it still reaches them through glibc's own
 // pointers, which is what the second half of this check shows.
 //
-// Each thread takes blocks of the library's TLS size until the allocator's
+// Each thread, the main one too, takes blocks of the library's TLS size until the allocator's
 // next one starts 16 bytes past a page, then reaches the library's block,
 // which glibc's malloc places there, and hands the library a block that only
 // the library's thread-local pointer holds. With the threads alive, a leak
@@ -62,10 +62,12 @@ int findTlsSize(dl_phdr_info* info, size_t, void* data) {
   return 1;
 }
 
-void* run(void* probesOut) {
-  auto* probes = static_cast<std::vector<void*>*>(probesOut);
+// Places the calling thread's block of the library and hands the library a
+// block of its own to hold.
+void placeAndHold(std::vector<void*>* probes) {
   // Successive blocks of one size come in equal steps from the thread's own
   // cache: stop where the next one would start 16 bytes past a page.
+  probes->reserve(kMaxProbes + 1);
   uintptr_t last = reinterpret_cast<uintptr_t>(std::malloc(gBlockSize));
   probes->push_back(reinterpret_cast<void*>(last));
   for (int i = 0; i < kMaxProbes; ++i) {
@@ -77,6 +79,10 @@ void* run(void* probesOut) {
   }
   if (reinterpret_cast<uintptr_t>(gTouch()) % 4096 == 16) gPlaced.fetch_add(1);
   gHold(std::malloc(kHeldSize));
+}
+
+void* run(void* probes) {
+  placeAndHold(static_cast<std::vector<void*>*>(probes));
   pthread_barrier_wait(&gBarrier);
   // Held until the main thread's leak check is over.
   pthread_barrier_wait(&gBarrier);
@@ -111,17 +117,20 @@ int main(int argc, char** argv) {
   gBlockSize = search.size;
   pthread_barrier_init(&gBarrier, nullptr, static_cast<unsigned>(threads + 1));
   std::vector<pthread_t> ids(static_cast<size_t>(threads));
-  std::vector<std::vector<void*>> probes(static_cast<size_t>(threads));
+  // The main thread's own block as well, as the GUI's was.
+  std::vector<std::vector<void*>> probes(static_cast<size_t>(threads + 1));
   for (int i = 0; i < threads; ++i)
     pthread_create(&ids[static_cast<size_t>(i)], nullptr, run, &probes[static_cast<size_t>(i)]);
+  placeAndHold(&probes.back());
   pthread_barrier_wait(&gBarrier);
   const int placed = gPlaced.load();
-  std::printf("%d of %d threads have their %zu-byte thread-local block 16 bytes past a page\n", placed, threads,
+  std::printf("%d of %d threads have their %zu-byte thread-local block 16 bytes past a page\n", placed, threads + 1,
               gBlockSize);
   std::fflush(stdout);
   int leaks = placed > 0 ? __lsan_do_recoverable_leak_check() : 0;
   pthread_barrier_wait(&gBarrier);
   for (pthread_t id : ids) pthread_join(id, nullptr);
+  std::free(gTake());
   for (auto& list : probes)
     for (void* block : list) std::free(block);
   if (placed == 0) {
