@@ -45,9 +45,10 @@ int K_win32WindowApi::releaseMenu(int32_t* menu) { return menus_.releaseMenu(men
 
 int K_win32WindowApi::setRootMenu(int32_t menu) {
   int32_t before = menus_.rootId();
-  bool hadRoot = menus_.rootMenu() != nullptr;
+  // Kept until the open menus have moved onto the new one.
+  std::shared_ptr<K_win32Menu> was = menus_.rootMenu();
   if (menus_.setRootMenu(menu) != Ok) return 1;
-  if (menus_.rootId() != before || hadRoot != (menus_.rootMenu() != nullptr)) menuBarChanged();
+  if (menus_.rootId() != before || (was != nullptr) != (menus_.rootMenu() != nullptr)) menuBarChanged(was);
   return Ok;
 }
 
@@ -77,9 +78,12 @@ int K_win32WindowApi::chooseMenuItem(uint16_t id) {
 // ---- The bar ------------------------------------------------------------------------------------------
 
 // A shown menu gives a top-level window its bar; the client area below it
-// changes size with it.
-void K_win32WindowApi::menuBarChanged() {
-  closeMenus();
+// changes size with it. A bar built again while one of its menus is open
+// leaves that menu open, as long as its title is still there: the
+// application rebuilds its bar whenever what the menus show may have
+// changed, which can be on the very turn after a person opened one.
+void K_win32WindowApi::menuBarChanged(const std::shared_ptr<K_win32Menu>& was) {
+  if (!was || !carryMenusOver(*was)) closeMenus();
   int32_t height = isTopLevel() && menus_.rootMenu() ? kMenuBarHeight : 0;
   bool changed = height != barHeight_;
   barHeight_ = height;
@@ -188,9 +192,11 @@ void K_win32WindowApi::highlightFirstKeyItem(size_t level) {
     }
 }
 
-void K_win32WindowApi::openDropDown(const std::shared_ptr<K_win32Menu>& menu, int32_t rootX, int32_t rootY) {
-  DropDown dropDown;
+void K_win32WindowApi::layOutDropDown(DropDown& dropDown, const std::shared_ptr<K_win32Menu>& menu, int32_t rootX,
+                                      int32_t rootY) const {
   dropDown.menu = menu;
+  dropDown.rowTops.clear();
+  dropDown.rowHeights.clear();
   int32_t labels = 0, shortcuts = 0, top = 1;
   for (const K_win32MenuItem& item : menu->items) {
     int32_t height = item.separator ? kSeparatorHeight : kRowHeight;
@@ -208,6 +214,12 @@ void K_win32WindowApi::openDropDown(const std::shared_ptr<K_win32Menu>& menu, in
   // Kept on the screen.
   dropDown.x = std::max(0, std::min(rootX, d->screenWidth() - dropDown.width));
   dropDown.y = std::max(0, std::min(rootY, d->screenHeight() - dropDown.height));
+}
+
+void K_win32WindowApi::openDropDown(const std::shared_ptr<K_win32Menu>& menu, int32_t rootX, int32_t rootY) {
+  DropDown dropDown;
+  layOutDropDown(dropDown, menu, rootX, rootY);
+  K_linuxDisplay* d = K_linuxDisplay::shared();
   K_linuxWindowSpec spec;
   spec.overrideRedirect = true;
   spec.takesFocus = false;
@@ -267,6 +279,89 @@ void K_win32WindowApi::closeMenus() {
     K_linuxDisplay::shared()->flush();
     pointerGrabbed_ = false;
   }
+}
+
+namespace {
+
+// The entry of the items that stands for the old one, which was at the
+// index: the item with its key (the one at the same index first), or, for
+// an entry without a key, the item at the same index with the same label;
+// -1 when none.
+int32_t sameEntry(const std::vector<K_win32MenuItem>& items, const K_win32MenuItem& old, int32_t index) {
+  auto at = [&](int32_t i) -> const K_win32MenuItem* {
+    return i >= 0 && static_cast<size_t>(i) < items.size() ? &items[static_cast<size_t>(i)] : nullptr;
+  };
+  if (old.separator) return -1;
+  if (!old.key) {
+    const K_win32MenuItem* there = at(index);
+    return there && !there->separator && !there->key && there->label == old.label ? index : -1;
+  }
+  if (const K_win32MenuItem* there = at(index); there && there->key == old.key) return index;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].key == old.key) return static_cast<int32_t>(i);
+  return -1;
+}
+
+// Whether a drop-down of the menu would look as one of the other does.
+bool looksTheSame(const K_win32Menu& a, const K_win32Menu& b) {
+  if (a.items.size() != b.items.size()) return false;
+  for (size_t i = 0; i < a.items.size(); ++i) {
+    const K_win32MenuItem& x = a.items[i];
+    const K_win32MenuItem& y = b.items[i];
+    if (x.label != y.label || x.shortcut != y.shortcut || x.grayed != y.grayed || x.checked != y.checked ||
+        x.separator != y.separator || (x.subMenu != nullptr) != (y.subMenu != nullptr))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool K_win32WindowApi::carryMenusOver(const K_win32Menu& was) {
+  const std::shared_ptr<K_win32Menu>& root = menus_.rootMenu();
+  if (dropDowns_.empty() || !root || openBarIndex_ < 0 || static_cast<size_t>(openBarIndex_) >= was.items.size())
+    return false;
+  int32_t index = sameEntry(root->items, was.items[static_cast<size_t>(openBarIndex_)], openBarIndex_);
+  if (index < 0) return false;
+  const K_win32MenuItem& title = root->items[static_cast<size_t>(index)];
+  if (title.grayed || !title.subMenu) return false;
+  // The bar's height does not change with its contents: the cell is where
+  // the new bar draws it.
+  int32_t cell[4];
+  if (menuBarCellOnScreen(index, cell) != Ok) return false;
+  openBarIndex_ = index;
+  barInvalid_ = true;
+  K_linuxDisplay* d = K_linuxDisplay::shared();
+  std::shared_ptr<K_win32Menu> menu = title.subMenu;
+  int32_t rootX = cell[0], rootY = cell[1] + cell[3];
+  for (size_t level = 0; level < dropDowns_.size(); ++level) {
+    DropDown& dropDown = dropDowns_[level];
+    std::shared_ptr<K_win32Menu> old = dropDown.menu;
+    int32_t highlighted = -1;
+    if (dropDown.highlighted >= 0 && static_cast<size_t>(dropDown.highlighted) < old->items.size())
+      highlighted = sameEntry(menu->items, old->items[static_cast<size_t>(dropDown.highlighted)], dropDown.highlighted);
+    int32_t x = dropDown.x, y = dropDown.y, width = dropDown.width, height = dropDown.height;
+    layOutDropDown(dropDown, menu, rootX, rootY);
+    bool same = looksTheSame(*old, *menu) && highlighted == dropDown.highlighted;
+    dropDown.highlighted = highlighted;
+    if (x != dropDown.x || y != dropDown.y || width != dropDown.width || height != dropDown.height) {
+      d->moveResizeWindow(dropDown.handle, dropDown.x, dropDown.y, dropDown.width, dropDown.height);
+      same = false;
+    }
+    if (!same) paintDropDown(dropDown);
+    if (level + 1 == dropDowns_.size()) break;
+    // The sub-menu open in this one stays open while its entry is there.
+    const K_win32MenuItem* entry = highlighted >= 0 ? &menu->items[static_cast<size_t>(highlighted)] : nullptr;
+    if (!entry || !entry->subMenu || entry->grayed) {
+      closeDropDownsFrom(level + 1);
+      break;
+    }
+    rootX = dropDown.x + dropDown.width - 2;
+    rootY = dropDown.y + dropDown.rowTops[static_cast<size_t>(highlighted)];
+    menu = entry->subMenu;
+  }
+  d->flush();
+  return true;
 }
 
 void K_win32WindowApi::menuHighlight(size_t level, int32_t row) {

@@ -34,6 +34,7 @@ int K_win32MenuModel::appendSubMenu(U_symbol* parentKey, const char16_t* label, 
   K_win32MenuItem item;
   item.label = label ? label : u"";
   item.grayed = grayed;
+  item.key = childKey;
   item.subMenu = std::make_shared<K_win32Menu>();
   parent->items.push_back(item);
   subMenus_[childKey] = item.subMenu;
@@ -52,6 +53,7 @@ int K_win32MenuModel::addMenuItem(U_symbol* parentKey, const char16_t* label, bo
   item.grayed = grayed;
   item.checked = checked;
   item.id = nextId_;
+  item.key = itemSymbol;
   parent->items.push_back(item);
   pendingActions_[item.id] = itemSymbol;
   ++nextId_;

@@ -27,6 +27,10 @@ struct K_win32MenuItem {
   bool separator = false;
   // 0 for sub-menu items and separators.
   uint16_t id = 0;
+  // The key the item was added under (a sub-menu's key, a command item's
+  // symbol); null for separators. The same entry of a menu built again has
+  // the same key, while its id is new.
+  U_symbol* key = nullptr;
   std::shared_ptr<K_win32Menu> subMenu;
 };
 

@@ -208,7 +208,13 @@ class K_win32WindowApi : public K_windowApi {
   K_windowApi* modalDialogOver();
 
   // ---- Menus on screen (k_win32_menu_bar.cpp) ----
-  void menuBarChanged();
+  // After the shown menu changed from `was` (null when none was shown).
+  void menuBarChanged(const std::shared_ptr<K_win32Menu>& was);
+  // The open menus moved onto the new shown menu: the same title's
+  // drop-down with its new items, and the sub-menus open in it while their
+  // entries are still there; false when the title is gone (or grey), which
+  // leaves the menus for the caller to close.
+  bool carryMenusOver(const K_win32Menu& was);
   void paintMenuBar();
   std::vector<int32_t> barCellEdges() const;
   int32_t barCellAt(int32_t rootX, int32_t rootY) const;
@@ -218,6 +224,10 @@ class K_win32WindowApi : public K_windowApi {
   // stop on (none when it has no such item).
   void highlightFirstKeyItem(size_t level);
   void openDropDown(const std::shared_ptr<K_win32Menu>& menu, int32_t rootX, int32_t rootY);
+  // The rows, size and place (kept on the screen) of a drop-down of the menu
+  // whose corner is wanted at the root point.
+  void layOutDropDown(DropDown& dropDown, const std::shared_ptr<K_win32Menu>& menu, int32_t rootX,
+                      int32_t rootY) const;
   void closeDropDownsFrom(size_t level);
   void closeMenus();
   void paintDropDown(DropDown& dropDown);

@@ -3,6 +3,7 @@
 #include <catch.hpp>
 
 #include "display_test_support.h"
+#include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
@@ -165,4 +166,170 @@ TEST_CASE("keys choose in an open menu; the test hook chooses by id", "[display]
   CHECK(w.window->chooseMenuItem(5) == Ok);
   CHECK(w.window->chooseMenuItem(99) == 1);
   CHECK((w.chosen() == std::vector<U_symbol*>{w.quit, w.wrap, w.wrap}));
+}
+
+// ---- A bar rebuilt while one of its menus is open --------------------------------------------------
+//
+// The application builds its bar again, as a new root menu, whenever what
+// its menus show may have changed, and that may be on the turn after a
+// person opened a menu: the open menu stays open, showing the new items,
+// while its title is still on the bar.
+
+namespace {
+
+// The bar of an item list text ([label grey checked id [children ...]]),
+// shown by the call the application's menus make on each refresh.
+void showBar(K_win32WindowApi* window, const char16_t* text) {
+  U_val items = U::read(text);
+  REQUIRE(items.isArray());
+  bool error = true;
+  K_windowApi::setMenuBarItems(window, &error, items.getArrayZ(), nullptr, nullptr);
+  REQUIRE_FALSE(error);
+}
+
+// File (Open, Recent > [One], a separator, Quit) and Edit (a grey Cut, Wrap).
+const char16_t kBar[] =
+    u"[[\"File\" false false file [children [\"Open\" false false open] "
+    u"[\"Recent\" false false recent [children [\"One\" false false one]]] [separator] [\"Quit\" false false quit]]] "
+    u"[\"Edit\" false false edit [children [\"Cut\" true false cut] [\"Wrap\" false false wrap]]]]";
+
+int32_t dropDownRows(K_win32WindowApi* window, int32_t level) {
+  int32_t rows = 0, rect[4];
+  while (window->dropDownRowOnScreen(level, rows, rect) == Ok) ++rows;
+  return rows;
+}
+
+}  // namespace
+
+TEST_CASE("a bar rebuilt while File is open keeps File open as long as the bar has it", "[display][menus]") {
+  requireDisplay();
+  struct Rebuild {
+    const char* what;
+    const char16_t* bar;
+    // The open drop-down's title on the new bar and its rows; -1 when the
+    // menus close.
+    int32_t title;
+    int32_t rows;
+  };
+  const Rebuild rebuilds[] = {
+      {"the same bar again", kBar, 0, 4},
+      {"File with a new item in the middle",
+       u"[[\"File\" false false file [children [\"Open\" false false open] [\"Save\" false false save] "
+       u"[\"Save as\" false false saveAs] [separator] [\"Quit\" false false quit]]] "
+       u"[\"Edit\" false false edit [children [\"Cut\" true false cut] [\"Wrap\" false false wrap]]]]",
+       0, 5},
+      {"File renamed and moved after a new title",
+       u"[[\"View\" false false view [children [\"Zoom\" false false zoom]]] "
+       u"[\"Fichier\" false false file [children [\"Open\" false false open] [\"Quit\" false false quit]]]]",
+       1, 2},
+      {"File gone", u"[[\"Edit\" false false edit [children [\"Wrap\" false false wrap]]]]", -1, 0},
+      {"File grey", u"[[\"File\" true false file [children [\"Open\" false false open]]]]", -1, 0},
+      {"another title where File was", u"[[\"Help\" false false help [children [\"About\" false false about]]]]",
+       -1, 0},
+  };
+  for (const Rebuild& rebuild : rebuilds) {
+    SECTION(rebuild.what) {
+      DisplayPlatform platform;
+      MenuWindow w(platform);
+      showBar(w.window, kBar);
+      w.recorder.events.clear();
+      w.clickBarCell(0);
+      REQUIRE(platform.waitFor([&] { return w.window->openDropDownCount() == 1; }));
+      platform.settle();
+      showBar(w.window, rebuild.bar);
+      platform.settle();
+      if (rebuild.title < 0) {
+        CHECK(w.window->openDropDownCount() == 0);
+        // A click in the client area is the window's own again.
+        REQUIRE(clickOnScreen(260, 200) == 0);
+        CHECK(platform.waitFor([&] { return w.recorder.count(K_platformEvent::TypeButtonDown) == 1; }));
+        CHECK(w.window->openDropDownCount() == 0);
+        continue;
+      }
+      REQUIRE(w.window->openDropDownCount() == 1);
+      CHECK(dropDownRows(w.window, 0) == rebuild.rows);
+      screenshot("menu_rebuilt");
+      // Below its title's cell on the new bar, on the screen as the layer
+      // says it is.
+      int32_t cell[4], row[4];
+      REQUIRE(w.window->menuBarCellOnScreen(rebuild.title, cell) == Ok);
+      REQUIRE(w.window->dropDownRowOnScreen(0, 0, row) == Ok);
+      CHECK(row[0] == cell[0]);
+      CHECK(row[1] == cell[1] + cell[3] + 1);
+      // The window there is the drop-down, as wide as its rows.
+      K_linuxDisplay* display = K_linuxDisplay::shared();
+      CHECK(platform.waitFor([&] {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        K_linuxWindowHandle at = display->windowAtPoint(row[0] + row[2] / 2, row[1] + row[3] / 2);
+        return at && display->windowGeometry(at, &x, &y, &width, &height) && x == row[0] && y == row[1] - 1 &&
+               width == row[2];
+      }));
+      // The menu opened once: no second menu-loop event.
+      CHECK(w.recorder.count(12) == 1);
+      // Its first row chooses the new bar's item.
+      w.clickRow(0);
+      REQUIRE(platform.waitFor([&] { return w.recorder.count(7) == 1; }));
+      CHECK((w.chosen() == std::vector<U_symbol*>{w.open}));
+    }
+  }
+}
+
+TEST_CASE("a bar rebuilt under an open sub-menu keeps the keys' place in it", "[display][menus]") {
+  requireDisplay();
+  U_symbol* one = U::internSymbol(u"one");
+  struct Rebuild {
+    const char* what;
+    const char16_t* bar;
+    // The open drop-downs after it, the row of Recent in File (-1 when
+    // gone), then the keys and what they choose.
+    int32_t open;
+    int32_t recentRow;
+    const char* keys;
+    bool choosesOne;
+  };
+  const Rebuild rebuilds[] = {
+      {"Recent with a new first item",
+       u"[[\"File\" false false file [children [\"Open\" false false open] "
+       u"[\"Recent\" false false recent [children [\"Two\" false false two] [\"One\" false false one]]] "
+       u"[separator] [\"Quit\" false false quit]]]]",
+       2, 1, "Return", true},
+      {"Recent moved down",
+       u"[[\"File\" false false file [children [\"Open\" false false open] [\"Save\" false false save] "
+       u"[\"Recent\" false false recent [children [\"One\" false false one]]]]]]",
+       2, 2, "Return", true},
+      {"Recent gone", u"[[\"File\" false false file [children [\"Open\" false false open] [\"Quit\" false false quit]]]]",
+       1, -1, "Down Return", false},
+      {"Recent grey",
+       u"[[\"File\" false false file [children [\"Open\" false false open] "
+       u"[\"Recent\" true false recent [children [\"One\" false false one]]]]]]",
+       1, 1, "Up Return", false},
+  };
+  for (const Rebuild& rebuild : rebuilds) {
+    SECTION(rebuild.what) {
+      DisplayPlatform platform;
+      MenuWindow w(platform);
+      showBar(w.window, kBar);
+      w.clickBarCell(0);
+      REQUIRE(platform.waitFor([&] { return w.window->openDropDownCount() == 1; }));
+      // Down to Recent, whose sub-menu opens, then down in it to One.
+      REQUIRE(command("xdotool key Down Down Down") == 0);
+      REQUIRE(platform.waitFor([&] { return w.window->openDropDownCount() == 2; }));
+      platform.settle();
+      w.recorder.events.clear();
+      showBar(w.window, rebuild.bar);
+      platform.settle();
+      REQUIRE(w.window->openDropDownCount() == rebuild.open);
+      if (rebuild.open == 2) {
+        // Beside Recent's row, where it is now.
+        int32_t recent[4], first[4];
+        REQUIRE(w.window->dropDownRowOnScreen(0, rebuild.recentRow, recent) == Ok);
+        REQUIRE(w.window->dropDownRowOnScreen(1, 0, first) == Ok);
+        CHECK(first[0] == recent[0] + recent[2] - 2);
+        CHECK(first[1] == recent[1] + 1);
+      }
+      REQUIRE(command(std::string("xdotool key ") + rebuild.keys) == 0);
+      REQUIRE(platform.waitFor([&] { return w.recorder.count(7) == 1; }));
+      CHECK((w.chosen() == std::vector<U_symbol*>{rebuild.choosesOne ? one : w.open}));
+    }
+  }
 }
