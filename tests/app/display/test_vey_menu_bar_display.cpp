@@ -90,3 +90,49 @@ TEST_CASE("the session menus' bar in a window of the display", "[display][menus]
   window->removeEventHandlerObject(&application);
   releaseWindows({window});
 }
+
+// The refresh after a show opens (or anything else marks the menus stale)
+// may come on the turn after a person opened File: File stays open and its
+// items still choose.
+TEST_CASE("the session menus refreshed while File is open leave it open", "[display][menus]") {
+  requireDisplay();
+  DisplayPlatform platform;
+  auto* window = static_cast<K_win32WindowApi*>(platform.createWindow(false, 0, nullptr));
+  REQUIRE(window);
+  window->setClientPos({20, 20});
+  window->setClientRect({1200, 500});
+  window->setVisible(true);
+  EventRecorder application;
+  window->addEventHandlerObject(&application);
+  REQUIRE(platform.waitFor([&] { return window->hasFocus(); }));
+  menusTest::Menus m;
+  m.host.translate = false;
+  U_val phrases = U_val::newMap();
+  m.host.translations = U_val(false, K_translate::newTranslationTable(phrases.getMapZ()));
+  m.host.shownWindow = window;
+  m.menus.refresh();
+  REQUIRE(window->menuBarHeight() > 0);
+
+  int32_t file[4];
+  REQUIRE(window->menuBarCellOnScreen(0, file) == Ok);
+  REQUIRE(clickOnScreen(file[0] + file[2] / 2, file[1] + file[3] / 2) == 0);
+  REQUIRE(platform.waitFor([&] { return window->openDropDownCount() == 1; }));
+  platform.settle();
+  // Twice: each refresh shows the bar under a new root menu.
+  for (int refresh = 0; refresh < 2; ++refresh) {
+    m.menus.markStale();
+    m.menus.refreshIfStale();
+    platform.settle();
+    CHECK(window->openDropDownCount() == 1);
+  }
+  int32_t save[4];
+  REQUIRE(window->dropDownRowOnScreen(0, 2, save) == Ok);
+  application.events.clear();
+  REQUIRE(clickOnScreen(save[0] + save[2] / 2, save[1] + save[3] / 2) == 0);
+  REQUIRE(platform.waitFor([&] { return application.count(7) == 1; }));
+  CHECK(K_win32WindowApi::menuCommandSymbol(application.ofType(7)[0]) == U::internSymbol(u"menuItemSave"));
+  CHECK(window->openDropDownCount() == 0);
+
+  window->removeEventHandlerObject(&application);
+  releaseWindows({window});
+}
