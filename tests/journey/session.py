@@ -191,9 +191,11 @@ class Session:
             self.titles = wait_for("the %d titles of the menu bar" % len(self.bar), read)
         return self.titles
 
-    def choose(self, *path):
+    def choose(self, *path, while_open=None):
         """Chooses the menu item at path (labels, or "#N" in sub-menus the
-        program fills) with the pointer, as a person does."""
+        program fills) with the pointer, as a person does. while_open, when
+        given, is called with the program once the first drop-down is open;
+        that drop-down must still be open after it."""
         titles = self.bar_titles()
         names = [item.label for item in self.bar]
         if path[0] not in names:
@@ -211,6 +213,12 @@ class Session:
                     raise NotYet("no new drop-down")
                 return fresh[-1]
             drop = wait_for("the drop-down of %s" % " > ".join(path[:level]), opened, 10)
+            if level == 1 and while_open:
+                seen = while_open(self)
+                still = [d for d in desktop.override_redirect_windows() if d[0] == drop[0]]
+                if not still:
+                    raise StepFailure("the drop-down of %s closed by itself: %s" % (path[0], seen))
+                drop = still[0]
             before.add(drop[0])
             opened_ids.append(drop[0])
             shown = menus.visible(items) if items else None

@@ -76,8 +76,31 @@ def _close_by_return(box, geometry, focused):
              lambda: not desktop.geometry_of(box) or (_ for _ in ()).throw(NotYet("it is still open")), 10)
 
 
-def _script_rows(session, name):
-    return tables.export_script_table(session, os.path.join(session.home, name))
+def _script_rows(session, name, while_open=None):
+    return tables.export_script_table(session, os.path.join(session.home, name), while_open=while_open)
+
+
+def _resized_with_a_menu_open(session):
+    """The window made smaller and then as it was while one of its menus is
+    open, as the desktop does when the screen changes: each time the program
+    lays the window out again (its 3D view follows) and builds its menu bar
+    anew on its next turn, as it does after a show opens. Answers what was
+    done."""
+    x, y, w, h = session.geometry
+    sizes = []
+    for width, height in ((w - 80, h - 60), (w, h)):
+        before = desktop.child_window_of_class(session.window, "K_win32GlRenderer")
+        desktop.run("xdotool", "windowsize", str(session.window), str(width), str(height))
+
+        def laid_out():
+            view = desktop.child_window_of_class(session.window, "K_win32GlRenderer")
+            if not view or view == before:
+                raise NotYet("the 3D view is still %s" % (view,))
+            return view
+        view = wait_for("the 3D view laid out again in the window made %dx%d" % (width, height), laid_out, 15)
+        sizes.append("%dx%d (3D view %dx%d)" % (width, height, view[2], view[3]))
+    session.view = view
+    return "the window was made " + ", then ".join(sizes)
 
 
 def _new_windows(known):
@@ -509,15 +532,20 @@ def backup_question(session):
         title = session.wait_title(lambda t: os.path.splitext(SHOW_FILE)[0] in t, "the show opened again")
         if title.endswith("*"):
             raise StepFailure("opened as saved, the show's title %r marks unsaved changes" % title)
-        after = _script_rows(session, "script-after-backup.xlsx")
+        # File at once, the show just opened; File stays open while the
+        # program builds its menu bar again under it.
+        resized = []
+        after = _script_rows(session, "script-after-backup.xlsx",
+                             lambda s: resized.append(_resized_with_a_menu_open(s)) or resized[-1])
         differences = _compare(before, after)
         if differences:
             raise StepFailure("opened as saved, the script table changed: %s" % "; ".join(differences[:8]))
     finally:
         if os.path.exists(backup):
             os.remove(backup)
-    return "File > Open of %s asked %r%s; Open as saved opened it as saved: title %r, %d events unchanged" % (
-        SHOW_FILE, text, "" if focused else " (it took the keys only once clicked)", title, len(after))
+    return ("File > Open of %s asked %r%s; Open as saved opened it as saved: title %r, %d events unchanged; "
+            "File stayed open while %s" % (SHOW_FILE, text, "" if focused else " (it took the keys only once clicked)",
+                                           title, len(after), resized[0] if resized else "(no menu opened)"))
 
 
 # ---- a damaged show file

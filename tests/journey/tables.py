@@ -336,16 +336,17 @@ FILE_TYPES = (("xlsx", "Excel workbook (.xlsx)"), ("csv", "CSV, comma-separated 
               ("txt", "Text, tab-separated (.txt)"), ("pdf", "PDF pages (.pdf)"))
 
 
-def export_script_table(session, pathname, answer=None, file_type=None):
-    return export_table(session, pathname, "Script", answer, file_type)
+def export_script_table(session, pathname, answer=None, file_type=None, while_open=None):
+    return export_table(session, pathname, "Script", answer, file_type, while_open)
 
 
-def export_table(session, pathname, table, answer=None, file_type=None):
+def export_table(session, pathname, table, answer=None, file_type=None, while_open=None):
     """The rows of the table exported through File > Export > Export any
     window..., its save dialog answered with answer (pathname when None),
     read from pathname, where the program must write it. With file_type
     ("csv", "txt", "xlsx") the form's File type field is set to it first;
-    otherwise it is left as the form starts."""
+    otherwise it is left as the form starts. while_open is handed on to
+    session.choose."""
     offered = tables_offered(session)
     if table not in offered:
         raise StepFailure("the Table field offers %s, no %r" % (offered, table))
@@ -355,7 +356,7 @@ def export_table(session, pathname, table, answer=None, file_type=None):
     folder, stem = _remove_namesakes(pathname)
 
     known = set(desktop.window_ids())
-    session.choose("File", "Export", "Export any window...")
+    session.choose("File", "Export", "Export any window...", while_open=while_open)
     form = new_window(known, "the form %s" % FORM_TITLE)
     if desktop.title_of(form) != FORM_TITLE:
         raise StepFailure("Export any window... opened %r, not the form %s" % (desktop.title_of(form), FORM_TITLE))
