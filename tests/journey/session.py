@@ -229,11 +229,15 @@ class Session:
             desktop.move(drop[1] + 30, drop[2] + top + 11)
             if item:
                 # The row under the pointer must read as the item: items the
-                # program adds or leaves out would shift the rows.
-                row = desktop.crop(desktop.screenshot(), (drop[1] + 2, drop[2] + top, drop[3] - 4, menus.ITEM_HEIGHT))
-                text = desktop.read_text(row)
-                if not desktop.reads_as(text, item.label):
-                    raise StepFailure("the row where %s > %s should be reads %r" % (" > ".join(path[:level]), name, text))
+                # program adds or leaves out would shift the rows. A drop-down
+                # is on the screen a moment before its rows are drawn in it.
+                def row_reads(drop=drop, top=top, label=item.label):
+                    row = desktop.crop(desktop.screenshot(), (drop[1] + 2, drop[2] + top, drop[3] - 4, menus.ITEM_HEIGHT))
+                    text = desktop.read_text(row)
+                    if not desktop.reads_as(text, label):
+                        raise NotYet("it reads %r" % text)
+                    return True
+                wait_for("the row where %s > %s should be, reading as it" % (" > ".join(path[:level]), name), row_reads, 5)
             items = item.children if item else None
             if level < len(path) - 1:
                 time.sleep(0.2)
