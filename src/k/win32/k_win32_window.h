@@ -226,8 +226,7 @@ class K_win32WindowApi : public K_windowApi {
   void openDropDown(const std::shared_ptr<K_win32Menu>& menu, int32_t rootX, int32_t rootY);
   // The rows, size and place (kept on the screen) of a drop-down of the menu
   // whose corner is wanted at the root point.
-  void layOutDropDown(DropDown& dropDown, const std::shared_ptr<K_win32Menu>& menu, int32_t rootX,
-                      int32_t rootY) const;
+  void layOutDropDown(DropDown& dropDown, const std::shared_ptr<K_win32Menu>& menu, int32_t rootX, int32_t rootY) const;
   void closeDropDownsFrom(size_t level);
   void closeMenus();
   void paintDropDown(DropDown& dropDown);

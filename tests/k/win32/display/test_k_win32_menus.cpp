@@ -224,8 +224,8 @@ TEST_CASE("a bar rebuilt while File is open keeps File open as long as the bar h
        1, 2},
       {"File gone", u"[[\"Edit\" false false edit [children [\"Wrap\" false false wrap]]]]", -1, 0},
       {"File grey", u"[[\"File\" true false file [children [\"Open\" false false open]]]]", -1, 0},
-      {"another title where File was", u"[[\"Help\" false false help [children [\"About\" false false about]]]]",
-       -1, 0},
+      {"another title where File was", u"[[\"Help\" false false help [children [\"About\" false false about]]]]", -1,
+       0},
   };
   for (const Rebuild& rebuild : rebuilds) {
     SECTION(rebuild.what) {
@@ -297,8 +297,9 @@ TEST_CASE("a bar rebuilt under an open sub-menu keeps the keys' place in it", "[
        u"[[\"File\" false false file [children [\"Open\" false false open] [\"Save\" false false save] "
        u"[\"Recent\" false false recent [children [\"One\" false false one]]]]]]",
        2, 2, "Return", true},
-      {"Recent gone", u"[[\"File\" false false file [children [\"Open\" false false open] [\"Quit\" false false quit]]]]",
-       1, -1, "Down Return", false},
+      {"Recent gone",
+       u"[[\"File\" false false file [children [\"Open\" false false open] [\"Quit\" false false quit]]]]", 1, -1,
+       "Down Return", false},
       {"Recent grey",
        u"[[\"File\" false false file [children [\"Open\" false false open] "
        u"[\"Recent\" true false recent [children [\"One\" false false one]]]]]]",
