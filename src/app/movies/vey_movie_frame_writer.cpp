@@ -12,6 +12,13 @@ Vey_movieFrameWriter::Vey_movieFrameWriter(std::shared_ptr<K_videoEncoderApi> en
   thread_ = std::thread([this] { run(); });
 }
 
+Vey_movieFrameWriter::Vey_movieFrameWriter(std::shared_ptr<K_videoEncoderApi> encoder, size_t frameBytes,
+                                           ReadBackFrames)
+    : encoder_(std::move(encoder)), readBack_(true) {
+  for (std::vector<uint8_t>& buffer : buffers_) buffer.assign(frameBytes, 0);
+  thread_ = std::thread([this] { run(); });
+}
+
 Vey_movieFrameWriter::~Vey_movieFrameWriter() { stop(); }
 
 void Vey_movieFrameWriter::run() {
@@ -24,7 +31,8 @@ void Vey_movieFrameWriter::run() {
     changed_.notify_all();
     lock.unlock();
     const uint8_t* frame = buffers_[encoding_].data();
-    const int status = encoder_->addFrame(picture_ ? picture_(frame) : frame);
+    const int status =
+        readBack_ ? encoder_->addReadBackFrame(frame) : encoder_->addFrame(picture_ ? picture_(frame) : frame);
     lock.lock();
     if (status != Ok) failed_ = true;
     else ++encoded_;

@@ -7,7 +7,9 @@
 // pictures, whatever its length. A frame may come in another form than the
 // encoder's picture (the renderer's floats, say): the writer's picture
 // function then makes the picture of it on the thread, into memory of its
-// own that serves every frame. The first failure of the writer is kept:
+// own that serves every frame; frames as GL reads pictures back (four bytes
+// a pixel, rows bottom first) go to the encoder as they are, and its
+// conversion turns them upright. The first failure of the writer is kept:
 // every later submit and finish answer it. The encoder is reached from the
 // thread only between the first submit and the end of finish or close, so
 // its owner keeps it but leaves it alone meanwhile. The calls come from one
@@ -32,6 +34,10 @@ class Vey_movieFrameWriter {
   // Frames of frameBytes each, encoded as they are (width x height x 3,
   // rows top first), or through picture when it is given.
   Vey_movieFrameWriter(std::shared_ptr<K_videoEncoderApi> encoder, size_t frameBytes, Picture picture = nullptr);
+  // Frames as GL reads a picture back (width x height x 4, rows bottom
+  // first), handed to the encoder's addReadBackFrame.
+  struct ReadBackFrames {};
+  Vey_movieFrameWriter(std::shared_ptr<K_videoEncoderApi> encoder, size_t frameBytes, ReadBackFrames);
   // Waits for the frame in hand and stops the thread; the encoder is left
   // as it is (finished, or to be closed by its owner).
   ~Vey_movieFrameWriter();
@@ -57,6 +63,7 @@ class Vey_movieFrameWriter {
 
   std::shared_ptr<K_videoEncoderApi> encoder_;
   Picture picture_;
+  bool readBack_ = false;
   std::vector<uint8_t> buffers_[2];
   // The buffer the job fills next; the one handed over and not yet taken
   // (-1: none), and the one the thread encodes (-1: none).

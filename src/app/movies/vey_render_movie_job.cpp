@@ -69,11 +69,10 @@ std::function<uint64_t()>& Vey_renderMovieJob::availableMemory() {
 uint64_t Vey_renderMovieJob::bytesNeeded(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return 0;
   // The encoder's pictures in flight (its look-ahead holds a few dozen),
-  // and the frames on their way to it: two pack buffers of four bytes a
-  // pixel and the writer's two pictures of three bytes; beside the
-  // renderer's frames.
+  // and the frames on their way to it: two pack buffers and the writer's
+  // two frames, four bytes a pixel each; beside the renderer's frames.
   constexpr uint64_t kEncoderBytesPerPixel = 60;
-  constexpr uint64_t kFramesOnTheWayBytesPerPixel = 2 * 4 + 2 * 3;
+  constexpr uint64_t kFramesOnTheWayBytesPerPixel = 2 * 4 + 2 * 4;
   return Vey_offscreenFrames::bytesNeeded(width, height) +
          uint64_t(width) * uint64_t(height) * (kEncoderBytesPerPixel + kFramesOnTheWayBytesPerPixel);
 }
@@ -330,11 +329,14 @@ void Vey_renderMovieJob::videoPass() {
       return;
     }
     // The frames come as the tone map's bytes, read back without waiting
-    // for each, and are made the encoder's pictures straight out of the
-    // pack buffer: a copy for the writer's thread was more bytes to move
-    // and, twice over, to hold. The writer encodes a picture on its own
-    // thread while the next frame renders.
-    writer_ = std::make_unique<Vey_movieFrameWriter>(encoder_, size_t(width_) * size_t(height_) * 3);
+    // for each, and are copied out of the pack buffer as they are. Turning
+    // their rows upright and leaving out the fourth byte was a pass over
+    // every byte on this thread, which waits for the renderer besides; the
+    // encoder's own conversion does it on the writer's thread, in the pass
+    // it makes anyway. The writer encodes a frame there while the next one
+    // renders.
+    writer_ = std::make_unique<Vey_movieFrameWriter>(encoder_, size_t(width_) * size_t(height_) * 4,
+                                                     Vey_movieFrameWriter::ReadBackFrames{});
   }
   if (!frames_) {
     frames_ = std::make_unique<Vey_offscreenFrames>(width_, height_);
@@ -438,7 +440,7 @@ int Vey_renderMovieJob::renderFrame(Renderer& renderer) {
 }
 
 int Vey_renderMovieJob::submitFrame(const uint8_t* rgba) {
-  Vey_offscreenFrames::pictureOfTexels(rgba, width_, height_, writer_->nextFrame());
+  std::memcpy(writer_->nextFrame(), rgba, size_t(width_) * size_t(height_) * 4);
   return writer_->submit();
 }
 

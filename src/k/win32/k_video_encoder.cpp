@@ -468,12 +468,31 @@ int K_videoEncoder::encodeNextSound() {
 
 int K_videoEncoder::addFrame(const uint8_t* rgb) {
   if (failed_ || closed_ || !headerWritten_) return 1;
+  return addPicture(sws_, rgb, 3 * width_);
+}
+
+int K_videoEncoder::addReadBackFrame(const uint8_t* rgba) {
+  if (failed_ || closed_ || !headerWritten_) return 1;
+  if (!readBackSws_) {
+    // The fourth byte is no alpha the picture keeps: the codec's pixels
+    // have none, and the conversion reads only the colours.
+    readBackSws_ = sws_getContext(width_, height_, AV_PIX_FMT_RGB0, video_.codec->width, video_.codec->height,
+                                  video_.codec->pix_fmt, 0, nullptr, nullptr, nullptr);
+    if (!readBackSws_) return fail("sws_getContext (read-back frames)", 0);
+  }
+  // The top row is the last one, and each row up is a row back: the
+  // conversion turns the frame upright as it reads it, with no copy.
+  const int stride = 4 * width_;
+  return addPicture(readBackSws_, rgba + size_t(height_ - 1) * size_t(stride), -stride);
+}
+
+int K_videoEncoder::addPicture(SwsContext* conversion, const uint8_t* firstRow, int stride) {
   if (!video_.finished) {
     int n = av_frame_make_writable(video_.frame);
     if (n < 0) return fail("av_frame_make_writable", n);
-    const uint8_t* rows[1] = {rgb};
-    const int strides[1] = {3 * width_};
-    sws_scale(sws_, rows, strides, 0, height_, video_.frame->data, video_.frame->linesize);
+    const uint8_t* rows[1] = {firstRow};
+    const int strides[1] = {stride};
+    sws_scale(conversion, rows, strides, 0, height_, video_.frame->data, video_.frame->linesize);
     if (encode(&video_, video_.frame) != 0) return 1;
   }
   while (hasSound_ && !audio_.finished &&
@@ -522,6 +541,8 @@ void K_videoEncoder::close() {
   swr_free(&swr_);
   sws_freeContext(sws_);
   sws_ = nullptr;
+  sws_freeContext(readBackSws_);
+  readBackSws_ = nullptr;
   avformat_close_input(&input_);
   if (output_) {
     if (!(output_->oformat->flags & AVFMT_NOFILE)) avio_closep(&output_->pb);

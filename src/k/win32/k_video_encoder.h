@@ -52,6 +52,10 @@ class K_videoEncoder : public K_videoEncoderApi {
   // top first, packed; then the sound up to the frame's end. Ok, or 1 when the
   // writer has failed (now or before) or is closed.
   int addFrame(const uint8_t* rgb) override;
+  // One frame of 4 bytes a pixel (red, green, blue, a fourth unread), rows
+  // bottom first, packed, as GL reads a picture back; encoded as addFrame
+  // encodes the same pixels upright.
+  int addReadBackFrame(const uint8_t* rgba) override;
   // Drains both encoders, writes the trailer and closes. Ok, or 1 when the
   // file could not be completed (it is removed then).
   int finish() override;
@@ -79,6 +83,7 @@ class K_videoEncoder : public K_videoEncoderApi {
   int addAudioStream(int bitRate);
   int openOutputFile();
   void removeAbandonedParts();
+  int addPicture(SwsContext* conversion, const uint8_t* firstRow, int stride);
   int encode(Stream* s, AVFrame* frame);
   int encodeNextSound();
   int encodeFifo(bool flush);
@@ -100,6 +105,8 @@ class K_videoEncoder : public K_videoEncoderApi {
   int inputStream_ = 0;
   AVFormatContext* output_ = nullptr;
   SwsContext* sws_ = nullptr;
+  // From read-back frames, made with the first of them.
+  SwsContext* readBackSws_ = nullptr;
   SwrContext* swr_ = nullptr;
   AVAudioFifo* fifo_ = nullptr;
   Stream video_;

@@ -24,6 +24,10 @@ namespace {
 class SlowEncoder : public K_videoEncoderApi {
  public:
   SlowEncoder(size_t bytes, int failAt, int ms) : bytes_(bytes), failAt_(failAt), ms_(ms) {}
+  int addReadBackFrame(const uint8_t* rgba) override {
+    ++readBackFrames;
+    return addFrame(rgba);
+  }
   int addFrame(const uint8_t* rgb) override {
     threadSeen = std::this_thread::get_id();
     std::vector<uint8_t> before(rgb, rgb + bytes_);
@@ -41,7 +45,7 @@ class SlowEncoder : public K_videoEncoderApi {
 
   std::mutex mutex;
   std::vector<uint8_t> firstBytes;
-  std::atomic<int> changedWhileRead{0}, finished{0}, closed{0};
+  std::atomic<int> changedWhileRead{0}, finished{0}, closed{0}, readBackFrames{0};
   std::thread::id threadSeen;
 
  private:
@@ -61,19 +65,27 @@ int writeFrames(Vey_movieFrameWriter& writer, size_t bytes, int count) {
 }  // namespace
 
 TEST_CASE("Movie frame writer: frames are encoded whole, in order, beside the job", "[app][movies]") {
-  const size_t bytes = 64 * 48 * 3;
-  auto encoder = std::make_shared<SlowEncoder>(bytes, -1, 5);
-  Vey_movieFrameWriter writer(encoder, bytes);
-  CHECK(writeFrames(writer, bytes, 12) == 12);
-  REQUIRE(writer.finish() == Ok);
-  CHECK(encoder->finished == 1);
-  CHECK(writer.framesEncoded() == 12);
-  std::vector<uint8_t> expected;
-  for (int i = 0; i < 12; ++i) expected.push_back(uint8_t(i));
-  CHECK(encoder->firstBytes == expected);
-  // The job filled its next frame while the last was read: never into it.
-  CHECK(encoder->changedWhileRead == 0);
-  CHECK(encoder->threadSeen != std::this_thread::get_id());
+  // Pictures of three bytes a pixel, and frames as GL reads them back (four
+  // bytes a pixel), which go to the encoder's read-back entry.
+  for (const bool readBack : {false, true}) {
+    INFO((readBack ? "read-back frames" : "pictures"));
+    const size_t bytes = 64 * 48 * (readBack ? 4 : 3);
+    auto encoder = std::make_shared<SlowEncoder>(bytes, -1, 5);
+    std::unique_ptr<Vey_movieFrameWriter> writer =
+        readBack ? std::make_unique<Vey_movieFrameWriter>(encoder, bytes, Vey_movieFrameWriter::ReadBackFrames{})
+                 : std::make_unique<Vey_movieFrameWriter>(encoder, bytes);
+    CHECK(writeFrames(*writer, bytes, 12) == 12);
+    REQUIRE(writer->finish() == Ok);
+    CHECK(encoder->finished == 1);
+    CHECK(writer->framesEncoded() == 12);
+    CHECK(encoder->readBackFrames == (readBack ? 12 : 0));
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < 12; ++i) expected.push_back(uint8_t(i));
+    CHECK(encoder->firstBytes == expected);
+    // The job filled its next frame while the last was read: never into it.
+    CHECK(encoder->changedWhileRead == 0);
+    CHECK(encoder->threadSeen != std::this_thread::get_id());
+  }
 }
 
 TEST_CASE("Movie frame writer: a failed frame fails the frames after it and the movie", "[app][movies]") {

@@ -173,6 +173,42 @@ TEST_CASE("A small movie with sound holds both streams and its last frame", "[vi
   for (int c = 0; c < 3; ++c) CHECK(std::abs(int(uint8_t(raw[centre + c])) - int(expected[c])) <= 10);
 }
 
+TEST_CASE("Frames read back from GL encode as the same pixels given upright", "[video]") {
+  // Pictures whose every row and column differ, each given once as rows of
+  // three bytes top first and once as GL reads it back: four bytes a pixel
+  // with a fourth of its own, rows bottom first. The decoded movies must be
+  // the same byte for byte: a row taken from the wrong end, a shifted
+  // pixel or the fourth byte read as a colour would show.
+  constexpr int w = 96, h = 64, frames = 5;
+  Movie upright, readBack;
+  auto a = newEncoder(upright.path, w, h, U_val());
+  auto b = newEncoder(readBack.path, w, h, U_val());
+  for (int n = 0; n < frames; ++n) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3), rgba(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t pixel[3] = {uint8_t(x * 255 / (w - 1)), uint8_t(y * 255 / (h - 1)),
+                                  uint8_t((x * 7 + y * 13 + n * 40) % 256)};
+        for (int c = 0; c < 3; ++c) {
+          rgb[(size_t(y) * w + x) * 3 + c] = pixel[c];
+          rgba[(size_t(h - 1 - y) * w + x) * 4 + c] = pixel[c];
+        }
+        rgba[(size_t(h - 1 - y) * w + x) * 4 + 3] = uint8_t((x * 31 + y * 17) % 256);
+      }
+    REQUIRE(a->addFrame(rgb.data()) == 0);
+    REQUIRE(b->addReadBackFrame(rgba.data()) == 0);
+  }
+  REQUIRE(a->finish() == 0);
+  REQUIRE(b->finish() == 0);
+  CHECK(b->addReadBackFrame(std::vector<uint8_t>(size_t(w) * h * 4).data()) == 1);
+  auto decoded = [](const std::string& path) {
+    return commandOutput("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt rgb24 -");
+  };
+  const std::string expected = decoded(upright.path);
+  REQUIRE(expected.size() == size_t(w) * h * 3 * frames);
+  CHECK(decoded(readBack.path) == expected);
+}
+
 TEST_CASE("A full-size movie keeps its sound just ahead of the picture", "[video]") {
   Movie m;
   writeText(m.wav, wavBytes(3.0, 2));

@@ -23,6 +23,11 @@ class K_videoEncoderApi {
   // One frame of width x height pixels, 3 bytes each (red, green, blue), rows
   // top first, packed. Ok, or 1 when the writer has failed or is closed.
   virtual int addFrame(const uint8_t* rgb) = 0;
+  // The same frame as GL reads a picture back: 4 bytes a pixel (red, green,
+  // blue, and a fourth left out), rows bottom first, packed. The conversion
+  // to the encoder's pixels turns it upright as it reads it, so the picture
+  // encoded is addFrame's of the same pixels, byte for byte.
+  virtual int addReadBackFrame(const uint8_t* rgba) = 0;
   // Ok, or 1 when the file could not be completed (it is removed then).
   virtual int finish() = 0;
   // Frees everything and removes an unfinished file. Safe to call again.
