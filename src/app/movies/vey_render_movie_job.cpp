@@ -70,11 +70,11 @@ uint64_t Vey_renderMovieJob::bytesNeeded(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return 0;
   // The encoder's pictures in flight (its look-ahead holds a few dozen),
   // and the frames on their way to it: two pack buffers and the writer's
-  // two frames, four bytes a pixel each; beside the renderer's frames.
+  // frames, four bytes a pixel each; beside the renderer's frames.
   constexpr uint64_t kEncoderBytesPerPixel = 60;
-  constexpr uint64_t kFramesOnTheWayBytesPerPixel = 2 * 4 + 2 * 4;
-  return Vey_offscreenFrames::bytesNeeded(width, height) +
-         uint64_t(width) * uint64_t(height) * (kEncoderBytesPerPixel + kFramesOnTheWayBytesPerPixel);
+  const uint64_t frameBytes = uint64_t(width) * uint64_t(height) * 4;
+  return Vey_offscreenFrames::bytesNeeded(width, height) + uint64_t(width) * uint64_t(height) * kEncoderBytesPerPixel +
+         frameBytes * (2 + uint64_t(Vey_movieFrameWriter::buffersFor(size_t(frameBytes))));
 }
 
 std::u16string Vey_renderMovieJob::clockText(double seconds) {
@@ -335,8 +335,9 @@ void Vey_renderMovieJob::videoPass() {
     // encoder's own conversion does it on the writer's thread, in the pass
     // it makes anyway. The writer encodes a frame there while the next one
     // renders.
-    writer_ = std::make_unique<Vey_movieFrameWriter>(encoder_, size_t(width_) * size_t(height_) * 4,
-                                                     Vey_movieFrameWriter::ReadBackFrames{});
+    const size_t frameBytes = size_t(width_) * size_t(height_) * 4;
+    writer_ = std::make_unique<Vey_movieFrameWriter>(encoder_, frameBytes, Vey_movieFrameWriter::ReadBackFrames{},
+                                                     Vey_movieFrameWriter::buffersFor(frameBytes));
   }
   if (!frames_) {
     frames_ = std::make_unique<Vey_offscreenFrames>(width_, height_);

@@ -66,14 +66,17 @@ int writeFrames(Vey_movieFrameWriter& writer, size_t bytes, int count) {
 
 TEST_CASE("Movie frame writer: frames are encoded whole, in order, beside the job", "[app][movies]") {
   // Pictures of three bytes a pixel, and frames as GL reads them back (four
-  // bytes a pixel), which go to the encoder's read-back entry.
-  for (const bool readBack : {false, true}) {
-    INFO((readBack ? "read-back frames" : "pictures"));
+  // bytes a pixel), which go to the encoder's read-back entry, through two
+  // buffers and through five (the job up to five frames ahead).
+  for (const int buffers : {0, 2, 5}) {
+    const bool readBack = buffers > 0;
+    INFO((readBack ? "read-back frames, buffers: " : "pictures") << buffers);
     const size_t bytes = 64 * 48 * (readBack ? 4 : 3);
     auto encoder = std::make_shared<SlowEncoder>(bytes, -1, 5);
     std::unique_ptr<Vey_movieFrameWriter> writer =
-        readBack ? std::make_unique<Vey_movieFrameWriter>(encoder, bytes, Vey_movieFrameWriter::ReadBackFrames{})
-                 : std::make_unique<Vey_movieFrameWriter>(encoder, bytes);
+        readBack
+            ? std::make_unique<Vey_movieFrameWriter>(encoder, bytes, Vey_movieFrameWriter::ReadBackFrames{}, buffers)
+            : std::make_unique<Vey_movieFrameWriter>(encoder, bytes);
     CHECK(writeFrames(*writer, bytes, 12) == 12);
     REQUIRE(writer->finish() == Ok);
     CHECK(encoder->finished == 1);
@@ -144,4 +147,20 @@ TEST_CASE("Movie frame writer: a frame of another form becomes the encoder's pic
   CHECK((encoder->firstBytes == std::vector<uint8_t>{100, 101, 102, 103, 104, 105}));
   CHECK(madeOn == encoder->threadSeen);
   CHECK(madeOn != std::this_thread::get_id());
+}
+
+TEST_CASE("Movie frame writer: small frames get more buffers, within about 12 MB", "[app][movies]") {
+  // 480p, 720p, 1080p and 2160p frames of four bytes a pixel, and a tiny one.
+  for (const size_t pixels : {size_t(640 * 480), size_t(1280 * 720), size_t(1920 * 1080), size_t(3840 * 2160),
+                              size_t(16 * 16)}) {
+    const size_t bytes = pixels * 4;
+    const int buffers = Vey_movieFrameWriter::buffersFor(bytes);
+    INFO(pixels << " pixels: " << buffers << " buffers");
+    CHECK(buffers >= 2);
+    CHECK(buffers <= 8);
+    // Beyond two, only while they fit the budget together.
+    if (buffers > 2) CHECK(size_t(buffers) * bytes <= size_t(12) << 20);
+  }
+  CHECK(Vey_movieFrameWriter::buffersFor(640 * 480 * 4) > 2);
+  CHECK(Vey_movieFrameWriter::buffersFor(1920 * 1080 * 4) == 2);
 }
