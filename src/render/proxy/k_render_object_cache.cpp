@@ -4,6 +4,7 @@
 #include <glad/gl.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "k/platform/k_platform_services.h"
 #include "render/gl/k_vertex_attributes.h"
@@ -33,6 +34,14 @@ bool halvesOnTheCpu(const RenderTexture2dProxy& proxy) {
   return proxy.internalFormat_ == GL_RGBA8 && (proxy.format_ == GL_RGBA || proxy.format_ == GL_BGRA) &&
          proxy.type_ == GL_UNSIGNED_BYTE && powerOfTwo(proxy.width_) && powerOfTwo(proxy.height_) &&
          proxy.data_.size() == size_t(proxy.width_) * size_t(proxy.height_) * 4;
+}
+
+// One-row images of RGBA floats whose width is a power of two (the colour
+// ramps) likewise (uploadHalvedRgba32fRowLevels).
+bool halvesRowOnTheCpu(const RenderTexture2dProxy& proxy) {
+  auto powerOfTwo = [](int32_t side) { return side > 0 && (side & (side - 1)) == 0; };
+  return proxy.internalFormat_ == GL_RGBA32F && proxy.format_ == GL_RGBA && proxy.type_ == GL_FLOAT &&
+         proxy.height_ == 1 && powerOfTwo(proxy.width_) && proxy.data_.size() == size_t(proxy.width_) * 16;
 }
 
 // How many names a cleanup forgot of one kind, and which.
@@ -91,6 +100,8 @@ std::shared_ptr<GLTexture> GlRenderObjectCache::texture2dFor(const std::shared_p
                  proxy->type_, dataOrNull(proxy->data_));
     if (proxy->generateMipmaps_ && halvesOnTheCpu(*proxy))
       uploadHalvedRgba8Levels(proxy->data_, proxy->width_, proxy->height_, proxy->internalFormat_, proxy->format_);
+    else if (proxy->generateMipmaps_ && halvesRowOnTheCpu(*proxy))
+      uploadHalvedRgba32fRowLevels(proxy->data_, proxy->width_, proxy->internalFormat_);
     else if (proxy->generateMipmaps_) glGenerateMipmap(GL_TEXTURE_2D);
     setSampling(GL_TEXTURE_2D, *proxy);
     glBindTexture(GL_TEXTURE_2D, GLuint(saved));
@@ -213,6 +224,17 @@ void GlRenderObjectCache::release_gl_objects() {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   if (const auto& audit = K_platformServices::installed().auditGlObjects) audit();
+}
+
+void uploadHalvedRgba32fRowLevels(const std::vector<uint8_t>& texels, int32_t width, uint32_t internalFormat) {
+  std::vector<float> level(size_t(std::max(0, width)) * 4);
+  if (texels.size() < level.size() * sizeof(float)) return;
+  std::memcpy(level.data(), texels.data(), level.size() * sizeof(float));
+  for (GLint l = 1; width > 1; ++l) {
+    level = halvedRgba32fRow(level, width);
+    width /= 2;
+    glTexImage2D(GL_TEXTURE_2D, l, GLint(internalFormat), width, 1, 0, GL_RGBA, GL_FLOAT, level.data());
+  }
 }
 
 void uploadHalvedRgba8Levels(const std::vector<uint8_t>& rgba, int32_t width, int32_t height, uint32_t internalFormat,

@@ -26,6 +26,10 @@
 // first 3D frame, for images a few milliseconds halve.
 void uploadHalvedRgba8Levels(const std::vector<uint8_t>& rgba, int32_t width, int32_t height, uint32_t internalFormat,
                              uint32_t format);
+// The same for a one-row image of RGBA floats (a colour ramp), halved by
+// halvedRgba32fRow; the driver's first float mipmap compiles a program of
+// its own, 70-90 ms of the first frame that draws flames.
+void uploadHalvedRgba32fRowLevels(const std::vector<uint8_t>& texels, int32_t width, uint32_t internalFormat);
 
 class GlRenderObjectCache {
  public:

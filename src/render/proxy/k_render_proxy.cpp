@@ -103,6 +103,15 @@ std::shared_ptr<RenderTexture2dArrayProxy> newRenderTexture2dArrayProxy(const ch
   return proxy;
 }
 
+std::vector<float> halvedRgba32fRow(const std::vector<float>& rgba, int32_t width) {
+  if (width <= 1) return rgba;
+  const int32_t w = width / 2;
+  std::vector<float> out(size_t(w) * 4);
+  for (size_t x = 0; x < size_t(w); ++x)
+    for (size_t k = 0; k < 4; ++k) out[x * 4 + k] = (rgba[2 * x * 4 + k] + rgba[(2 * x + 1) * 4 + k]) * 0.5f;
+  return out;
+}
+
 std::vector<uint8_t> halvedRgba8(const std::vector<uint8_t>& rgba, int32_t width, int32_t height) {
   const int32_t w = std::max(1, width / 2), h = std::max(1, height / 2);
   // A side of 1 is taken once on that axis.

@@ -93,6 +93,9 @@ struct RenderTexture2dArrayProxy {
 // the rounded mean of the 2 x 2 texels it covers, or of the 2 (or 1) there
 // are along a side of 1.
 std::vector<uint8_t> halvedRgba8(const std::vector<uint8_t>& rgba, int32_t width, int32_t height);
+// A row of width RGBA float texels halved: each texel the mean of the two
+// it covers (a row of 1 stays as it is).
+std::vector<float> halvedRgba32fRow(const std::vector<float>& rgba, int32_t width);
 
 std::shared_ptr<RenderBufferProxy> newRenderBufferProxy(const char16_t* name);
 std::shared_ptr<RenderTexture2dProxy> newRenderTexture2dProxy(const char16_t* name);

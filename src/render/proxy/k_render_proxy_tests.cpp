@@ -88,3 +88,40 @@ TEST_CASE("GlRenderObjectCache refreshes buffers when their data changes", "[ren
     CHECK(second == first);  // one GL buffer serves every generation
   });
 }
+
+TEST_CASE("GlRenderObjectCache makes a float ramp's smaller levels as the driver does", "[render]") {
+  withMasterGlContext([] {
+    // Eight texels whose pair means are exact in floats: the driver's own
+    // mipmap of the same texels is the reference, level by level.
+    std::vector<float> texels;
+    for (int i = 0; i < 8; ++i)
+      for (int k = 0; k < 4; ++k) texels.push_back(float(i * (k + 1)) * 0.25f - float(k));
+    GlRenderObjectCache cache;
+    auto ramp = newRenderTexture2dProxy(u"test ramp");
+    ramp->setData(GL_RGBA32F, 8, 1, GL_RGBA, GL_FLOAT, uint32_t(texels.size() * sizeof(float)), texels.data());
+    ramp->minFilter_ = GL_LINEAR_MIPMAP_LINEAR;
+    ramp->generateMipmaps_ = true;
+    std::shared_ptr<GLTexture> made = cache.texture2dFor(ramp);
+    std::shared_ptr<GLTexture> reference;
+    allocateGLTexture2d(u"test ramp reference", reference, 8, 1, GL_RGBA32F);
+    glBindTexture(GL_TEXTURE_2D, reference->id_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 8, 1, 0, GL_RGBA, GL_FLOAT, texels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    auto level = [](const GLTexture& texture, GLint l, int width) {
+      std::vector<float> out(size_t(width) * 4, -1.0f);
+      glBindTexture(GL_TEXTURE_2D, texture.id_);
+      GLint side = 0;
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, l, GL_TEXTURE_WIDTH, &side);
+      if (side != width) return std::vector<float>();
+      glGetTexImage(GL_TEXTURE_2D, l, GL_RGBA, GL_FLOAT, out.data());
+      return out;
+    };
+    for (GLint l = 1, width = 4; l <= 3; ++l, width /= 2) {
+      INFO("level " << l);
+      const std::vector<float> expected = level(*reference, l, width);
+      REQUIRE(expected.size() == size_t(width) * 4);
+      CHECK(level(*made, l, width) == expected);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+  });
+}

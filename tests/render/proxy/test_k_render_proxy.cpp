@@ -215,3 +215,23 @@ TEST_CASE("A halved RGBA8 image is the rounded mean of the texels each texel cov
     CHECK(halvedRgba8(c.rgba, c.width, c.height) == c.halved);
   }
 }
+
+TEST_CASE("A halved row of RGBA floats is the mean of the two texels each texel covers", "[renderer]") {
+  struct Case {
+    const char* what;
+    int32_t width;
+    std::vector<float> rgba, halved;
+  };
+  const Case cases[] = {
+      {"2: the pair's mean, channel by channel", 2, {0, 1, -2, 4, 1, 3, 2, 0.5f}, {0.5f, 2, 0, 2.25f}},
+      {"4: each pair on its own",
+       4,
+       {0, 0, 0, 0, 2, 4, 6, 8, 100, 0.25f, 1e6f, 1, 102, 0.75f, -1e6f, 1},
+       {1, 2, 3, 4, 101, 0.5f, 0, 1}},
+      {"1 stays", 1, {1, 2, 3, 4}, {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    CHECK(halvedRgba32fRow(c.rgba, c.width) == c.halved);
+  }
+}
