@@ -104,6 +104,7 @@ std::shared_ptr<FboInfo> Vey_offscreenFrames::renderMapped(Renderer& renderer, c
   // frame. A bigger movie spends that memory on its own frames, so that a
   // 1080p movie stays within the preview's bound.
   params.keepsStillMeshes = keepsStillMeshes(width_, height_);
+  params.drawCallsPerStep = drawCallsPerStep(width_, height_);
   std::shared_ptr<U_task> task = renderer.createFrameTask(params, renderState_);
   while (!task->promise_->poll(1000)) {}
   U_val frameCount = U_val::access(U_val(), task->state_, U_val(S::accumulated_frame_count.get()));
@@ -138,6 +139,15 @@ void Vey_offscreenFrames::release() {
 
 bool Vey_offscreenFrames::keepsStillMeshes(int width, int height) {
   return width > 0 && height > 0 && int64_t(width) * height <= int64_t(1280) * 720;
+}
+
+int32_t Vey_offscreenFrames::drawCallsPerStep(int width, int height) {
+  // The frame is polled to its end, and a step ends with a flush, which on
+  // llvmpipe bins and rasterises what the step drew: one draw call a step
+  // (the canvas's setting) made a 480p frame of a show's sparks some 15 %
+  // slower than 32. From 1080p on a flush after every draw keeps what the
+  // driver holds of the busiest frames down (some 30 MB at 1080p).
+  return keepsStillMeshes(width, height) ? 32 : 0;
 }
 
 uint64_t Vey_offscreenFrames::bytesNeeded(int width, int height) {

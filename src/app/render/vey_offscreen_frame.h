@@ -84,6 +84,9 @@ class Vey_offscreenFrames {
   // Whether frames of this size start from the meshes the frame before
   // drew, when the camera stands still (up to 1280 x 720 pixels).
   static bool keepsStillMeshes(int width, int height);
+  // The draw calls a frame of this size makes between two flushes (0: the
+  // render settings').
+  static int32_t drawCallsPerStep(int width, int height);
 
  private:
   int width_, height_;

@@ -49,6 +49,12 @@ struct DrawParams {
   // meshes, drawn from the same inputs as in the frame before, are copied
   // from that frame's instead of drawn again.
   bool keepsStillMeshes = false;
+  // The draw calls a step of the frame's task makes at most, each step
+  // ending with a flush; 0 takes the render settings' (a canvas draws a
+  // step at a time between its presents). A frame polled to its end (a
+  // movie's) needs the steps only to bound what the driver holds between
+  // flushes.
+  int32_t drawCallsPerStep = 0;
   // The winding of front faces (GL_CCW).
   uint32_t frontFace = 0x0901;
   // World to camera, and camera to clip space, column-major.

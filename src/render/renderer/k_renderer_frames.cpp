@@ -409,6 +409,7 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
   task->state_ = U_val::newMap({S::output_fbo.get(), U_val(state->base), S::render_id.get(), U_val(renderCount_)});
   double perStep = numberOr(baseValue(platform, S::R_progressive_render_draw_calls_per_step.get()), 1.0);
   state->budget = std::isfinite(perStep) && perStep >= 1.0 ? int32_t(std::min(perStep, 1e9)) : 1;
+  if (params.drawCallsPerStep > 0) state->budget = params.drawCallsPerStep;
   state->promise = task->promise_;
   task->setStepFunction([this, state] { return frameStep(*this, *state); });
   return task;

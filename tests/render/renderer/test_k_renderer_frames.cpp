@@ -167,6 +167,45 @@ TEST_CASE("With a budget of one draw call, k launches complete at step k + 1 and
   });
 }
 
+TEST_CASE("A frame's own draw calls a step end it in fewer steps with the same picture", "[frames]") {
+  GpuFolder folder;
+  folder.writeRenderConfig(
+      "[R_progressive_render_draw_calls_per_step 1] [draw_spark_auras true] [R_sparkSpriteMinPixels 2.0] "
+      "[R_sparkAuraScale 4.0] [R_sparkAuraIntensity 0.5]");
+  runWithScene(folder, 48, 32, [&](SceneFixture& s) {
+    // Five launches, drawn as sprites and as auras: a step of three draw
+    // calls ends within a sub-pass and the next step goes on from there.
+    std::vector<CompiledLaunch> launches;
+    for (int i = 0; i < 5; ++i)
+      launches.push_back(launchOf(sparksOf(2), 0, 10, glm::vec3(-20 + 10 * i, 5 * (i % 2), 0), glm::vec3(0), 0.0,
+                                  C_EmitFlag_MotionStatic));
+    U_val scene = sceneWithout(particleScene(launches));
+    addCamera(scene);
+    auto frame = [&](int32_t perStep, int* steps) {
+      DrawParams params = s.params(scene);
+      params.time = 1.0;
+      params.drawCallsPerStep = perStep;
+      std::shared_ptr<U_task> task = s.renderer.createFrameTask(params, s.cache);
+      *steps = stepsToComplete(task);
+      return outputOf(task)->readColorPixels(0);
+    };
+    int settingSteps = 0, threeSteps = 0, allSteps = 0;
+    const std::vector<float> bySetting = frame(0, &settingSteps);
+    const std::vector<float> byThree = frame(3, &threeSteps);
+    const std::vector<float> byAll = frame(1000, &allSteps);
+    double light = 0;
+    for (float f : bySetting) light += double(f);
+    REQUIRE(light > 0);
+    CHECK(byThree == bySetting);
+    CHECK(byAll == bySetting);
+    // Ten draw calls or more: one a step, then three, then all in one.
+    CHECK(settingSteps >= 11);
+    CHECK(threeSteps < settingSteps);
+    CHECK(threeSteps > 1);
+    CHECK(allSteps == 1);
+  });
+}
+
 TEST_CASE("The aura and reflection targets follow their down-sample shifts", "[frames]") {
   GpuFolder folder;
   folder.writeRenderConfig("[spark_aura_downsamples 1] [reflection_downsamples 1]");
