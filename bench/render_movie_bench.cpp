@@ -12,7 +12,9 @@
 // and x264 veryfast on a moving test pattern at the same rates. Last, the
 // SHA-1 of the movie's decoded pictures: a change meant only to make the
 // movie faster must leave it as it was.
-// Everything it writes goes to a temporary folder, removed at the end.
+// Everything it writes goes to a temporary folder, removed at the end;
+// with CORVEL_BENCH_LOG set, the log of the two jobs (each frame's line,
+// the driver's slow calls) is written to the file it names.
 //   corvel_render_movie_bench
 #include <chrono>
 #include <cstdio>
@@ -165,6 +167,7 @@ int main() {
         const double stillMs = msSince(stillStart);
         still.reset();
         U::setLogSink(U_logSink());
+        if (const char* keep = std::getenv("CORVEL_BENCH_LOG")) std::ofstream(keep, std::ios::binary) << log;
 
         if (!movieOk || !stillOk || frames == 0) status = 1;
         std::printf("2 s 480p MP4: %d frames, %.0f ms in all\n", frames, movieMs);
