@@ -43,8 +43,7 @@ class Vey_movieFrameWriter {
   // first), handed to the encoder's addReadBackFrame; buffers of them (at
   // least two).
   struct ReadBackFrames {};
-  Vey_movieFrameWriter(std::shared_ptr<K_videoEncoderApi> encoder, size_t frameBytes, ReadBackFrames,
-                       int buffers = 2);
+  Vey_movieFrameWriter(std::shared_ptr<K_videoEncoderApi> encoder, size_t frameBytes, ReadBackFrames, int buffers = 2);
   // How many frame buffers of frameBytes a movie's writer takes: two, and
   // more while they hold no more than about 12 MB together (eight at most).
   static int buffersFor(size_t frameBytes);

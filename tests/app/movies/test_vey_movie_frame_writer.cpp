@@ -151,8 +151,8 @@ TEST_CASE("Movie frame writer: a frame of another form becomes the encoder's pic
 
 TEST_CASE("Movie frame writer: small frames get more buffers, within about 12 MB", "[app][movies]") {
   // 480p, 720p, 1080p and 2160p frames of four bytes a pixel, and a tiny one.
-  for (const size_t pixels : {size_t(640 * 480), size_t(1280 * 720), size_t(1920 * 1080), size_t(3840 * 2160),
-                              size_t(16 * 16)}) {
+  for (const size_t pixels :
+       {size_t(640 * 480), size_t(1280 * 720), size_t(1920 * 1080), size_t(3840 * 2160), size_t(16 * 16)}) {
     const size_t bytes = pixels * 4;
     const int buffers = Vey_movieFrameWriter::buffersFor(bytes);
     INFO(pixels << " pixels: " << buffers << " buffers");
