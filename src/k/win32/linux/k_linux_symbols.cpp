@@ -23,9 +23,14 @@ Dwfl* gDwfl = nullptr;
 int gStatus = -1;
 
 char* gDebuginfoPath = nullptr;
+// Separate debug files are looked for on this machine only, by build ID.
+// The standard search also asks a debuginfod server when the environment
+// names one: that would mean network requests (and the web client's own
+// start-up) at every start, from the crash log's symbol thread, and from a
+// crash handler.
 const Dwfl_Callbacks gCallbacks = {
     dwfl_linux_proc_find_elf,
-    dwfl_standard_find_debuginfo,
+    dwfl_build_id_find_debuginfo,
     nullptr,
     &gDebuginfoPath,
 };
