@@ -27,27 +27,42 @@ int differingPixels(const Screenshot& a, const Screenshot& b, const int32_t* rec
   return n;
 }
 
+// A shown top-level window of the display with the session menus' bar (no
+// translation markers: an empty table), its events recorded.
+struct MenuBarWindow {
+  // Before the platform, which needs the display.
+  K_linuxDisplay* display = requireDisplay();
+  DisplayPlatform platform;
+  K_win32WindowApi* window = nullptr;
+  EventRecorder application;
+  menusTest::Menus m;
+
+  MenuBarWindow() {
+    window = static_cast<K_win32WindowApi*>(platform.createWindow(false, 0, nullptr));
+    REQUIRE(window);
+    window->setClientPos({20, 20});
+    window->setClientRect({1200, 500});
+    window->setVisible(true);
+    window->addEventHandlerObject(&application);
+    REQUIRE(platform.waitFor([&] { return window->hasFocus(); }));
+    m.host.translate = false;
+    U_val phrases = U_val::newMap();
+    m.host.translations = U_val(false, K_translate::newTranslationTable(phrases.getMapZ()));
+    m.host.shownWindow = window;
+    m.menus.refresh();
+  }
+  ~MenuBarWindow() {
+    if (!window) return;
+    window->removeEventHandlerObject(&application);
+    releaseWindows({window});
+  }
+  MenuBarWindow(const MenuBarWindow&) = delete;
+  MenuBarWindow& operator=(const MenuBarWindow&) = delete;
+};
+
 }  // namespace
 
-TEST_CASE("the session menus' bar in a window of the display", "[display][menus]") {
-  requireDisplay();
-  DisplayPlatform platform;
-  auto* window = static_cast<K_win32WindowApi*>(platform.createWindow(false, 0, nullptr));
-  REQUIRE(window);
-  window->setClientPos({20, 20});
-  window->setClientRect({1200, 500});
-  window->setVisible(true);
-  EventRecorder application;
-  window->addEventHandlerObject(&application);
-  REQUIRE(platform.waitFor([&] { return window->hasFocus(); }));
-
-  menusTest::Menus m;
-  m.host.translate = false;
-  // Without a table the window would show the "||" markers.
-  U_val phrases = U_val::newMap();
-  m.host.translations = U_val(false, K_translate::newTranslationTable(phrases.getMapZ()));
-  m.host.shownWindow = window;
-  m.menus.refresh();
+TEST_CASE_METHOD(MenuBarWindow, "the session menus' bar in a window of the display", "[display][menus]") {
   REQUIRE(m.menus.menuBarBuilt());
   REQUIRE(window->menuBarHeight() > 0);
 
@@ -86,31 +101,13 @@ TEST_CASE("the session menus' bar in a window of the display", "[display][menus]
   REQUIRE(clickOnScreen(save[0] + save[2] / 2, save[1] + save[3] / 2) == 0);
   REQUIRE(platform.waitFor([&] { return application.count(7) == 1; }));
   CHECK(K_win32WindowApi::menuCommandSymbol(application.ofType(7)[0]) == U::internSymbol(u"menuItemSave"));
-
-  window->removeEventHandlerObject(&application);
-  releaseWindows({window});
 }
 
 // The refresh after a show opens (or anything else marks the menus stale)
 // may come on the turn after a person opened File: File stays open and its
 // items still choose.
-TEST_CASE("the session menus refreshed while File is open leave it open", "[display][menus]") {
-  requireDisplay();
-  DisplayPlatform platform;
-  auto* window = static_cast<K_win32WindowApi*>(platform.createWindow(false, 0, nullptr));
-  REQUIRE(window);
-  window->setClientPos({20, 20});
-  window->setClientRect({1200, 500});
-  window->setVisible(true);
-  EventRecorder application;
-  window->addEventHandlerObject(&application);
-  REQUIRE(platform.waitFor([&] { return window->hasFocus(); }));
-  menusTest::Menus m;
-  m.host.translate = false;
-  U_val phrases = U_val::newMap();
-  m.host.translations = U_val(false, K_translate::newTranslationTable(phrases.getMapZ()));
-  m.host.shownWindow = window;
-  m.menus.refresh();
+TEST_CASE_METHOD(MenuBarWindow, "the session menus refreshed while File is open leave it open", "[display][menus]") {
+  REQUIRE(m.menus.menuBarBuilt());
   REQUIRE(window->menuBarHeight() > 0);
 
   int32_t file[4];
@@ -132,7 +129,4 @@ TEST_CASE("the session menus refreshed while File is open leave it open", "[disp
   REQUIRE(platform.waitFor([&] { return application.count(7) == 1; }));
   CHECK(K_win32WindowApi::menuCommandSymbol(application.ofType(7)[0]) == U::internSymbol(u"menuItemSave"));
   CHECK(window->openDropDownCount() == 0);
-
-  window->removeEventHandlerObject(&application);
-  releaseWindows({window});
 }
