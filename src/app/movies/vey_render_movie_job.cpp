@@ -476,9 +476,9 @@ U_val Vey_renderMovieJob::timesText() const {
   if (framesStartedAt_ > 0 && frameIndex_ > 0) {
     const double perFrame = (now - framesStartedAt_) / frameIndex_;
     const std::u16string left = clockText(std::ceil(perFrame * (totalFrames_ - frameIndex_)));
-    return U_val(false, U::format(u"||{{~p}} elapsed, about {{~p}} left", U_val(elapsed.c_str()), U_val(left.c_str())));
+    return U_val(false, U::format(u"~p elapsed, about ~p left", U_val(elapsed.c_str()), U_val(left.c_str())));
   }
-  return U_val(false, U::format(u"||{{~p}} elapsed", U_val(elapsed.c_str())));
+  return U_val(false, U::format(u"~p elapsed", U_val(elapsed.c_str())));
 }
 
 U_val Vey_renderMovieJob::successMap() const {

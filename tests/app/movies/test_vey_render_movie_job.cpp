@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "app/application/scene/vey_show_scene_adapter.h"
@@ -418,8 +419,15 @@ TEST_CASE("Movie job: an MP4 with a song renders offscreen and plays", "[app][mo
   INFO(state);
   REQUIRE(isOk(state));
   INFO(during);
-  CHECK(during.find("[progressMessageSmall #[\"||{{0:") != std::string::npos);
-  CHECK(during.find("}} elapsed, about {{0:") != std::string::npos);
+  // The progress window shows its detail line as it stands, untranslated: a
+  // phrase's markers there would be read as they are.
+  const std::string key = "[progressMessageSmall #[\"";
+  const size_t small = during.find(key);
+  REQUIRE(small != std::string::npos);
+  const size_t detailFrom = small + key.size();
+  const std::string detail = during.substr(detailFrom, during.find("\"]", detailFrom) - detailFrom);
+  INFO(detail);
+  CHECK(std::regex_match(detail, std::regex("0:[0-9]{2} elapsed, about 0:[0-9]{2} left")));
   const std::string movie = (folder / "S.mp4").string();
   REQUIRE(fs::exists(movie));
   // The message names the file, its size and its length.

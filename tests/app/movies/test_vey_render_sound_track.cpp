@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -315,10 +316,10 @@ TEST_CASE("Movie job: an MP4 records its sound, then reports its first frame", "
     CHECK(text(p.progress[U_val(S::progressFraction.get())]) == "0.0");
     CHECK(text(p.progress[U_val(S::progressMessageBig.get())]) ==
           expected(u"#[\"||Rendering frame {{1}} of {{60}}\"]"));
-    // No frame yet shows the pace: the time taken alone.
+    // No frame yet shows the pace: the time taken alone, as plain text (the
+    // progress window shows its detail line untranslated).
     const std::string times = text(p.progress[U_val(S::progressMessageSmall.get())]);
-    CHECK(times.rfind("#[\"||{{0:", 0) == 0);
-    CHECK(times.find("}} elapsed\"]") != std::string::npos);
+    CHECK(std::regex_match(times, std::regex("#\\[\"0:[0-9]{2} elapsed\"\\]")));
     // Without a GL context the first frame cannot be drawn; no movie is left.
     const Polled end = runToEnd(*made);
     CHECK(errorText(end).find("||The picture could not be rendered.") != std::string::npos);
