@@ -51,7 +51,16 @@ void appendCsvField(std::u16string& out, const char16_t* field) {
 }
 
 // txt has no quoting: tabs and line breaks go, and the edges are trimmed.
+// Most fields have neither, and go as they are.
 void appendTxtField(std::u16string& out, const char16_t* field) {
+  size_t n = 0;
+  bool plain = true;
+  for (; field[n]; ++n)
+    if (isLineBreakOrTab(field[n])) plain = false;
+  if (plain && (n == 0 || (field[0] != u' ' && field[n - 1] != u' '))) {
+    out.append(field, n);
+    return;
+  }
   std::u16string kept;
   for (const char16_t* p = field; *p; ++p)
     if (!isLineBreakOrTab(*p)) kept.push_back(*p);

@@ -235,9 +235,15 @@ int K_table::resolveIndirectCellValue(U_val* key, U_val* value, U_map* indirect)
 
 namespace {
 
-std::u16string foldedAscii(const char16_t* text) {
-  std::u16string out(text);
+// The text with ASCII letters in upper case, into out (its room kept).
+void foldAsciiInto(std::u16string& out, const char16_t* text) {
+  out.assign(text);
   for (char16_t& c : out) c = U_char::toUpperAscii(c);
+}
+
+std::u16string foldedAscii(const char16_t* text) {
+  std::u16string out;
+  foldAsciiInto(out, text);
   return out;
 }
 
@@ -265,7 +271,10 @@ U_array* K_table::newColumnIndexesFromNames(U_array* names) {
     const char16_t* name = names->valAtIndex(n).getWcsPermissive();
     U_val found;
     if (isText(names->valAtIndex(n)) && name && name[0]) {
-      const auto at = columnOfFoldedName_.find(foldedAscii(name));
+      // One buffer for every name of the header, rather than a text each.
+      thread_local std::u16string folded;
+      foldAsciiInto(folded, name);
+      const auto at = columnOfFoldedName_.find(folded);
       if (at != columnOfFoldedName_.end()) found = U_val(at->second);
     }
     out->push(found);

@@ -464,6 +464,17 @@ TEST_CASE("The writer's formats, encodings and line endings", "[csv][write]") {
   CHECK(bytesOfCsv(none.getArrayZ(), S::csv.get(), 1, false, 3).empty());
   U_val txtTrim(false, newCsv({{u"  a\tb\r\n  "}}));
   CHECK(bytesOfCsv(txtTrim.getArrayZ(), S::txt.get(), 1, false, 3) == "ab\n");
+  // txt fields kept as they are, and those losing a break or an edge blank.
+  const struct {
+    const char16_t* field;
+    const char* written;
+  } txtFields[] = {{u"", ""},     {u" ", ""},     {u"a", "a"},     {u"a b", "a b"}, {u"a ", "a"},
+                   {u" a", "a"},  {u"a\tb", "ab"}, {u"\ra", "a"},  {u"a\n", "a"},   {u"\t a \n", "a"}};
+  for (const auto& c : txtFields) {
+    U_val one(false, newCsv({{c.field, u"z"}}));
+    INFO(c.written);
+    CHECK(bytesOfCsv(one.getArrayZ(), S::txt.get(), 1, false, 3) == std::string(c.written) + "\tz\n");
+  }
 
   SECTION("ragged or non-text CSVs, unknown formats and kinds write nothing") {
     int status = 0;
