@@ -101,6 +101,22 @@ class Encoder {
   int replacement_;
 };
 
+// The end of the run of units below 128 other than a line feed that starts
+// at pos, four units at a time while they last.
+size_t asciiRunEnd(const char16_t* wchars, size_t pos, size_t count) {
+  constexpr uint64_t kLowBits = 0x0001000100010001ull, kHighBits = 0x8000800080008000ull;
+  for (; pos + 4 <= count; pos += 4) {
+    uint64_t word;
+    std::memcpy(&word, wchars + pos, 8);
+    if (word & 0xFF80FF80FF80FF80ull) break;
+    // A unit equal to a line feed is a zero unit of the difference.
+    const uint64_t feeds = word ^ (kLowBits * u'\n');
+    if ((feeds - kLowBits) & ~feeds & kHighBits) break;
+  }
+  while (pos < count && wchars[pos] < 0x80 && wchars[pos] != u'\n') ++pos;
+  return pos;
+}
+
 void encodeInto(ByteSink& sink, const Encoder& encoder, const char16_t* wchars, size_t count, bool byteOrderMark,
                 int lineEndings) {
   if (byteOrderMark) {
@@ -122,8 +138,7 @@ void encodeInto(ByteSink& sink, const Encoder& encoder, const char16_t* wchars, 
   size_t pos = 0;
   while (pos < count) {
     if (keepsAscii && wchars[pos] < 0x80) {
-      size_t end = pos;
-      while (end < count && wchars[end] < 0x80 && wchars[end] != u'\n') ++end;
+      const size_t end = asciiRunEnd(wchars, pos, count);
       if (end > pos) {
         sink.putNarrowed(wchars + pos, end - pos);
         previous = wchars[end - 1];

@@ -618,3 +618,42 @@ TEST_CASE("U_string decoders read every text as one byte at a time would", "[u_s
     CHECK(d.lineEndings == referenceLineEndings(b));
   }
 }
+
+TEST_CASE("U_string encoders write every text as one unit at a time would", "[u_string]") {
+  // Units that end a run of plain characters (and some that only look like
+  // a line feed or plain in one of their bytes) at every offset of a run and
+  // across the encoders' four-unit steps.
+  const char16_t specials[] = {u'\n', u'\r', 0x7F, 0x80, 0xE9, 0x20AC, 0x0A00, 0x0A0A, 0xFF0A, 0x0A7F, 0x000B};
+  auto utf8Of = [](char16_t c, Bytes* out) {
+    if (c < 0x80) {
+      out->push_back(uint8_t(c));
+    } else if (c < 0x800) {
+      out->push_back(uint8_t(0xC0 | (c >> 6)));
+      out->push_back(uint8_t(0x80 | (c & 0x3F)));
+    } else {
+      out->push_back(uint8_t(0xE0 | (c >> 12)));
+      out->push_back(uint8_t(0x80 | ((c >> 6) & 0x3F)));
+      out->push_back(uint8_t(0x80 | (c & 0x3F)));
+    }
+  };
+  for (char16_t special : specials)
+    for (size_t before = 0; before <= 9; ++before)
+      for (size_t after : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(5), size_t(11)}) {
+        std::u16string text;
+        for (size_t i = 0; i < before; ++i) text.push_back(char16_t(u'a' + i % 26));
+        text.push_back(special);
+        for (size_t i = 0; i < after; ++i) text.push_back(i % 2 ? u'\t' : u'Z');
+        for (int lineEndings : {U_char::LineEndingsLf, U_char::LineEndingsCrLf, U_char::LineEndingsCr}) {
+          Bytes expected;
+          char16_t previous = 0;
+          for (char16_t c : text) {
+            if (c == u'\n' && lineEndings == U_char::LineEndingsCrLf && previous != u'\r') expected.push_back('\r');
+            utf8Of(c == u'\n' && lineEndings == U_char::LineEndingsCr ? u'\r' : c, &expected);
+            previous = c == u'\n' && lineEndings == U_char::LineEndingsCr ? u'\r' : c;
+          }
+          INFO("unit " << int(special) << " after " << before << " units, before " << after << ", endings "
+                       << lineEndings);
+          CHECK(encode(text, EncodingUtf8, false, lineEndings) == expected);
+        }
+      }
+}
