@@ -86,9 +86,11 @@ int K_file::removeCsvColumn(U_array* csv, uint32_t index) {
 
 int K_file::padCsvRows(U_array* csv, uint32_t width) {
   if (!csv) return 1;
+  // The cells added share one empty text, as a read table's blank cells do.
+  const U_val blank(false, U_array::newEmptyString());
   for (uint32_t r = 0; r < csv->length(); ++r) {
     U_array* row = csv->arrayAtIndexZ(r);
-    while (row && row->length() < width) row->push(U_val(false, U_array::newEmptyString()));
+    while (row && row->length() < width) row->push(blank);
   }
   return Ok;
 }

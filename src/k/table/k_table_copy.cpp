@@ -86,6 +86,9 @@ int K_table::copyRows(U_val* out, K_platformApi* platform, U_array* options) {
   table->pushArray(header);
   U::releaseArray(&header);
   U_array* originals = new U_array;
+  // Most cells of most rows hold nothing: they share one empty text, as the
+  // blank cells of a read table do.
+  const U_val blank = U_val::newText(u"");
   for (uint32_t r = 0; r < rows->length(); ++r) {
     U_map* row = rows->mapAtIndexZ(r);
     if (!row || (!all && !K_rowStoreApi::isRowSelected(row))) continue;
@@ -106,10 +109,10 @@ int K_table::copyRows(U_val* out, K_platformApi* platform, U_array* options) {
         U_val value = original->valAtKey(key);
         if (key.isSymbol() && key.getSymbolZ() == S::n_group.get() && shortenedGroup(value, editGroup, &value) &&
             value.isUndefined()) {
-          cells->push(U_val::newText(u""));
+          cells->push(blank);
           continue;
         }
-        cells->push(formattedCellValue(original, column, value));
+        cells->push(value.isUndefined() ? blank : formattedCellValue(original, column, value));
       }
       table->pushArray(cells);
       U::releaseArray(&cells);
