@@ -468,8 +468,8 @@ TEST_CASE("The writer's formats, encodings and line endings", "[csv][write]") {
   const struct {
     const char16_t* field;
     const char* written;
-  } txtFields[] = {{u"", ""},     {u" ", ""},     {u"a", "a"},     {u"a b", "a b"}, {u"a ", "a"},
-                   {u" a", "a"},  {u"a\tb", "ab"}, {u"\ra", "a"},  {u"a\n", "a"},   {u"\t a \n", "a"}};
+  } txtFields[] = {{u"", ""},    {u" ", ""},      {u"a", "a"},   {u"a b", "a b"}, {u"a ", "a"},
+                   {u" a", "a"}, {u"a\tb", "ab"}, {u"\ra", "a"}, {u"a\n", "a"},   {u"\t a \n", "a"}};
   for (const auto& c : txtFields) {
     U_val one(false, newCsv({{c.field, u"z"}}));
     INFO(c.written);
