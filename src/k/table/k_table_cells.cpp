@@ -267,12 +267,12 @@ U_array* K_table::newColumnIndexesFromNames(U_array* names) {
     columnOfFoldedNameStale_ = false;
   }
   U_array* out = new U_array;
+  // One buffer for every name of the header, rather than a text each.
+  std::u16string folded;
   for (uint32_t n = 0; names && n < names->length(); ++n) {
     const char16_t* name = names->valAtIndex(n).getWcsPermissive();
     U_val found;
     if (isText(names->valAtIndex(n)) && name && name[0]) {
-      // One buffer for every name of the header, rather than a text each.
-      thread_local std::u16string folded;
       foldAsciiInto(folded, name);
       const auto at = columnOfFoldedName_.find(folded);
       if (at != columnOfFoldedName_.end()) found = U_val(at->second);
